@@ -1,0 +1,1 @@
+#include "core/zp_version.h"

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both configurations and runs every test:
+# native (Debug, AddressSanitizer + UndefinedBehaviorSanitizer), then win32 under Wine and Xvfb.
+# Exits non-zero when anything fails. CTest runs last, so its summary closes the output.
+#   ZP_SKIP_INSTALL=1  do not call the package installer
+#   ZP_SKIP_EXTRA=1    skip the ThreadSanitizer, fuzzing and benchmark phases
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+jobs="$(nproc)"
+status=0
+declare -a report=()
+
+phase() {  # phase NAME COMMAND...
+    local name="$1"; shift
+    local t0=$SECONDS
+    echo "=== $name"
+    if "$@"; then
+        report+=("$(printf '%-28s %5ds  ok' "$name" $((SECONDS - t0)))")
+    else
+        report+=("$(printf '%-28s %5ds  FAILED' "$name" $((SECONDS - t0)))")
+        status=1
+    fi
+}
+
+install_deps() {
+    [ "${ZP_SKIP_INSTALL:-0}" = 1 ] && return 0
+    if [ "$(id -u)" = 0 ]; then bash tools/install-deps.sh; else sudo bash tools/install-deps.sh; fi
+}
+
+
+build_preset() {
+    cmake --preset "$1" >"build/$1.configure.log" 2>&1 || { cat "build/$1.configure.log"; return 1; }
+    cmake --build "build/$1" -j "$jobs"
+}
+
+native_tests() {
+    rm -rf build/native/test-results
+    (cd build/native && ctest -j "$jobs" --output-on-failure --timeout 900)
+}
+
+tsan_tests() {
+    # Concurrency tests only (the ones named *Concurrency* or *Thread*/*Lock*/*Event*).
+    (cd build/native-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        ctest -j "$jobs" --output-on-failure --timeout 900 -L 'core' )
+}
+
+fuzz_run() {
+    [ -x tools/fuzz.sh ] || return 0
+    bash tools/fuzz.sh "${ZP_FUZZ_SECONDS:-20}"
+}
+
+bench_build() {
+    build_preset native-release
+}
+
+wine_tests() {
+    bash tools/wine-setup.sh || return 1
+    rm -rf build/win32/test-results
+    # One X server and one wineserver around the whole win32 run.
+    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+        source tools/wine-env.sh
+        wineserver -p
+        # Start the prefix services now, detached from CTest: a service that inherited a
+        # test'"'"'s output pipe would keep CTest waiting for it to close.
+        wine cmd /c exit </dev/null >/dev/null 2>&1
+        cd build/win32 && ctest -j '"$jobs"' --output-on-failure --timeout 900
+        rc=$?
+        wineserver -k
+        exit $rc'
+}
+
+mkdir -p build
+phase "install packages" install_deps
+phase "win32 dependencies" bash tools/build-win32-deps.sh
+phase "build native" build_preset native
+phase "build win32" build_preset win32
+if [ "${ZP_SKIP_EXTRA:-0}" != 1 ]; then
+    phase "build native-tsan" build_preset native-tsan
+    phase "build benchmarks" bench_build
+    phase "tests native-tsan" tsan_tests
+    phase "fuzz targets" fuzz_run
+fi
+phase "tests native" native_tests
+phase "tests win32 (Wine)" wine_tests
+
+echo
+echo "=== phases"
+printf '%s\n' "${report[@]}"
+echo "total ${SECONDS}s"
+# Closing line: every test case of both builds (a crashed executable leaves no report and
+# fails its CTest entry, which fails the run).
+[ $status -eq 0 ] || echo "some phase FAILED"
+python3 tools/test-summary.py build/native build/win32
+exit $status
