@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds the win32 deliverables in Release and runs them
+# as far as they exist, under Wine. Prints where its outputs are.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+if [ "${ZP_SKIP_INSTALL:-0}" != 1 ]; then
+    if [ "$(id -u)" = 0 ]; then bash tools/install-deps.sh; else sudo bash tools/install-deps.sh; fi
+fi
+bash tools/build-win32-deps.sh
+mkdir -p build
+cmake --preset win32 >build/win32.configure.log 2>&1 || { cat build/win32.configure.log; exit 1; }
+cmake --build build/win32 -j "$(nproc)"
+bash tools/wine-setup.sh
+
+out="$root/build/out"
+mkdir -p "$out"
+source tools/wine-env.sh
+
+run_wine() {
+    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+        source tools/wine-env.sh
+        wineserver -p
+        wine cmd /c exit </dev/null >/dev/null 2>&1
+        "$@"; rc=$?
+        wineserver -k
+        exit $rc' run "$@"
+}
+
+if [ -x tools/main-job.sh ]; then
+    run_wine bash tools/main-job.sh "$root/build/win32" "$out"
+else
+    echo "no main job yet"
+fi
+
+echo
+echo "win32 deliverables:"
+find build/win32 \( -name '*.dll' -o -name '*.exe' -o -name '*.vst3' \) -not -path '*/CMakeFiles/*' \
+    -not -path '*/tests/*' -not -path '*/googletest/*' -printf '  %p\n' | sort
+echo "outputs of the main job: $out"
