@@ -1,0 +1,71 @@
+#pragma once
+
+// Command line of the host and the schedule of parameter changes it applies while processing.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zphost {
+
+enum class Interface
+{
+    kAuto, // VST 3 when the file exports GetPluginFactory, else VST 2
+    kVst2,
+    kVst3,
+};
+
+// A parameter moving linearly from `from` to `to` over samples [start, end]; a plain change has
+// start == end and from == to.
+struct ParameterMove
+{
+    int32_t index = 0;
+    double from = 0;
+    double to = 0;
+    int64_t start = 0;
+    int64_t end = 0;
+
+    // Value at a sample position (before start: no value; see ScheduleValueAt).
+    double ValueAt(int64_t sample) const;
+};
+
+struct MidiMessage
+{
+    int64_t sample = 0;
+    uint8_t bytes[3] = {0, 0, 0};
+};
+
+struct HostOptions
+{
+    std::string plugin;
+    Interface interface = Interface::kAuto;
+    bool info = false;
+    std::string input;
+    std::string output;
+    std::string outputFormat; // "", "pcm16", "pcm24", "float": "" keeps the input's format
+    double sampleRate = 0;    // 0: the input's rate, else 44100
+    int32_t blockSize = 512;
+    int64_t frames = -1;      // without input: length of the silence to process
+    int32_t channels = 2;     // without input
+    std::vector<ParameterMove> moves;
+    std::vector<MidiMessage> midi;
+    std::string loadState;
+    std::string saveState;
+    bool bypass = false;
+};
+
+class UsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses argv[1..]; throws UsageError with a message naming the bad argument.
+HostOptions ParseHostOptions(const std::vector<std::string>& args);
+const char* HostUsage();
+
+// Latest value that the moves give a parameter at `sample`, or false when no move has started.
+bool ScheduleValueAt(const std::vector<ParameterMove>& moves, int32_t index, int64_t sample, double& value);
+
+} // namespace zphost
