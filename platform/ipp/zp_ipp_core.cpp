@@ -1,0 +1,59 @@
+#include "platform/ipp/zp_ipp_core.h"
+
+#include "platform/ipp/zp_ipp_fft_internal.h"
+
+// Portable kernels until the processor has been looked at; constant-initialised, so valid before
+// any dynamic initialiser runs.
+ZpIppFftKernels gZpIppFftKernels = {ZpIppFftForwardGeneric, ZpIppFftInverseGeneric};
+
+namespace {
+
+bool sUsingSimd = false;
+
+// Load-time selection, so that the layer is ready even when nobody calls ippStaticInit.
+struct KernelSelector
+{
+    KernelSelector() { ZpIppSelectKernels(true); }
+};
+KernelSelector sKernelSelector;
+
+} // namespace
+
+bool ZpIppCpuHasSSE()
+{
+    unsigned int ecx = 0, edx = 0;
+    ZpIppReadCpuidLeaf1(&ecx, &edx);
+    return (edx & (1u << 25)) != 0;
+}
+
+bool ZpIppCpuHasSSE2()
+{
+    unsigned int ecx = 0, edx = 0;
+    ZpIppReadCpuidLeaf1(&ecx, &edx);
+    return (edx & (1u << 26)) != 0;
+}
+
+void ZpIppSelectKernels(bool useSimd)
+{
+    sUsingSimd = useSimd && ZpIppCpuHasSSE();
+    if (sUsingSimd)
+        gZpIppFftKernels = {ZpIppFftForwardSSE, ZpIppFftInverseSSE};
+    else
+        gZpIppFftKernels = {ZpIppFftForwardGeneric, ZpIppFftInverseGeneric};
+}
+
+bool ZpIppUsingSimdKernels()
+{
+    return sUsingSimd;
+}
+
+IppStatus ippStaticInit()
+{
+    ZpIppSelectKernels(true);
+    return ippStsNoErr;
+}
+
+IppStatus ippInit()
+{
+    return ippStaticInit();
+}

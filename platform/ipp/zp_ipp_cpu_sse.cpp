@@ -1,0 +1,58 @@
+// Processor identification and MXCSR access (x86 only; both builds target x86).
+#include "platform/ipp/zp_ipp_core.h"
+
+#include <cpuid.h>
+#include <xmmintrin.h>
+
+namespace {
+
+constexpr unsigned int kFlushToZero = 0x8000;
+constexpr unsigned int kUnderflowMask = 0x0800;
+constexpr unsigned int kDenormalsAreZero = 0x0040;
+
+} // namespace
+
+void ZpIppReadCpuidLeaf1(unsigned int* ecx, unsigned int* edx)
+{
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0)
+        c = d = 0;
+    if (ecx != nullptr)
+        *ecx = c;
+    if (edx != nullptr)
+        *edx = d;
+}
+
+unsigned int ZpIppGetMxcsr()
+{
+    return _mm_getcsr();
+}
+
+void ZpIppSetMxcsr(unsigned int value)
+{
+    _mm_setcsr(value);
+}
+
+IppStatus ippSetFlushToZero(int value, unsigned int* pUMask)
+{
+    unsigned int csr = _mm_getcsr();
+    if (pUMask != nullptr)
+        *pUMask = (csr & kUnderflowMask) != 0 ? 1u : 0u;
+    if (value != 0)
+        csr |= kFlushToZero | kUnderflowMask;
+    else
+        csr &= ~kFlushToZero;
+    _mm_setcsr(csr);
+    return ippStsNoErr;
+}
+
+IppStatus ippSetDenormAreZeros(int value)
+{
+    unsigned int csr = _mm_getcsr();
+    if (value != 0)
+        csr |= kDenormalsAreZero;
+    else
+        csr &= ~kDenormalsAreZero;
+    _mm_setcsr(csr);
+    return ippStsNoErr;
+}

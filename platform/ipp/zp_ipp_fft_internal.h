@@ -1,0 +1,61 @@
+#pragma once
+// Layout of the real-FFT state and the kernel table shared by the portable and SIMD transforms.
+//
+// The real transform of N points runs a complex transform of M = N/2 points on z[n] = x[2n] +
+// i x[2n+1] (split into real and imaginary arrays in the work buffer), then separates the even and
+// odd halves with the twiddles W_N^k. The complex transform is a Stockham (self-sorting,
+// ping-pong) decimation in frequency: radix-4 stages of length n = M, M/4, ... and one radix-2
+// stage last when log2 M is odd. Stage of length n, stride s = M/n, m = n/4:
+//   a, b, c, d = x[q + s*(p + {0, m, 2m, 3m})], w = W_n^p
+//   y[q + s*(4p + 0)] = (a + c) + (b + d)
+//   y[q + s*(4p + 1)] = ((a - c) - i(b - d)) w
+//   y[q + s*(4p + 2)] = ((a + c) - (b + d)) w^2
+//   y[q + s*(4p + 3)] = ((a - c) + i(b - d)) w^3
+// The inverse complex transform is the forward one with real and imaginary arrays swapped.
+
+#include "platform/ipp/zp_ipp_fft.h"
+
+#include <cstddef>
+
+struct ZpIppFftStage
+{
+    int length;         // n
+    int stride;         // s
+    const float* twiddles; // radix 4: w1 re, w1 im, w2 re, w2 im, w3 re, w3 im, m values each
+};
+
+inline constexpr std::uint32_t kZpIppFftMagic = 0x5a504646u;
+inline constexpr int kZpIppFftMaxStages = 16;
+inline constexpr std::size_t kZpIppFftAlign = 64;
+
+struct IppsFFTSpec_R_32f
+{
+    std::uint32_t magic;
+    int order;
+    int n; // real length N
+    int m; // complex length N/2
+    int flag;
+    float forwardScale;
+    float inverseScale;
+    int stageCount;
+    ZpIppFftStage stages[kZpIppFftMaxStages];
+    const float* splitRe; // W_N^k, k = 0 .. M/2 (real parts), then the imaginary parts
+    const float* splitIm;
+    void* block; // the allocation holding this state and its tables
+};
+
+struct ZpIppFftKernels
+{
+    // Both run on N >= 4 (M >= 2); work holds 4*M floats, aligned to kZpIppFftAlign.
+    void (*forward)(const IppsFFTSpec_R_32f& spec, float* data, float* work);
+    void (*inverse)(const IppsFFTSpec_R_32f& spec, float* data, float* work);
+};
+
+extern ZpIppFftKernels gZpIppFftKernels;
+
+void ZpIppFftForwardGeneric(const IppsFFTSpec_R_32f& spec, float* data, float* work);
+void ZpIppFftInverseGeneric(const IppsFFTSpec_R_32f& spec, float* data, float* work);
+void ZpIppFftForwardSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work);
+void ZpIppFftInverseSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work);
+// The SIMD transforms need M >= 16; below that they fall back to the portable ones.
+inline constexpr int kZpIppFftMinSimdComplex = 16;

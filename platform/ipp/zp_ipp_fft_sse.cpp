@@ -1,0 +1,290 @@
+// SSE real FFT: the same algorithm as the portable path, four butterflies per instruction. The first
+// complex stage (stride 1) works across four consecutive butterflies and transposes its outputs; the
+// later stages (stride >= 4) work across the stride.
+#include "platform/ipp/zp_ipp_fft_internal.h"
+
+#include <xmmintrin.h>
+
+namespace {
+
+inline __m128 Reverse(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+struct Butterfly
+{
+    __m128 y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
+};
+
+inline void Radix4(__m128 ar, __m128 ai, __m128 br, __m128 bi, __m128 cr, __m128 ci, __m128 dr, __m128 di,
+                   __m128 w1r, __m128 w1i, __m128 w2r, __m128 w2i, __m128 w3r, __m128 w3i, Butterfly& out)
+{
+    const __m128 t0r = _mm_add_ps(ar, cr), t0i = _mm_add_ps(ai, ci);
+    const __m128 t1r = _mm_sub_ps(ar, cr), t1i = _mm_sub_ps(ai, ci);
+    const __m128 t2r = _mm_add_ps(br, dr), t2i = _mm_add_ps(bi, di);
+    const __m128 t3r = _mm_sub_ps(bi, di), t3i = _mm_sub_ps(dr, br);
+    out.y0r = _mm_add_ps(t0r, t2r);
+    out.y0i = _mm_add_ps(t0i, t2i);
+    const __m128 u1r = _mm_add_ps(t1r, t3r), u1i = _mm_add_ps(t1i, t3i);
+    const __m128 u2r = _mm_sub_ps(t0r, t2r), u2i = _mm_sub_ps(t0i, t2i);
+    const __m128 u3r = _mm_sub_ps(t1r, t3r), u3i = _mm_sub_ps(t1i, t3i);
+    out.y1r = _mm_sub_ps(_mm_mul_ps(u1r, w1r), _mm_mul_ps(u1i, w1i));
+    out.y1i = _mm_add_ps(_mm_mul_ps(u1r, w1i), _mm_mul_ps(u1i, w1r));
+    out.y2r = _mm_sub_ps(_mm_mul_ps(u2r, w2r), _mm_mul_ps(u2i, w2i));
+    out.y2i = _mm_add_ps(_mm_mul_ps(u2r, w2i), _mm_mul_ps(u2i, w2r));
+    out.y3r = _mm_sub_ps(_mm_mul_ps(u3r, w3r), _mm_mul_ps(u3i, w3i));
+    out.y3i = _mm_add_ps(_mm_mul_ps(u3r, w3i), _mm_mul_ps(u3i, w3r));
+}
+
+inline void StoreTransposed(float* y, __m128 a, __m128 b, __m128 c, __m128 d)
+{
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    _mm_store_ps(y, a);
+    _mm_store_ps(y + 4, b);
+    _mm_store_ps(y + 8, c);
+    _mm_store_ps(y + 12, d);
+}
+
+// Stride-1 stage over split input.
+void FirstStageSplit(const float* xr, const float* xi, float* yr, float* yi, const ZpIppFftStage& stage)
+{
+    const int m = stage.length / 4;
+    const float* tw = stage.twiddles;
+    Butterfly o;
+    for (int p = 0; p < m; p += 4)
+    {
+        Radix4(_mm_load_ps(xr + p), _mm_load_ps(xi + p), _mm_load_ps(xr + p + m), _mm_load_ps(xi + p + m),
+               _mm_load_ps(xr + p + 2 * m), _mm_load_ps(xi + p + 2 * m), _mm_load_ps(xr + p + 3 * m),
+               _mm_load_ps(xi + p + 3 * m), _mm_load_ps(tw + p), _mm_load_ps(tw + m + p),
+               _mm_load_ps(tw + 2 * m + p), _mm_load_ps(tw + 3 * m + p), _mm_load_ps(tw + 4 * m + p),
+               _mm_load_ps(tw + 5 * m + p), o);
+        StoreTransposed(yr + 4 * p, o.y0r, o.y1r, o.y2r, o.y3r);
+        StoreTransposed(yi + 4 * p, o.y0i, o.y1i, o.y2i, o.y3i);
+    }
+}
+
+inline void LoadInterleaved(const float* z, __m128& re, __m128& im)
+{
+    const __m128 v0 = _mm_loadu_ps(z);
+    const __m128 v1 = _mm_loadu_ps(z + 4);
+    re = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0));
+    im = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+// Stride-1 stage reading the real input as interleaved complex values z[n] = x[2n] + i x[2n+1].
+void FirstStageInterleaved(const float* x, float* yr, float* yi, const ZpIppFftStage& stage)
+{
+    const int m = stage.length / 4;
+    const float* tw = stage.twiddles;
+    Butterfly o;
+    for (int p = 0; p < m; p += 4)
+    {
+        __m128 ar, ai, br, bi, cr, ci, dr, di;
+        LoadInterleaved(x + 2 * p, ar, ai);
+        LoadInterleaved(x + 2 * (p + m), br, bi);
+        LoadInterleaved(x + 2 * (p + 2 * m), cr, ci);
+        LoadInterleaved(x + 2 * (p + 3 * m), dr, di);
+        Radix4(ar, ai, br, bi, cr, ci, dr, di, _mm_load_ps(tw + p), _mm_load_ps(tw + m + p),
+               _mm_load_ps(tw + 2 * m + p), _mm_load_ps(tw + 3 * m + p), _mm_load_ps(tw + 4 * m + p),
+               _mm_load_ps(tw + 5 * m + p), o);
+        StoreTransposed(yr + 4 * p, o.y0r, o.y1r, o.y2r, o.y3r);
+        StoreTransposed(yi + 4 * p, o.y0i, o.y1i, o.y2i, o.y3i);
+    }
+}
+
+// Stage with stride >= 4.
+void Radix4Stage(const float* xr, const float* xi, float* yr, float* yi, const ZpIppFftStage& stage)
+{
+    const int s = stage.stride;
+    const int m = stage.length / 4;
+    const int sm = s * m;
+    const float* tw = stage.twiddles;
+    Butterfly o;
+    for (int p = 0; p < m; ++p)
+    {
+        const __m128 w1r = _mm_set1_ps(tw[p]), w1i = _mm_set1_ps(tw[m + p]);
+        const __m128 w2r = _mm_set1_ps(tw[2 * m + p]), w2i = _mm_set1_ps(tw[3 * m + p]);
+        const __m128 w3r = _mm_set1_ps(tw[4 * m + p]), w3i = _mm_set1_ps(tw[5 * m + p]);
+        const float* ar = xr + s * p;
+        const float* ai = xi + s * p;
+        float* outR = yr + s * 4 * p;
+        float* outI = yi + s * 4 * p;
+        for (int q = 0; q < s; q += 4)
+        {
+            Radix4(_mm_load_ps(ar + q), _mm_load_ps(ai + q), _mm_load_ps(ar + q + sm), _mm_load_ps(ai + q + sm),
+                   _mm_load_ps(ar + q + 2 * sm), _mm_load_ps(ai + q + 2 * sm), _mm_load_ps(ar + q + 3 * sm),
+                   _mm_load_ps(ai + q + 3 * sm), w1r, w1i, w2r, w2i, w3r, w3i, o);
+            _mm_store_ps(outR + q, o.y0r);
+            _mm_store_ps(outI + q, o.y0i);
+            _mm_store_ps(outR + q + s, o.y1r);
+            _mm_store_ps(outI + q + s, o.y1i);
+            _mm_store_ps(outR + q + 2 * s, o.y2r);
+            _mm_store_ps(outI + q + 2 * s, o.y2i);
+            _mm_store_ps(outR + q + 3 * s, o.y3r);
+            _mm_store_ps(outI + q + 3 * s, o.y3i);
+        }
+    }
+}
+
+void Radix2Stage(const float* xr, const float* xi, float* yr, float* yi, int s)
+{
+    for (int q = 0; q < s; q += 4)
+    {
+        const __m128 ar = _mm_load_ps(xr + q), ai = _mm_load_ps(xi + q);
+        const __m128 br = _mm_load_ps(xr + q + s), bi = _mm_load_ps(xi + q + s);
+        _mm_store_ps(yr + q, _mm_add_ps(ar, br));
+        _mm_store_ps(yi + q, _mm_add_ps(ai, bi));
+        _mm_store_ps(yr + q + s, _mm_sub_ps(ar, br));
+        _mm_store_ps(yi + q + s, _mm_sub_ps(ai, bi));
+    }
+}
+
+// Runs the stages after the first; (xr, xi) holds the first stage's output. Returns the pointers
+// of the result through xr, xi.
+void RunLaterStages(const IppsFFTSpec_R_32f& spec, float*& xr, float*& xi, float* yr, float* yi)
+{
+    for (int i = 1; i < spec.stageCount; ++i)
+    {
+        const ZpIppFftStage& stage = spec.stages[i];
+        if (stage.length == 2)
+            Radix2Stage(xr, xi, yr, yi, stage.stride);
+        else
+            Radix4Stage(xr, xi, yr, yi, stage);
+        float* t = xr;
+        xr = yr;
+        yr = t;
+        t = xi;
+        xi = yi;
+        yi = t;
+    }
+}
+
+} // namespace
+
+void ZpIppFftForwardSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work)
+{
+    const int m = spec.m;
+    if (m < kZpIppFftMinSimdComplex)
+    {
+        ZpIppFftForwardGeneric(spec, data, work);
+        return;
+    }
+    float* ar = work;
+    float* ai = work + m;
+    float* br = work + 2 * m;
+    float* bi = work + 3 * m;
+    FirstStageInterleaved(data, ar, ai, spec.stages[0]);
+    float* zr = ar;
+    float* zi = ai;
+    RunLaterStages(spec, zr, zi, br, bi);
+
+    const float z0r = zr[0], z0i = zi[0];
+    const int half = m / 2;
+    const __m128 kHalf = _mm_set1_ps(0.5f);
+    int k = 1;
+    for (; k + 3 < half; k += 4)
+    {
+        const int j = m - k - 3; // lowest j of the four mirrored bins
+        const __m128 zkr = _mm_loadu_ps(zr + k), zki = _mm_loadu_ps(zi + k);
+        const __m128 zjr = Reverse(_mm_loadu_ps(zr + j)), zji = Reverse(_mm_loadu_ps(zi + j));
+        const __m128 fer = _mm_mul_ps(kHalf, _mm_add_ps(zkr, zjr));
+        const __m128 fei = _mm_mul_ps(kHalf, _mm_sub_ps(zki, zji));
+        const __m128 forr = _mm_mul_ps(kHalf, _mm_add_ps(zki, zji));
+        const __m128 foi = _mm_mul_ps(kHalf, _mm_sub_ps(zjr, zkr));
+        const __m128 wr = _mm_loadu_ps(spec.splitRe + k), wi = _mm_loadu_ps(spec.splitIm + k);
+        const __m128 tr = _mm_sub_ps(_mm_mul_ps(wr, forr), _mm_mul_ps(wi, foi));
+        const __m128 ti = _mm_add_ps(_mm_mul_ps(wr, foi), _mm_mul_ps(wi, forr));
+        const __m128 xkr = _mm_add_ps(fer, tr), xki = _mm_add_ps(fei, ti);
+        _mm_storeu_ps(data + 2 * k, _mm_unpacklo_ps(xkr, xki));
+        _mm_storeu_ps(data + 2 * k + 4, _mm_unpackhi_ps(xkr, xki));
+        const __m128 xjr = Reverse(_mm_sub_ps(fer, tr)), xji = Reverse(_mm_sub_ps(ti, fei));
+        _mm_storeu_ps(data + 2 * j, _mm_unpacklo_ps(xjr, xji));
+        _mm_storeu_ps(data + 2 * j + 4, _mm_unpackhi_ps(xjr, xji));
+    }
+    for (; k <= half; ++k)
+    {
+        const int j = m - k;
+        const float fer = 0.5f * (zr[k] + zr[j]);
+        const float fei = 0.5f * (zi[k] - zi[j]);
+        const float forr = 0.5f * (zi[k] + zi[j]);
+        const float foi = 0.5f * (zr[j] - zr[k]);
+        const float wr = spec.splitRe[k], wi = spec.splitIm[k];
+        const float tr = wr * forr - wi * foi;
+        const float ti = wr * foi + wi * forr;
+        data[2 * k] = fer + tr;
+        data[2 * k + 1] = fei + ti;
+        if (j != k)
+        {
+            data[2 * j] = fer - tr;
+            data[2 * j + 1] = ti - fei;
+        }
+    }
+    data[0] = z0r + z0i;
+    data[1] = z0r - z0i;
+}
+
+void ZpIppFftInverseSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work)
+{
+    const int m = spec.m;
+    if (m < kZpIppFftMinSimdComplex)
+    {
+        ZpIppFftInverseGeneric(spec, data, work);
+        return;
+    }
+    float* ar = work;
+    float* ai = work + m;
+    float* br = work + 2 * m;
+    float* bi = work + 3 * m;
+    ar[0] = data[0] + data[1];
+    ai[0] = data[0] - data[1];
+    const int half = m / 2;
+    int k = 1;
+    for (; k + 3 < half; k += 4)
+    {
+        const int j = m - k - 3;
+        __m128 xkr, xki, xjr, xji;
+        LoadInterleaved(data + 2 * k, xkr, xki);
+        LoadInterleaved(data + 2 * j, xjr, xji);
+        xjr = Reverse(xjr);
+        xji = Reverse(xji);
+        const __m128 er = _mm_add_ps(xkr, xjr), ei = _mm_sub_ps(xki, xji);
+        const __m128 dr = _mm_sub_ps(xkr, xjr), di = _mm_add_ps(xki, xji);
+        const __m128 wr = _mm_loadu_ps(spec.splitRe + k), wi = _mm_loadu_ps(spec.splitIm + k);
+        const __m128 orr = _mm_add_ps(_mm_mul_ps(dr, wr), _mm_mul_ps(di, wi));
+        const __m128 oi = _mm_sub_ps(_mm_mul_ps(di, wr), _mm_mul_ps(dr, wi));
+        _mm_storeu_ps(ar + k, _mm_sub_ps(er, oi));
+        _mm_storeu_ps(ai + k, _mm_add_ps(ei, orr));
+        _mm_storeu_ps(ar + j, Reverse(_mm_add_ps(er, oi)));
+        _mm_storeu_ps(ai + j, Reverse(_mm_sub_ps(orr, ei)));
+    }
+    for (; k <= half; ++k)
+    {
+        const int j = m - k;
+        const float xkr = data[2 * k], xki = data[2 * k + 1];
+        const float xjr = data[2 * j], xji = data[2 * j + 1];
+        const float er = xkr + xjr, ei = xki - xji;
+        const float dr = xkr - xjr, di = xki + xji;
+        const float wr = spec.splitRe[k], wi = spec.splitIm[k];
+        const float orr = dr * wr + di * wi;
+        const float oi = di * wr - dr * wi;
+        ar[k] = er - oi;
+        ai[k] = ei + orr;
+        if (j != k)
+        {
+            ar[j] = er + oi;
+            ai[j] = orr - ei;
+        }
+    }
+    // Forward transform with real and imaginary parts exchanged.
+    FirstStageSplit(ai, ar, bi, br, spec.stages[0]);
+    float* zi = bi;
+    float* zr = br;
+    RunLaterStages(spec, zi, zr, ai, ar);
+    for (int n = 0; n < m; n += 4)
+    {
+        const __m128 re = _mm_load_ps(zr + n), im = _mm_load_ps(zi + n);
+        _mm_storeu_ps(data + 2 * n, _mm_unpacklo_ps(re, im));
+        _mm_storeu_ps(data + 2 * n + 4, _mm_unpackhi_ps(re, im));
+    }
+}

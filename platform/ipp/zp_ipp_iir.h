@@ -1,0 +1,29 @@
+#pragma once
+// Biquad IIR filtering of float data. Taps per section: B0, B1, B2, A0, A1, A2 with
+// H(z) = (B0 + B1 z^-1 + B2 z^-2) / (A0 + A1 z^-1 + A2 z^-2); every tap is divided by A0, so
+// y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] - a1 y[n-1] - a2 y[n-2]. Sections run in series. Each
+// section keeps a direct-form-I history (x1, x2, y1, y2) that survives calls and tap changes. The
+// 32f state holds float taps, the 64f state double taps; both compute and keep the history in
+// double and write float.
+
+#include "platform/ipp/zp_ipp_types.h"
+
+struct IppsIIRState_32f;
+struct IppsIIRState64f_32f;
+
+// pDlyLine null starts from silence; otherwise it holds x1, x2, y1, y2 for each section.
+// A0 = 0 gives ippStsDivByZeroErr and no state.
+IppStatus ippsIIRInitAlloc_BiQuad_32f(IppsIIRState_32f** ppState, const Ipp32f* pTaps, int numBq,
+                                      const Ipp32f* pDlyLine);
+IppStatus ippsIIRInitAlloc64f_BiQuad_32f(IppsIIRState64f_32f** ppState, const Ipp64f* pTaps, int numBq,
+                                         const Ipp64f* pDlyLine);
+// Replaces the taps (6 per section), keeping the history.
+IppStatus ippsIIRSetTaps_32f(const Ipp32f* pTaps, IppsIIRState_32f* pState);
+IppStatus ippsIIRSetTaps64f_32f(const Ipp64f* pTaps, IppsIIRState64f_32f* pState);
+// Filters len samples; src and dst may be the same array.
+IppStatus ippsIIR_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, IppsIIRState_32f* pState);
+IppStatus ippsIIR_32f_I(Ipp32f* pSrcDst, int len, IppsIIRState_32f* pState);
+IppStatus ippsIIR64f_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, IppsIIRState64f_32f* pState);
+IppStatus ippsIIR64f_32f_I(Ipp32f* pSrcDst, int len, IppsIIRState64f_32f* pState);
+IppStatus ippsIIRFree_32f(IppsIIRState_32f* pState);
+IppStatus ippsIIRFree64f_32f(IppsIIRState64f_32f* pState);
