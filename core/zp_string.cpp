@@ -1,0 +1,1355 @@
+#include "core/zp_string.h"
+
+#include "core/zp_memory.h"
+#include "core/zp_string_internal.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <ostream>
+
+// ------------------------------------------------------------------------------------ ZpMemoryBlock
+
+ZpMemoryBlock::ZpMemoryBlock(const ZpMemoryBlock& other) noexcept
+    : mRecord(other.mRecord)
+{
+    if (mRecord != nullptr)
+        mRecord->mCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+ZpMemoryBlock::ZpMemoryBlock(ZpMemoryBlock&& other) noexcept
+    : mRecord(other.mRecord)
+{
+    other.mRecord = nullptr;
+}
+
+ZpMemoryBlock& ZpMemoryBlock::operator=(const ZpMemoryBlock& other) noexcept
+{
+    Assign(other);
+    return *this;
+}
+
+ZpMemoryBlock& ZpMemoryBlock::operator=(ZpMemoryBlock&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        mRecord = other.mRecord;
+        other.mRecord = nullptr;
+    }
+    return *this;
+}
+
+ZpMemoryBlock::~ZpMemoryBlock()
+{
+    Release();
+}
+
+void ZpMemoryBlock::CreateEmpty()
+{
+    void* memory = ZpHookAllocate(sizeof(Record));
+    Release();
+    mRecord = new (memory) Record{{1}, nullptr, 0, 0};
+}
+
+ZpMemoryBlock::Record* ZpMemoryBlock::EnsureRecord()
+{
+    if (mRecord == nullptr)
+        CreateEmpty();
+    return mRecord;
+}
+
+void ZpMemoryBlock::Assign(const ZpMemoryBlock& other) noexcept
+{
+    Record* record = other.mRecord;
+    if (record != nullptr)
+        record->mCount.fetch_add(1, std::memory_order_relaxed);
+    Release();
+    mRecord = record;
+}
+
+void ZpMemoryBlock::Release() noexcept
+{
+    Record* record = mRecord;
+    mRecord = nullptr;
+    if (record != nullptr && record->mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        if ((record->mFlags & kBorrowed) == 0 && record->mData != nullptr)
+            ZpHookFree(record->mData);
+        record->~Record();
+        ZpHookFree(record);
+    }
+}
+
+void ZpMemoryBlock::FreeData() noexcept
+{
+    if (mRecord == nullptr)
+        return;
+    if ((mRecord->mFlags & kBorrowed) == 0 && mRecord->mData != nullptr)
+        ZpHookFree(mRecord->mData);
+    mRecord->mData = nullptr;
+    mRecord->mSize = 0;
+    mRecord->mFlags = 0;
+}
+
+void ZpMemoryBlock::AllocateData(int32_t size)
+{
+    size = std::max(size, 0);
+    Record* record = EnsureRecord();
+    void* data = size > 0 ? ZpHookAllocate(static_cast<size_t>(size)) : nullptr;
+    if (data != nullptr)
+        std::memset(data, 0, static_cast<size_t>(size));
+    FreeData();
+    record->mData = static_cast<uint8_t*>(data);
+    record->mSize = size;
+}
+
+void ZpMemoryBlock::ResizeData(int32_t size)
+{
+    size = std::max(size, 0);
+    Record* record = EnsureRecord();
+    if (size == record->mSize)
+        return;
+    if ((record->mFlags & kBorrowed) != 0 || record->mData == nullptr)
+    {
+        uint8_t* data = size > 0 ? static_cast<uint8_t*>(ZpHookAllocate(static_cast<size_t>(size))) : nullptr;
+        const int32_t kept = std::min(size, record->mSize);
+        if (kept > 0)
+            std::memcpy(data, record->mData, static_cast<size_t>(kept));
+        if (size > kept)
+            std::memset(data + kept, 0, static_cast<size_t>(size - kept));
+        FreeData();
+        record->mData = data;
+        record->mSize = size;
+        return;
+    }
+    const int32_t old = record->mSize;
+    uint8_t* data = static_cast<uint8_t*>(ZpHookReallocate(record->mData, static_cast<size_t>(size)));
+    if (size > old)
+        std::memset(data + old, 0, static_cast<size_t>(size - old));
+    record->mData = data;
+    record->mSize = size;
+}
+
+void ZpMemoryBlock::AttachBorrowed(const void* data, int32_t size)
+{
+    Record* record = EnsureRecord();
+    FreeData();
+    record->mData = static_cast<uint8_t*>(const_cast<void*>(data));
+    record->mSize = data != nullptr ? std::max(size, 0) : 0;
+    record->mFlags = kBorrowed;
+}
+
+void ZpMemoryBlock::AttachOwned(void* data, int32_t size)
+{
+    Record* record = EnsureRecord();
+    FreeData();
+    record->mData = static_cast<uint8_t*>(data);
+    record->mSize = data != nullptr ? std::max(size, 0) : 0;
+}
+
+void ZpMemoryBlock::CopyFrom(const ZpMemoryBlock& other)
+{
+    if (other.mRecord == mRecord && mRecord != nullptr && !IsBorrowed())
+        return;
+    const int32_t size = other.GetSize();
+    uint8_t* data = size > 0 ? static_cast<uint8_t*>(ZpHookAllocate(static_cast<size_t>(size))) : nullptr;
+    if (size > 0)
+        std::memcpy(data, other.GetData(), static_cast<size_t>(size));
+    Record* record = EnsureRecord();
+    FreeData();
+    record->mData = data;
+    record->mSize = size;
+}
+
+int32_t ZpMemoryBlock::GetReferenceCount() const noexcept
+{
+    return mRecord != nullptr ? mRecord->mCount.load(std::memory_order_relaxed) : 0;
+}
+
+bool ZpMemoryBlock::Equals(const ZpMemoryBlock& other) const noexcept
+{
+    const int32_t size = GetSize();
+    if (size != other.GetSize())
+        return false;
+    return size == 0 || std::memcmp(GetData(), other.GetData(), static_cast<size_t>(size)) == 0;
+}
+
+// ------------------------------------------------------------------------------------ helpers
+
+namespace {
+
+constexpr char kEmptyLiteral[] = "";
+
+inline char16_t lowerAscii(char16_t c) noexcept
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
+
+inline char16_t upperAscii(char16_t c) noexcept
+{
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
+
+inline bool isAsciiLetter(char16_t c) noexcept
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+inline char16_t widenByte(char c) noexcept
+{
+    return static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c)));
+}
+
+int32_t clampCount(int64_t value) noexcept
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, 0, ZpString::kWhole));
+}
+
+// Characters of the UTF-16 text of a block that come before its size or its first 0.
+template <class Char>
+int32_t countUpToZero(const Char* data, int32_t limit) noexcept
+{
+    int32_t n = 0;
+    while (n < limit && data[n] != 0)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------ blocks
+
+int32_t ZpString::GetBlockSizeFor(int32_t n)
+{
+    // Strings are limited so that the rounded block size still fits an int32.
+    constexpr int32_t kMaxCharacters = (1 << 29) - 4;
+    if (n < 1)
+        n = 1;
+    if (n > kMaxCharacters)
+        ZpThrowOutOfMemory();
+    return static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(2 * n + 8)));
+}
+
+char16_t* ZpString::AllocateBlock(int32_t n)
+{
+    const int32_t size = GetBlockSizeFor(n);
+    auto* header = static_cast<BlockHeader*>(ZpHookAllocate(static_cast<size_t>(size)));
+    header->mSize = size;
+    new (&header->mCount) std::atomic<int32_t>(1);
+    return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(header) + sizeof(BlockHeader));
+}
+
+void ZpString::ReleaseBlock(char16_t* chars) noexcept
+{
+    BlockHeader* header = HeaderOf(chars);
+    if (header->mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        header->mCount.~atomic();
+        ZpHookFree(header);
+    }
+}
+
+void ZpString::SetLiteral(const char* literal, int32_t length) noexcept
+{
+    mLiteral = literal;
+    mLength = length;
+    mFlags = static_cast<uint8_t>(mFlags | kLiteral);
+}
+
+void ZpString::CopyCharsTo(char16_t* target, int32_t start, int32_t count) const noexcept
+{
+    if (count <= 0)
+        return;
+    if (IsLiteral())
+    {
+        const char* source = mLiteral + start;
+        for (int32_t i = 0; i < count; ++i)
+            target[i] = widenByte(source[i]);
+    }
+    else
+        std::memmove(target, mChars + start, static_cast<size_t>(count) * sizeof(char16_t));
+}
+
+int32_t ZpString::GetReferenceCount() const noexcept
+{
+    return IsLiteral() ? 0 : GetHeader()->mCount.load(std::memory_order_relaxed);
+}
+
+int32_t ZpString::GetBlockSize() const noexcept
+{
+    return IsLiteral() ? 0 : GetHeader()->mSize;
+}
+
+// ------------------------------------------------------------------------------------ construction
+
+ZpString::ZpString() noexcept
+    : mLiteral(kEmptyLiteral)
+    , mLength(0)
+    , mFlags(kLiteral)
+{
+}
+
+ZpString::ZpString(const char* literal) noexcept
+    : mLiteral(literal != nullptr ? literal : kEmptyLiteral)
+    , mLength(literal != nullptr ? clampCount(static_cast<int64_t>(std::strlen(literal))) : 0)
+    , mFlags(kLiteral)
+{
+}
+
+ZpString::ZpString(const char16_t* text)
+    : ZpString()
+{
+    AssignWideText(text);
+}
+
+ZpString::ZpString(const char16_t* text, int32_t count)
+    : ZpString()
+{
+    if (text != nullptr && count > 0)
+        AppendWide(text, count);
+}
+
+ZpString::ZpString(const ZpString& other) noexcept
+    : mLiteral(other.mLiteral)
+    , mLength(other.mLength)
+    , mFlags(other.mFlags)
+{
+    if (!IsLiteral())
+        GetHeader()->mCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+ZpString::ZpString(ZpString&& other) noexcept
+    : mLiteral(other.mLiteral)
+    , mLength(other.mLength)
+    , mFlags(other.mFlags)
+{
+    other.mLiteral = kEmptyLiteral;
+    other.mLength = 0;
+    other.mFlags = static_cast<uint8_t>(other.mFlags | kLiteral);
+}
+
+ZpString::~ZpString()
+{
+    if (!IsLiteral())
+        ReleaseBlock(mChars);
+}
+
+ZpString& ZpString::operator=(const ZpString& other) noexcept
+{
+    Assign(other);
+    return *this;
+}
+
+ZpString& ZpString::operator=(ZpString&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        mLiteral = other.mLiteral;
+        mLength = other.mLength;
+        mFlags = static_cast<uint8_t>((mFlags & ~kLiteral) | (other.mFlags & kLiteral));
+        other.mLiteral = kEmptyLiteral;
+        other.mLength = 0;
+        other.mFlags = static_cast<uint8_t>(other.mFlags | kLiteral);
+    }
+    return *this;
+}
+
+ZpString& ZpString::operator=(const char* literal) noexcept
+{
+    AssignLiteral(literal);
+    return *this;
+}
+
+ZpString ZpString::FromText(const char* text)
+{
+    if (text == nullptr)
+        return ZpString();
+    return FromText(text, clampCount(static_cast<int64_t>(std::strlen(text))));
+}
+
+ZpString ZpString::FromText(const char* text, int32_t count)
+{
+    ZpString result;
+    if (text == nullptr || count <= 0)
+        return result;
+    char16_t* chars = AllocateBlock(count + 1);
+    for (int32_t i = 0; i < count; ++i)
+        chars[i] = widenByte(text[i]);
+    chars[count] = 0;
+    result.mChars = chars;
+    result.mLength = count;
+    result.mFlags = 0;
+    return result;
+}
+
+ZpString ZpString::FromChar(char16_t character)
+{
+    ZpString result;
+    result.AppendChar(character);
+    return result;
+}
+
+ZpString ZpString::FromNarrowBlock(const ZpMemoryBlock& block)
+{
+    const auto* data = reinterpret_cast<const char*>(block.GetData());
+    if (data == nullptr)
+        return ZpString();
+    return FromText(data, countUpToZero(data, block.GetSize()));
+}
+
+ZpString ZpString::FromWideBlock(const ZpMemoryBlock& block)
+{
+    const auto* data = reinterpret_cast<const char16_t*>(block.GetData());
+    if (data == nullptr)
+        return ZpString();
+    return ZpString(data, countUpToZero(data, block.GetSize() / 2));
+}
+
+ZpString ZpString::FromU16(std::u16string_view text)
+{
+    return ZpString(text.data(), clampCount(static_cast<int64_t>(text.size())));
+}
+
+ZpString ZpString::FromUTF8(std::string_view text)
+{
+    ZpString result;
+    const int32_t size = clampCount(static_cast<int64_t>(text.size()));
+    if (size == 0)
+        return result;
+    char16_t* out = result.GetBuffer(size + 1);
+    int32_t n = 0;
+    uint32_t value = 0;
+    int pending = 0;
+    for (int32_t i = 0; i < size; ++i)
+    {
+        const auto b = static_cast<uint8_t>(text[static_cast<size_t>(i)]);
+        if (pending > 0)
+        {
+            if (b >= 0x80 && b <= 0xBF)
+            {
+                value = value * 64 + (b & 0x3F);
+                if (--pending == 0)
+                {
+                    if (value > 0xFFFF)
+                    {
+                        out[n++] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+                        out[n++] = static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+                    }
+                    else if (value != 0xFEFF)
+                        out[n++] = static_cast<char16_t>(value);
+                }
+            }
+            else
+            {
+                // A broken sequence gives U+0001 and swallows the offending byte.
+                pending = 0;
+                out[n++] = 1;
+            }
+            continue;
+        }
+        if (b == 0)
+            break;
+        if (b < 0x80)
+            out[n++] = b;
+        else if (b >= 0xC0 && b <= 0xDF)
+            value = b & 0x1F, pending = 1;
+        else if (b >= 0xE0 && b <= 0xEF)
+            value = b & 0x0F, pending = 2;
+        else if (b >= 0xF0 && b <= 0xF7)
+            value = b & 0x07, pending = 3;
+        // 0x80-0xBF without a sequence and 0xF8-0xFF are skipped.
+    }
+    result.SetLength(n);
+    return result;
+}
+
+void ZpString::Assign(const ZpString& other) noexcept
+{
+    if (!other.IsLiteral())
+        other.GetHeader()->mCount.fetch_add(1, std::memory_order_relaxed);
+    if (!IsLiteral())
+        ReleaseBlock(mChars);
+    mLiteral = other.mLiteral;
+    mLength = other.mLength;
+    mFlags = static_cast<uint8_t>((mFlags & ~kLiteral) | (other.mFlags & kLiteral));
+}
+
+void ZpString::AssignLiteral(const char* literal) noexcept
+{
+    Release();
+    if (literal != nullptr)
+        SetLiteral(literal, clampCount(static_cast<int64_t>(std::strlen(literal))));
+}
+
+void ZpString::AssignText(const char* text)
+{
+    ZpString copy = FromText(text);
+    *this = std::move(copy);
+}
+
+void ZpString::AssignWideText(const char16_t* text)
+{
+    ZpString copy;
+    if (text != nullptr)
+        copy.AppendWide(text, countUpToZero(text, kWhole));
+    *this = std::move(copy);
+}
+
+void ZpString::Release() noexcept
+{
+    if (!IsLiteral())
+        ReleaseBlock(mChars);
+    SetLiteral(kEmptyLiteral, 0);
+}
+
+void ZpString::Clear() noexcept
+{
+    Release();
+}
+
+const char16_t* ZpString::GetWideText()
+{
+    if (IsLiteral())
+        Reserve(mLength + 1);
+    return mChars;
+}
+
+char16_t* ZpString::GetBuffer(int32_t capacity)
+{
+    Reserve(std::max(capacity, mLength + 1));
+    return mChars;
+}
+
+void ZpString::SetLength(int32_t length)
+{
+    if (IsLiteral())
+        Reserve(mLength + 1);
+    const int32_t capacity = (GetHeader()->mSize - static_cast<int32_t>(sizeof(BlockHeader))) / 2 - 1;
+    mLength = std::clamp(length, 0, capacity);
+    mChars[mLength] = 0;
+}
+
+// ------------------------------------------------------------------------------------ editing
+
+void ZpString::Reserve(int32_t n)
+{
+    if (n < 1)
+        n = 1;
+    if (IsLiteral())
+    {
+        const int32_t kept = std::min(mLength, n - 1);
+        char16_t* chars = AllocateBlock(n);
+        CopyCharsTo(chars, 0, kept);
+        chars[kept] = 0;
+        mChars = chars;
+        mLength = kept;
+        mFlags = static_cast<uint8_t>(mFlags & ~kLiteral);
+        return;
+    }
+    BlockHeader* header = GetHeader();
+    // A plain read: a block with one owner cannot gain a reference while this string is written.
+    if (header->mCount.load(std::memory_order_acquire) < 2)
+    {
+        const int32_t size = GetBlockSizeFor(n);
+        if (header->mSize < size)
+        {
+            auto* grown = static_cast<BlockHeader*>(ZpHookReallocate(header, static_cast<size_t>(size)));
+            grown->mSize = size;
+            mChars = reinterpret_cast<char16_t*>(reinterpret_cast<char*>(grown) + sizeof(BlockHeader));
+        }
+        return;
+    }
+    const int32_t kept = std::min(mLength, n - 1);
+    char16_t* chars = AllocateBlock(n);
+    std::memcpy(chars, mChars, static_cast<size_t>(kept) * sizeof(char16_t));
+    chars[kept] = 0;
+    ReleaseBlock(mChars);
+    mChars = chars;
+    mLength = kept;
+}
+
+void ZpString::Append(const ZpString& other)
+{
+    if (other.mLength == 0)
+        return;
+    const ZpString source(other); // keeps the characters alive when other is this string
+    const int32_t added = source.mLength;
+    Reserve(mLength + added + 1);
+    source.CopyCharsTo(mChars + mLength, 0, added);
+    mLength += added;
+    mChars[mLength] = 0;
+}
+
+void ZpString::AppendText(const char* text)
+{
+    if (text == nullptr || *text == 0)
+        return;
+    Append(ZpString(text));
+}
+
+void ZpString::AppendWide(const char16_t* characters, int32_t count)
+{
+    if (characters == nullptr || count <= 0)
+        return;
+    if (!IsLiteral() && characters >= mChars && characters <= mChars + mLength)
+    {
+        // The characters are this string's own: copy them before the block may move.
+        Append(ZpString(characters, std::min<int32_t>(count, static_cast<int32_t>(mChars + mLength - characters))));
+        return;
+    }
+    Reserve(mLength + count + 1);
+    std::memcpy(mChars + mLength, characters, static_cast<size_t>(count) * sizeof(char16_t));
+    mLength += count;
+    mChars[mLength] = 0;
+}
+
+void ZpString::AppendRepeated(char16_t character, int32_t count)
+{
+    if (count <= 0)
+        return;
+    Reserve(mLength + count + 1);
+    std::fill(mChars + mLength, mChars + mLength + count, character);
+    mLength += count;
+    mChars[mLength] = 0;
+}
+
+void ZpString::AppendChar(char16_t character)
+{
+    Reserve(mLength + 2);
+    mChars[mLength++] = character;
+    mChars[mLength] = 0;
+}
+
+void ZpString::AppendNewLine()
+{
+    AppendChar(10);
+}
+
+ZpString ZpString::Concat(const ZpString& other) const
+{
+    if (other.mLength == 0)
+        return *this;
+    ZpString result;
+    result.Reserve(mLength + other.mLength + 1);
+    CopyCharsTo(result.mChars, 0, mLength);
+    other.CopyCharsTo(result.mChars + mLength, 0, other.mLength);
+    result.mLength = mLength + other.mLength;
+    result.mChars[result.mLength] = 0;
+    return result;
+}
+
+ZpString ZpConcat(const char* literal, const ZpString& text)
+{
+    return ZpString(literal).Concat(text);
+}
+
+void ZpString::Insert(int32_t position, const ZpString& text)
+{
+    if (text.mLength == 0)
+        return;
+    const ZpString source(text);
+    const int32_t added = source.mLength;
+    position = std::clamp(position, 0, mLength);
+    Reserve(mLength + added + 1);
+    std::memmove(mChars + position + added, mChars + position,
+                 static_cast<size_t>(mLength - position + 1) * sizeof(char16_t));
+    source.CopyCharsTo(mChars + position, 0, added);
+    mLength += added;
+}
+
+void ZpString::InsertChar(int32_t position, char16_t character)
+{
+    position = std::clamp(position, 0, mLength);
+    Reserve(mLength + 2);
+    std::memmove(mChars + position + 1, mChars + position,
+                 static_cast<size_t>(mLength - position + 1) * sizeof(char16_t));
+    mChars[position] = character;
+    ++mLength;
+}
+
+void ZpString::Delete(int32_t start, int32_t count)
+{
+    if (start < 0 || start > mLength)
+        return;
+    count = std::min(count, mLength - start);
+    if (count <= 0)
+        return;
+    Reserve(mLength + 1);
+    std::memmove(mChars + start, mChars + start + count,
+                 static_cast<size_t>(mLength - start - count + 1) * sizeof(char16_t));
+    mLength -= count;
+}
+
+ZpString ZpString::Mid(int32_t start, int32_t count) const
+{
+    if (start < 0 || start > mLength || count < 0)
+        return ZpString();
+    count = std::min(count, mLength - start);
+    if (count == 0)
+        return ZpString();
+    if (start == 0 && count == mLength)
+        return *this;
+    ZpString result;
+    result.Reserve(count + 1);
+    CopyCharsTo(result.mChars, start, count);
+    result.mLength = count;
+    result.mChars[count] = 0;
+    return result;
+}
+
+ZpString ZpString::ToUpper() const
+{
+    ZpString result;
+    if (mLength == 0)
+        return result;
+    result.Reserve(mLength + 1);
+    for (int32_t i = 0; i < mLength; ++i)
+        result.mChars[i] = upperAscii(GetChar(i));
+    result.mLength = mLength;
+    result.mChars[mLength] = 0;
+    return result;
+}
+
+ZpString ZpString::ToLower() const
+{
+    ZpString result;
+    if (mLength == 0)
+        return result;
+    result.Reserve(mLength + 1);
+    for (int32_t i = 0; i < mLength; ++i)
+        result.mChars[i] = lowerAscii(GetChar(i));
+    result.mLength = mLength;
+    result.mChars[mLength] = 0;
+    return result;
+}
+
+ZpString& ZpString::TrimLeft()
+{
+    int32_t first = 0;
+    while (first < mLength && GetChar(first) <= 32)
+        ++first;
+    if (first > 0)
+        *this = Mid(first);
+    return *this;
+}
+
+ZpString& ZpString::TrimRight()
+{
+    int32_t end = mLength;
+    while (end > 0 && GetChar(end - 1) <= 32)
+        --end;
+    if (end < mLength)
+        *this = Mid(0, end);
+    return *this;
+}
+
+ZpString& ZpString::Trim()
+{
+    TrimRight();
+    return TrimLeft();
+}
+
+void ZpString::ControlToBlank()
+{
+    int32_t i = 0;
+    while (i < mLength && GetChar(i) >= 32)
+        ++i;
+    if (i == mLength)
+        return;
+    Reserve(mLength + 1);
+    for (; i < mLength; ++i)
+        if (mChars[i] < 32)
+            mChars[i] = 32;
+}
+
+void ZpString::FilterWith(bool (*accept)(const void*, char16_t), const void* filter)
+{
+    int32_t i = 0;
+    while (i < mLength && accept(filter, GetChar(i)))
+        ++i;
+    if (i == mLength)
+        return;
+    Reserve(mLength + 1);
+    int32_t out = i;
+    for (; i < mLength; ++i)
+        if (accept(filter, mChars[i]))
+            mChars[out++] = mChars[i];
+    mLength = out;
+    mChars[out] = 0;
+}
+
+void ZpString::RemoveControlChars()
+{
+    struct Keep
+    {
+        bool Accept(char16_t c) const { return !((c >= 1 && c <= 8) || (c >= 11 && c <= 31)); }
+    };
+    Filter(Keep());
+}
+
+void ZpString::RemoveBlanks()
+{
+    struct Keep
+    {
+        bool Accept(char16_t c) const { return c > 32; }
+    };
+    Filter(Keep());
+}
+
+// ------------------------------------------------------------------------------------ searching
+
+int32_t ZpString::Find(char16_t character, int32_t start) const noexcept
+{
+    for (int32_t i = std::max(start, 0); i < mLength; ++i)
+        if (GetChar(i) == character)
+            return i;
+    return -1;
+}
+
+int32_t ZpString::FindReverse(char16_t character, int32_t start) const noexcept
+{
+    if (start < 0)
+        return -1;
+    for (int32_t i = std::min(start, mLength - 1); i >= 0; --i)
+        if (GetChar(i) == character)
+            return i;
+    return -1;
+}
+
+int32_t ZpString::FindNoCase(const ZpString& text, int32_t start) const noexcept
+{
+    start = std::max(start, 0);
+    const int32_t n = text.mLength;
+    if (start > mLength || n == 0)
+        return -1;
+    const char16_t first = lowerAscii(text.GetChar(0));
+    for (int32_t i = start; i + n <= mLength; ++i)
+    {
+        if (lowerAscii(GetChar(i)) != first)
+            continue;
+        int32_t j = 1;
+        while (j < n && lowerAscii(GetChar(i + j)) == lowerAscii(text.GetChar(j)))
+            ++j;
+        if (j == n)
+            return i;
+    }
+    return -1;
+}
+
+int32_t ZpString::ReplaceAll(const ZpString& find, const ZpString& replacement)
+{
+    const ZpString pattern(find);
+    const ZpString with(replacement);
+    int32_t count = 0;
+    int32_t position = 0;
+    while ((position = FindNoCase(pattern, position)) >= 0)
+    {
+        Delete(position, pattern.mLength);
+        Insert(position, with);
+        position += with.mLength;
+        ++count;
+    }
+    return count;
+}
+
+int32_t ZpString::ReplaceChar(char16_t character, const ZpString& replacement)
+{
+    const ZpString with(replacement);
+    int32_t count = 0;
+    int32_t position = Find(character, 0);
+    while (position >= 0)
+    {
+        Delete(position, 1);
+        Insert(position, with);
+        ++count;
+        position = Find(character, position + with.mLength);
+    }
+    return count;
+}
+
+void ZpString::SplitWith(char16_t separator, void (*add)(void*, const ZpString&), void* list) const
+{
+    int32_t i = 0;
+    while (i < mLength && GetChar(i) == separator)
+        ++i;
+    while (i < mLength)
+    {
+        int32_t j = Find(separator, i);
+        if (j < 0)
+            j = mLength;
+        add(list, Mid(i, j - i));
+        i = j + 1;
+    }
+}
+
+void ZpString::SplitByTextWith(const ZpString& separator, void (*add)(void*, const ZpString&), void* list) const
+{
+    const int32_t step = separator.mLength;
+    int32_t i = 0;
+    while (i < mLength)
+    {
+        int32_t j = step > 0 ? FindNoCase(separator, i) : -1;
+        if (j < 0)
+            j = mLength;
+        add(list, Mid(i, j - i));
+        i = j + step;
+        if (step == 0)
+            break;
+    }
+}
+
+// ------------------------------------------------------------------------------------ comparing
+
+char16_t ZpString::FoldAccent(char16_t character) noexcept
+{
+    if (character < 0xC0 || character > kZpAccentFoldTable[kZpAccentFoldCount - 1].mCharacter)
+        return character;
+    int lo = 0;
+    int hi = kZpAccentFoldCount - 1;
+    while (lo <= hi)
+    {
+        const int mid = (lo + hi) / 2;
+        const uint16_t c = kZpAccentFoldTable[mid].mCharacter;
+        if (c == character)
+            return static_cast<char16_t>(kZpAccentFoldTable[mid].mBase);
+        if (c < character)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return character;
+}
+
+template <bool NoCase>
+int32_t ZpString::CompareImpl(int32_t start, const ZpString& other, int32_t otherStart, int32_t count) const noexcept
+{
+    start = std::clamp(start, 0, mLength);
+    otherStart = std::clamp(otherStart, 0, other.mLength);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        char16_t a = GetChar(start + i);
+        char16_t b = other.GetChar(otherStart + i);
+        if (a != b)
+        {
+            a = FoldAccent(a);
+            b = FoldAccent(b);
+            if constexpr (NoCase)
+            {
+                a = lowerAscii(a);
+                b = lowerAscii(b);
+            }
+            if (a != b)
+                return static_cast<int32_t>(a) - static_cast<int32_t>(b);
+        }
+        if (a == 0)
+            return 0;
+    }
+    return 0;
+}
+
+int32_t ZpString::Compare(int32_t start, const ZpString& other, int32_t otherStart, int32_t count) const noexcept
+{
+    return CompareImpl<false>(start, other, otherStart, count);
+}
+
+int32_t ZpString::CompareNoCase(int32_t start, const ZpString& other, int32_t otherStart, int32_t count) const noexcept
+{
+    return CompareImpl<true>(start, other, otherStart, count);
+}
+
+bool ZpString::operator==(const ZpString& other) const noexcept
+{
+    if (mLength != other.mLength)
+        return false;
+    if (!IsLiteral() && !other.IsLiteral())
+        return mChars == other.mChars ||
+               std::memcmp(mChars, other.mChars, static_cast<size_t>(mLength) * sizeof(char16_t)) == 0;
+    if (IsLiteral() && other.IsLiteral())
+        return mLiteral == other.mLiteral || std::memcmp(mLiteral, other.mLiteral, static_cast<size_t>(mLength)) == 0;
+    for (int32_t i = 0; i < mLength; ++i)
+        if (GetChar(i) != other.GetChar(i))
+            return false;
+    return true;
+}
+
+int32_t ZpString::Hash() const noexcept
+{
+    uint32_t hash = 0;
+    auto mix = [&](int32_t i) {
+        char16_t c = GetChar(i);
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + 32);
+        const auto low = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c & 0xFF)));
+        hash ^= low << (i % 32);
+    };
+    if (mLength < 16)
+    {
+        for (int32_t i = 0; i < mLength; ++i)
+            mix(i);
+    }
+    else
+    {
+        const int32_t m = std::min(mLength / 4, 8);
+        for (int32_t i = 0; i < m; i += 4)
+            mix(i);
+    }
+    return static_cast<int32_t>(hash);
+}
+
+int32_t ZpString::MatchScore(const ZpString& other) const noexcept
+{
+    int32_t score = 0;
+    int32_t i = 0;
+    while (i < mLength)
+    {
+        while (i < mLength && !isAsciiLetter(GetChar(i)))
+            ++i;
+        const int32_t wordStart = i;
+        while (i < mLength && isAsciiLetter(GetChar(i)))
+            ++i;
+        const int32_t wordLength = i - wordStart;
+        if (wordLength == 0)
+            break;
+        int32_t best = 0;
+        for (int32_t p = 0; p < other.mLength && best < wordLength; ++p)
+        {
+            int32_t k = 0;
+            while (k < wordLength && p + k < other.mLength &&
+                   upperAscii(GetChar(wordStart + k)) == upperAscii(other.GetChar(p + k)))
+                ++k;
+            best = std::max(best, k);
+        }
+        score += best;
+    }
+    return score;
+}
+
+// ------------------------------------------------------------------------------------ numbers
+
+int64_t ZpString::ToInteger(int32_t radix, int32_t* count) const noexcept
+{
+    int32_t i = 0;
+    bool negative = false;
+    if (mLength > 0 && GetChar(0) == u'-')
+    {
+        negative = true;
+        i = 1;
+    }
+    uint64_t value = 0;
+    const auto base = static_cast<uint64_t>(std::max(radix, 0));
+    for (; i < mLength; ++i)
+    {
+        const char16_t c = GetChar(i);
+        uint64_t digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (radix != 10 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10u;
+        else if (radix != 10 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10u;
+        else
+            break;
+        if (digit >= base)
+            break;
+        value = value * base + digit; // wraps on overflow
+    }
+    if (count != nullptr)
+        *count = i;
+    return static_cast<int64_t>(negative ? 0 - value : value);
+}
+
+namespace {
+
+// Decimal exponent of the leading digit of a decimal number text, to tell overflow from underflow.
+int64_t estimateDecimalExponent(const char* first, const char* last) noexcept
+{
+    int64_t integerDigits = 0;
+    int64_t leadingFractionZeros = 0;
+    bool seenNonZero = false;
+    const char* p = first;
+    for (; p < last && *p >= '0' && *p <= '9'; ++p)
+        if (seenNonZero || *p != '0')
+        {
+            seenNonZero = true;
+            ++integerDigits;
+        }
+    if (p < last && *p == '.')
+        for (++p; p < last && *p >= '0' && *p <= '9'; ++p)
+        {
+            if (*p != '0')
+                seenNonZero = true;
+            if (!seenNonZero)
+                ++leadingFractionZeros;
+        }
+    int64_t exponent = 0;
+    if (p < last && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        bool negative = false;
+        if (p < last && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        for (; p < last && *p >= '0' && *p <= '9'; ++p)
+            exponent = std::min<int64_t>(exponent * 10 + (*p - '0'), 1000000000);
+        if (negative)
+            exponent = -exponent;
+    }
+    return (integerDigits > 0 ? integerDigits : -leadingFractionZeros) + exponent;
+}
+
+inline bool isHexDigit(char c) noexcept
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+} // namespace
+
+double ZpString::ToDouble() const noexcept
+{
+    int32_t i = 0;
+    while (i < mLength && (GetChar(i) == 32 || (GetChar(i) >= 9 && GetChar(i) <= 13)))
+        ++i;
+    // Only ASCII takes part in a number; copy the candidate characters to an 8-bit buffer.
+    char local[128];
+    std::string heap;
+    int32_t n = 0;
+    while (i + n < mLength)
+    {
+        const char16_t c = GetChar(i + n);
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' ||
+              c == u'+' || c == u'-'))
+            break;
+        ++n;
+    }
+    const char* text = local;
+    if (n <= static_cast<int32_t>(sizeof(local)))
+    {
+        for (int32_t k = 0; k < n; ++k)
+            local[k] = static_cast<char>(GetChar(i + k));
+    }
+    else
+    {
+        try
+        {
+            heap.resize(static_cast<size_t>(n));
+        }
+        catch (...)
+        {
+            return 0.0;
+        }
+        for (int32_t k = 0; k < n; ++k)
+            heap[static_cast<size_t>(k)] = static_cast<char>(GetChar(i + k));
+        text = heap.data();
+    }
+    const char* p = text;
+    const char* last = text + n;
+    bool negative = false;
+    if (p < last && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    // from_chars would accept "inf" and "nan"; they read as nothing here.
+    if (p == last || !((*p >= '0' && *p <= '9') || *p == '.'))
+        return 0.0;
+    double value = 0.0;
+    std::from_chars_result r;
+    if (last - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && (isHexDigit(p[2]) || p[2] == '.'))
+    {
+        r = std::from_chars(p + 2, last, value, std::chars_format::hex);
+        if (r.ec == std::errc::result_out_of_range)
+        {
+            const char* exponent = std::find_if(p + 2, last, [](char c) { return c == 'p' || c == 'P'; });
+            const bool tiny = exponent + 1 < last && exponent[1] == '-';
+            value = tiny ? 0.0 : std::numeric_limits<double>::max();
+        }
+        else if (r.ec != std::errc())
+            value = 0.0; // "0x." alone: the leading 0
+    }
+    else
+    {
+        r = std::from_chars(p, last, value, std::chars_format::general);
+        if (r.ec == std::errc::result_out_of_range)
+            value = estimateDecimalExponent(p, last) > 0 ? std::numeric_limits<double>::max() : 0.0;
+        else if (r.ec != std::errc())
+            value = 0.0;
+    }
+    if (!std::isfinite(value))
+        value = std::numeric_limits<double>::max();
+    return negative ? -value : value;
+}
+
+namespace {
+
+ZpString formatMagnitude(uint64_t magnitude, bool negative, int32_t radix, int32_t width, char16_t pad)
+{
+    char16_t digits[64];
+    const auto base = static_cast<uint64_t>(std::clamp(radix, 2, 16));
+    int32_t n = 0;
+    do
+    {
+        digits[n++] = static_cast<char16_t>("0123456789ABCDEF"[magnitude % base]);
+        magnitude /= base;
+    } while (magnitude != 0);
+    width = std::clamp(width, 0, 1000);
+    const int32_t pads = std::max(width - n, 0);
+    ZpString result;
+    char16_t* out = result.GetBuffer((negative ? 1 : 0) + pads + n + 1);
+    int32_t k = 0;
+    if (negative)
+        out[k++] = u'-';
+    for (int32_t j = 0; j < pads; ++j)
+        out[k++] = pad;
+    while (n > 0)
+        out[k++] = digits[--n];
+    result.SetLength(k);
+    return result;
+}
+
+} // namespace
+
+ZpString ZpString::FromInteger(int64_t value, int32_t radix, int32_t width, char16_t pad)
+{
+    const bool negative = value < 0;
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    return formatMagnitude(magnitude, negative, radix, width, pad);
+}
+
+ZpString ZpString::FromUnsigned(uint64_t value, int32_t radix, int32_t width, char16_t pad)
+{
+    return formatMagnitude(value, false, radix, width, pad);
+}
+
+ZpString ZpString::FromDouble(double value, int32_t decimals)
+{
+    if (std::isnan(value))
+        return ZpString("nan");
+    if (std::isinf(value))
+        return ZpString(value < 0 ? "-inf" : "inf");
+    // The largest double has 309 integer digits; with 99 decimals and a sign 410 characters.
+    char buffer[512];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, std::clamp(decimals, 0, 99));
+    if (r.ec != std::errc())
+        return ZpString();
+    return FromText(buffer, static_cast<int32_t>(r.ptr - buffer));
+}
+
+// ------------------------------------------------------------------------------------ conversions
+
+ZpMemoryBlock ZpString::ToNarrow(bool terminator) const
+{
+    ZpMemoryBlock block;
+    const int32_t size = mLength + (terminator ? 1 : 0);
+    if (IsLiteral())
+    {
+        block.AttachBorrowed(mLiteral, size);
+        return block;
+    }
+    block.AllocateData(size);
+    uint8_t* out = block.GetData();
+    for (int32_t i = 0; i < mLength; ++i)
+        out[i] = static_cast<uint8_t>(FoldAccent(mChars[i]) & 0xFF);
+    return block;
+}
+
+ZpMemoryBlock ZpString::ToWide(bool terminator) const
+{
+    ZpMemoryBlock block;
+    const int32_t size = (mLength + (terminator ? 1 : 0)) * 2;
+    if (!IsLiteral())
+    {
+        block.AttachBorrowed(mChars, size);
+        return block;
+    }
+    block.AllocateData(size);
+    CopyCharsTo(reinterpret_cast<char16_t*>(block.GetData()), 0, mLength);
+    return block;
+}
+
+namespace {
+
+// Encodes as the UTF-8 text codec does; put(byte) receives each byte.
+template <class Put>
+void encodeUTF8(const ZpString& text, Put&& put)
+{
+    char16_t high = 0;
+    const int32_t n = text.GetLength();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const char16_t c = text.GetChar(i);
+        uint32_t cp = c;
+        if (c >= 0xD800 && c <= 0xDBFF)
+        {
+            high = c; // held back; a following high surrogate replaces it
+            continue;
+        }
+        if (c >= 0xDC00 && c <= 0xDFFF)
+        {
+            if (high == 0)
+                continue; // a low surrogate without a high one is dropped
+            cp = 0x10000 + ((static_cast<uint32_t>(high) - 0xD800) << 10) + (c - 0xDC00u);
+        }
+        high = 0;
+        if (cp >= 0x10FE01 && cp <= 0x10FEFF)
+            put(static_cast<uint8_t>(cp & 0xFF)); // raw-byte character
+        else if (cp < 0x80)
+            put(static_cast<uint8_t>(cp));
+        else if (cp < 0x800)
+        {
+            put(static_cast<uint8_t>(0xC0 | (cp >> 6)));
+            put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+        }
+        else if (cp <= 0xFFFF)
+        {
+            put(static_cast<uint8_t>(0xE0 | (cp >> 12)));
+            put(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+            put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+        }
+        else
+        {
+            put(static_cast<uint8_t>(0xF0 | (cp >> 18)));
+            put(static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
+            put(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+            put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+        }
+    }
+}
+
+} // namespace
+
+ZpMemoryBlock ZpString::ToUTF8(bool terminator) const
+{
+    ZpMemoryBlock block;
+    block.AllocateData(3 * mLength + 1);
+    uint8_t* out = block.GetData();
+    int32_t n = 0;
+    encodeUTF8(*this, [&](uint8_t b) { out[n++] = b; });
+    if (terminator)
+        out[n++] = 0;
+    block.ResizeData(n);
+    return block;
+}
+
+std::string ZpString::ToUTF8String() const
+{
+    std::string result;
+    result.reserve(static_cast<size_t>(mLength));
+    encodeUTF8(*this, [&](uint8_t b) { result.push_back(static_cast<char>(b)); });
+    return result;
+}
+
+std::u16string ZpString::ToU16String() const
+{
+    std::u16string result(static_cast<size_t>(mLength), u'\0');
+    CopyCharsTo(result.data(), 0, mLength);
+    return result;
+}
+
+std::ostream& operator<<(std::ostream& stream, const ZpString& text)
+{
+    return stream << text.ToUTF8String();
+}
