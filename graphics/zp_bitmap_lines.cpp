@@ -1,0 +1,326 @@
+// Segment clipping and the non-template parts of the polygon fill.
+#include "graphics/zp_bitmap.h"
+#include "graphics/zp_bitmap_raster.h"
+
+#include <algorithm>
+#include <utility>
+
+bool ZpClipSegment(const ZpRectD& rect, ZpPointF& p, ZpPointF& q)
+{
+    if (rect.left + 1e-50 >= rect.right || rect.top + 1e-50 >= rect.bottom)
+        return false;
+    if (q.x < p.x)
+        std::swap(p, q);
+    auto code = [&](const ZpPointF& v) {
+        return (v.x < rect.left ? 1 : 0) | (v.x > rect.right ? 2 : 0) | (v.y < rect.top ? 4 : 0) |
+               (v.y > rect.bottom ? 8 : 0);
+    };
+    int cp = code(p), cq = code(q);
+    if (cp & cq)
+        return false;
+    if ((cp | cq) & 1)
+    {
+        p.y += (rect.left - p.x) * (q.y - p.y) / (q.x - p.x);
+        p.x = rect.left;
+    }
+    if ((cp | cq) & 2)
+    {
+        q.y -= (q.y - p.y) * (q.x - rect.right) / (q.x - p.x);
+        q.x = rect.right;
+    }
+    cp = code(p);
+    cq = code(q);
+    if (cp & cq)
+        return false;
+    const int f = cp | cq;
+    if (f & 4)
+    {
+        if (rect.top > p.y)
+        {
+            p.x += (q.x - p.x) * (rect.top - p.y) / (q.y - p.y);
+            p.y = rect.top;
+        }
+        else
+        {
+            q.x += (rect.top - q.y) * (q.x - p.x) / (q.y - p.y);
+            q.y = rect.top;
+        }
+    }
+    if (f & 8)
+    {
+        if (rect.bottom < p.y)
+        {
+            p.x -= (q.x - p.x) * (p.y - rect.bottom) / (q.y - p.y);
+            p.y = rect.bottom;
+        }
+        else
+        {
+            q.x -= (q.y - rect.bottom) * (q.x - p.x) / (q.y - p.y);
+            q.y = rect.bottom;
+        }
+    }
+    return true;
+}
+
+bool ZpClipLineToRect(const ZpRect& rect, ZpPoint& p, ZpPoint& q)
+{
+    if (rect.right < rect.left || rect.bottom < rect.top)
+        return false;
+    if (p.x > q.x)
+        std::swap(p, q);
+    // 64-bit products: coordinates far outside may not overflow.
+    int64_t x0 = p.x, y0 = p.y, x1 = q.x, y1 = q.y;
+    const int64_t l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
+    auto code = [&](int64_t x, int64_t y) {
+        return (x < l ? 1 : 0) | (x > r ? 2 : 0) | (y < t ? 4 : 0) | (y > b ? 8 : 0);
+    };
+    int c0 = code(x0, y0), c1 = code(x1, y1);
+    if (c0 & c1)
+        return false;
+    int f = c0 | c1;
+    if (f & 1)
+    {
+        y0 = y0 + ((y1 - y0) * (l - x0)) / (x1 - x0);
+        x0 = l;
+    }
+    if (f & 2)
+    {
+        y1 = y1 - ((y1 - y0) * (x1 - r)) / (x1 - x0);
+        x1 = r;
+    }
+    c0 = code(x0, y0);
+    c1 = code(x1, y1);
+    if (c0 & c1)
+        return false;
+    f = c0 | c1;
+    if (f & 4)
+    {
+        if (y0 < t)
+        {
+            x0 = x0 + ((t - y0) * (x1 - x0)) / (y1 - y0);
+            y0 = t;
+        }
+        else
+        {
+            x1 = x1 + ((t - y1) * (x1 - x0)) / (y1 - y0);
+            y1 = t;
+        }
+    }
+    if (f & 8)
+    {
+        if (y0 > b)
+        {
+            x0 = x0 - ((x1 - x0) * (y0 - b)) / (y1 - y0);
+            y0 = b;
+        }
+        else
+        {
+            x1 = x1 - ((x1 - x0) * (y1 - b)) / (y1 - y0);
+            y1 = b;
+        }
+    }
+    p = ZpPoint{int32_t(x0), int32_t(y0)};
+    q = ZpPoint{int32_t(x1), int32_t(y1)};
+    return true;
+}
+
+namespace {
+
+int compareEdges(const ZpPolygonEdge& a, const ZpPolygonEdge& b)
+{
+    if (a.topY != b.topY)
+        return a.topY < b.topY ? -1 : 1;
+    if (a.topX != b.topX)
+        return a.topX < b.topX ? -1 : 1;
+    return 0;
+}
+
+// The list quicksort: median of three, partition, selection sort below 8 entries.
+void sortRange(std::vector<ZpPolygonEdge>& e, int64_t lo, int64_t hi)
+{
+    auto gt = [&](int64_t i, int64_t j) { return compareEdges(e[size_t(i)], e[size_t(j)]) > 0; };
+    auto eq = [&](int64_t i, int64_t j) { return compareEdges(e[size_t(i)], e[size_t(j)]) == 0; };
+    auto swapAt = [&](int64_t i, int64_t j) { std::swap(e[size_t(i)], e[size_t(j)]); };
+    while (hi - lo + 1 >= 8)
+    {
+        int64_t mid = (lo + hi) / 2;
+        if (gt(lo, hi))
+            swapAt(lo, hi);
+        if (gt(lo, mid))
+            swapAt(lo, mid);
+        if (gt(mid, hi))
+            swapAt(mid, hi);
+        int64_t a = lo, b = hi;
+        for (;;)
+        {
+            if (mid > a)
+                do
+                    ++a;
+                while (a < mid && !gt(a, mid));
+            if (mid <= a)
+                do
+                    ++a;
+                while (a <= hi && !gt(a, mid));
+            do
+                --b;
+            while (b > mid && gt(b, mid));
+            if (b < a)
+                break;
+            swapAt(a, b);
+            if (mid == b)
+                mid = a;
+        }
+        ++b;
+        if (mid < b)
+            do
+                --b;
+            while (b > mid && eq(b, mid));
+        if (mid >= b)
+            do
+                --b;
+            while (b > lo && eq(b, mid));
+        sortRange(e, lo, b);
+        lo = a;
+    }
+    while (hi > lo)
+    {
+        int64_t greatest = lo;
+        for (int64_t i = lo + 1; i <= hi; ++i)
+            if (gt(i, greatest))
+                greatest = i;
+        swapAt(greatest, hi);
+        --hi;
+    }
+}
+
+int64_t edgeXAt(const ZpPolygonEdge& e, int64_t y)
+{
+    return e.topX + (int64_t(e.bottomX - e.topX) * (y - e.topY)) / (int64_t(e.bottomY) - e.topY);
+}
+
+// Rows closer than this to the clip top are walked exactly; farther ones are jumped over.
+constexpr int64_t kWalkedRows = 4096;
+// How far back the order of edges meeting on the first row is decided when rows are jumped.
+constexpr int64_t kHistoryRows = 64;
+
+} // namespace
+
+void ZpSortPolygonEdges(std::vector<ZpPolygonEdge>& edges)
+{
+    if (edges.size() > 1)
+        sortRange(edges, 0, int64_t(edges.size()) - 1);
+}
+
+void ZpAdvancePolygonEdges(std::vector<ZpPolygonEdge>& active)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < active.size(); ++i)
+    {
+        ZpPolygonEdge e = active[i];
+        ++e.currentY;
+        if (e.currentY > e.bottomY)
+            continue;
+        e.currentX = int32_t(edgeXAt(e, e.currentY));
+        active[kept++] = e;
+    }
+    active.resize(kept);
+}
+
+void ZpActivatePolygonEdgesAt(const std::vector<ZpPolygonEdge>& table, size_t& next, int64_t y,
+                              std::vector<ZpPolygonEdge>& active)
+{
+    active.clear();
+    next = 0;
+    if (table.empty())
+        return;
+    int64_t row = table[0].topY;
+    if (y - row <= kWalkedRows)
+    {
+        while (next < table.size() && table[next].topY == row)
+            active.push_back(table[next++]);
+        while (row < y && !active.empty())
+        {
+            ZpAdvancePolygonEdges(active);
+            ++row;
+            while (next < table.size() && table[next].topY == row)
+                active.push_back(table[next++]);
+            for (size_t i = 1; i < active.size(); ++i)
+                for (size_t j = i; j > 0 && active[j - 1].currentX > active[j].currentX; --j)
+                    std::swap(active[j - 1], active[j]);
+        }
+        return;
+    }
+    // Far above the clip: take the edges crossing row y directly. Walking the rows would leave
+    // them sorted by x, ties in the order of their x on the rows above (an edge not yet started
+    // counts as farthest right), then in table order.
+    std::vector<std::pair<size_t, ZpPolygonEdge>> crossing;
+    while (next < table.size() && table[next].topY <= y)
+    {
+        const ZpPolygonEdge& e = table[next];
+        if (e.bottomY >= y)
+        {
+            ZpPolygonEdge c = e;
+            c.currentY = int32_t(y);
+            c.currentX = int32_t(edgeXAt(e, y));
+            crossing.emplace_back(next, c);
+        }
+        ++next;
+    }
+    auto before = [&](const std::pair<size_t, ZpPolygonEdge>& a, const std::pair<size_t, ZpPolygonEdge>& b) {
+        for (int64_t k = 0; k <= kHistoryRows; ++k)
+        {
+            const int64_t yy = y - k;
+            const bool aOn = yy >= a.second.topY, bOn = yy >= b.second.topY;
+            if (!aOn && !bOn)
+                break;
+            if (aOn != bOn)
+                return aOn;
+            const int64_t xa = edgeXAt(a.second, yy), xb = edgeXAt(b.second, yy);
+            if (xa != xb)
+                return xa < xb;
+        }
+        return a.first < b.first;
+    };
+    std::stable_sort(crossing.begin(), crossing.end(), before);
+    for (const auto& c : crossing)
+        active.push_back(c.second);
+}
+
+void ZpPolygonRowSpans(const std::vector<ZpPolygonEdge>& active, int32_t clipLeft, int32_t clipRight,
+                       std::vector<std::pair<int32_t, int32_t>>& spans)
+{
+    spans.clear();
+    const int64_t n = int64_t(active.size());
+    auto x = [&](int64_t i) { return active[size_t(i)].currentX; };
+    auto dir = [&](int64_t i) { return active[size_t(i)].direction; };
+    int64_t d = clipLeft;
+    int64_t l = 0;
+    while (l < n)
+    {
+        d = std::max<int64_t>(d, x(l));
+        const int32_t e = dir(l);
+        int64_t k = l + 1;
+        while (k < n - 1)
+        {
+            if (k < n - 2 && x(k) == x(k + 1) && dir(k) != dir(k + 1))
+                k += 3;
+            else if (dir(k) != e)
+                break;
+            else
+                ++k;
+        }
+        if (k < n && x(k) != x(k - 1))
+            while (k < n - 2 && dir(k + 1) != e)
+                ++k;
+        const int64_t c = std::min(k, n - 1);
+        int64_t m = x(c);
+        l = k + 1;
+        if (d > clipRight || m < clipLeft)
+            continue;
+        m = std::min<int64_t>(m, clipRight);
+        if (m < d)
+            m = d;
+        spans.emplace_back(int32_t(d), int32_t(m));
+        d = m + 1;
+    }
+}

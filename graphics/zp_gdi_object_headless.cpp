@@ -1,0 +1,112 @@
+// Plain-memory stand-in for system bitmaps in the native build: a "DIB section" is a heap block
+// with a small header, its handle the block's address.
+#include "graphics/zp_gdi_object.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr uint32_t kDibMagic = 0x5A504442; // "ZPDB"
+
+struct HeadlessDib
+{
+    uint32_t magic;
+    int32_t width;
+    int32_t height;
+    void* bits;
+};
+
+std::atomic<int32_t> sLiveObjects{0};
+
+HeadlessDib* asDib(ZpSystemHandle handle)
+{
+    auto* dib = static_cast<HeadlessDib*>(handle);
+    return dib && dib->magic == kDibMagic ? dib : nullptr;
+}
+
+} // namespace
+
+void ZpGDIObject::DeleteHandle(ZpGDIRecord& record)
+{
+    if (HeadlessDib* dib = asDib(record.handle))
+    {
+        dib->magic = 0;
+        ::operator delete(dib->bits);
+        delete dib;
+        --sLiveObjects;
+    }
+}
+
+void ZpWin32DC::Release(ZpGDIRecord& /*record*/)
+{
+    // No device contexts exist without a window system; nothing to give back.
+}
+
+ZpSystemHandle ZpCreateDIBSection32(int32_t width, int32_t height, void** bits)
+{
+    if (bits)
+        *bits = nullptr;
+    if (width <= 0 || height <= 0 || !bits || int64_t(width) * height >= (int64_t(1) << 28))
+        return nullptr;
+    size_t bytes = size_t(width) * size_t(height) * 4;
+    void* memory = ::operator new(bytes, std::nothrow);
+    if (!memory)
+        return nullptr;
+    std::memset(memory, 0, bytes);
+    auto* dib = new (std::nothrow) HeadlessDib{kDibMagic, width, height, memory};
+    if (!dib)
+    {
+        ::operator delete(memory);
+        return nullptr;
+    }
+    ++sLiveObjects;
+    *bits = memory;
+    return dib;
+}
+
+bool ZpGetSystemBitmapInfo(ZpSystemHandle bitmap, int32_t& width, int32_t& height, void*& bits)
+{
+    HeadlessDib* dib = asDib(bitmap);
+    if (!dib)
+        return false;
+    width = dib->width;
+    height = dib->height;
+    bits = dib->bits;
+    return true;
+}
+
+uint8_t* ZpGetSystemBitmapBits(ZpSystemHandle bitmap, int32_t& width, int32_t& height, int32_t& stride,
+                               int32_t bytesPerPixel)
+{
+    width = height = stride = 0;
+    HeadlessDib* dib = asDib(bitmap);
+    if (!dib || (bytesPerPixel != 1 && bytesPerPixel != 4))
+        return nullptr;
+    width = dib->width;
+    height = dib->height;
+    stride = ((bytesPerPixel * width + 3) / 4) * 4;
+    auto* buffer = static_cast<uint8_t*>(::operator new(size_t(stride) * size_t(height)));
+    const auto* src = static_cast<const ZpColor*>(dib->bits);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        uint8_t* row = buffer + size_t(y) * size_t(stride);
+        const ZpColor* srcRow = src + size_t(y) * size_t(width);
+        if (bytesPerPixel == 4)
+            std::memcpy(row, srcRow, size_t(width) * 4);
+        else
+        {
+            // Grey level as the system's conversion to 8 bits would give for a grey palette.
+            for (int32_t x = 0; x < width; ++x)
+                row[x] = uint8_t((srcRow[x].r * 77u + srcRow[x].g * 150u + srcRow[x].b * 29u) >> 8);
+            std::memset(row + width, 0, size_t(stride - width));
+        }
+    }
+    return buffer;
+}
+
+int32_t ZpGetGDIObjectCount()
+{
+    return sLiveObjects.load();
+}
