@@ -1,12 +1,13 @@
 #pragma once
 // The part common to pixel containers (32-bit bitmaps and coverage masks): size and clip rectangle.
+#include "core/zp_object.h"
 #include "graphics/zp_geometry.h"
 
 #include <cstdint>
 
 // The tag table of held objects (eight slots keyed by 32-bit tags) joins this class with the
 // library's fixed hash map.
-class ZpBaseBitmap
+class ZpBaseBitmap : public ZpObject
 {
 public:
     ZpBaseBitmap() = default;

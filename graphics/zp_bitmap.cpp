@@ -3,9 +3,11 @@
 #include "graphics/zp_gdi_object.h"
 #include "graphics/zp_graphics_internal.h"
 
+#include "core/zp_exception.h"
+#include "core/zp_memory.h"
+
 #include <cstring>
 #include <new>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -15,7 +17,7 @@ constexpr int64_t kMaxPixels = int64_t(1) << 30;
 
 void* allocatePixels(int64_t bytes)
 {
-    return ::operator new(size_t(bytes));
+    return ZpHookAllocate(size_t(bytes));
 }
 
 size_t paletteBlockBytes(int32_t width, int32_t height)
@@ -24,11 +26,6 @@ size_t paletteBlockBytes(int32_t width, int32_t height)
 }
 
 } // namespace
-
-void ZpThrowGraphicsError(const char* message)
-{
-    throw std::runtime_error(message);
-}
 
 bool ZpBaseBitmap::ClipBlit(ZpRect& dst, int32_t sourceWidth, int32_t sourceHeight, ZpPoint& sourcePosition) const
 {
@@ -112,10 +109,10 @@ void ZpBitmap::Free()
         delete mSystemBitmap;
         // The 32-bit pixels were the system bitmap's memory; a palette block is ours.
         if (mPalette)
-            ::operator delete(mPixels);
+            ZpHookFree(mPixels);
     }
     else if (mPixels)
-        ::operator delete(mPixels);
+        ZpHookFree(mPixels);
     Reset();
 }
 
@@ -151,14 +148,14 @@ void ZpBitmap::Create(ZpSize size, bool system)
         void* bits = nullptr;
         ZpSystemHandle handle = count < kMaxPixels ? ZpCreateDIBSection32(size.width, size.height, &bits) : nullptr;
         if (!handle)
-            ZpThrowGraphicsError("Could not create system bitmap with direct access.");
+            ZpThrow("Could not create system bitmap with direct access.");
         mSystemBitmap = new ZpSysBitmap(handle, true);
         mPixels = bits;
     }
     else
     {
         if (count >= kMaxPixels)
-            throw std::bad_alloc();
+            ZpThrowOutOfMemory();
         mPixels = allocatePixels(count * 4);
     }
     ResetClip();
@@ -272,7 +269,7 @@ void ZpBitmap::CreateSystemBitmap()
     if (mSystemBitmap)
         delete mSystemBitmap;
     else
-        ::operator delete(mPixels);
+        ZpHookFree(mPixels);
     mSystemBitmap = systemBitmap;
     mPixels = bits;
     mSystemBitmap->SetClipRect(mClip);
@@ -286,7 +283,7 @@ void ZpBitmap::CreatePremultipliedCopy()
     void* bits = nullptr;
     ZpSystemHandle handle = ZpCreateDIBSection32(mWidth, mHeight, &bits);
     if (!handle)
-        ZpThrowGraphicsError("Could not create system bitmap with alpha.");
+        ZpThrow("Could not create system bitmap with alpha.");
     auto* dst = static_cast<ZpColor*>(bits);
     const ZpColor* src = GetPixels();
     size_t count = size_t(mWidth) * size_t(mHeight);

@@ -24,12 +24,12 @@
 #include "graphics/zp_base_bitmap.h"
 #include "graphics/zp_color.h"
 #include "graphics/zp_color_op.h"
+#include "graphics/zp_gdi_object.h"
 #include "graphics/zp_geometry.h"
 
 #include <cstddef>
 #include <cstdint>
 
-class ZpSysBitmap;
 class ZpTextLayout;
 class ZpGlyphSource;
 class ZpString;

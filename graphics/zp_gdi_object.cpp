@@ -9,7 +9,7 @@ ZpGDIPreObject::ZpGDIPreObject(ZpSystemHandle handle, bool owned) : mRecord(new 
     mRecord->owned = owned ? 1 : 0;
 }
 
-ZpGDIPreObject::ZpGDIPreObject(const ZpGDIPreObject& other) : mRecord(other.mRecord)
+ZpGDIPreObject::ZpGDIPreObject(const ZpGDIPreObject& other) : ZpObject(), mRecord(other.mRecord)
 {
     if (mRecord)
         ++mRecord->references;

@@ -5,6 +5,7 @@
 // Handles cross this header as opaque pointer-sized values. The win32 build implements the
 // platform calls on GDI32 (zp_gdi_object_win32.cpp); the native build has a plain-memory stand-in
 // with the same declarations (zp_gdi_object_headless.cpp), so system bitmaps exist there too.
+#include "core/zp_object.h"
 #include "graphics/zp_color.h"
 #include "graphics/zp_geometry.h"
 
@@ -24,7 +25,7 @@ struct ZpGDIRecord
     int32_t references = 1;
 };
 
-class ZpGDIPreObject
+class ZpGDIPreObject : public ZpObject
 {
 public:
     ZpGDIPreObject(ZpSystemHandle handle, bool owned);
@@ -100,7 +101,7 @@ ZpSystemHandle ZpCreateDIBSection32(int32_t width, int32_t height, void** bits);
 ZpSystemHandle ZpCreateDIBSectionFrom(int32_t width, int32_t height, const void* pixels, int32_t bytesPerPixel);
 // Reads a bitmap's width and height, then its pixels as top-down rows of bytesPerPixel (1 or 4)
 // bytes per pixel, each row padded to stride = ((bytesPerPixel * width + 3) / 4) * 4. The buffer is
-// the caller's (release with ::operator delete); null when the read fails or the bitmap is empty.
+// the caller's (release with the Free hook); null when the read fails or the bitmap is empty.
 uint8_t* ZpGetSystemBitmapBits(ZpSystemHandle bitmap, int32_t& width, int32_t& height, int32_t& stride,
                                int32_t bytesPerPixel);
 // Width, height and bits of a DIB section; false for an invalid handle.

@@ -2,9 +2,12 @@
 // with a small header, its handle the block's address.
 #include "graphics/zp_gdi_object.h"
 
-#include <atomic>
+#include "core/zp_memory.h"
+
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -18,24 +21,39 @@ struct HeadlessDib
     void* bits;
 };
 
-std::atomic<int32_t> sLiveObjects{0};
+// Live stand-ins, so that a released or foreign handle is recognised as invalid without reading it.
+std::mutex& registryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::unordered_set<void*>& registry()
+{
+    static std::unordered_set<void*> live;
+    return live;
+}
 
 HeadlessDib* asDib(ZpSystemHandle handle)
 {
-    auto* dib = static_cast<HeadlessDib*>(handle);
-    return dib && dib->magic == kDibMagic ? dib : nullptr;
+    std::lock_guard<std::mutex> guard(registryLock());
+    return handle && registry().count(handle) ? static_cast<HeadlessDib*>(handle) : nullptr;
 }
 
 } // namespace
 
 void ZpGDIObject::DeleteHandle(ZpGDIRecord& record)
 {
-    if (HeadlessDib* dib = asDib(record.handle))
+    HeadlessDib* dib = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(registryLock());
+        if (registry().erase(record.handle))
+            dib = static_cast<HeadlessDib*>(record.handle);
+    }
+    if (dib)
     {
         dib->magic = 0;
         ::operator delete(dib->bits);
         delete dib;
-        --sLiveObjects;
     }
 }
 
@@ -61,7 +79,17 @@ ZpSystemHandle ZpCreateDIBSection32(int32_t width, int32_t height, void** bits)
         ::operator delete(memory);
         return nullptr;
     }
-    ++sLiveObjects;
+    try
+    {
+        std::lock_guard<std::mutex> guard(registryLock());
+        registry().insert(dib);
+    }
+    catch (...)
+    {
+        ::operator delete(memory);
+        delete dib;
+        return nullptr;
+    }
     *bits = memory;
     return dib;
 }
@@ -87,7 +115,7 @@ uint8_t* ZpGetSystemBitmapBits(ZpSystemHandle bitmap, int32_t& width, int32_t& h
     width = dib->width;
     height = dib->height;
     stride = ((bytesPerPixel * width + 3) / 4) * 4;
-    auto* buffer = static_cast<uint8_t*>(::operator new(size_t(stride) * size_t(height)));
+    auto* buffer = static_cast<uint8_t*>(ZpHookAllocate(size_t(stride) * size_t(height)));
     const auto* src = static_cast<const ZpColor*>(dib->bits);
     for (int32_t y = 0; y < height; ++y)
     {
@@ -108,5 +136,6 @@ uint8_t* ZpGetSystemBitmapBits(ZpSystemHandle bitmap, int32_t& width, int32_t& h
 
 int32_t ZpGetGDIObjectCount()
 {
-    return sLiveObjects.load();
+    std::lock_guard<std::mutex> guard(registryLock());
+    return int32_t(registry().size());
 }

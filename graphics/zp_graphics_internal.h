@@ -3,9 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-// Throws the library's exception (code 0) with the translated message.
-[[noreturn]] void ZpThrowGraphicsError(const char* message);
-
 // Truncation toward zero of a real that may be huge or not finite: saturates at the int32 range
 // and gives 0 for NaN, where a plain conversion would be undefined.
 inline int64_t ZpTruncSaturated(double v)
