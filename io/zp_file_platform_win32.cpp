@@ -1,0 +1,70 @@
+#include "io/zp_file_platform_internal.h"
+
+#include <io.h>
+#include <string>
+#include <wchar.h>
+
+#include <windows.h>
+
+namespace ZpLibraryInternals {
+
+namespace {
+
+// A zero-terminated wide copy of the path (wchar_t is 16 bits here).
+std::wstring toWide(const ZpString& path)
+{
+    std::wstring result;
+    const int32_t n = path.GetLength();
+    result.resize(size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+        result[size_t(i)] = wchar_t(path[i]);
+    return result;
+}
+
+} // namespace
+
+FILE* ZpOpenCFile(const ZpString& path, const char* mode)
+{
+    wchar_t wideMode[8] = {};
+    for (int i = 0; i < 7 && mode[i] != 0; ++i)
+        wideMode[i] = wchar_t(mode[i]);
+    return _wfopen(toWide(path).c_str(), wideMode);
+}
+
+bool ZpSeekCFile(FILE* file, int64_t offset, int origin)
+{
+    return _fseeki64(file, offset, origin) == 0;
+}
+
+int64_t ZpTellCFile(FILE* file)
+{
+    return _ftelli64(file);
+}
+
+bool ZpTruncateCFile(FILE* file, int64_t length)
+{
+    return _chsize_s(_fileno(file), length) == 0;
+}
+
+bool ZpSyncCFile(FILE* file)
+{
+    return _commit(_fileno(file)) == 0;
+}
+
+bool ZpReplaceFile(const ZpString& source, const ZpString& target)
+{
+    return MoveFileExW(toWide(source).c_str(), toWide(target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool ZpRemoveFile(const ZpString& path)
+{
+    return DeleteFileW(toWide(path).c_str()) != 0;
+}
+
+void ZpWriteConsoleText(const ZpString& text)
+{
+    fputws(toWide(text).c_str(), stdout);
+}
+
+} // namespace ZpLibraryInternals

@@ -1,0 +1,257 @@
+#include "io/zp_tokenizer.h"
+
+#include <cstring>
+
+#include "io/zp_encoding.h"
+#include "io/zp_io_internal.h"
+
+using namespace ZpLibraryInternals;
+
+ZpTokenizer::ZpTokenizer(const ZpString& text)
+{
+    SetCharClasses(nullptr, nullptr);
+    SetLine(text);
+}
+
+ZpTokenizer::ZpTokenizer(ZpTextReader& reader)
+    : mReader(&reader)
+{
+    SetCharClasses(nullptr, nullptr);
+    SetLine(ZpString());
+    mLineAvailable = false;
+}
+
+void ZpTokenizer::SetCharClasses(const char* separators, const char* delimiters)
+{
+    memset(mClasses, kWord, sizeof(mClasses));
+    memset(mClasses, kSeparator, 33);
+    if (separators != nullptr)
+        for (const char* p = separators; *p != 0; ++p)
+            mClasses[uint8_t(*p)] = kSeparator;
+    if (delimiters != nullptr)
+        for (const char* p = delimiters; *p != 0; ++p)
+            mClasses[uint8_t(*p)] = kDelimiter;
+}
+
+void ZpTokenizer::SetLine(const ZpString& line)
+{
+    mLine = line;
+    mChars = mLine.GetWideText();
+    mLength = mLine.GetLength();
+    mPosition = 0;
+    mLineAvailable = true;
+}
+
+bool ZpTokenizer::Fetch()
+{
+    for (;;)
+    {
+        if (mLineAvailable && mPosition <= mLength)
+            return true;
+        mLineAvailable = false;
+        if (mReader == nullptr || mEnd)
+        {
+            mEnd = true;
+            return false;
+        }
+        ZpString line;
+        if (!mReader->ReadLine(line))
+        {
+            mEnd = true;
+            return false;
+        }
+        SetLine(line);
+    }
+}
+
+bool ZpTokenizer::HasData()
+{
+    if (mLineAvailable && mPosition < mLength)
+        return true;
+    if (mReader != nullptr && !mEnd)
+    {
+        ZpString line;
+        if (mReader->ReadLine(line))
+        {
+            SetLine(line);
+            return true;
+        }
+    }
+    mLineAvailable = false;
+    mEnd = true;
+    return false;
+}
+
+void ZpTokenizer::ThrowNoEnd()
+{
+    mEnd = true;
+    ZpThrowInvalidContents("No ending delimiter found.");
+}
+
+ZpString ZpTokenizer::ReadToken()
+{
+    while (Fetch() && ClassOf(mChars[mPosition]) == kSeparator)
+        ++mPosition;
+    if (mEnd)
+        return ZpString();
+    const char16_t first = mChars[mPosition];
+    if (ClassOf(first) == kDelimiter)
+        return ZpString::FromChar(first);
+    const int32_t start = mPosition;
+    // The virtual 0 at the line's end is a separator, so the scan stops at the latest there.
+    uint8_t cls;
+    while ((cls = ClassOf(mChars[mPosition])) == kWord)
+        ++mPosition;
+    ZpString token(mChars + start, mPosition - start);
+    if (cls == kSeparator)
+        ++mPosition;
+    return token;
+}
+
+char16_t ZpTokenizer::ReadDelimiter()
+{
+    while (Fetch() && ClassOf(mChars[mPosition]) == kSeparator)
+        ++mPosition;
+    if (mEnd)
+        return 0;
+    const char16_t c = mChars[mPosition];
+    if (ClassOf(c) != kDelimiter)
+        return 0;
+    ++mPosition;
+    return c;
+}
+
+char16_t ZpTokenizer::ReadNonBlank()
+{
+    while (Fetch() && mChars[mPosition] <= 32)
+        ++mPosition;
+    if (mEnd)
+        return 0;
+    return mChars[mPosition++];
+}
+
+ZpString ZpTokenizer::ReadWordsUntil(char16_t stop)
+{
+    ZpString result;
+    for (;;)
+    {
+        bool skipped = false;
+        while (Fetch() && mChars[mPosition] <= 32)
+        {
+            ++mPosition;
+            skipped = true;
+        }
+        if (mEnd)
+            return result;
+        const int32_t start = mPosition++;
+        if (mChars[start] == stop)
+        {
+            if (skipped)
+                result.AppendChar(u' ');
+            return result;
+        }
+        if (skipped || result.GetLength() != 0)
+            result.AppendChar(u' ');
+        while (mPosition < mLength && mChars[mPosition] > 32 && mChars[mPosition] != stop)
+            ++mPosition;
+        result.AppendWide(mChars + start, mPosition - start);
+        if (mPosition < mLength && mChars[mPosition] == stop)
+        {
+            ++mPosition;
+            return result;
+        }
+    }
+}
+
+ZpString ZpTokenizer::ReadUntilChar(char16_t stop, bool collapse)
+{
+    if (collapse)
+    {
+        // As ReadWordsUntil, but the end of the data is an error.
+        ZpString result;
+        for (;;)
+        {
+            bool skipped = false;
+            while (Fetch() && mChars[mPosition] <= 32)
+            {
+                ++mPosition;
+                skipped = true;
+            }
+            if (mEnd)
+                ThrowNoEnd();
+            const int32_t start = mPosition++;
+            if (mChars[start] == stop)
+            {
+                if (skipped)
+                    result.AppendChar(u' ');
+                return result;
+            }
+            if (skipped || result.GetLength() != 0)
+                result.AppendChar(u' ');
+            while (mPosition < mLength && mChars[mPosition] > 32 && mChars[mPosition] != stop)
+                ++mPosition;
+            result.AppendWide(mChars + start, mPosition - start);
+            if (mPosition < mLength && mChars[mPosition] == stop)
+            {
+                ++mPosition;
+                return result;
+            }
+        }
+    }
+    ZpString result;
+    for (;;)
+    {
+        if (!Fetch())
+            ThrowNoEnd();
+        const int32_t start = mPosition;
+        while (mPosition < mLength && mChars[mPosition] != stop)
+            ++mPosition;
+        if (mPosition > start)
+            result.AppendWide(mChars + start, mPosition - start);
+        if (mPosition < mLength)
+        {
+            ++mPosition;
+            return result;
+        }
+        // The line break inside the run vanishes.
+        mPosition = mLength + 1;
+    }
+}
+
+ZpString ZpTokenizer::ReadUntilText(const ZpString& terminator)
+{
+    ZpString term = terminator;
+    const char16_t* t = term.GetWideText();
+    const int32_t termLength = term.GetLength();
+    ZpString result;
+    for (;;)
+    {
+        while (Fetch() && mChars[mPosition] < 33)
+            ++mPosition;
+        if (mEnd)
+            ThrowNoEnd();
+        const int32_t start = mPosition;
+        while (mPosition < mLength && mChars[mPosition] >= 33)
+            ++mPosition;
+        const int32_t wordLength = mPosition - start;
+        int32_t found = -1;
+        for (int32_t i = 0; termLength > 0 && i + termLength <= wordLength; ++i)
+            if (memcmp(mChars + start + i, t, size_t(termLength) * sizeof(char16_t)) == 0)
+            {
+                found = i;
+                break;
+            }
+        const int32_t keep = found >= 0 ? found : wordLength;
+        if (keep > 0)
+        {
+            if (result.GetLength() != 0)
+                result.AppendChar(u' ');
+            result.AppendWide(mChars + start, keep);
+        }
+        if (found >= 0)
+        {
+            mPosition = start + found + termLength;
+            return result;
+        }
+    }
+}

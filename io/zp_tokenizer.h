@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/zp_string.h"
+
+class ZpTextReader;
+
+// Cuts text into words, single-character delimiters and delimited runs. Reads one string held in
+// memory, or a text reader line by line. Each line ends with a virtual character 0, a separator, so
+// that a line break counts as a blank and a word never runs across lines.
+class ZpTokenizer
+{
+public:
+    static constexpr uint8_t kWord = 0;
+    static constexpr uint8_t kSeparator = 1;
+    static constexpr uint8_t kDelimiter = 2;
+
+    explicit ZpTokenizer(const ZpString& text);
+    explicit ZpTokenizer(ZpTextReader& reader); // the reader belongs to the caller
+    ZpTokenizer(const ZpTokenizer&) = delete;
+    ZpTokenizer& operator=(const ZpTokenizer&) = delete;
+
+    // Codes 0-32 and the separator characters (may be null) become separators, the delimiter
+    // characters delimiters, everything else (and every character above 255) word characters.
+    void SetCharClasses(const char* separators, const char* delimiters);
+
+    // True when the line has an unread character; otherwise reads the next line of a reader (true
+    // even for an empty line). False at the end of the data (end flag set).
+    bool HasData();
+    bool IsEnd() const { return mEnd; }
+    // The text reader of the reader form, or null.
+    ZpTextReader* GetReader() const { return mReader; }
+
+    // Skips separators; a delimiter is returned as a one-character string and left in place;
+    // otherwise the run of word characters (a separator ending it is consumed). "" at the end.
+    ZpString ReadToken();
+    // Skips separators; a delimiter is consumed and returned; otherwise 0 and nothing consumed.
+    char16_t ReadDelimiter();
+    // Skips codes up to 32 and consumes the next character, whatever its class; 0 at the end.
+    char16_t ReadNonBlank();
+    // The words (runs of characters above 32) up to stop, joined by single blanks; a blank run in
+    // front of the first word or of stop leaves one blank. stop is consumed. No error at the end.
+    ZpString ReadWordsUntil(char16_t stop);
+    // With collapse as ReadWordsUntil; without it the raw characters up to stop (line breaks
+    // vanish). The end of the data before stop throws "No ending delimiter found." (code 256).
+    ZpString ReadUntilChar(char16_t stop, bool collapse);
+    // The words before the first occurrence of terminator (which holds no blanks), joined by single
+    // blanks; the terminator is consumed, the rest of its word stays. The end of the data throws.
+    ZpString ReadUntilText(const ZpString& terminator);
+
+private:
+    uint8_t ClassOf(char16_t c) const { return c > 255 ? kWord : mClasses[c]; }
+    // Makes the character at the position available (the virtual 0 at the line's end included),
+    // reading further lines; false at the end of the data.
+    bool Fetch();
+    void SetLine(const ZpString& line);
+    [[noreturn]] void ThrowNoEnd();
+
+    ZpTextReader* mReader = nullptr; // not owned
+    uint8_t mClasses[256];
+    ZpString mLine;
+    const char16_t* mChars = nullptr; // the line's characters, terminated
+    int32_t mLength = 0;
+    int32_t mPosition = 0;
+    bool mEnd = false;
+    bool mLineAvailable = false;
+};
