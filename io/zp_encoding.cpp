@@ -144,15 +144,6 @@ int32_t narrowLength(const ZpMemoryBlock& bytes)
     return zero != nullptr ? int32_t(static_cast<const uint8_t*>(zero) - data) : size;
 }
 
-ZpMemoryBlock makeBlock(const uint8_t* bytes, int32_t count)
-{
-    ZpMemoryBlock block;
-    block.AllocateData(count);
-    if (count > 0)
-        memcpy(block.GetData(), bytes, size_t(count));
-    return block;
-}
-
 // Encodes one code point as standard UTF-8 into out (room for 4 bytes); returns the count.
 inline int encodeCodePoint(uint32_t cp, uint8_t* out)
 {

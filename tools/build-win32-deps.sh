@@ -25,6 +25,8 @@ for p in "${packages[@]}"; do
     [ -n "$v" ] || { echo "no source package $p (deb-src lists missing? run tools/install-deps.sh)" >&2; exit 1; }
     want+="$p=$v "
 done
+# Recipe revision: FreeType uses the mingw zlib (its bundled copy clashes with libz at link time).
+want+="recipe=2"
 
 if [ -f "$prefix/.stamp" ] && [ "$(cat "$prefix/.stamp")" = "$want" ]; then
     exit 0
@@ -78,9 +80,10 @@ cmake -S "$srcdir/libpng1.6" -B "$srcdir/libpng-build" "${common[@]}" \
 cmake --build "$srcdir/libpng-build" -j "$jobs" >/dev/null
 cmake --install "$srcdir/libpng-build" >/dev/null
 
-# FreeType without optional dependencies (fonts are plain TrueType/OpenType files).
+# FreeType without optional dependencies (fonts are plain TrueType/OpenType files), except the
+# mingw zlib: with zlib disabled FreeType compiles its own copy of it, which clashes with libz.
 cmake -S "$srcdir/freetype" -B "$srcdir/freetype-build" "${common[@]}" \
-    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_REQUIRE_ZLIB=ON -DZLIB_USE_STATIC_LIBS=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
 cmake --build "$srcdir/freetype-build" -j "$jobs" >/dev/null
 cmake --install "$srcdir/freetype-build" >/dev/null
