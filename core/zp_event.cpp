@@ -1,0 +1,194 @@
+#include "core/zp_event.h"
+
+#include "core/zp_exception.h"
+
+#include <algorithm>
+
+void ZpThrowEventIndexOutOfRange()
+{
+    ZpThrowUntranslated("Index out of range.");
+}
+
+// ---------------------------------------------------------------- ZpEventTarget
+
+ZpEventTarget::ZpEventTarget()
+{
+    // Builds the default event lock before the first target, so that it outlives static targets.
+    ZpGetEventLock();
+}
+
+ZpEventTarget::ZpEventTarget(const ZpEventTarget& other)
+    : ZpObject(other)
+{
+    ZpGetEventLock();
+}
+
+ZpEventTarget& ZpEventTarget::operator=(const ZpEventTarget&)
+{
+    return *this;
+}
+
+ZpEventTarget::~ZpEventTarget()
+{
+    ZpEventLockGuard guard;
+    while (!mEvents.empty())
+    {
+        ZpEventBase* event = mEvents.front();
+        event->Disconnect(this);
+        // Disconnect removes the event from the list; never loop on a broken invariant.
+        if (!mEvents.empty() && mEvents.front() == event)
+            mEvents.erase(mEvents.begin());
+    }
+}
+
+void ZpEventTarget::AddEvent(ZpEventBase* event)
+{
+    ZpEventLockGuard guard;
+    if (std::find(mEvents.begin(), mEvents.end(), event) == mEvents.end())
+        mEvents.push_back(event);
+}
+
+void ZpEventTarget::RemoveEvent(ZpEventBase* event)
+{
+    ZpEventLockGuard guard;
+    auto it = std::find(mEvents.begin(), mEvents.end(), event);
+    if (it != mEvents.end())
+        mEvents.erase(it);
+}
+
+int32_t ZpEventTarget::GetEventCount() const
+{
+    ZpEventLockGuard guard;
+    return static_cast<int32_t>(mEvents.size());
+}
+
+// ---------------------------------------------------------------- ZpEventBase
+
+void ZpEventBase::LinkFrame(DispatchFrame* frame)
+{
+    frame->next = mFrames;
+    mFrames = frame;
+}
+
+void ZpEventBase::UnlinkFrame(DispatchFrame* frame)
+{
+    for (DispatchFrame** p = &mFrames; *p != nullptr; p = &(*p)->next)
+    {
+        if (*p == frame)
+        {
+            *p = frame->next;
+            return;
+        }
+    }
+}
+
+void ZpEventBase::EntryRemoved(size_t index)
+{
+    for (DispatchFrame* f = mFrames; f != nullptr; f = f->next)
+    {
+        if (index < f->nextIndex)
+            f->nextIndex -= 1;
+    }
+}
+
+void ZpEventBase::KillFrames()
+{
+    for (DispatchFrame* f = mFrames; f != nullptr;)
+    {
+        DispatchFrame* next = f->next;
+        f->dead = true;
+        f->next = nullptr;
+        f = next;
+    }
+    mFrames = nullptr;
+}
+
+// ---------------------------------------------------------------- ZpEventProcessor
+
+ZpEventProcessor::~ZpEventProcessor()
+{
+    ZpEventLockGuard guard;
+    while (!mQueue.empty())
+    {
+        ZpEventBase* event = mQueue.front();
+        mQueue.pop_front();
+        event->ProcessorGone(this);
+    }
+}
+
+void ZpEventProcessor::AddEvent(ZpEventBase* event)
+{
+    ZpEventLockGuard guard;
+    mQueue.push_back(event);
+}
+
+void ZpEventProcessor::RemoveEvent(ZpEventBase* event)
+{
+    ZpEventLockGuard guard;
+    mQueue.erase(std::remove(mQueue.begin(), mQueue.end(), event), mQueue.end());
+}
+
+void ZpEventProcessor::ProcessEvents()
+{
+    // The entry is taken and its record consumed in one hold of the event lock, so an event that is
+    // cancelled or destroyed on another thread is either still fully queued or gone from the list.
+    ZpEventLockGuard guard;
+    while (!mQueue.empty())
+    {
+        ZpEventBase* event = mQueue.front();
+        mQueue.pop_front();
+        event->DispatchPendingLocked();
+    }
+}
+
+void ZpEventProcessor::WakeUp()
+{
+}
+
+int32_t ZpEventProcessor::GetPendingCount() const
+{
+    ZpEventLockGuard guard;
+    return static_cast<int32_t>(mQueue.size());
+}
+
+// ---------------------------------------------------------------- ZpOnKeyboardShortcut
+
+bool ZpOnKeyboardShortcut::PostShortcut(ZpEventProcessor* processor, ZpControl* control, int32_t key,
+                                        uint8_t modifiers, int32_t data1, int32_t data2, uint8_t scope,
+                                        int32_t value1, int32_t value2)
+{
+    ZpEventLockGuard guard;
+    if (mEntries.empty() || processor == nullptr)
+        return false;
+    const uint8_t cleared = static_cast<uint8_t>(modifiers & ~kZpModifierButtons);
+    for (const Entry& e : mEntries)
+    {
+        if (e.scope == scope && e.MatchesKey(key, cleared))
+        {
+            return QueueLocked(
+                ZpOnKeyboardShortcutParams{processor, control, key, cleared, data1, data2, scope, value1, value2});
+        }
+    }
+    return false;
+}
+
+bool ZpOnKeyboardShortcut::HasShortcut(int32_t key, uint8_t modifiers, bool scoped) const
+{
+    ZpEventLockGuard guard;
+    for (const Entry& e : mEntries)
+    {
+        if ((e.scope != 0) == scoped && e.MatchesKey(key, modifiers))
+            return true;
+    }
+    return false;
+}
+
+bool ZpOnKeyboardShortcut::HasScopedShortcut(int32_t key, uint8_t modifiers) const
+{
+    return HasShortcut(key, modifiers, true);
+}
+
+bool ZpOnKeyboardShortcut::HasUnscopedShortcut(int32_t key, uint8_t modifiers) const
+{
+    return HasShortcut(key, modifiers, false);
+}

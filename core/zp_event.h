@@ -1,0 +1,479 @@
+#pragma once
+
+#include "core/zp_lock.h"
+#include "core/zp_object.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+class ZpEventBase;
+class ZpEventProcessor;
+class ZpThread;
+class ZpControl;
+
+// An object whose member functions handle events. It lists the events that hold at least one of its
+// handlers (each once), so that destroying it disconnects it from all of them. Copies start
+// unconnected.
+class ZpEventTarget : public ZpObject
+{
+public:
+    ZpEventTarget();
+    ZpEventTarget(const ZpEventTarget& other);
+    ZpEventTarget& operator=(const ZpEventTarget& other);
+    ~ZpEventTarget() override;
+
+    // Both under the event lock.
+    void AddEvent(ZpEventBase* event);
+    void RemoveEvent(ZpEventBase* event);
+    // Number of events listed (under the event lock).
+    int32_t GetEventCount() const;
+
+private:
+    std::vector<ZpEventBase*> mEvents;
+};
+
+// The queue of events with pending records, one entry per posted record, drained on the processor's
+// own thread (the GUI thread for the window manager). Every change is made under the event lock.
+class ZpEventProcessor : public ZpObject
+{
+public:
+    ZpEventProcessor() = default;
+    ZpEventProcessor(const ZpEventProcessor&) = delete;
+    ZpEventProcessor& operator=(const ZpEventProcessor&) = delete;
+    // Events still queued here drop their pending records.
+    ~ZpEventProcessor() override;
+
+    void AddEvent(ZpEventBase* event);
+    // Removes every entry of the event.
+    void RemoveEvent(ZpEventBase* event);
+    // Delivers pending records in the global order of their posts until the list is empty. The
+    // caller must not hold the event lock: handlers run with it released. A handler's exception
+    // propagates; the entries after it stay queued.
+    void ProcessEvents();
+    // Asks the processor's thread to process its list soon (base: nothing).
+    virtual void WakeUp();
+
+    int32_t GetPendingCount() const;
+
+private:
+    std::deque<ZpEventBase*> mQueue;
+};
+
+// Common base of all events: what processors and targets need without knowing the record type.
+class ZpEventBase : public ZpEventTarget
+{
+public:
+    ZpEventBase() = default;
+    ZpEventBase(const ZpEventBase&) = delete;
+    ZpEventBase& operator=(const ZpEventBase&) = delete;
+    ~ZpEventBase() override = default;
+
+    // Delivers the oldest pending record; throws "Index out of range." when none is pending.
+    virtual void DispatchQueued() = 0;
+    // Drops all pending records and their processor entries.
+    virtual void CancelQueued() = 0;
+    // Removes every handler entry of the target.
+    virtual void Disconnect(ZpEventTarget* target) = 0;
+
+protected:
+    friend class ZpEventProcessor;
+
+    // Called with the event lock held once by the caller: takes the oldest pending record, runs the
+    // handlers with the lock released and returns with the lock held again. False (and nothing done)
+    // when no record is pending. After it returns the event may no longer exist.
+    virtual bool DispatchPendingLocked() = 0;
+    // The processor is being destroyed (event lock held): drop the records queued for it.
+    virtual void ProcessorGone(ZpEventProcessor* processor) = 0;
+
+    // One running delivery (Fire or dispatch). The event keeps its running frames so that removing
+    // an entry keeps their positions right and its destruction tells them to stop.
+    struct DispatchFrame
+    {
+        DispatchFrame* next = nullptr;
+        size_t nextIndex = 0;
+        bool dead = false;
+    };
+
+    // All three with the event lock held.
+    void LinkFrame(DispatchFrame* frame);
+    void UnlinkFrame(DispatchFrame* frame);
+    void EntryRemoved(size_t index);
+    void KillFrames();
+
+private:
+    DispatchFrame* mFrames = nullptr;
+};
+
+// Handler entry without additional data: a member function of the target, called through a thunk.
+template <class Params>
+struct ZpHandlerNoAdditionals
+{
+    using Method = void (ZpEventTarget::*)(const Params&);
+    using Thunk = void (*)(ZpEventTarget* target, Method method, const Params& record);
+
+    ZpEventTarget* target = nullptr;
+    Method method = nullptr;
+    Thunk thunk = nullptr;
+
+    // Whether this entry is called for the record (it may adjust the record first).
+    bool Accept(Params&) const { return true; }
+};
+
+// Handler entry of the keyboard-shortcut event: called only for matching keys.
+template <class Params>
+struct ZpKeyboardShortcut
+{
+    using Method = void (ZpEventTarget::*)(const Params&);
+    using Thunk = void (*)(ZpEventTarget* target, Method method, const Params& record);
+
+    int32_t key = 0;
+    uint8_t mask = 0;
+    // Set: the mask's bits must all be present; clear: the modifiers must equal the mask.
+    uint8_t subset = 0;
+    uint8_t scope = 0;
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+    ZpEventTarget* target = nullptr;
+    Method method = nullptr;
+    Thunk thunk = nullptr;
+
+    bool MatchesKey(int32_t keyCode, uint8_t modifiers) const
+    {
+        if (key != keyCode)
+            return false;
+        return subset != 0 ? (mask & modifiers) == mask : modifiers == mask;
+    }
+    bool Accept(Params& record) const
+    {
+        if (scope != record.scope || !MatchesKey(record.key, record.modifiers))
+            return false;
+        record.value1 = value1;
+        record.value2 = value2;
+        return true;
+    }
+};
+
+template <class Params>
+void ZpCallHandler(ZpEventTarget* target, void (ZpEventTarget::*method)(const Params&), const Params& record)
+{
+    (target->*method)(record);
+}
+
+[[noreturn]] void ZpThrowEventIndexOutOfRange();
+
+// A typed multicast event. Fire calls the handlers at once on the calling thread; Post queues a copy
+// of the record for the processor, which delivers it on its own thread. Handlers always run with
+// the event lock released; a handler may connect, disconnect, post, or destroy the event (entries
+// not yet called are read as the list stands then; a destroyed event is not touched again).
+template <class Params, template <class> class Handler = ZpHandlerNoAdditionals>
+class ZpEvent : public ZpEventBase
+{
+public:
+    using Entry = Handler<Params>;
+    using Method = typename Entry::Method;
+
+    ZpEvent() = default;
+    ~ZpEvent() override
+    {
+        ZpEventLockGuard guard;
+        KillFrames();
+        if (mProcessor != nullptr && !mQueue.empty())
+            mProcessor->RemoveEvent(this);
+        mProcessor = nullptr;
+        mQueue.clear();
+        std::vector<Entry> entries;
+        entries.swap(mEntries);
+        for (const Entry& e : entries)
+            e.target->RemoveEvent(this);
+    }
+
+    // Connects a member function of a class derived from ZpEventTarget.
+    template <class T>
+    void Connect(T* target, void (T::*method)(const Params&))
+    {
+        Entry entry;
+        entry.target = target;
+        entry.method = static_cast<Method>(method);
+        entry.thunk = &ZpCallHandler<Params>;
+        ConnectEntry(entry);
+    }
+
+    // Connects a ready entry (target, method and thunk set).
+    void ConnectEntry(const Entry& entry)
+    {
+        ZpEventLockGuard guard;
+        mEntries.push_back(entry);
+        entry.target->AddEvent(this);
+    }
+
+    void Disconnect(ZpEventTarget* target) override
+    {
+        ZpEventLockGuard guard;
+        bool removed = false;
+        for (size_t i = mEntries.size(); i-- > 0;)
+        {
+            if (mEntries[i].target == target)
+            {
+                mEntries.erase(mEntries.begin() + static_cast<std::ptrdiff_t>(i));
+                EntryRemoved(i);
+                removed = true;
+            }
+        }
+        if (removed)
+            target->RemoveEvent(this);
+    }
+
+    // Calls every accepting handler in order on this thread; true when at least one was called.
+    bool Fire(const Params& record)
+    {
+        Params copy = record;
+        ZpEventLockGuard guard;
+        return RunHandlersLocked(copy);
+    }
+
+    // Queues the record {processor, data...} for the processor; false (nothing queued) when no
+    // handler is connected or there is no processor.
+    template <class... Data>
+    bool Post(ZpEventProcessor* processor, Data&&... data)
+    {
+        return PostRecord(Params{processor, std::forward<Data>(data)...});
+    }
+
+    // Queues a ready record for its processor (its first member).
+    bool PostRecord(const Params& record)
+    {
+        ZpEventLockGuard guard;
+        if (mEntries.empty() || record.processor == nullptr)
+            return false;
+        return QueueLocked(record);
+    }
+
+    void DispatchQueued() override
+    {
+        ZpEventLockGuard guard;
+        if (mQueue.empty())
+            ZpThrowEventIndexOutOfRange();
+        Params record = mQueue.front();
+        mQueue.pop_front();
+        RunHandlersLocked(record);
+    }
+
+    void CancelQueued() override
+    {
+        ZpEventLockGuard guard;
+        if (mQueue.empty())
+            return;
+        if (mProcessor != nullptr)
+            mProcessor->RemoveEvent(this);
+        mQueue.clear();
+    }
+
+    int32_t GetHandlerCount() const
+    {
+        ZpEventLockGuard guard;
+        return static_cast<int32_t>(mEntries.size());
+    }
+    int32_t GetPendingCount() const
+    {
+        ZpEventLockGuard guard;
+        return static_cast<int32_t>(mQueue.size());
+    }
+
+protected:
+    // Event lock held.
+    bool QueueLocked(const Params& record)
+    {
+        if (mProcessor != nullptr && mProcessor != record.processor && !mQueue.empty())
+        {
+            // Records of one event belong to one processor: move the older ones along.
+            mProcessor->RemoveEvent(this);
+            for (size_t i = 0; i < mQueue.size(); ++i)
+                record.processor->AddEvent(this);
+        }
+        mProcessor = record.processor;
+        mQueue.push_back(record);
+        mProcessor->AddEvent(this);
+        return true;
+    }
+
+    bool DispatchPendingLocked() override
+    {
+        if (mQueue.empty())
+            return false;
+        Params record = mQueue.front();
+        mQueue.pop_front();
+        RunHandlersLocked(record);
+        return true;
+    }
+
+    void ProcessorGone(ZpEventProcessor* processor) override
+    {
+        if (mProcessor != processor)
+            return;
+        mQueue.clear();
+        mProcessor = nullptr;
+    }
+
+    // Entered and left with the event lock held (once); each handler is called with it released.
+    // Returns whether a handler was called. When the event dies during a handler, returns without
+    // touching it again.
+    bool RunHandlersLocked(Params& record)
+    {
+        DispatchFrame frame;
+        LinkFrame(&frame);
+        bool called = false;
+        for (;;)
+        {
+            if (frame.dead)
+                return called;
+            if (frame.nextIndex >= mEntries.size())
+            {
+                UnlinkFrame(&frame);
+                return called;
+            }
+            const Entry entry = mEntries[frame.nextIndex++];
+            if (!entry.Accept(record))
+                continue;
+            ZpUnlockEvents();
+            try
+            {
+                entry.thunk(entry.target, entry.method, record);
+            }
+            catch (...)
+            {
+                ZpLockEvents();
+                if (!frame.dead)
+                    UnlinkFrame(&frame);
+                throw;
+            }
+            called = true;
+            ZpLockEvents();
+        }
+    }
+
+    std::vector<Entry> mEntries;
+    std::deque<Params> mQueue;
+    ZpEventProcessor* mProcessor = nullptr;
+};
+
+// A plain list of handlers called at once, without queueing and without target bookkeeping: the
+// owner disconnects targets itself. Call takes no lock and is used on the owner's thread.
+template <class Params, template <class> class Handler = ZpHandlerNoAdditionals>
+class ZpCallback : public ZpObject
+{
+public:
+    using Entry = Handler<Params>;
+    using Method = typename Entry::Method;
+
+    template <class T>
+    void Connect(T* target, void (T::*method)(const Params&))
+    {
+        Entry entry;
+        entry.target = target;
+        entry.method = static_cast<Method>(method);
+        entry.thunk = &ZpCallHandler<Params>;
+        ZpEventLockGuard guard;
+        mEntries.push_back(entry);
+    }
+
+    virtual void Disconnect(ZpEventTarget* target)
+    {
+        ZpEventLockGuard guard;
+        for (size_t i = mEntries.size(); i-- > 0;)
+        {
+            if (mEntries[i].target == target)
+                mEntries.erase(mEntries.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+
+    void Call(const Params& record)
+    {
+        Params copy = record;
+        for (size_t i = 0; i < mEntries.size(); ++i)
+        {
+            const Entry entry = mEntries[i];
+            if (entry.Accept(copy))
+                entry.thunk(entry.target, entry.method, copy);
+        }
+    }
+
+    int32_t GetHandlerCount() const { return static_cast<int32_t>(mEntries.size()); }
+
+private:
+    std::vector<Entry> mEntries;
+};
+
+// Records of the core's events; every record starts with the processor that delivers it.
+struct ZpOnNotifyParams
+{
+    ZpEventProcessor* processor;
+    ZpObject* sender;
+};
+
+struct ZpOnThreadNotifyParams
+{
+    ZpEventProcessor* processor;
+    ZpThread* thread;
+};
+
+// Modifier bits of key events.
+constexpr uint8_t kZpModifierLeftButton = 0x01;
+constexpr uint8_t kZpModifierMiddleButton = 0x02;
+constexpr uint8_t kZpModifierRightButton = 0x04;
+constexpr uint8_t kZpModifierButtons = 0x07;
+constexpr uint8_t kZpModifierCtrl = 0x10;
+constexpr uint8_t kZpModifierAlt = 0x20;
+constexpr uint8_t kZpModifierShift = 0x40;
+
+struct ZpOnKeyboardShortcutParams
+{
+    ZpEventProcessor* processor;
+    ZpControl* control;
+    int32_t key;
+    uint8_t modifiers;
+    int32_t data1;
+    int32_t data2;
+    // 1: the key reached the control's own handler; 0: offered while the control tree is walked.
+    uint8_t scope;
+    // Set from the matching entry before its handler is called.
+    int32_t value1;
+    int32_t value2;
+};
+
+// The keyboard-shortcut event of a control: handlers carry a key, a modifier mask and a scope and
+// are called only for matching key presses. Mouse-button bits never take part in a posted match.
+class ZpOnKeyboardShortcut : public ZpEvent<ZpOnKeyboardShortcutParams, ZpKeyboardShortcut>
+{
+public:
+    template <class T>
+    void ConnectShortcut(T* target, void (T::*method)(const ZpOnKeyboardShortcutParams&), int32_t key, uint8_t mask,
+                         bool subset, uint8_t scope, int32_t value1 = 0, int32_t value2 = 0)
+    {
+        Entry entry;
+        entry.key = key;
+        entry.mask = mask;
+        entry.subset = subset ? 1 : 0;
+        entry.scope = scope;
+        entry.value1 = value1;
+        entry.value2 = value2;
+        entry.target = target;
+        entry.method = static_cast<Method>(method);
+        entry.thunk = &ZpCallHandler<ZpOnKeyboardShortcutParams>;
+        ConnectEntry(entry);
+    }
+
+    // Queues one record when some entry matches (scope, key, modifiers without the mouse buttons).
+    bool PostShortcut(ZpEventProcessor* processor, ZpControl* control, int32_t key, uint8_t modifiers, int32_t data1,
+                      int32_t data2, uint8_t scope, int32_t value1 = 0, int32_t value2 = 0);
+
+    // Whether an entry with scope not 0 (respectively 0) has the key and matches the modifiers as
+    // given, mouse-button bits included.
+    bool HasScopedShortcut(int32_t key, uint8_t modifiers) const;
+    bool HasUnscopedShortcut(int32_t key, uint8_t modifiers) const;
+
+private:
+    bool HasShortcut(int32_t key, uint8_t modifiers, bool scoped) const;
+};

@@ -1,0 +1,282 @@
+#include "core/zp_thread.h"
+
+#include "core/zp_exception.h"
+#include "core/zp_thread_internal.h"
+
+#include <algorithm>
+#include <vector>
+
+std::atomic<bool> ZpLibraryUnloading{false};
+
+namespace {
+
+struct PriorityInfo
+{
+    const char* name;
+    int32_t systemPriority;
+};
+
+constexpr PriorityInfo kPriorities[ZpThread::kPriorityCount] = {
+    {"Idle", -15}, {"Lowest", -2}, {"Low", -1}, {"Normal", 0}, {"High", 1}, {"Highest", 2}, {"Critical", 15},
+};
+
+struct InstanceThreads
+{
+    ZpLock lock;
+    std::vector<ZpThread*> threads;
+};
+
+InstanceThreads& getInstanceThreads()
+{
+    static InstanceThreads registry;
+    return registry;
+}
+
+} // namespace
+
+const char* ZpThread::GetPriorityName(int32_t index)
+{
+    return index >= 0 && index < kPriorityCount ? kPriorities[index].name : "";
+}
+
+int32_t ZpThread::GetSystemPriority(int32_t index)
+{
+    return kPriorities[std::clamp(index, 0, kPriorityCount - 1)].systemPriority;
+}
+
+ZpThread::ZpThread()
+{
+    ZpLockGuard guard(&mThreadLock);
+    mStopFlag = false;
+}
+
+ZpThread::~ZpThread()
+{
+    ZpGuardEntry("ZpThread::~ZpThread", [this] {
+        SetStopWithLastInstance(false);
+        ZpLockGuard control(&mControl);
+        if (mHandle == nullptr)
+            return;
+        {
+            ZpLockGuard guard(&mThreadLock);
+            mStopFlag = true;
+        }
+        mWakeUp.Unlock();
+        if (ZpIsCurrentSystemThread(mHandle))
+        {
+            // Deleted by its own run procedure: the thread ends by itself right after.
+            ZpDetachSystemThread(mHandle);
+            mHandle = nullptr;
+        }
+        else if (ZpLibraryUnloading.load())
+            Kill();
+        else
+        {
+            // A thread that was created but never started sees the stop flag and ends at once.
+            ZpResumeSystemThread(mHandle);
+            ZpWaitSystemThread(mHandle, -1);
+            ZpCloseSystemThread(mHandle);
+            mHandle = nullptr;
+        }
+    });
+}
+
+int32_t ZpThread::Thread()
+{
+    return 0;
+}
+
+void ZpThread::AfterThread()
+{
+}
+
+void ZpThread::EnsureSystemThread()
+{
+    ZpLockGuard control(&mControl);
+    if (mHandle != nullptr)
+        return;
+    mHandle = ZpCreateSuspendedSystemThread(this);
+    if (mHandle == nullptr)
+        ZpThrow("Could not create system thread.");
+}
+
+void ZpThread::Start()
+{
+    ZpLockGuard control(&mControl);
+    {
+        ZpLockGuard guard(&mThreadLock);
+        mStopFlag = false;
+    }
+    // A thread whose run already ended is forgotten, so that Start runs it again.
+    if (mHandle != nullptr && !ZpIsCurrentSystemThread(mHandle) && ZpWaitSystemThread(mHandle, 0))
+        ForgetLocked();
+    EnsureSystemThread();
+    ZpResumeSystemThread(mHandle);
+}
+
+void ZpThread::SetPriority(int32_t index)
+{
+    ZpLockGuard control(&mControl);
+    EnsureSystemThread();
+    if (!ZpSetSystemThreadPriority(mHandle, GetSystemPriority(index)))
+        ZpThrow("Could not set thread priority.");
+}
+
+void ZpThread::RequestStop()
+{
+    {
+        ZpLockGuard guard(&mThreadLock);
+        mStopFlag = true;
+    }
+    mWakeUp.Unlock();
+}
+
+bool ZpThread::Wait(int32_t milliseconds)
+{
+    // The control mutex stays held while waiting, so the handle is not closed under the wait.
+    ZpLockGuard control(&mControl);
+    if (mHandle == nullptr)
+        return true;
+    if (ZpLibraryUnloading.load())
+    {
+        Kill();
+        return true;
+    }
+    if (ZpIsCurrentSystemThread(mHandle))
+        return false;
+    // A stopped thread that was never started could not end otherwise.
+    if (IsStopRequested())
+        ZpResumeSystemThread(mHandle);
+    if (!ZpWaitSystemThread(mHandle, milliseconds))
+        return false;
+    ForgetLocked();
+    return true;
+}
+
+void ZpThread::ResetHandle()
+{
+    ZpLockGuard control(&mControl);
+    if (mHandle != nullptr && !ZpIsCurrentSystemThread(mHandle))
+        ForgetLocked();
+}
+
+void ZpThread::ForgetLocked()
+{
+    ZpCloseSystemThread(mHandle);
+    mHandle = nullptr;
+    ZpLockGuard guard(&mThreadLock);
+    mRunResult = -2;
+    mStopFlag = false;
+}
+
+void ZpThread::Kill()
+{
+    ZpLockGuard control(&mControl);
+    if (mHandle == nullptr || ZpIsCurrentSystemThread(mHandle))
+        return;
+    ZpTerminateSystemThread(mHandle);
+    ForgetLocked();
+}
+
+void ZpThread::Stop()
+{
+    RequestStop();
+    Wait(-1);
+}
+
+bool ZpThread::IsStopRequested()
+{
+    ZpLockGuard guard(&mThreadLock);
+    return mStopFlag;
+}
+
+bool ZpThread::HasSystemThread()
+{
+    ZpLockGuard control(&mControl);
+    return mHandle != nullptr;
+}
+
+int32_t ZpThread::GetRunResult()
+{
+    ZpLockGuard guard(&mThreadLock);
+    return mRunResult;
+}
+
+bool ZpThread::WaitForWakeUp(int32_t milliseconds)
+{
+    return mWakeUp.Lock(milliseconds) == 0;
+}
+
+void ZpThread::SetStopWithLastInstance(bool stop)
+{
+    InstanceThreads& registry = getInstanceThreads();
+    ZpLockGuard guard(&registry.lock);
+    if (stop == mStopWithLastInstance)
+        return;
+    mStopWithLastInstance = stop;
+    if (stop)
+        registry.threads.push_back(this);
+    else
+        registry.threads.erase(std::remove(registry.threads.begin(), registry.threads.end(), this),
+                               registry.threads.end());
+}
+
+void ZpStopInstanceThreads()
+{
+    // The registry stays locked while threads are stopped, so none of them is destroyed meanwhile.
+    InstanceThreads& registry = getInstanceThreads();
+    ZpLockGuard guard(&registry.lock);
+    for (ZpThread* thread : registry.threads)
+    {
+        ZpGuardEntry("ZpStopInstanceThreads", [thread] {
+            thread->RequestStop();
+            thread->Wait(-1);
+        });
+    }
+}
+
+int32_t ZpThreadProc(ZpThread* thread)
+{
+    try
+    {
+        {
+            ZpLockGuard guard(&thread->mThreadLock);
+            if (thread->mStopFlag)
+                return 0;
+        }
+        int32_t result = -1;
+        try
+        {
+            result = thread->Thread();
+            ZpLockGuard guard(&thread->mThreadLock);
+            thread->mRunResult = result;
+        }
+        catch (const ZpException&)
+        {
+            result = -1;
+        }
+        thread->AfterThread();
+        // Read everything needed before notifying: a handler on the processor's thread may destroy
+        // the object as soon as the record is posted.
+        const bool autoDelete = thread->mAutoDelete;
+        ZpEventProcessor* processor = thread->mNotifyProcessor;
+        if (processor != nullptr)
+        {
+            thread->mOnThreadNotify.Post(processor, thread);
+            processor->WakeUp();
+        }
+        if (autoDelete)
+            delete thread;
+        return result;
+    }
+    catch (const ZpException&)
+    {
+        return -1;
+    }
+    catch (...)
+    {
+        ZpRethrowIfThreadCancellation();
+        ZpReportUnexpectedException("ZpThreadProc");
+        return -1;
+    }
+}
