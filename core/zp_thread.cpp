@@ -180,6 +180,8 @@ void ZpThread::Kill()
 
 void ZpThread::Stop()
 {
+    // No Start from another thread can slip in between the request and the wait.
+    ZpLockGuard control(&mControl);
     RequestStop();
     Wait(-1);
 }

@@ -138,7 +138,9 @@ bool ZpIsCurrentSystemThread(void* handle)
     return handle != nullptr && pthread_equal(static_cast<PosixThread*>(handle)->id, pthread_self()) != 0;
 }
 
-void ZpRethrowIfThreadCancellation()
+// The cancellation "exception" has no object, which the reference check of the undefined-behaviour
+// sanitizer would report.
+__attribute__((no_sanitize("undefined"))) void ZpRethrowIfThreadCancellation()
 {
     try
     {
