@@ -1,0 +1,26 @@
+// Calling conventions, export attributes and platform switches of the two plug-in binary
+// interfaces. This is the only place that looks at the target: every declaration in
+// platform/vst2 and platform/vst3 uses these macros.
+#pragma once
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define ZP_PLUGIN_ABI_WIN32_X86 1
+// 32-bit Windows: VST 2 function pointers and entry points are cdecl; VST 3 interface methods
+// and GetPluginFactory use the COM convention (stdcall, `this` as the first stack argument).
+#define VSTCALLBACK __cdecl
+#define PLUGIN_API __stdcall
+#else
+#define ZP_PLUGIN_ABI_WIN32_X86 0
+// x86_64 (and 64-bit Windows): the platform has a single C convention.
+#define VSTCALLBACK
+#define PLUGIN_API
+#endif
+
+#if defined(_WIN32)
+// VST 3 ids use the COM/GUID byte layout and tresult values are HRESULT codes.
+#define ZP_VST3_COM_COMPATIBLE 1
+#define ZP_PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define ZP_VST3_COM_COMPATIBLE 0
+#define ZP_PLUGIN_EXPORT __attribute__((visibility("default")))
+#endif
