@@ -147,7 +147,18 @@ void ZpMemoryBlock::AttachBorrowed(const void* data, int32_t size)
 
 void ZpMemoryBlock::AttachOwned(void* data, int32_t size)
 {
-    Record* record = EnsureRecord();
+    Record* record = nullptr;
+    try
+    {
+        record = EnsureRecord();
+    }
+    catch (...)
+    {
+        // The block owns the data from the call on, also when it cannot take it.
+        if (data != nullptr)
+            ZpHookFree(data);
+        throw;
+    }
     FreeData();
     record->mData = static_cast<uint8_t*>(data);
     record->mSize = data != nullptr ? std::max(size, 0) : 0;
@@ -157,11 +168,11 @@ void ZpMemoryBlock::CopyFrom(const ZpMemoryBlock& other)
 {
     if (other.mRecord == mRecord && mRecord != nullptr && !IsBorrowed())
         return;
+    Record* record = EnsureRecord();
     const int32_t size = other.GetSize();
     uint8_t* data = size > 0 ? static_cast<uint8_t*>(ZpHookAllocate(static_cast<size_t>(size))) : nullptr;
     if (size > 0)
         std::memcpy(data, other.GetData(), static_cast<size_t>(size));
-    Record* record = EnsureRecord();
     FreeData();
     record->mData = data;
     record->mSize = size;

@@ -36,7 +36,8 @@ public:
     void ResizeData(int32_t size);
     // Replaces the data by borrowed bytes that this block never frees or writes.
     void AttachBorrowed(const void* data, int32_t size);
-    // Replaces the data by bytes obtained through the Allocate hook; the block frees them.
+    // Replaces the data by bytes obtained through the Allocate hook; the block frees them (also when
+    // this call fails).
     void AttachOwned(void* data, int32_t size);
     // Replaces the data by an owned copy of other's bytes.
     void CopyFrom(const ZpMemoryBlock& other);
@@ -269,8 +270,8 @@ public:
         return FromInteger(value, radix, width, pad);
     }
     static ZpString FromUnsigned(uint64_t value, int32_t radix = 10, int32_t width = 0, char16_t pad = u' ');
-    // Eight upper-case hexadecimal digits.
-    static ZpString FromHex8(int32_t value) { return FromInteger(value, 16, 8, u'0'); }
+    // Eight upper-case hexadecimal digits of the 32-bit pattern (-1 gives FFFFFFFF).
+    static ZpString FromHex8(int32_t value) { return FromUnsigned(static_cast<uint32_t>(value), 16, 8, u'0'); }
     // Fixed-point with decimals (clipped to 0-99) digits after the point, rounded to nearest, the
     // same on every platform. Non-finite values give "nan", "inf" and "-inf".
     static ZpString FromDouble(double value, int32_t decimals);
