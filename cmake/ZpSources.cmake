@@ -42,7 +42,10 @@ function(zp_isa_flags)
             if(ZP_WIN32)
                 list(APPEND flags -mstackrealign)
             endif()
-            set_source_files_properties("${f}" PROPERTIES COMPILE_OPTIONS "${flags}")
+            # Library sources belong to a target of the top directory, test sources to one of
+            # the calling directory: set the flags in both scopes.
+            set_source_files_properties("${f}" DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}"
+                PROPERTIES COMPILE_OPTIONS "${flags}")
         endif()
     endforeach()
 endfunction()

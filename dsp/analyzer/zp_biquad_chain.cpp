@@ -1,0 +1,43 @@
+#include "dsp/analyzer/zp_biquad_chain.h"
+
+#include "platform/ipp/zp_ipp_vector.h"
+
+void ZpBiquadCascade3::Process(const ZpBiquadFilterFloat designs[3], ZpBiquadFilterState states[3], const float* src,
+                               float* dst, int count)
+{
+    if (count <= 0)
+        return;
+    designs[0].Process(states[0], src, dst, count);
+    designs[1].Process(states[1], dst, dst, count);
+    designs[2].Process(states[2], dst, dst, count);
+}
+
+void ZpBiquadCascade3::DesignLowPass(ZpBiquadFilterFloat designs[3], float frequency, float sampleRate)
+{
+    designs[0].Design(kZpBiquadLowPass, 0.0f, frequency, sampleRate, 1.4142135f);
+    designs[1].Design(kZpBiquadLowPass, 0.0f, frequency, sampleRate, 0.9f);
+    designs[2].Design(kZpBiquadLowPass, 0.0f, frequency, sampleRate, 0.48f);
+}
+
+void ZpBiquadChain::SetSectionCount(int count)
+{
+    const int n = count > 0 ? count : 0;
+    mFilters.reset(n > 0 ? new ZpBiquadFilter[static_cast<std::size_t>(n)] : nullptr);
+    mStates.reset(n > 0 ? new ZpBiquadFilterState[static_cast<std::size_t>(n)] : nullptr);
+    mCount = n;
+}
+
+void ZpBiquadChain::Process(const float* src, float* dst, int count)
+{
+    if (count <= 0)
+        return;
+    if (!mActive || mCount < 1)
+    {
+        if (src != dst)
+            ippsCopy_32f(src, dst, count);
+        return;
+    }
+    mFilters[0].Process(mStates[0], src, dst, count);
+    for (int i = 1; i < mCount; ++i)
+        mFilters[static_cast<std::size_t>(i)].Process(mStates[static_cast<std::size_t>(i)], dst, dst, count);
+}
