@@ -1,0 +1,99 @@
+#include "dsp/analyzer/zp_biquad_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<float> Noise(int n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (float& x : v)
+        x = dist(gen);
+    return v;
+}
+
+// One section in long double; its output rounded to float and given 1e-15 like a runner's block.
+template <typename T>
+struct Section
+{
+    const T* c;
+    long double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    float Step(float xin)
+    {
+        const long double x = xin;
+        const long double y = c[0] * x + c[3] * x1 + c[1] * x2 + c[4] * y1 + c[2] * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return static_cast<float>(y) + 1e-15f;
+    }
+};
+
+} // namespace
+
+TEST(ZpBiquadCascade3, DecimationLowPassAgainstDirectForm)
+{
+    ZpBiquadFilterFloat designs[3];
+    ZpBiquadFilterState states[3];
+    ZpBiquadCascade3::DesignLowPass(designs, 24900.0f, 192000.0f);
+    EXPECT_EQ(designs[0].GetQ(), 1.4142135f);
+    EXPECT_EQ(designs[1].GetQ(), 0.9f);
+    EXPECT_EQ(designs[2].GetQ(), 0.48f);
+    EXPECT_EQ(designs[2].GetType(), 3);
+    const std::vector<float> x = Noise(3000, 1);
+    std::vector<float> y(x.size());
+    ZpBiquadCascade3::Process(designs, states, x.data(), y.data(), 1000);
+    ZpBiquadCascade3::Process(designs, states, x.data() + 1000, y.data() + 1000, 2000);
+    Section<float> s0{designs[0].GetCoefficients()}, s1{designs[1].GetCoefficients()}, s2{designs[2].GetCoefficients()};
+    double peak = 0, err = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const float want = s2.Step(s1.Step(s0.Step(x[i])));
+        peak = std::max(peak, std::abs(double(want)));
+        err = std::max(err, std::abs(double(want) - y[i]));
+    }
+    EXPECT_LT(err / peak, 1e-4);
+    // DC passes with unity gain.
+    std::vector<float> ones(4000, 1.0f);
+    ZpBiquadFilterState fresh[3];
+    ZpBiquadCascade3::Process(designs, fresh, ones.data(), ones.data(), 4000);
+    EXPECT_NEAR(ones.back(), 1.0f, 1e-5);
+}
+
+TEST(ZpBiquadChain, ActiveChainRunsItsSectionsAndInactiveCopies)
+{
+    ZpBiquadChain chain(3);
+    chain.GetFilter(0).Design(0, 6.0, 1000, 48000, 1.0);
+    chain.GetFilter(1).Design(4, 0.0, 80, 48000, 0.7071);
+    chain.GetFilter(2).Design(2, -3.0, 8000, 48000, 0.7);
+    const std::vector<float> x = Noise(2048, 2);
+    std::vector<float> y(x.size());
+    chain.Process(x.data(), y.data(), 2048);
+    Section<double> a{chain.GetFilter(0).GetCoefficients()}, b{chain.GetFilter(1).GetCoefficients()},
+        c{chain.GetFilter(2).GetCoefficients()};
+    double peak = 0, err = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const float want = c.Step(b.Step(a.Step(x[i])));
+        peak = std::max(peak, std::abs(double(want)));
+        err = std::max(err, std::abs(double(want) - y[i]));
+    }
+    EXPECT_LT(err / peak, 1e-6);
+
+    chain.SetActive(false);
+    std::vector<float> z(x.size(), 0.0f);
+    chain.Process(x.data(), z.data(), 2048);
+    EXPECT_EQ(z, x);
+    chain.Process(z.data(), z.data(), 2048); // same buffer: untouched
+    EXPECT_EQ(z, x);
+    ZpBiquadChain empty;
+    empty.Process(x.data(), z.data(), 2048);
+    EXPECT_EQ(z, x);
+}

@@ -1,0 +1,374 @@
+#include "dsp/kernels/zp_biquad_filter.h"
+
+#include "core/zp_exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double kPi = 3.14159265358979323846;
+const double kRates[] = {22050, 44100, 48000, 88200, 96000, 176400, 192000, 384000};
+
+// H(e^jw) of the section y = c0 x + c3 x1 + c1 x2 + c4 y1 + c2 y2.
+template <typename T>
+Complex Response(const T* c, double w)
+{
+    const Complex z1 = std::polar(1.0, -w), z2 = z1 * z1;
+    const Complex num = double(c[0]) + double(c[3]) * z1 + double(c[1]) * z2;
+    const Complex den = 1.0 - double(c[4]) * z1 - double(c[2]) * z2;
+    return num / den;
+}
+
+// The analog prototypes of the designs, bilinear-transformed: s = j tan(w/2) / tan(w0/2).
+Complex Prototype(int type, double gain, double w0, double q, double w)
+{
+    const Complex s(0.0, std::tan(w / 2) / std::tan(w0 / 2));
+    const double a = std::pow(10.0, gain / 40.0), ra = std::sqrt(a);
+    const Complex s2 = s * s;
+    switch (type)
+    {
+    case 0:
+        return (s2 + s * (a / q) + 1.0) / (s2 + s / (a * q) + 1.0);
+    case 1:
+        return a * (s2 + (ra / q) * s + a) / (a * s2 + (ra / q) * s + 1.0);
+    case 2:
+        return a * (a * s2 + (ra / q) * s + 1.0) / (s2 + (ra / q) * s + a);
+    case 3:
+        return 1.0 / (s2 + s / q + 1.0);
+    case 4:
+        return s2 / (s2 + s / q + 1.0);
+    case 7:
+        return (s / q) / (s2 + s / q + 1.0);
+    case 8:
+        return (s2 + 1.0) / (s2 + s / q + 1.0);
+    default:
+        return (s2 - s / q + 1.0) / (s2 + s / q + 1.0);
+    }
+}
+
+// Poles of z^2 - c4 z - c2 strictly inside the unit circle.
+template <typename T>
+double PoleRadius(const T* c)
+{
+    const Complex c4 = double(c[4]), c2 = double(c[2]);
+    const Complex d = std::sqrt(c4 * c4 + 4.0 * c2);
+    return std::max(std::abs((c4 + d) / 2.0), std::abs((c4 - d) / 2.0));
+}
+
+} // namespace
+
+TEST(ZpBiquadFilter, ResponsesMatchTheAnalogPrototypes)
+{
+    const int types[] = {0, 1, 2, 3, 4, 7, 8, 9};
+    const double gains[] = {-24, -6, 0, 3, 18};
+    const double qs[] = {0.3, 0.7071, 2.0, 12.0};
+    ZpBiquadFilter f;
+    for (double fs : kRates)
+        for (int type : types)
+            for (double f0 : {30.0, 440.0, 4000.0, 0.3 * fs, 0.45 * fs})
+                for (double q : qs)
+                    for (double gain : gains)
+                    {
+                        f.Design(type, gain, f0, fs, q);
+                        const double w0 = 2 * kPi * f0 / fs;
+                        for (int i = 1; i < 64; ++i)
+                        {
+                            // Frequencies spread logarithmically from 10 Hz to just below Nyquist.
+                            const double w = kPi * std::pow(10.0 / (fs / 2), 1.0 - i / 64.0) * 0.999;
+                            const Complex got = Response(f.GetCoefficients(), w);
+                            const Complex want = Prototype(type, gain, w0, q, w);
+                            // Magnitude and phase at once; relative where the response is large.
+                            ASSERT_LT(std::abs(got - want), 2e-6 * std::max(1.0, std::abs(want)))
+                                << "type " << type << " fs " << fs << " f0 " << f0 << " q " << q << " gain " << gain
+                                << " w " << w;
+                        }
+                    }
+}
+
+TEST(ZpBiquadFilter, FloatDesignsAreTheDoubleDesignsRounded)
+{
+    ZpBiquadFilter d;
+    ZpBiquadFilterFloat f;
+    for (int type = 0; type <= 9; ++type)
+        for (float fs : {44100.0f, 192000.0f})
+            for (float f0 : {100.0f, 1000.0f, 24900.0f})
+            {
+                f.Design(type, 6.0f, f0, fs, 1.4142135f);
+                d.Design(type, 6.0, f0, fs, double(1.4142135f));
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_NEAR(f.GetCoefficients()[i], d.GetCoefficients()[i],
+                                1e-6 * std::max(1.0, std::abs(d.GetCoefficients()[i])))
+                        << type << " " << i;
+            }
+}
+
+TEST(ZpBiquadFilter, OnePoleSections)
+{
+    ZpBiquadFilter f;
+    for (double fs : kRates)
+        for (double f0 : {5.0, 100.0, 5000.0, 0.4 * fs, 0.8 * fs})
+        {
+            const double e = std::exp(-2 * kPi * f0 / fs);
+            f.Design(5, 12.0, f0, fs, 3.0); // gain and Q ignored
+            const double* c = f.GetCoefficients();
+            EXPECT_EQ(c[1], 0.0);
+            EXPECT_EQ(c[2], 0.0);
+            EXPECT_EQ(c[3], 0.0);
+            EXPECT_NEAR(c[0] + c[4], 1.0 + 2e-15, 1e-15);
+            for (double w : {0.001, 0.1, 1.0, 3.0})
+                EXPECT_LT(std::abs(Response(c, w) - (1 - e) / (1.0 - e * std::polar(1.0, -w))), 1e-9);
+            f.Design(6, -12.0, f0, fs, 0.1);
+            c = f.GetCoefficients();
+            EXPECT_EQ(c[1], 0.0);
+            EXPECT_EQ(c[2], 0.0);
+            const double g = (1 + e) / 2;
+            for (double w : {0.001, 0.1, 1.0, 3.0})
+                EXPECT_LT(std::abs(Response(c, w) - g * (1.0 - std::polar(1.0, -w)) / (1.0 - e * std::polar(1.0, -w))),
+                          1e-9);
+            EXPECT_NEAR(std::abs(Response(c, kPi)), 1.0, 1e-9); // unity at Nyquist
+        }
+}
+
+TEST(ZpBiquadFilter, DesignEdgeCases)
+{
+    ZpBiquadFilter f;
+    f.Design(3, 0.0, 0.49 * 44100, 88200, 0.7071);
+    const double* c = f.GetCoefficients();
+    EXPECT_EQ(c[0], c[1]);
+    EXPECT_NEAR(c[3], 2 * (c[0] - kZpDenormalGuard) + kZpDenormalGuard, 1e-16);
+    f.Design(0, 0.0, 1000, 48000, 2.0);
+    EXPECT_EQ(c[0], 1.0 + kZpDenormalGuard);
+    EXPECT_NEAR(c[3] + c[4], 2e-15, 5e-16); // up to the rounding of values near 2
+    EXPECT_EQ(kZpDenormalGuard, 1.0000000036274937e-15);
+
+    const int counter = f.GetChangeCounter();
+    const std::vector<double> before(c, c + 5);
+    try
+    {
+        f.Design(10, 1.0, 2.0, 3.0, 4.0);
+        FAIL() << "no exception";
+    }
+    catch (const ZpException& e)
+    {
+        EXPECT_EQ(e.GetCode(), 2);
+        EXPECT_EQ(e.GetMessage(), ZpString("Invalid filter type."));
+    }
+    EXPECT_EQ(f.GetType(), 10);
+    EXPECT_EQ(f.GetQ(), 4.0);
+    EXPECT_EQ(f.GetChangeCounter(), counter + 1);
+    EXPECT_EQ(std::vector<double>(c, c + 5), before);
+    ZpBiquadFilterFloat ff;
+    EXPECT_THROW(ff.Design(-1, 0, 1000, 48000, 1), ZpException);
+}
+
+TEST(ZpBiquadFilter, EveryDesignIsStableOverTheWholeParameterRange)
+{
+    // Including what callers should never pass: frequencies at and beyond half the rate, zero and
+    // negative frequencies, tiny, zero and negative Q.
+    ZpBiquadFilter d;
+    ZpBiquadFilterFloat f;
+    double worst = 0.0, worstFloat = 0.0;
+    for (double fs : kRates)
+        for (int type = 0; type <= 9; ++type)
+            for (double ratio : {-0.1, 0.0, 1e-9, 1e-6, 1e-4, 0.01, 0.25, 0.49, 0.4999, 0.5, 0.50001, 0.7, 1.0, 2.0})
+                for (double q : {-1.0, 0.0, 1e-4, 0.1, 0.7071, 5.0, 40.0, 200.0})
+                    for (double gain : {-48.0, 0.0, 48.0})
+                    {
+                        d.Design(type, gain, ratio * fs, fs, q);
+                        const double r = PoleRadius(d.GetCoefficients());
+                        ASSERT_LT(r, 1.0) << type << " " << fs << " " << ratio << " " << q << " " << gain;
+                        for (double c : std::vector<double>(d.GetCoefficients(), d.GetCoefficients() + 5))
+                            ASSERT_TRUE(std::isfinite(c));
+                        worst = std::max(worst, r);
+                        f.Design(type, float(gain), float(ratio * fs), float(fs), float(q));
+                        const double rf = PoleRadius(f.GetCoefficients());
+                        ASSERT_LT(rf, 1.0) << "float " << type << " " << fs << " " << ratio << " " << q;
+                        worstFloat = std::max(worstFloat, rf);
+                    }
+    EXPECT_LT(worst, 1.0);
+    EXPECT_LT(worstFloat, 1.0);
+    // A design above half the rate behaves like one just below it.
+    ZpBiquadFilter above, below;
+    above.Design(3, 0, 30000, 44100, 0.7071);
+    below.Design(3, 0, 0.49999 * 44100, 44100, 0.7071);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(above.GetCoefficients()[i], below.GetCoefficients()[i]);
+    EXPECT_EQ(above.GetFrequency(), 30000.0); // the stored parameter stays as given
+}
+
+namespace {
+
+std::vector<float> Noise(int n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (float& x : v)
+        x = dist(gen);
+    return v;
+}
+
+// Section formula in long double over the float input, history kept across tap changes.
+struct Reference
+{
+    long double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    template <typename T>
+    long double Step(const T* c, float xin)
+    {
+        const long double x = xin;
+        const long double y = c[0] * x + c[3] * x1 + c[1] * x2 + c[4] * y1 + c[2] * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+} // namespace
+
+TEST(ZpBiquadFilterState, ProcessKeepsTheHistoryAcrossRedesigns)
+{
+    ZpBiquadFilter f;
+    ZpBiquadFilterState state;
+    f.Design(3, 0.0, 0.49 * 44100, 88200, 0.7071);
+    const std::vector<float> x = Noise(4000, 3);
+    std::vector<float> y(x.size());
+    std::vector<double> c1(f.GetCoefficients(), f.GetCoefficients() + 5);
+    f.Process(state, x.data(), y.data(), 1500);
+    EXPECT_EQ(state.GetDoubleCounter(), f.GetChangeCounter());
+    f.Design(0, 9.0, 2000, 88200, 1.5);
+    std::vector<double> c2(f.GetCoefficients(), f.GetCoefficients() + 5);
+    f.Process(state, x.data() + 1500, y.data() + 1500, 2500);
+    Reference ref;
+    double peak = 0, err = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const long double want = ref.Step(i < 1500 ? c1.data() : c2.data(), x[i]) + 1e-15L;
+        peak = std::max(peak, std::abs(double(want)));
+        err = std::max(err, std::abs(double(want - y[i])));
+    }
+    EXPECT_LT(err / peak, 1e-6);
+    // Released: the history starts again from zero.
+    state.Release();
+    EXPECT_EQ(state.GetDoubleState(), nullptr);
+    EXPECT_EQ(state.GetDoubleCounter(), -1);
+    std::vector<float> again(100);
+    f.Process(state, x.data(), again.data(), 100);
+    Reference fresh;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_NEAR(again[i], double(fresh.Step(c2.data(), x[i])), 1e-6);
+}
+
+TEST(ZpBiquadFilterState, SynchronizesOnlyWhenTheDesignMoved)
+{
+    ZpBiquadFilter f;
+    ZpBiquadFilterState state;
+    f.Design(8, 0.0, 1000, 48000, 1.0);
+    ASSERT_TRUE(state.Synchronize(f));
+    IppsIIRState64f_32f* library = state.GetDoubleState();
+    const int loaded = state.GetDoubleCounter();
+    ASSERT_TRUE(state.Synchronize(f));
+    EXPECT_EQ(state.GetDoubleState(), library);
+    EXPECT_EQ(state.GetDoubleCounter(), loaded);
+    f.Design(8, 0.0, 2000, 48000, 1.0);
+    ASSERT_TRUE(state.Synchronize(f));
+    EXPECT_EQ(state.GetDoubleState(), library); // taps reloaded into the same state
+    EXPECT_EQ(state.GetDoubleCounter(), loaded + 1);
+    EXPECT_EQ(state.GetFloatState(), nullptr);
+    EXPECT_EQ(state.GetFloatCounter(), -1);
+
+    ZpBiquadFilterFloat ff;
+    ff.Design(3, 0.0f, 24900.0f, 192000.0f, 0.9f);
+    ASSERT_TRUE(state.SynchronizeFloat(ff));
+    EXPECT_NE(state.GetFloatState(), nullptr);
+    EXPECT_EQ(state.GetFloatCounter(), ff.GetChangeCounter());
+}
+
+TEST(ZpBiquadFilterState, FloatProcessAndInPlace)
+{
+    ZpBiquadFilterFloat f;
+    ZpBiquadFilterState state;
+    f.Design(3, 0.0f, 24900.0f, 192000.0f, 1.4142135f);
+    std::vector<float> x = Noise(1000, 4);
+    const std::vector<float> input = x;
+    f.Process(state, x.data(), x.data(), 1000);
+    Reference ref;
+    double peak = 0, err = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const long double want = ref.Step(f.GetCoefficients(), input[i]) + 1e-15L;
+        peak = std::max(peak, std::abs(double(want)));
+        err = std::max(err, std::abs(double(want - x[i])));
+    }
+    EXPECT_LT(err / peak, 1e-4);
+    // Silence in, 1e-15 out: the guard keeps decaying outputs away from denormals.
+    std::vector<float> zeros(64, 0.0f);
+    ZpBiquadFilterState fresh;
+    f.Process(fresh, zeros.data(), zeros.data(), 64);
+    EXPECT_EQ(zeros[0], 1e-15f);
+}
+
+TEST(ZpBiquadRuns, FollowTheSectionFormulaAndStateLayout)
+{
+    ZpBiquadFilter d;
+    d.Design(0, 6.0, 3000, 48000, 0.8);
+    const std::vector<float> x = Noise(257, 5);
+    // Double runs: exactly the stated operation order.
+    double state[4] = {0.1, -0.2, 0.3, -0.4};
+    double s0 = 0.1, s1 = -0.2, s2 = 0.3, s3 = -0.4;
+    std::vector<float> out(x.size());
+    BiquadRunDoubleSSE(d.GetCoefficients(), state, x.data(), out.data(), 257);
+    const double* c = d.GetCoefficients();
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const double xi = x[i];
+        const double y = ((c[1] * s0 + c[3] * s2) + (c[2] * s1 + c[4] * s3)) + c[0] * xi + kZpDenormalGuard;
+        ASSERT_EQ(out[i], static_cast<float>(y)) << i;
+        s0 = s2;
+        s1 = s3;
+        s2 = xi;
+        s3 = y;
+    }
+    EXPECT_EQ(state[0], s0);
+    EXPECT_EQ(state[1], s1);
+    EXPECT_EQ(state[2], s2);
+    EXPECT_EQ(state[3], s3); // y kept unrounded
+    std::vector<double> xd(x.begin(), x.end()), yd(x.size());
+    double stateIO[4] = {0.1, -0.2, 0.3, -0.4};
+    BiquadRunDoubleIOSSE(c, stateIO, xd.data(), yd.data(), 257);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        EXPECT_EQ(static_cast<float>(yd[i]), out[i]);
+
+    // Float run.
+    ZpBiquadFilterFloat f;
+    f.Design(0, 6.0f, 3000.0f, 48000.0f, 0.8f);
+    const float* cf = f.GetCoefficients();
+    float fs[4] = {0.1f, -0.2f, 0.3f, -0.4f};
+    float t0 = 0.1f, t1 = -0.2f, t2 = 0.3f, t3 = -0.4f;
+    BiquadRunSSE(cf, fs, x.data(), out.data(), 257);
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const float y = (((cf[1] * t0 + cf[3] * t2) + (cf[2] * t1 + cf[4] * t3)) + cf[0] * x[i]) + 1e-15f;
+        ASSERT_EQ(out[i], y) << i;
+        t0 = t2;
+        t1 = t3;
+        t2 = x[i];
+        t3 = y;
+    }
+    EXPECT_EQ(fs[3], t3);
+    EXPECT_EQ(fs[2], t2);
+    // A count of 0 changes nothing.
+    double keep[4] = {1, 2, 3, 4};
+    BiquadRunDoubleSSE(c, keep, x.data(), out.data(), 0);
+    EXPECT_EQ(keep[3], 4.0);
+    float keepF[4] = {1, 2, 3, 4};
+    BiquadRunSSE(cf, keepF, x.data(), out.data(), -3);
+    EXPECT_EQ(keepF[0], 1.0f);
+}
