@@ -14,55 +14,60 @@ bool isLowSurrogate(char16 c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Decodes one UTF-8 sequence at text; returns the code point (0xFFFD when malformed) and the
-// number of bytes used (at least 1).
+// Decodes one UTF-8 sequence at text; returns the code point and the number of bytes used (at
+// least 1). A malformed sequence gives U+FFFD for its longest valid beginning, as the Unicode
+// recommendation (and Python's "replace" handler) does.
 char32_t decodeUtf8(const unsigned char* text, int32& used)
 {
     unsigned char lead = text[0];
+    used = 1;
+    if (lead < 0x80)
+        return lead;
     int32 count = 0;
     char32_t cp = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80)
-    {
-        used = 1;
-        return lead;
-    }
-    if ((lead & 0xE0) == 0xC0)
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
     {
         count = 1;
         cp = lead & 0x1Fu;
-        minimum = 0x80;
     }
-    else if ((lead & 0xF0) == 0xE0)
+    else if (lead >= 0xE0 && lead <= 0xEF)
     {
         count = 2;
         cp = lead & 0x0Fu;
-        minimum = 0x800;
+        if (lead == 0xE0)
+            low = 0xA0; // no overlong forms
+        else if (lead == 0xED)
+            high = 0x9F; // no surrogates
     }
-    else if ((lead & 0xF8) == 0xF0)
+    else if (lead >= 0xF0 && lead <= 0xF4)
     {
         count = 3;
         cp = lead & 0x07u;
-        minimum = 0x10000;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F; // nothing above U+10FFFF
     }
     else
     {
-        used = 1;
         return 0xFFFD;
     }
     for (int32 i = 1; i <= count; ++i)
     {
         // A zero terminator also stops here, as it is no continuation byte.
-        if ((text[i] & 0xC0) != 0x80)
+        unsigned char c = text[i];
+        if (c < low || c > high)
         {
             used = i;
             return 0xFFFD;
         }
-        cp = (cp << 6) | (text[i] & 0x3Fu);
+        low = 0x80;
+        high = 0xBF;
+        cp = (cp << 6) | (c & 0x3Fu);
     }
     used = count + 1;
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0xFFFD;
     return cp;
 }
 

@@ -6,9 +6,24 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace Vst2;
+
+// The host's convention for every VST 2 function pointer, spelled out independently of
+// VSTCALLBACK: cdecl on i686 Windows.
+#if ZP_PLUGIN_ABI_WIN32_X86
+#define ZP_C_CALL __cdecl
+#else
+#define ZP_C_CALL
+#endif
+
+static_assert(
+    std::is_same_v<audioMasterCallback, VstIntPtr(ZP_C_CALL*)(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)>);
+static_assert(std::is_same_v<AEffectDispatcherProc, audioMasterCallback>);
+static_assert(std::is_same_v<AEffectGetParameterProc, float(ZP_C_CALL*)(AEffect*, VstInt32)>);
+static_assert(std::is_same_v<VstPluginMainProc, AEffect*(ZP_C_CALL*)(audioMasterCallback)>);
 
 namespace {
 
@@ -34,8 +49,8 @@ struct FakeHost
 
 FakeHost* sHost = nullptr;
 
-VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                   float opt)
+VstIntPtr ZP_C_CALL hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                 float opt)
 {
     sHost->calls.push_back({effect, opcode, index, value, opt});
     switch (opcode)
