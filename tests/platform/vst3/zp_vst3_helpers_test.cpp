@@ -572,3 +572,121 @@ TEST(Vst3Strings, Utf8ConversionsHandleMalformedInput)
     string16ToUtf8(back, 4, u"\u20AC\u20AC");
     EXPECT_STREQ(back, "\xE2\x82\xAC");
 }
+
+namespace {
+
+// The shape of a single-component plug-in: processor and controller helpers in one object with
+// one reference count, as the framework's VST 3 adapter combines them.
+class SingleComponent : public AudioEffect, public EditControllerEx1, public IMidiMapping
+{
+public:
+    SingleComponent() { ++sAlive; }
+
+    tresult PLUGIN_API queryInterface(const TUID queryIid, void** obj) override
+    {
+        if (obj == nullptr)
+            return kInvalidArgument;
+        if (queryInterfaceAs<IEditController>(this, queryIid, obj) ||
+            queryInterfaceAs<IMidiMapping>(this, queryIid, obj))
+            return kResultOk;
+        return AudioEffect::queryInterface(queryIid, obj);
+    }
+    uint32 PLUGIN_API addRef() override { return AudioEffect::addRef(); }
+    uint32 PLUGIN_API release() override { return AudioEffect::release(); }
+
+    tresult PLUGIN_API initialize(FUnknown* context) override
+    {
+        if (AudioEffect::getHostContext() != nullptr)
+            return kResultOk;
+        ++initializeCalls;
+        AudioEffect::initialize(context);
+        addAudioInput(u"Stereo In", SpeakerArr::kStereo);
+        addAudioOutput(u"Stereo Out", SpeakerArr::kStereo);
+        parameters.addParameter(u"Bypass", nullptr, 1, 0.0, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass,
+                                0x7FFF);
+        return kResultOk;
+    }
+    tresult PLUGIN_API terminate() override
+    {
+        EditControllerEx1::terminate();
+        return AudioEffect::terminate();
+    }
+    // One function serves the state slots of both tables.
+    tresult PLUGIN_API setState(IBStream*) override
+    {
+        ++setStateCalls;
+        return kResultOk;
+    }
+    tresult PLUGIN_API getState(IBStream*) override { return kResultOk; }
+    tresult PLUGIN_API getMidiControllerAssignment(int32, int16, CtrlNumber number, ParamID& id) override
+    {
+        id = static_cast<ParamID>(10000 + number);
+        return kResultTrue;
+    }
+
+    int initializeCalls = 0;
+    int setStateCalls = 0;
+
+protected:
+    ~SingleComponent() override { --sAlive; }
+};
+
+FUnknown* createSingle(void*)
+{
+    return static_cast<IComponent*>(new SingleComponent);
+}
+
+} // namespace
+
+TEST(Vst3Helpers, SingleComponentCombinesProcessorAndController)
+{
+    sAlive = 0;
+    auto* factory = new CPluginFactory(PFactoryInfo("Zephane", "", "", 0));
+    PClassInfo2 cls(kEqualizerId, PClassInfo::kManyInstances, kVstAudioEffectClass, "ZpEqualizer", 0, "Fx|EQ", "",
+                    "5.03", "VST 3.0.2");
+    ASSERT_TRUE(factory->registerClass(&cls, &createSingle));
+    void* obj = nullptr;
+    ASSERT_EQ(factory->createInstance(kEqualizerId, IComponent::iid, &obj), kResultOk);
+    factory->release();
+    IComponent* component = static_cast<IComponent*>(obj);
+
+    CountedContext context;
+    EXPECT_EQ(component->initialize(&context), kResultOk);
+    // The host finds the controller on the component: a single component.
+    IEditController* controller = query<IEditController>(component);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_NE(static_cast<void*>(controller), static_cast<void*>(component));
+    EXPECT_EQ(controller->initialize(&context), kResultOk);
+    auto* single = static_cast<SingleComponent*>(component);
+    EXPECT_EQ(single->initializeCalls, 1) << "the controller side's initialize is the same operation";
+    EXPECT_EQ(identity(controller), identity(component));
+
+    IAudioProcessor* audio = query<IAudioProcessor>(controller);
+    IMidiMapping* mapping = query<IMidiMapping>(audio);
+    ASSERT_TRUE(audio && mapping);
+    ParamID id = 0;
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, 129, id), kResultTrue);
+    EXPECT_EQ(id, 10129u);
+    EXPECT_EQ(controller->getParameterCount(), 1);
+    EXPECT_EQ(component->getBusCount(kAudio, kOutput), 1);
+
+    EXPECT_EQ(component->setState(nullptr), kResultOk);
+    EXPECT_EQ(controller->setState(nullptr), kResultOk);
+    EXPECT_EQ(single->setStateCalls, 2);
+
+    // terminate, then a fresh initialize builds the same buses and parameters again.
+    EXPECT_EQ(component->terminate(), kResultOk);
+    EXPECT_EQ(context.refs, 1u);
+    EXPECT_EQ(component->initialize(&context), kResultOk);
+    EXPECT_EQ(controller->getParameterCount(), 1);
+    EXPECT_EQ(component->getBusCount(kAudio, kInput), 1);
+    EXPECT_EQ(component->terminate(), kResultOk);
+
+    // One count for every interface: construction plus three answers.
+    EXPECT_EQ(mapping->release(), 3u);
+    EXPECT_EQ(audio->release(), 2u);
+    EXPECT_EQ(controller->release(), 1u);
+    EXPECT_EQ(sAlive, 1);
+    EXPECT_EQ(component->release(), 0u);
+    EXPECT_EQ(sAlive, 0);
+}
