@@ -562,3 +562,63 @@ TEST(AudioEffectWithoutHost, AnswersZeroToEveryHostQuery)
     EXPECT_EQ(e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f), 1);
     EXPECT_EQ(sDestroyed, 1);
 }
+
+namespace {
+
+class MinimalEffect : public AudioEffectX
+{
+public:
+    MinimalEffect()
+        : AudioEffectX(nullptr, 1, 2)
+    {
+    }
+    void processReplacing(float**, float**, VstInt32) override {}
+};
+
+} // namespace
+
+// Every opcode, known or not, with hostile indexes, values and opt, with no buffer and with a
+// buffer of zeros or of 0xFF bytes: nothing may crash or touch memory outside the buffer (the
+// sanitizers watch). Values that carry pointers get the buffer or null, as hosts pass them.
+TEST(AudioEffectDispatcher, SurvivesHostileArguments)
+{
+    const VstInt32 indexes[] = {0, 1, -1, INT32_MAX, INT32_MIN};
+    const float opts[] = {0.0f, -1.0e30f, 1.0e30f, std::numeric_limits<float>::quiet_NaN()};
+    for (int fill : {0x00, 0xFF})
+    {
+        for (bool withEditor : {false, true})
+        {
+            auto* effect = new MinimalEffect;
+            if (withEditor)
+                effect->setEditor(new AEffEditor(effect));
+            AEffect* e = effect->getAeffect();
+            alignas(16) static unsigned char buffer[4096];
+            alignas(16) static unsigned char second[4096];
+            for (VstInt32 opcode = -3; opcode < 100; ++opcode)
+            {
+                if (opcode == effClose)
+                    continue;
+                bool pointerValue = opcode == effSetSpeakerArrangement || opcode == effGetSpeakerArrangement;
+                for (VstInt32 index : indexes)
+                {
+                    for (float opt : opts)
+                    {
+                        for (void* ptr : {static_cast<void*>(nullptr), static_cast<void*>(buffer)})
+                        {
+                            const VstIntPtr values[] = {0, pointerValue ? reinterpret_cast<VstIntPtr>(second) : 1,
+                                                        pointerValue ? 0 : -1};
+                            for (VstIntPtr value : values)
+                            {
+                                std::memset(buffer, fill, sizeof(buffer));
+                                std::memset(second, fill, sizeof(second));
+                                e->dispatcher(e, opcode, index, value, ptr, opt);
+                            }
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(e->magic, kEffectMagic);
+            EXPECT_EQ(e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f), 1);
+        }
+    }
+}
