@@ -3,7 +3,7 @@
 # (CMAKE_CROSSCOMPILING_EMULATOR). A folder may add a file "extra.cmake" for extra rules; it sees
 # the executable's name in ZP_TEST_EXE.
 
-set(ZP_TEST_TIMEOUT 900 CACHE STRING "Seconds before a test executable is killed")
+set(ZP_TEST_TIMEOUT 300 CACHE STRING "Seconds before a test executable is killed")
 
 function(zp_add_test_dir dir)
     set(abs "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")

@@ -36,13 +36,13 @@ build_preset() {
 
 native_tests() {
     rm -rf build/native/test-results
-    (cd build/native && ctest -j "$jobs" --output-on-failure --timeout 900)
+    (cd build/native && ctest -j "$jobs" --output-on-failure --timeout 300)
 }
 
 tsan_tests() {
     # Concurrency tests only (the ones named *Concurrency* or *Thread*/*Lock*/*Event*).
     (cd build/native-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        ctest -j "$jobs" --output-on-failure --timeout 900 -L 'core' )
+        ctest -j "$jobs" --output-on-failure --timeout 300 -L 'core' )
 }
 
 fuzz_run() {
@@ -64,7 +64,7 @@ wine_tests() {
         # Start the prefix services now, detached from CTest: a service that inherited a
         # test'"'"'s output pipe would keep CTest waiting for it to close.
         wine cmd /c exit </dev/null >/dev/null 2>&1
-        cd build/win32 && ctest -j '"$jobs"' --output-on-failure --timeout 900
+        cd build/win32 && ctest -j '"$jobs"' --output-on-failure --timeout 300
         rc=$?
         wineserver -k
         exit $rc'

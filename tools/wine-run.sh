@@ -6,4 +6,4 @@ source "$(dirname "$0")/wine-env.sh"
 if [ ! -f "$WINEPREFIX/.zp-configured" ]; then
     "$(dirname "$0")/wine-setup.sh"
 fi
-exec timeout --kill-after=10 "${ZP_WINE_TIMEOUT:-900}" wine "$@"
+exec timeout --kill-after=10 "${ZP_WINE_TIMEOUT:-300}" wine "$@"
