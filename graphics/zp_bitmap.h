@@ -33,6 +33,7 @@
 class ZpTextLayout;
 class ZpGlyphSource;
 class ZpString;
+class ZpStream;
 
 // Palette form: 256 colours (blue, green, red, alpha), then the pointer to width x height index
 // bytes (index of (x, y) at x + y * width).
@@ -106,6 +107,42 @@ public:
     // Bilinear sample; positions are clamped into the bitmap (0..width-1, 0..height-1, NaN to 0),
     // so no sample reads outside it. Each interpolation step scales by 255/256 (255 reads 253).
     ZpColor GetPixelBilinear(float x, float y) const;
+
+    // ---- palette form, scaled copies, colour adjustments (zp_bitmap_extra.cpp)
+
+    // New size in the palette form with the given 256 colours (nothing when already a palette
+    // bitmap of that size); width or height below 1 leaves the bitmap empty. Indices are not
+    // initialised.
+    void CreatePalette(ZpSize size, const ZpColor palette[256]);
+    // This bitmap becomes the source at the given size: an exact copy (palette form kept) for the
+    // source's own size, else a 32-bit system bitmap stretched bilinearly from the whole source.
+    void CreateScaledCopy(const ZpBitmap& source, ZpSize size);
+    // Scales this bitmap's own content to a new size (CreateScaledCopy into a temporary).
+    void Rescale(ZpSize size);
+    // Whole bitmap (palette bitmaps: the 256 colours), alpha never changed. Colorize gives every
+    // pixel the colour's hue, blended by the colour's alpha; Tint the colour's hue and saturation
+    // at the pixel's value, blended likewise; AdjustSaturation s' = clamp(trunc(s * factor) + offset).
+    void Colorize(ZpColor color);
+    void Tint(ZpColor color);
+    void AdjustSaturation(int32_t offset, float factor);
+
+    // ---- image files (zp_bitmap_png.cpp, zp_bitmap_tga.cpp)
+
+    // Replaces the bitmap by the PNG image at the stream's position: grey (up to 8 bits) and
+    // palette images become palette bitmaps, every other image a 32-bit system bitmap. Throws
+    // "Error loading a PNG file." for a damaged or unreadable file.
+    void LoadPNG(ZpStream& stream);
+    // Writes 8-bit RGBA (32-bit bitmaps) or a 256-colour palette image at compression level 9.
+    // Throws "Empty image cannot be saved to PNG." for an empty bitmap, "Error saving a PNG file."
+    // when libpng fails and the stream's own exception when it cannot take the bytes.
+    void SavePNG(ZpStream& stream) const;
+    void LoadPNGFile(const ZpString& path);
+    // Writes through a temporary file that replaces the target only when complete.
+    void SavePNGFile(const ZpString& path) const;
+    // Replaces the bitmap by the TGA image at the stream's position (true colour, grey or colour
+    // mapped, plain or run-length encoded); system decides whether a true-colour image becomes a
+    // system bitmap. Throws code 256 for a bad header or short data.
+    void LoadTGA(ZpStream& stream, bool system);
 
     bool IsPalette() const { return mPalette != 0; }
     // 32-bit form only.
