@@ -140,8 +140,8 @@ void ZpBitmap::Create(ZpSize size, bool system)
     Free();
     if (size.width <= 0 || size.height <= 0)
         return;
-    mWidth = size.width;
-    mHeight = size.height;
+    // The size is stored only once the storage exists: a failure leaves the bitmap empty, so no
+    // caller can index pixels that are not there.
     int64_t count = int64_t(size.width) * size.height;
     if (system)
     {
@@ -149,7 +149,18 @@ void ZpBitmap::Create(ZpSize size, bool system)
         ZpSystemHandle handle = count < kMaxPixels ? ZpCreateDIBSection32(size.width, size.height, &bits) : nullptr;
         if (!handle)
             ZpThrow("Could not create system bitmap with direct access.");
-        mSystemBitmap = new ZpSysBitmap(handle, true);
+        try
+        {
+            mSystemBitmap = new ZpSysBitmap(handle, true);
+        }
+        catch (...)
+        {
+            ZpGDIRecord record;
+            record.handle = handle;
+            record.owned = 1;
+            ZpGDIObject::DeleteHandle(record);
+            throw;
+        }
         mPixels = bits;
     }
     else
@@ -158,6 +169,8 @@ void ZpBitmap::Create(ZpSize size, bool system)
             ZpThrowOutOfMemory();
         mPixels = allocatePixels(count * 4);
     }
+    mWidth = size.width;
+    mHeight = size.height;
     ResetClip();
 }
 
