@@ -1,0 +1,335 @@
+// Fonts against the DejaVu faces of fonts-dejavu-core: family and style names as fc-scan reports
+// them, metrics as PIL's FreeType binding reports them (tests/data/graphics/gen_font_*.py), the
+// lookup rules, the glyph cache, and damaged font data.
+#include "graphics/zp_font.h"
+#include "support/zp_counting_hooks.h"
+#include "zp_image_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace zp_image_test;
+
+namespace {
+
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu";
+
+std::string fontPath(const std::string& file)
+{
+    return std::string(kDejaVu) + "/" + file;
+}
+
+bool fontsPresent()
+{
+    std::vector<uint8_t> bytes;
+    return ReadFileBytes(fontPath("DejaVuSans.ttf"), bytes);
+}
+
+class FontTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!fontsPresent())
+            GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        ZpFont::SetSystemFontFolder(ZpString(kDejaVu));
+    }
+
+    static ZpFontDescriptor descriptor(const std::string& file)
+    {
+        ZpFontDescriptor d;
+        d.SetFilePath(ZpString::FromUTF8(fontPath(file)));
+        return d;
+    }
+
+    static std::string fileOf(const ZpFontDescriptor* d)
+    {
+        const std::string path = d->GetFilePath().ToUTF8String();
+        const size_t slash = path.find_last_of("/\\");
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+
+    static std::string lookupError(const char* name, bool bold, bool italic, bool anyStyle)
+    {
+        try
+        {
+            ZpFont::FindSystemFont(ZpString::FromUTF8(name), bold, italic, anyStyle);
+        }
+        catch (const ZpException& e)
+        {
+            return e.GetMessage().ToUTF8String();
+        }
+        return "";
+    }
+};
+
+} // namespace
+
+TEST_F(FontTest, InstalledFacesAgreeWithFcScan)
+{
+    const std::vector<ZpFontDescriptor*>& installed = ZpFont::GetInstalledFonts();
+    std::ifstream table(DataPath("graphics/dejavu_faces.txt"));
+    std::string line;
+    int checked = 0;
+    while (std::getline(table, line))
+    {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        std::string part;
+        while (std::getline(fields, part, '|'))
+            f.push_back(part);
+        ASSERT_EQ(f.size(), 5u) << line;
+        SCOPED_TRACE(f[0]);
+        const ZpFontDescriptor* found = nullptr;
+        for (const ZpFontDescriptor* d : installed)
+            if (fileOf(d) == f[0])
+                found = d;
+        ASSERT_NE(found, nullptr);
+        std::string lower = f[2];
+        for (char& c : lower)
+            c = char(std::tolower(c));
+        const std::string family = lower == "regular" || lower == "italic" || lower == "bold" ? f[1] : f[1] + " " + f[2];
+        EXPECT_EQ(found->GetFamilyName().ToUTF8String(), family);
+        EXPECT_EQ(found->IsItalic(), std::stoi(f[3]) > 0);
+        EXPECT_EQ(found->IsBold(), std::stoi(f[4]) >= 200);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 22);
+    // Sorted by family without regard to case, families contiguous.
+    for (size_t i = 1; i < installed.size(); ++i)
+        EXPECT_LE(installed[i - 1]->GetFamilyName().CompareNoCase(installed[i]->GetFamilyName()), 0);
+}
+
+TEST_F(FontTest, LookupByFamilyAndStyle)
+{
+    struct Case
+    {
+        const char* name;
+        bool bold, italic, anyStyle;
+        const char* file; // null: the lookup throws
+    };
+    const Case cases[] = {
+        {"DejaVu Serif", true, false, false, "DejaVuSerif-Bold.ttf"},
+        {"dejavu serif", false, true, false, "DejaVuSerif-Italic.ttf"},
+        {"DÉJÀVU SERIF", false, true, false, "DejaVuSerif-Italic.ttf"}, // accents folded
+        {"DejaVu Serif", true, true, true, "DejaVuSerif-Italic.ttf"},   // first face of the family
+        {"DejaVu Serif", true, true, false, nullptr},
+        {"DejaVu Sans Bold Oblique", true, true, false, "DejaVuSans-BoldOblique.ttf"},
+        {"DejaVu Sans Book", false, false, false, "DejaVuSans.ttf"},
+        // Only the bold face carries the plain family name.
+        {"DejaVu Sans", false, false, true, "DejaVuSans-Bold.ttf"},
+        {"DejaVu Sans", false, false, false, nullptr},
+        {"DejaVu Sans Mono Book", false, false, false, "DejaVuSansMono.ttf"},
+        {"DejaVu Math TeX Gyre", false, false, false, "DejaVuMathTeXGyre.ttf"},
+        {"DejaVu Math TeX Gyre", false, false, true, "DejaVuMathTeXGyre.ttf"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.file)
+            EXPECT_EQ(fileOf(ZpFont::FindSystemFont(ZpString::FromUTF8(c.name), c.bold, c.italic, c.anyStyle)), c.file);
+        else
+            EXPECT_EQ(lookupError(c.name, c.bold, c.italic, c.anyStyle),
+                      std::string("Font ") + c.name + " was not found in the system with correct styles.");
+    }
+    EXPECT_EQ(lookupError("No Such Face", false, false, true), "Font No Such Face was not found in the system.");
+    EXPECT_EQ(lookupError("DejaVu", false, false, true), "Font DejaVu was not found in the system.");
+}
+
+TEST_F(FontTest, MetricsAgreeWithPIL)
+{
+    std::ifstream table(DataPath("graphics/dejavu_metrics.txt"));
+    std::string file;
+    int size, ascent, descent, advanceM, advanceSpace;
+    int checked = 0;
+    while (table >> file >> size >> ascent >> descent >> advanceM >> advanceSpace)
+    {
+        SCOPED_TRACE(file + " " + std::to_string(size));
+        ZpFont font;
+        font.LoadFile(descriptor(file));
+        font.SetPixelSize(size, 0);
+        EXPECT_EQ(font.GetAscent(), ascent);
+        EXPECT_EQ(font.GetDescent(), descent);
+        EXPECT_GE(font.GetLineHeight(), ascent + descent);
+        EXPECT_EQ(font.GetGlyph('M')->advanceX, advanceM);
+        EXPECT_EQ(font.GetGlyph(' ')->advanceX, advanceSpace);
+        // A pixel size gives the same metrics as the same number of points at 72 dpi.
+        ZpFont pixels;
+        pixels.LoadFile(descriptor(file));
+        pixels.SetPixelSize(-size, 0);
+        EXPECT_EQ(pixels.GetAscent(), ascent);
+        EXPECT_EQ(pixels.GetLineHeight(), font.GetLineHeight());
+        ++checked;
+    }
+    EXPECT_EQ(checked, 27);
+}
+
+TEST_F(FontTest, GlyphsAreRenderedOnceAndCached)
+{
+    ZpFont font;
+    font.LoadFile(descriptor("DejaVuSans.ttf"));
+    font.SetPixelSize(12, 0);
+    ZpGlyph* a = font.GetGlyph('A');
+    EXPECT_EQ(font.GetGlyphCount(), 1);
+    EXPECT_EQ(font.GetGlyph('A'), a);
+    EXPECT_EQ(font.GetGlyphCount(), 1);
+    ASSERT_NE(a->mask, nullptr);
+    EXPECT_EQ(a->valid, 1);
+    EXPECT_GT(a->advanceX, 0);
+    EXPECT_TRUE(a->mask->HasRuns());
+    // The glyph sits on the baseline: its mask ends at the ascent.
+    EXPECT_EQ(a->top + a->mask->GetHeight(), font.GetAscent());
+    // Characters sharing a bucket (same low six bits) stay apart.
+    ZpGlyph* b = font.GetGlyph(uint16_t('A' + 64));
+    ZpGlyph* c = font.GetGlyph(uint16_t('A' + 128));
+    EXPECT_NE(b, a);
+    EXPECT_NE(c, b);
+    EXPECT_EQ(font.GetGlyph('A'), a);
+    EXPECT_EQ(font.GetGlyphCount(), 3);
+    // A blank has an advance and no mask.
+    ZpGlyph* space = font.GetGlyph(' ');
+    EXPECT_EQ(space->mask, nullptr);
+    EXPECT_GT(space->advanceX, 0);
+    // A new size empties the cache.
+    font.SetPixelSize(20, 0);
+    EXPECT_EQ(font.GetGlyphCount(), 0);
+    EXPECT_NE(font.GetGlyph('A')->mask, nullptr);
+}
+
+TEST_F(FontTest, SyntheticStyles)
+{
+    ZpFont font;
+    font.LoadFile(descriptor("DejaVuSans.ttf"));
+    font.SetPixelSize(40, 0);
+    const int32_t plain = font.GetGlyph('M')->advanceX;
+    font.SetStyleTransform(true, false);
+    EXPECT_TRUE(font.IsBold());
+    EXPECT_FALSE(font.IsItalic());
+    const int32_t bold = font.GetGlyph('M')->advanceX;
+    EXPECT_NEAR(double(bold) / plain, 1.25, 0.05);
+    // A face that has the style keeps its transform.
+    ZpFont real;
+    real.LoadFile(descriptor("DejaVuSans-Bold.ttf"));
+    real.SetPixelSize(40, 0);
+    const int32_t before = real.GetGlyph('M')->advanceX;
+    real.SetStyleTransform(true, false);
+    EXPECT_EQ(real.GetGlyph('M')->advanceX, before);
+    // Find applies the transform for what the face lacks.
+    ZpFont found;
+    found.Find(ZpString("DejaVu Sans Book"), false, true, true);
+    EXPECT_TRUE(found.IsItalic());
+}
+
+TEST_F(FontTest, RefusedSizes)
+{
+    ZpFont empty;
+    for (double size : {12.0, -12.0})
+        EXPECT_THROW(empty.SetPixelSize(size, 0), ZpException);
+    ZpFont font;
+    font.LoadFile(descriptor("DejaVuSans.ttf"));
+    font.SetPixelSize(12, 0);
+    const int32_t ascent = font.GetAscent();
+    for (double size : {1e12, -1e12, 0.0 / 0.0})
+    {
+        try
+        {
+            font.SetPixelSize(size, 0);
+            ADD_FAILURE() << size;
+        }
+        catch (const ZpException& e)
+        {
+            EXPECT_EQ(e.GetMessage().ToUTF8String(), "Unable to accept required font size.");
+        }
+        EXPECT_EQ(font.GetAscent(), ascent);
+        EXPECT_EQ(font.GetGlyphCount(), 0);
+    }
+}
+
+TEST_F(FontTest, DamagedFontDataIsRefusedOrHarmless)
+{
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(ReadFileBytes(fontPath("DejaVuSansMono.ttf"), good));
+    ZpFont font;
+    try
+    {
+        std::vector<uint8_t> text(4000, 'x');
+        font.LoadMemory(text.data(), int32_t(text.size()));
+        FAIL() << "text loaded as a font";
+    }
+    catch (const ZpException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8String(), "Invalid file contents. Unknown font file format.");
+        EXPECT_EQ(e.GetCode(), 256);
+    }
+    EXPECT_FALSE(font.IsLoaded());
+    EXPECT_THROW(font.LoadMemory(nullptr, 100), ZpException);
+    EXPECT_THROW(font.LoadMemory(good.data(), 0), ZpException);
+    EXPECT_THROW(font.LoadMemory(good.data(), -5), ZpException);
+    try
+    {
+        font.LoadFile(descriptor("NoSuchFont.ttf"));
+        FAIL();
+    }
+    catch (const ZpException& e)
+    {
+        EXPECT_EQ(e.GetCode(), 256);
+    }
+
+    // Cut and scrambled copies: each is refused with code 256 or renders without a fault.
+    std::vector<std::vector<uint8_t>> damaged;
+    for (size_t cut : {12u, 100u, 1000u, 20000u, 200000u})
+        damaged.emplace_back(good.begin(), good.begin() + long(cut));
+    uint32_t seed = 12345;
+    for (int k = 0; k < 12; ++k)
+    {
+        std::vector<uint8_t> copy = good;
+        for (int i = 0; i < 40; ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            // Table directory and the first tables, where the offsets and counts live.
+            copy[(seed >> 8) % (k < 6 ? 600u : 60000u)] = uint8_t(seed >> 24);
+        }
+        damaged.push_back(copy);
+    }
+    for (size_t i = 0; i < damaged.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ZpFont f;
+        try
+        {
+            f.LoadMemory(damaged[i].data(), int32_t(damaged[i].size()));
+            f.SetPixelSize(14, 0);
+            for (uint16_t ch = 32; ch < 256; ++ch)
+                f.GetGlyph(ch);
+        }
+        catch (const ZpException& e)
+        {
+            EXPECT_TRUE(e.GetCode() == 256 || e.GetMessage().ToUTF8String() == "Unable to accept required font size.")
+                << e.GetMessage();
+        }
+    }
+}
+
+TEST_F(FontTest, FailedAllocationsLeaveNothingBehind)
+{
+    ZpFont font;
+    font.LoadFile(descriptor("DejaVuSans.ttf"));
+    font.SetPixelSize(15, 0);
+    EXPECT_GT(ZpCountingHooks::RunWithFailures([&] {
+        font.ClearCache();
+        try
+        {
+            for (char c : std::string("Wave g!"))
+                font.GetGlyph(uint16_t(c));
+        }
+        catch (...)
+        {
+            font.ClearCache(); // the glyphs cached before the failure
+            throw;
+        }
+        font.ClearCache();
+    }),
+              0);
+}
