@@ -132,6 +132,46 @@ void ZpBitmap::PatBltT(int32_t left, int32_t top, int32_t right, int32_t bottom,
 
 // ---------------------------------------------------------------------------- circles and discs
 
+namespace ZpRasterDetail {
+
+// Octant walks of the arcs: the first step r >= 1 at which the loop condition o(r) > r + 1 fails
+// (o never grows with r, so the condition is monotone), found by bisection.
+template <class TStep>
+int64_t FirstClosingStep(int64_t radius, TStep outerOffset)
+{
+    int64_t lo = 1, hi = std::max<int64_t>(radius, 1);
+    if (!(outerOffset(lo) > lo + 1))
+        return lo;
+    while (hi - lo > 1)
+    {
+        int64_t mid = lo + (hi - lo) / 2;
+        if (outerOffset(mid) > mid + 1)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return hi;
+}
+
+// Calls f(r) for every r in [first, last] that lies in one of the intervals (each visited once,
+// in increasing order): the steps whose pixels can reach the clip rectangle.
+template <class F>
+void ForEachInIntervals(std::vector<std::pair<int64_t, int64_t>> intervals, int64_t first, int64_t last, F&& f)
+{
+    std::sort(intervals.begin(), intervals.end());
+    int64_t next = first;
+    for (auto [lo, hi] : intervals)
+    {
+        lo = std::max(lo, next);
+        hi = std::min(hi, last);
+        for (int64_t r = lo; r <= hi; ++r)
+            f(r);
+        next = std::max(next, hi + 1);
+    }
+}
+
+} // namespace ZpRasterDetail
+
 template <class TOperator>
 void ZpBitmap::CircleT(const ZpPoint& centre, int32_t radius, const TOperator& op)
 {
@@ -185,29 +225,25 @@ void ZpBitmap::CircleT(const ZpPoint& centre, int32_t radius, const TOperator& o
         PlotT(cx - o + 1, cy - r, c, op);
     };
 
-    // Farthest offset from the centre that can still be inside the clip rectangle. Steps whose
-    // pixels all lie beyond it are skipped (huge radii), which changes no visible pixel.
-    const int64_t reach = std::max({std::abs(mClip.left - cx), std::abs(mClip.right - cx), std::abs(mClip.top - cy),
-                                    std::abs(mClip.bottom - cy)});
-    int64_t r = 1;
-    if (R > reach + 4)
-    {
-        double m = double(reach + 2);
-        int64_t first = int64_t(std::sqrt(std::max(0.0, S - m * m))) - 1;
-        int64_t lastInLoop = int64_t(double(R) / std::sqrt(2.0)) - 2;
-        r = std::max<int64_t>(1, std::min(first, lastInLoop));
-    }
-    step(r);
-    while (o > r + 1)
-    {
-        if (r > reach)
-            return;
+    // Only the steps whose column or row offset r can reach the clip rectangle are walked, so a
+    // huge circle crossing a small clip costs what the clip holds; the skipped steps have no
+    // visible pixel.
+    auto outerOffset = [&](int64_t r) {
+        step(r);
+        return o;
+    };
+    const int64_t closing = ZpRasterDetail::FirstClosingStep(R, outerOffset);
+    const std::vector<std::pair<int64_t, int64_t>> reach = {
+        {mClip.left - cx, mClip.right - cx}, {cx - mClip.right, cx - mClip.left},
+        {mClip.top - cy, mClip.bottom - cy}, {cy - mClip.bottom, cy - mClip.top}};
+    ZpRasterDetail::ForEachInIntervals(reach, 1, closing - 1, [&](int64_t r) {
+        step(r);
         outer(r, b);
         innerHalf(r, 255 - b);
         innerOther(r, 255 - b);
-        ++r;
-        step(r);
-    }
+    });
+    const int64_t r = closing;
+    step(r);
     if (o - 1 < r)
     {
         PlotT(cx + r, cy + o, b, op);
@@ -344,10 +380,16 @@ void ZpBitmap::RoundRectangleT(int32_t left, int32_t top, int32_t right, int32_t
         PlotT(xL - w, yB + v - 1, 255 - F, op);
         PlotT(xL - w, yT - v + 1, 255 - F, op);
     };
-    int64_t w = 1;
-    step(w);
-    while (v > w + 1)
-    {
+    auto outerOffset = [&](int64_t w) {
+        step(w);
+        return v;
+    };
+    const int64_t closing = ZpRasterDetail::FirstClosingStep(r, outerOffset);
+    const std::vector<std::pair<int64_t, int64_t>> reach = {
+        {mClip.left - xR, mClip.right - xR}, {xL - mClip.right, xL - mClip.left},
+        {mClip.top - yB, mClip.bottom - yB}, {yT - mClip.bottom, yT - mClip.top}};
+    ZpRasterDetail::ForEachInIntervals(reach, 1, closing - 1, [&](int64_t w) {
+        step(w);
         outer(w);
         if (F < 255)
         {
@@ -357,9 +399,9 @@ void ZpBitmap::RoundRectangleT(int32_t left, int32_t top, int32_t right, int32_t
             PlotT(xL - v + 1, yB + w, 255 - F, op);
             PlotT(xL - v + 1, yT - w, 255 - F, op);
         }
-        ++w;
-        step(w);
-    }
+    });
+    const int64_t w = closing;
+    step(w);
     if (v == w)
     {
         PlotT(xR + w, yB + v, F, op);
@@ -406,11 +448,8 @@ void ZpBitmap::FillRoundRectangleT(int32_t left, int32_t top, int32_t right, int
         double c = std::clamp(double(e) + 1.0, 0.0, 1.0);
         return uint32_t(255.0 * c);
     };
-    for (int64_t dy = -r; dy <= r; ++dy)
-    {
+    auto cornerRow = [&](int64_t dy) {
         const int64_t y = dy < 0 ? yT + dy : yB + dy;
-        if (y < mClip.top || y > mClip.bottom)
-            continue;
         float a = float(dy < 0 ? -dy : dy) - 0.5f;
         float a2 = a * a;
         float diff = r2 - a2;
@@ -418,9 +457,10 @@ void ZpBitmap::FillRoundRectangleT(int32_t left, int32_t top, int32_t right, int
         const int64_t E = int64_t(s + 0.99f);
         if (dy == -r || dy == r)
         {
-            for (int64_t dx = -E; dx <= -1; ++dx)
+            // Every corner pixel with its own coverage; only the columns inside the clip.
+            for (int64_t dx = std::max<int64_t>(-E, mClip.left - xL); dx <= std::min<int64_t>(-1, mClip.right - xL); ++dx)
                 PlotT(xL + dx, y, coverage(dx, dy), op);
-            for (int64_t dx = 0; dx <= E; ++dx)
+            for (int64_t dx = std::max<int64_t>(0, mClip.left - xR); dx <= std::min<int64_t>(E, mClip.right - xR); ++dx)
                 PlotT(xR + dx, y, coverage(dx, dy), op);
         }
         else
@@ -430,7 +470,13 @@ void ZpBitmap::FillRoundRectangleT(int32_t left, int32_t top, int32_t right, int
             SpanT(xR, y, xR + E - 1, op);
             PlotT(xR + E, y, coverage(E, dy), op);
         }
-    }
+    };
+    // Corner rows inside the clip only: top corners dy = -r .. -1 on rows yT + dy, bottom corners
+    // dy = 0 .. r on rows yB + dy.
+    for (int64_t dy = std::max<int64_t>(-r, mClip.top - yT); dy <= std::min<int64_t>(-1, mClip.bottom - yT); ++dy)
+        cornerRow(dy);
+    for (int64_t dy = std::max<int64_t>(0, mClip.top - yB); dy <= std::min<int64_t>(r, mClip.bottom - yB); ++dy)
+        cornerRow(dy);
 }
 
 // ---------------------------------------------------------------------------- scaled blits
