@@ -62,13 +62,47 @@ bool ZpClipSegment(const ZpRectD& rect, ZpPointF& p, ZpPointF& q)
     return true;
 }
 
+namespace {
+
+// (a * b) / c truncated toward zero, exact for any 64-bit a and b whose product needs up to 128
+// bits (coordinates 2^32 apart multiply past 64 bits); c != 0.
+int64_t mulDiv(int64_t a, int64_t b, int64_t c)
+{
+    const bool negative = (a < 0) != (b < 0) ? c > 0 : c < 0;
+    auto magnitude = [](int64_t v) { return v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v); };
+    const uint64_t ua = magnitude(a), ub = magnitude(b), uc = magnitude(c);
+    // 128-bit product from 32-bit halves.
+    const uint64_t a0 = ua & 0xFFFFFFFFu, a1 = ua >> 32, b0 = ub & 0xFFFFFFFFu, b1 = ub >> 32;
+    const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    uint64_t lo = (p00 & 0xFFFFFFFFu) | (middle << 32);
+    uint64_t hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+    // Long division by uc, one bit at a time.
+    uint64_t quotient = 0, remainder = 0;
+    for (int bit = 127; bit >= 0; --bit)
+    {
+        const bool top = (remainder >> 63) != 0;
+        remainder = (remainder << 1) | ((bit >= 64 ? hi >> (bit - 64) : lo >> bit) & 1u);
+        quotient <<= 1;
+        if (top || remainder >= uc)
+        {
+            remainder -= uc;
+            quotient |= 1u;
+        }
+    }
+    // The clipped results lie between the end points, so the quotient fits.
+    return negative ? -int64_t(quotient) : int64_t(quotient);
+}
+
+} // namespace
+
 bool ZpClipLineToRect(const ZpRect& rect, ZpPoint& p, ZpPoint& q)
 {
     if (rect.right < rect.left || rect.bottom < rect.top)
         return false;
     if (p.x > q.x)
         std::swap(p, q);
-    // 64-bit products: coordinates far outside may not overflow.
+    // Products in 128 bits: coordinates far outside may not overflow.
     int64_t x0 = p.x, y0 = p.y, x1 = q.x, y1 = q.y;
     const int64_t l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
     auto code = [&](int64_t x, int64_t y) {
@@ -80,12 +114,12 @@ bool ZpClipLineToRect(const ZpRect& rect, ZpPoint& p, ZpPoint& q)
     int f = c0 | c1;
     if (f & 1)
     {
-        y0 = y0 + ((y1 - y0) * (l - x0)) / (x1 - x0);
+        y0 = y0 + mulDiv(y1 - y0, l - x0, x1 - x0);
         x0 = l;
     }
     if (f & 2)
     {
-        y1 = y1 - ((y1 - y0) * (x1 - r)) / (x1 - x0);
+        y1 = y1 - mulDiv(y1 - y0, x1 - r, x1 - x0);
         x1 = r;
     }
     c0 = code(x0, y0);
@@ -97,12 +131,12 @@ bool ZpClipLineToRect(const ZpRect& rect, ZpPoint& p, ZpPoint& q)
     {
         if (y0 < t)
         {
-            x0 = x0 + ((t - y0) * (x1 - x0)) / (y1 - y0);
+            x0 = x0 + mulDiv(t - y0, x1 - x0, y1 - y0);
             y0 = t;
         }
         else
         {
-            x1 = x1 + ((t - y1) * (x1 - x0)) / (y1 - y0);
+            x1 = x1 + mulDiv(t - y1, x1 - x0, y1 - y0);
             y1 = t;
         }
     }
@@ -110,12 +144,12 @@ bool ZpClipLineToRect(const ZpRect& rect, ZpPoint& p, ZpPoint& q)
     {
         if (y0 > b)
         {
-            x0 = x0 - ((x1 - x0) * (y0 - b)) / (y1 - y0);
+            x0 = x0 - mulDiv(x1 - x0, y0 - b, y1 - y0);
             y0 = b;
         }
         else
         {
-            x1 = x1 - ((x1 - x0) * (y1 - b)) / (y1 - y0);
+            x1 = x1 - mulDiv(x1 - x0, y1 - b, y1 - y0);
             y1 = b;
         }
     }
