@@ -20,6 +20,8 @@ public:
     // Address of an exported symbol, or null.
     void* Symbol(const char* name) const;
     const std::string& Error() const { return mError; }
+    // The system handle (dlopen handle, HMODULE).
+    void* Handle() const { return mHandle; }
 
 private:
     void* mHandle = nullptr;

@@ -1,1 +1,15 @@
 target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpHostCore)
+
+# A minimal VST 2 effect on the raw interface, loaded by the host tests.
+add_library(zp_fixture_vst2 MODULE ${CMAKE_CURRENT_SOURCE_DIR}/host/fixture/zp_fixture_vst2.cpp)
+target_include_directories(zp_fixture_vst2 PRIVATE "${PROJECT_SOURCE_DIR}")
+set_target_properties(zp_fixture_vst2 PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
+target_link_libraries(zp_fixture_vst2 PRIVATE ZpVst2)
+add_dependencies(${ZP_TEST_EXE} zp_fixture_vst2 zp_host)
+set(fixture "$<TARGET_FILE:zp_fixture_vst2>")
+set(hostexe "$<TARGET_FILE:zp_host>")
+if(ZP_WIN32)
+    set(fixture "Z:${fixture}")
+    set(hostexe "Z:${hostexe}")
+endif()
+target_compile_definitions(${ZP_TEST_EXE} PRIVATE "ZP_FIXTURE_VST2=\"${fixture}\"" "ZP_HOST_EXE=\"${hostexe}\"")

@@ -1,0 +1,283 @@
+#include "host/zp_host_run.h"
+
+#include "host/zp_host_platform.h"
+#include "host/zp_hosted_plugin.h"
+#include "host/zp_wav.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <ostream>
+#include <set>
+
+namespace zphost {
+namespace {
+
+std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + path);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out)
+        {
+            std::remove(temp.c_str());
+            throw std::runtime_error("cannot write " + path);
+        }
+    }
+    if (!ReplaceFileWith(temp, path))
+    {
+        std::remove(temp.c_str());
+        throw std::runtime_error("cannot replace " + path);
+    }
+}
+
+void printInfo(const HostedInfo& info, std::ostream& out)
+{
+    out << "interface: " << info.interfaceName << "\n";
+    out << "name: " << info.name << "\n";
+    out << "vendor: " << info.vendor << "\n";
+    out << "product: " << info.product << "\n";
+    out << "inputs: " << info.numInputs << "\n";
+    out << "outputs: " << info.numOutputs << "\n";
+    for (const std::string& bus : info.buses)
+        out << "bus: " << bus << "\n";
+    out << "latency: " << info.latency << "\n";
+    out << "tail: " << info.tail << "\n";
+    out << "parameters: " << info.parameters.size() << "\n";
+    for (const HostedParameter& p : info.parameters)
+    {
+        out << "  [" << p.index << "] id " << p.id << " \"" << p.name << "\" = " << std::setprecision(6) << p.value
+            << " (" << p.display;
+        if (!p.label.empty())
+            out << " " << p.label;
+        out << ")" << (p.isBypass ? " bypass" : "") << "\n";
+    }
+}
+
+// Points of one block: for each moved parameter, its value at the block start when it changed,
+// and the end value of a ramp segment that lies inside the block.
+std::vector<BlockParameterPoint> blockPoints(const std::vector<ParameterMove>& moves, int64_t start, int32_t frames,
+                                             std::vector<double>& lastSent, const std::set<int32_t>& indexes)
+{
+    std::vector<BlockParameterPoint> points;
+    for (int32_t index : indexes)
+    {
+        // Candidate positions: the block start and every move boundary inside the block.
+        std::vector<int64_t> positions = {start};
+        for (const ParameterMove& m : moves)
+        {
+            if (m.index != index)
+                continue;
+            for (int64_t p : {m.start, m.end})
+                if (p > start && p < start + frames)
+                    positions.push_back(p);
+        }
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        for (int64_t pos : positions)
+        {
+            double v;
+            if (!ScheduleValueAt(moves, index, pos, v))
+                continue;
+            double& last = lastSent[static_cast<size_t>(index)];
+            if (v == last)
+                continue;
+            last = v;
+            points.push_back({index, static_cast<int32_t>(pos - start), v});
+        }
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const BlockParameterPoint& a, const BlockParameterPoint& b) { return a.offset < b.offset; });
+    return points;
+}
+
+} // namespace
+
+int RunHost(const HostOptions& options, std::ostream& out, std::ostream& err)
+{
+    DynamicLibrary library;
+    if (!library.Open(options.plugin))
+    {
+        err << "cannot load " << options.plugin << ": " << library.Error() << "\n";
+        return 2;
+    }
+    std::string error;
+    std::unique_ptr<HostedPlugin> plugin;
+    Interface iface = options.interface;
+    if (iface == Interface::kAuto)
+        iface = library.Symbol("GetPluginFactory") != nullptr ? Interface::kVst3 : Interface::kVst2;
+    plugin = iface == Interface::kVst3 ? LoadVst3Plugin(library, error) : LoadVst2Plugin(library, error);
+    if (!plugin)
+    {
+        err << "cannot create the plug-in: " << error << "\n";
+        return 2;
+    }
+
+    try
+    {
+        if (!options.loadState.empty())
+        {
+            if (!plugin->LoadState(readFile(options.loadState)))
+            {
+                err << "the plug-in refused the state " << options.loadState << "\n";
+                return 3;
+            }
+            out << "state loaded: " << options.loadState << "\n";
+        }
+        if (options.info)
+            printInfo(plugin->Describe(), out);
+
+        const bool processing = !options.input.empty() || options.frames >= 0;
+        if (processing)
+        {
+            WavData input;
+            if (!options.input.empty())
+            {
+                input = ReadWavFile(options.input);
+            }
+            else
+            {
+                input.sampleRate = 44100;
+                input.channels.assign(static_cast<size_t>(options.channels),
+                                      std::vector<float>(static_cast<size_t>(options.frames), 0.0f));
+            }
+            const double rate = options.sampleRate > 0 ? options.sampleRate : input.sampleRate;
+            const int32_t block = options.blockSize;
+            if (!plugin->Start(rate, std::max(block, 1)))
+            {
+                err << "the plug-in cannot process 32-bit audio\n";
+                return 3;
+            }
+            if (options.bypass && !plugin->SetBypass(true))
+                out << "the plug-in has no bypass\n";
+
+            const int32_t numIn = plugin->NumInputs();
+            const int32_t numOut = plugin->NumOutputs();
+            const size_t frames = input.Frames();
+            out << "latency at start: " << plugin->Latency() << "\n";
+
+            // Host buffers: input channels beyond the file's are silent, extra file channels are dropped.
+            const size_t bufferFrames = static_cast<size_t>(std::max(block, 1));
+            std::vector<std::vector<float>> inBuffers(static_cast<size_t>(numIn), std::vector<float>(bufferFrames));
+            std::vector<std::vector<float>> outBuffers(static_cast<size_t>(numOut), std::vector<float>(bufferFrames));
+            std::vector<float*> inPointers, outPointers;
+            for (auto& b : inBuffers)
+                inPointers.push_back(b.data());
+            for (auto& b : outBuffers)
+                outPointers.push_back(b.data());
+
+            WavData result;
+            result.sampleRate = static_cast<uint32_t>(std::lround(rate));
+            result.format = input.format;
+            if (options.outputFormat == "pcm16")
+                result.format = WavFormat::kPcm16;
+            else if (options.outputFormat == "pcm24")
+                result.format = WavFormat::kPcm24;
+            else if (options.outputFormat == "float")
+                result.format = WavFormat::kFloat32;
+            result.channels.assign(static_cast<size_t>(numOut), std::vector<float>(frames));
+
+            std::set<int32_t> moved;
+            int32_t maxIndex = -1;
+            for (const ParameterMove& m : options.moves)
+            {
+                moved.insert(m.index);
+                maxIndex = std::max(maxIndex, m.index);
+            }
+            std::vector<double> lastSent(static_cast<size_t>(maxIndex + 1), NAN);
+            size_t nextMidi = 0;
+
+            size_t pos = 0;
+            if (block == 0)
+            {
+                // Zero-length blocks only: the plug-in must accept them and produce nothing.
+                plugin->Process(inPointers.data(), outPointers.data(), 0, 0, {}, {});
+            }
+            while (block > 0 && pos < frames)
+            {
+                const int32_t n = static_cast<int32_t>(std::min(bufferFrames, frames - pos));
+                for (size_t c = 0; c < inBuffers.size(); ++c)
+                    for (int32_t i = 0; i < n; ++i)
+                        inBuffers[c][static_cast<size_t>(i)] =
+                            c < input.channels.size() ? input.channels[c][pos + static_cast<size_t>(i)] : 0.0f;
+                std::vector<BlockParameterPoint> points =
+                    blockPoints(options.moves, static_cast<int64_t>(pos), n, lastSent, moved);
+                std::vector<BlockMidiEvent> midi;
+                while (nextMidi < options.midi.size() &&
+                       options.midi[nextMidi].sample < static_cast<int64_t>(pos) + n)
+                {
+                    const MidiMessage& m = options.midi[nextMidi++];
+                    BlockMidiEvent e;
+                    e.offset = static_cast<int32_t>(std::max<int64_t>(0, m.sample - static_cast<int64_t>(pos)));
+                    std::copy(m.bytes, m.bytes + 3, e.bytes);
+                    midi.push_back(e);
+                }
+                plugin->Process(inPointers.data(), outPointers.data(), n, static_cast<int64_t>(pos), points, midi);
+                for (size_t c = 0; c < outBuffers.size(); ++c)
+                    std::copy(outBuffers[c].begin(), outBuffers[c].begin() + n, result.channels[c].begin() +
+                                                                                   static_cast<std::ptrdiff_t>(pos));
+                pos += static_cast<size_t>(n);
+            }
+            out << "latency at end: " << plugin->Latency() << "\n";
+            plugin->Stop();
+
+            out << "frames: " << frames << "\n";
+            for (size_t c = 0; c < result.channels.size(); ++c)
+            {
+                double peak = 0, sum = 0;
+                bool finite = true;
+                for (float v : result.channels[c])
+                {
+                    if (!std::isfinite(v))
+                        finite = false;
+                    peak = std::max(peak, std::fabs(static_cast<double>(v)));
+                    sum += static_cast<double>(v) * v;
+                }
+                const double rms = frames > 0 ? std::sqrt(sum / static_cast<double>(frames)) : 0.0;
+                out << "channel " << c << ": peak " << std::setprecision(9) << peak << " rms " << rms
+                    << (finite ? "" : " NON-FINITE") << "\n";
+            }
+            if (!options.output.empty() && !result.channels.empty())
+            {
+                WriteWavFile(options.output, result);
+                out << "written: " << options.output << "\n";
+            }
+        }
+
+        for (const std::string& line : plugin->TakeHostLog())
+            out << "host: " << line << "\n";
+
+        if (!options.saveState.empty())
+        {
+            std::vector<uint8_t> state;
+            if (!plugin->SaveState(state))
+            {
+                err << "the plug-in gave no state\n";
+                return 3;
+            }
+            writeFile(options.saveState, state);
+            out << "state saved: " << options.saveState << " (" << state.size() << " bytes)\n";
+        }
+    }
+    catch (const std::exception& e)
+    {
+        err << "error: " << e.what() << "\n";
+        return 1;
+    }
+    plugin.reset(); // before the library goes
+    return 0;
+}
+
+} // namespace zphost

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The main job under Wine: the project's host loads each built plug-in through both interfaces,
+# prints what it reports and processes a test signal. Called by tools/run.sh inside Xvfb.
+set -uo pipefail
+build="$1"
+out="$2"
+host="$build/host/zp_host.exe"
+[ -f "$host" ] || { echo "the host was not built"; exit 1; }
+
+# A two-second stereo test signal: a 1 kHz sine at -6 dBFS left, 220 Hz right, 24-bit.
+python3 - "$out/input.wav" <<'PY'
+import math, struct, sys, wave
+rate = 44100
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(3); w.setframerate(rate)
+    frames = bytearray()
+    for i in range(2 * rate):
+        for f in (1000.0, 220.0):
+            v = int(round(0.5 * math.sin(2 * math.pi * f * i / rate) * 8388607))
+            frames += v.to_bytes(3, "little", signed=True)
+    w.writeframes(bytes(frames))
+PY
+
+# Products first; until they exist, the framework's test plug-in and the host's fixture.
+mapfile -t plugins < <(find "$build/products" "$build/tests" -name '*.dll' 2>/dev/null | sort)
+status=0
+for p in "${plugins[@]}"; do
+    name="$(basename "$p" .dll)"
+    for iface in vst2 vst3; do
+        log="$out/$name-$iface.txt"
+        if wine "$host" "Z:$p" "--$iface" --info --in "Z:$out/input.wav" --out "Z:$out/$name-$iface.wav" \
+                --block 256 --save-state "Z:$out/$name-$iface.state" >"$log" 2>&1; then
+            echo "== $name ($iface)"
+            tr -d '\r' <"$log"
+        else
+            # A plug-in that lacks the interface (the VST 2-only fixture) says so.
+            if grep -q "no GetPluginFactory export\|no VSTPluginMain export" "$log"; then
+                echo "== $name ($iface): interface not exported"
+            else
+                echo "== $name ($iface) FAILED"; tr -d '\r' <"$log"; status=1
+            fi
+        fi
+    done
+done
+exit $status
