@@ -1,0 +1,354 @@
+#pragma once
+// The product contract: the effect object every product derives from, its parameter records and
+// description block, the argument block of the interface function and the integer codes that
+// cross the library boundary in both directions.
+
+#include "core/zp_event.h"
+#include "core/zp_lock.h"
+#include "core/zp_object.h"
+#include "core/zp_string.h"
+
+#include <cstdint>
+#include <vector>
+
+class ZpXmlItem;
+class ZpMIDIProcessorBase;
+struct ZpHostTimeInfo;
+
+// Kinds of the slots of ZpPluginArguments.
+enum ZpPluginArgumentKind : int32_t
+{
+    kZpArgumentEmpty = 0,
+    kZpArgumentValue = 1, // a plain value or a borrowed pointer
+    kZpArgumentOwned = 2, // a ZpObject deleted with the block
+};
+
+// Argument block of every call across the interface: four {kind, value} slots, value 1 to 4.
+// Values are pointer-sized so that pointers survive the 64-bit build; a real travels as a pointer
+// to a double.
+class ZpPluginArguments
+{
+public:
+    struct Slot
+    {
+        int32_t mKind = kZpArgumentEmpty;
+        intptr_t mValue = 0;
+    };
+
+    ZpPluginArguments() = default;
+    ZpPluginArguments(int32_t kind1, intptr_t value1, int32_t kind2 = 0, intptr_t value2 = 0, int32_t kind3 = 0,
+                      intptr_t value3 = 0, int32_t kind4 = 0, intptr_t value4 = 0);
+    ZpPluginArguments(const ZpPluginArguments&) = delete;
+    ZpPluginArguments& operator=(const ZpPluginArguments&) = delete;
+    // Walks the slots from the fourth to the first, deletes every owned non-null value, resets kinds.
+    ~ZpPluginArguments();
+
+    void Set(int32_t kind1, intptr_t value1, int32_t kind2 = 0, intptr_t value2 = 0, int32_t kind3 = 0,
+             intptr_t value3 = 0, int32_t kind4 = 0, intptr_t value4 = 0);
+    // Value n, 1 to 4.
+    intptr_t GetValue(int n) const { return mSlots[n - 1].mValue; }
+    int32_t GetKind(int n) const { return mSlots[n - 1].mKind; }
+    template <class T>
+    T* GetPointer(int n) const
+    {
+        return reinterpret_cast<T*>(mSlots[n - 1].mValue);
+    }
+
+    Slot mSlots[4];
+};
+
+// Interface function of a product: (effect object or null, code, arguments) -> result; code 7 and
+// code 0 answer the object pointer, so the result is pointer-sized.
+using ZpPluginInterfaceFunction = intptr_t (*)(void* effect, int32_t code, ZpPluginArguments* arguments);
+// Host callback handed to the product: (host object, code, arguments) -> result.
+using ZpPluginHostCallback = intptr_t (*)(void* host, int32_t code, ZpPluginArguments* arguments);
+
+struct ZpEffectParameter;
+// Value-to-text callback of a parameter record: the text of value (product units).
+using ZpParameterTextCallback = ZpString (*)(const ZpEffectParameter& parameter, double value, void* data);
+
+// Record kinds.
+enum ZpEffectParameterKind : int32_t
+{
+    kZpParameterNone = 0,
+    kZpParameterReal = 1,
+    kZpParameterInteger = 2,
+    kZpParameterEnumeration = 3,
+    kZpParameterBoolean = 4,
+    kZpParameterSection = 5,
+    kZpParameterAction = 6,
+    kZpParameterText = 7,
+};
+
+// Record flags (first byte).
+enum ZpEffectParameterFlags : uint8_t
+{
+    kZpParameterExposed = 0x01,
+    kZpParameterStandardFont = 0x02,
+    kZpParameterNoPanelControl = 0x04,
+    kZpParameterTransitions = 0x08,
+    kZpParameterInterpolating = 0x10,
+    kZpParameterCallsUpdate = 0x20,
+    kZpParameterRandom = 0x40,
+    kZpParameterMainContainer = 0x80,
+};
+
+// One parameter record of a product.
+struct ZpEffectParameter
+{
+    struct Real
+    {
+        double mMinimum;
+        double mMaximum;
+        double mDefault;
+        double mValue;
+        double mPending;  // the target while interpolating
+        double mPrevious; // start of the next block's ramp
+    };
+    struct Integer
+    {
+        int32_t mMinimum;
+        int32_t mMaximum;
+        int32_t mDefault;
+        int32_t mValue;
+        int32_t mPending;
+    };
+    struct Enumeration
+    {
+        const char* const* mItems; // 8-bit item names
+        int32_t mCount;
+        int32_t mDefault;
+        int32_t mValue;
+        uint8_t mLoadedByName;
+    };
+    struct Boolean
+    {
+        uint8_t mDefault;
+        uint8_t mValue;
+    };
+    struct Section
+    {
+        uint8_t* mSwitch; // null for a plain heading
+        uint8_t mSwitchDefault;
+        int32_t mColumns;
+        void* mIcon;
+    };
+
+    ZpEffectParameter();
+
+    // Fills key, name, description, range, default, display pattern and callback as kind 1 (real),
+    // with the default copied into the current and previous values.
+    static void SetupFloat(ZpEffectParameter& record, const ZpString& name, const ZpString& key,
+                           const ZpString& description, double minimum, double maximum, double defaultValue,
+                           const ZpString& pattern = ZpString(), ZpParameterTextCallback callback = nullptr);
+    static void SetupInteger(ZpEffectParameter& record, const ZpString& name, const ZpString& key, int32_t minimum,
+                             int32_t maximum, int32_t defaultValue);
+    static void SetupEnumeration(ZpEffectParameter& record, const ZpString& name, const ZpString& key,
+                                 const char* const* items, int32_t count, int32_t defaultIndex);
+    static void SetupBoolean(ZpEffectParameter& record, const ZpString& name, const ZpString& key, bool defaultValue);
+
+    // Per-block smoothing of a real record: false with start = current when the value did not move
+    // (1e-50), else start = previous value, step = (current - previous) / count.
+    bool GetRamp(int32_t count, double* start, double* step);
+
+    uint8_t mFlags = 0;
+    uint8_t mMoreFlags = 0x05;
+    int32_t mKind = kZpParameterNone;
+    ZpString mName;
+    ZpString mKey;
+    ZpString mDescription;
+    ZpString mGroupText;
+    int32_t mReserved = 0;
+    void* mCallbackData = nullptr;
+    ZpParameterTextCallback mValueToText = nullptr;
+    ZpString mDisplayPattern;
+    int32_t mHostTag = 0;
+    union
+    {
+        Real mReal;
+        Integer mInteger;
+        Enumeration mEnumeration;
+        Boolean mBoolean;
+        Section mSection;
+    };
+    int32_t mCurve = 0; // 0 linear, 1 square, 2 fourth power
+    ZpString mTextValue;
+    void* mGroupControl = nullptr;
+};
+
+// A parameter group that is not a scalar (signal generator, ADSR envelope, product-made adapter).
+struct ZpEffectSpecialParameter
+{
+    int32_t mKind = 0;
+    ZpString mText1;
+    ZpString mText2;
+    void* mPointer1 = nullptr; // kind 3: the product's automation adapter
+    void* mPointer2 = nullptr;
+    int32_t mValue = 0;
+};
+
+// Level-meter data block: four level entries, a product-made object and eight gains.
+class ZpMeterData
+{
+public:
+    struct Level
+    {
+        uint8_t mFlag;
+        int32_t mCount;
+        int32_t mLimit;
+        float mPrevious;
+        float mCurrent;
+    };
+
+    ZpMeterData();
+    ZpMeterData(const ZpMeterData&) = delete;
+    ZpMeterData& operator=(const ZpMeterData&) = delete;
+    ~ZpMeterData();
+
+    // Each entry: flag cleared when its count stayed below its limit; previous = current; count 0.
+    void ResetLevels();
+    // The eight gains become 1 (no reduction).
+    void ResetGains();
+    // Takes ownership of the product's object (deleted with the block).
+    void SetObject(ZpObject* object);
+    ZpObject* GetObject() const { return mObject; }
+
+    Level mLevels[4];
+    float mGains[8];
+
+private:
+    ZpObject* mObject = nullptr; // owns
+};
+
+// Description block that code 2 hands out; embedded in every ZpPlugin.
+class ZpEffectDescription
+{
+public:
+    ZpEffectDescription();
+    ZpEffectDescription(const ZpEffectDescription&) = delete;
+    ZpEffectDescription& operator=(const ZpEffectDescription&) = delete;
+    ~ZpEffectDescription();
+
+    static constexpr uint8_t kUsesHostTime = 0x40;      // flag byte 0
+    static constexpr uint8_t kPointerRecords = 0x80;    // flag byte 0
+    static constexpr uint8_t kReportsGainReduction = 0x02; // flag byte 1
+
+    // The records in use: the pointer arrays with kPointerRecords, else the contiguous array.
+    int32_t GetRecordCount() const;
+    ZpEffectParameter* GetRecord(int32_t index) const;
+
+    uint8_t mFlags0 = 0x22;
+    uint8_t mFlags1 = 0;
+    ZpEffectParameter* mRecords = nullptr; // the product's
+    int32_t mRecordCount = 0;
+    ZpEffectSpecialParameter* mSpecialRecords = nullptr; // the product's
+    int32_t mSpecialCount = 0;
+    std::vector<ZpEffectParameter*> mRecordPointers;
+    std::vector<ZpEffectSpecialParameter*> mSpecialPointers;
+    int32_t mInputBusCount = 1;
+    int32_t mProcessedInputBusCount = 1;
+    int32_t mThirdCount = 1;
+    ZpMIDIProcessorBase* mMIDIListener = nullptr;
+    ZpMeterData mMeterData;
+    ZpMeterData* mMeterDataInUse = &mMeterData;
+    int32_t mUnused1 = -1;
+    int32_t mUnused2 = 0;
+    int32_t mBlockSizeLimit = 2147483647;
+    double mReals[8] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+};
+
+// Host codes a product sends through its callback.
+enum ZpPluginHostCode : int32_t
+{
+    kZpHostDropTemporaryAdapters = 4,
+    kZpHostParameterSetChanged = 5,
+    kZpHostReconnectEditors = 6,
+    kZpHostBlockSizeLimitChanged = 7,
+};
+
+// Draw from the library's shared pseudo-random sequence: s = s * 214013 + 2531011, (s >> 16) & 0x7fff.
+int32_t ZpFrameworkRandom();
+// Bit 16 of the shared state after the last draw (the boolean draws of Randomize).
+uint32_t ZpFrameworkRandomState();
+
+// Base of every product effect.
+class ZpPlugin : public ZpEventTarget
+{
+public:
+    ZpPlugin();
+    ZpPlugin(const ZpPlugin&) = delete;
+    ZpPlugin& operator=(const ZpPlugin&) = delete;
+    ~ZpPlugin() override;
+
+    virtual intptr_t Dispatch(int32_t code, ZpPluginArguments* arguments);
+    virtual ZpPlugin* ConnectHost(void* host, ZpPluginHostCallback callback);
+    virtual void OnCreated() {}
+    // For every real record: previous value = current value.
+    virtual void ResetSmoothing();
+    virtual void ParameterChanged(int32_t /*index*/) {}
+    virtual void Update() {}
+    virtual void CreateEditor(void* /*panel*/) {}
+    virtual void EditorClosed(void* /*panel*/) {}
+    virtual bool StoreParameters(ZpXmlItem* item);
+    virtual bool LoadParameters(ZpXmlItem* item);
+    struct StoreContext
+    {
+        bool mStore;
+        ZpXmlItem* mItem;
+    };
+    virtual void StoreAdditional(const StoreContext& /*context*/) {}
+    virtual void SettingsLoaded() {}
+    virtual void CustomCommand() {}
+    virtual int32_t CustomQuery(intptr_t /*value*/) { return -1; }
+    // Random variation of the records with flag 0x40 by amount (0..1).
+    virtual int32_t Randomize(double amount);
+    virtual int32_t CustomRequest(intptr_t /*value1*/, intptr_t /*value2*/) { return -1; }
+
+    // Calls the host's callback; -1 without a host.
+    intptr_t CallHost(int32_t code, ZpPluginArguments* arguments);
+    // The callback every product gets: forwards to the host object's Dispatch.
+    static intptr_t CallHostDispatch(void* host, int32_t code, ZpPluginArguments* arguments);
+
+    ZpEffectDescription& GetDescription() { return mDescription; }
+    ZpSynchronizer* GetLockReference() const { return mLockReference; }
+    void SetLockReference(ZpSynchronizer* lock) { mLockReference = lock != nullptr ? lock : &mPluginLock; }
+    void* GetHostObject() const { return mHostObject; }
+
+protected:
+    ZpPluginHostCallback mHostCallback = nullptr;
+    void* mHostObject = nullptr;
+    ZpLock mPluginLock;
+    ZpSynchronizer* mLockReference;
+    ZpEffectDescription mDescription;
+};
+
+// Base of the audio effects: adds the processing slots and the codes 100 to 107.
+class ZpAudioEffectPlugin : public ZpPlugin
+{
+public:
+    intptr_t Dispatch(int32_t code, ZpPluginArguments* arguments) override;
+
+    // Prepares all processing state; called with both plug-in locks held.
+    virtual int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) = 0;
+    virtual void UpdateEditor() {}
+    // One (sub-)block; inputs and outputs are channel pointer arrays in groups of eight slots.
+    virtual void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) = 0;
+    virtual void ProcessUpdate() {}
+    virtual int32_t IsOutputSilent() { return 0; }
+    virtual int32_t GetLatency() { return 0; }
+    virtual int32_t GetTailSize() { return 0; }
+    virtual void SkipSamples(int32_t /*count*/) {}
+
+    // InitProcessing, then Update and ResetSmoothing.
+    int32_t InitProcessingAndUpdate(int32_t channelCount, int32_t sampleRate);
+
+    // Gain ramp of a parameter over count samples (see ApplyGain); true when the gain moves.
+    static bool GetGainRamp(ZpEffectParameter& parameter, int32_t count, double* start, double* step, double* factor);
+    // Multiplies the first channelCount channels of channels in place by the parameter's gain ramp.
+    static void ApplyGain(ZpEffectParameter& parameter, float** channels, int32_t channelCount, int32_t count,
+                          double* factor);
+
+    // Value-to-text callbacks that mark a parameter as a linear or square-root amplitude.
+    static ZpString LinearAmplitudeText(const ZpEffectParameter& parameter, double value, void* data);
+    static ZpString SquareRootAmplitudeText(const ZpEffectParameter& parameter, double value, void* data);
+};

@@ -1,0 +1,240 @@
+#include "plugin/framework/zp_plugin_contract.h"
+#include "plugin/framework/zp_plugin_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A product with one record of each scalar kind.
+class TestEffect : public ZpAudioEffectPlugin
+{
+public:
+    static const char* const kItems[3];
+
+    TestEffect()
+    {
+        ZpEffectParameter::SetupFloat(mRecords[0], "Gain", "Gain", "", -24.0, 24.0, 0.0);
+        ZpEffectParameter::SetupInteger(mRecords[1], "Steps", "Steps", 1, 16, 4);
+        ZpEffectParameter::SetupEnumeration(mRecords[2], "Mode", "Mode", kItems, 3, 1);
+        ZpEffectParameter::SetupBoolean(mRecords[3], "Invert", "Invert", false);
+        mRecords[4].mKind = kZpParameterText;
+        for (ZpEffectParameter& record : mRecords)
+            record.mFlags = kZpParameterExposed | kZpParameterRandom;
+        mRecords[1].mFlags |= kZpParameterCallsUpdate;
+        mDescription.mRecords = mRecords;
+        mDescription.mRecordCount = 5;
+        sLive++;
+    }
+    ~TestEffect() override { sLive--; }
+
+    void OnCreated() override { mCreated++; }
+    void ParameterChanged(int32_t index) override { mChanged.push_back(index); }
+    void Update() override { mUpdates++; }
+    int32_t InitProcessing(int32_t channels, int32_t rate) override
+    {
+        mChannels = channels;
+        mRate = rate;
+        return 7;
+    }
+    void ProcessAudio(ZpHostTimeInfo*, float**, float**, int32_t count) override { mProcessed += count; }
+    int32_t GetLatency() override { return 33; }
+    int32_t GetTailSize() override { return 44; }
+
+    ZpEffectParameter mRecords[5];
+    int32_t mCreated = 0;
+    int32_t mUpdates = 0;
+    int32_t mChannels = 0;
+    int32_t mRate = 0;
+    int32_t mProcessed = 0;
+    std::vector<int32_t> mChanged;
+    static int sLive;
+};
+
+const char* const TestEffect::kItems[3] = {"Soft", "Medium", "Hard"};
+int TestEffect::sLive = 0;
+int sCalls = 0;
+
+intptr_t TestInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    sCalls++;
+    if (effect == nullptr)
+        effect = new TestEffect();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<TestEffect*>(effect)->Dispatch(code, arguments);
+}
+
+intptr_t FailingInterface(void*, int32_t, ZpPluginArguments*)
+{
+    return 0;
+}
+
+intptr_t NoDescriptionInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new TestEffect();
+    if (code == 2)
+        return 0;
+    return static_cast<TestEffect*>(effect)->Dispatch(code, arguments);
+}
+
+class OwnedMark : public ZpObject
+{
+public:
+    explicit OwnedMark(int* counter)
+        : mCounter(counter)
+    {
+    }
+    ~OwnedMark() override { (*mCounter)++; }
+    int* mCounter;
+};
+
+} // namespace
+
+TEST(ZpPluginArguments, DeletesOwnedSlotsOnly)
+{
+    int deleted = 0;
+    OwnedMark borrowed(&deleted);
+    {
+        ZpPluginArguments block(kZpArgumentOwned, reinterpret_cast<intptr_t>(new OwnedMark(&deleted)),
+                                kZpArgumentValue, reinterpret_cast<intptr_t>(&borrowed), kZpArgumentOwned, 0);
+    }
+    EXPECT_EQ(deleted, 1);
+}
+
+TEST(ZpPlugin, DispatchCodesAndResults)
+{
+    TestEffect* effect = new TestEffect();
+    ZpPluginArguments empty;
+    EXPECT_EQ(effect->Dispatch(2, &empty), reinterpret_cast<intptr_t>(&effect->GetDescription()));
+    for (int32_t code : {7, 8, 9, 10, 16, 17, 18, 19, 21, 99, -1})
+        EXPECT_EQ(effect->Dispatch(code, &empty), -1) << code;
+    EXPECT_EQ(effect->Dispatch(103, &empty), 33);
+    EXPECT_EQ(effect->Dispatch(105, &empty), 44);
+    ZpPluginArguments init(kZpArgumentValue, 2, kZpArgumentValue, 48000);
+    EXPECT_EQ(effect->Dispatch(100, &init), 7);
+    EXPECT_EQ(effect->mChannels, 2);
+    EXPECT_EQ(effect->mRate, 48000);
+    EXPECT_EQ(effect->mUpdates, 1);
+    EXPECT_EQ(TestEffect::sLive, 1);
+    EXPECT_EQ(effect->Dispatch(1, &empty), 0);
+    EXPECT_EQ(TestEffect::sLive, 0);
+}
+
+TEST(ZpPlugin, ParameterChangedCallsUpdateForOutOfRangeAndFlaggedRecords)
+{
+    TestEffect effect;
+    struct Case
+    {
+        intptr_t index;
+        int32_t updates;
+    } cases[] = {{-1, 1}, {5, 1}, {0, 0}, {1, 1}, {4, 0}, {1000000, 1}};
+    for (const Case& c : cases)
+    {
+        effect.mUpdates = 0;
+        ZpPluginArguments block(kZpArgumentValue, c.index);
+        effect.Dispatch(4, &block);
+        EXPECT_EQ(effect.mUpdates, c.updates) << c.index;
+        EXPECT_EQ(effect.mChanged.back(), static_cast<int32_t>(c.index));
+    }
+}
+
+TEST(ZpPlugin, RandomizeKeepsRangesAndSkipsUnflaggedRecords)
+{
+    TestEffect effect;
+    effect.mRecords[0].mFlags = kZpParameterExposed; // not random
+    for (int round = 0; round < 200; round++)
+    {
+        double amount = 1.0;
+        ZpPluginArguments block(kZpArgumentValue, reinterpret_cast<intptr_t>(&amount));
+        effect.Dispatch(15, &block);
+        EXPECT_EQ(effect.mRecords[0].mReal.mValue, 0.0);
+        EXPECT_GE(effect.mRecords[1].mInteger.mValue, 1);
+        EXPECT_LE(effect.mRecords[1].mInteger.mValue, 16);
+        EXPECT_GE(effect.mRecords[2].mEnumeration.mValue, 0);
+        EXPECT_LE(effect.mRecords[2].mEnumeration.mValue, 2);
+        EXPECT_LE(effect.mRecords[3].mBoolean.mValue, 1);
+    }
+    // Below the boolean threshold the boolean never changes.
+    effect.mRecords[3].mBoolean.mValue = 1;
+    for (int round = 0; round < 50; round++)
+    {
+        effect.Randomize(0.49);
+        EXPECT_EQ(effect.mRecords[3].mBoolean.mValue, 1);
+    }
+    effect.Randomize(std::nan(""));
+    EXPECT_GE(effect.mRecords[1].mInteger.mValue, 1);
+}
+
+TEST(ZpAudioEffectPlugin, GainRampOfDecibelAndLinearRecords)
+{
+    ZpEffectParameter db;
+    ZpEffectParameter::SetupFloat(db, "Gain", "Gain", "", -24.0, 24.0, 0.0);
+    db.mReal.mValue = 20.0; // previous 0 dB
+    double start = 0.0, step = 0.0, factor = 1.0;
+    EXPECT_TRUE(ZpAudioEffectPlugin::GetGainRamp(db, 100, &start, &step, &factor));
+    EXPECT_DOUBLE_EQ(start, 1.0);
+    EXPECT_NEAR(step, (10.0 - 1.0) / 100.0, 1e-12);
+    EXPECT_FALSE(ZpAudioEffectPlugin::GetGainRamp(db, 100, &start, &step, &factor));
+    EXPECT_NEAR(start, 10.0, 1e-12);
+
+    ZpEffectParameter linear;
+    ZpEffectParameter::SetupFloat(linear, "Level", "Level", "", 0.0, 2.0, 1.0, "", &ZpAudioEffectPlugin::LinearAmplitudeText);
+    linear.mReal.mValue = 0.0;
+    float samples[4] = {1, 1, 1, 1};
+    float* channels[1] = {samples};
+    ZpAudioEffectPlugin::ApplyGain(linear, channels, 1, 4, &factor);
+    EXPECT_FLOAT_EQ(samples[0], 1.0f);
+    EXPECT_FLOAT_EQ(samples[1], 0.75f);
+    EXPECT_FLOAT_EQ(samples[3], 0.25f);
+}
+
+TEST(ZpPluginHost, CreationCompletesAndDestructionSendsOneEndCode)
+{
+    sCalls = 0;
+    ZpAudioEffectPluginHost* host = nullptr;
+    ZpPluginSystem system;
+    ASSERT_EQ(CreateAudioEffectPluginHost(&system, &TestInterface, "Test", &host), kZpCreateHostOk);
+    ASSERT_NE(host, nullptr);
+    TestEffect* effect = static_cast<TestEffect*>(host->GetPluginObject());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->mCreated, 1);
+    EXPECT_EQ(host->mDescription, &effect->GetDescription());
+    EXPECT_EQ(host->GetTailSize(), 44);
+    EXPECT_EQ(TestEffect::sLive, 1);
+    delete host;
+    EXPECT_EQ(TestEffect::sLive, 0);
+}
+
+TEST(ZpPluginHost, CreationFailuresLeaveNothingBehind)
+{
+    ZpAudioEffectPluginHost* host = reinterpret_cast<ZpAudioEffectPluginHost*>(1);
+    EXPECT_EQ(CreateAudioEffectPluginHost(nullptr, nullptr, "x", &host), kZpCreateHostNoInterface);
+    EXPECT_EQ(host, nullptr);
+    EXPECT_EQ(CreateAudioEffectPluginHost(nullptr, &FailingInterface, "x", &host), kZpCreateHostCreationFailed);
+    EXPECT_EQ(host, nullptr);
+    EXPECT_EQ(CreateAudioEffectPluginHost(nullptr, &NoDescriptionInterface, "x", &host), kZpCreateHostNoDescription);
+    EXPECT_EQ(host, nullptr);
+    EXPECT_EQ(TestEffect::sLive, 0);
+}
+
+TEST(ZpPluginHost, DispatchAnswersHostCodes)
+{
+    static int fired = 0;
+    static intptr_t value = 0;
+    ZpAudioEffectPluginHost host;
+    ZpPluginArguments block(kZpArgumentValue, 42);
+    EXPECT_EQ(host.Dispatch(8, &block), -1);
+    EXPECT_EQ(host.Dispatch(-1, &block), -1);
+    EXPECT_EQ(host.Dispatch(3, &block), 0);
+    EXPECT_EQ(host.Dispatch(0, &block), -1);
+    host.SetCallback(5, [](ZpPluginHost*) { fired++; });
+    host.SetValueCallback([](ZpPluginHost*, intptr_t v) { value = v; });
+    EXPECT_EQ(ZpPlugin::CallHostDispatch(&host, 5, &block), 0);
+    EXPECT_EQ(host.Dispatch(3, &block), 0);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(value, 42);
+}
