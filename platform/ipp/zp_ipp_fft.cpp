@@ -48,7 +48,7 @@ std::size_t StageTableFloats(int length)
 // Work-space floats a transform needs beyond the alignment slack.
 std::size_t WorkFloats(const IppsFFTSpec_R_32f& spec)
 {
-    return static_cast<std::size_t>(spec.m) * 4;
+    return (static_cast<std::size_t>(spec.m) + 4 * kZpIppFftQuarterPad) * 4;
 }
 
 bool IsValid(const IppsFFTSpec_R_32f* spec)

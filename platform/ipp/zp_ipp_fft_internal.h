@@ -27,6 +27,8 @@ struct ZpIppFftStage
 inline constexpr std::uint32_t kZpIppFftMagic = 0x5a504646u;
 inline constexpr int kZpIppFftMaxStages = 16;
 inline constexpr std::size_t kZpIppFftAlign = 64;
+// The SIMD path pads each quarter of its four work arrays by this many floats.
+inline constexpr int kZpIppFftQuarterPad = 16;
 
 struct IppsFFTSpec_R_32f
 {
@@ -46,7 +48,8 @@ struct IppsFFTSpec_R_32f
 
 struct ZpIppFftKernels
 {
-    // Both run on N >= 4 (M >= 2); work holds 4*M floats, aligned to kZpIppFftAlign.
+    // Both run on N >= 4 (M >= 2); work holds 4 * (M + 4 * kZpIppFftQuarterPad) floats, aligned to
+    // kZpIppFftAlign.
     void (*forward)(const IppsFFTSpec_R_32f& spec, float* data, float* work);
     void (*inverse)(const IppsFFTSpec_R_32f& spec, float* data, float* work);
 };

@@ -37,19 +37,43 @@ inline void Radix4(__m128 ar, __m128 ai, __m128 br, __m128 bi, __m128 cr, __m128
     out.y3i = _mm_add_ps(_mm_mul_ps(u3r, w3i), _mm_mul_ps(u3i, w3r));
 }
 
-inline void StoreTransposed(float* y, __m128 a, __m128 b, __m128 c, __m128 d)
+// Outputs y[4p + r] of the four butterflies p .. p+3 after a 4x4 transpose: four runs of four
+// values, each placed by its quarter (m = elements per quarter).
+template <int kPad>
+inline void StoreTransposed(float* y, int p, int shift, __m128 a, __m128 b, __m128 c, __m128 d)
 {
     _MM_TRANSPOSE4_PS(a, b, c, d);
-    _mm_store_ps(y, a);
-    _mm_store_ps(y + 4, b);
-    _mm_store_ps(y + 8, c);
-    _mm_store_ps(y + 12, d);
+    const __m128 v[4] = {a, b, c, d};
+    for (int l = 0; l < 4; ++l)
+    {
+        const int e = 4 * (p + l);
+        _mm_store_ps(y + e + (e >> shift) * kPad, v[l]);
+    }
 }
 
-// Stride-1 stage over split input.
+// log2 of a power of two.
+inline int Log2(int value)
+{
+    int shift = 0;
+    while ((1 << shift) < value)
+        ++shift;
+    return shift;
+}
+
+// The work arrays between stages are padded: each quarter of an array starts kPad floats
+// after the previous one ends. A radix-4 stage reads four streams a quarter apart; unpadded, those
+// distances are powers of two of 4 KB or more and every stream falls into the same cache set.
+// Element e lives at e + (e / (M/4)) * kPad. The last stage of the forward transform writes
+// plain arrays for the separation step.
+// Padding pays from M = 4096 on (quarters of 4 KB); smaller transforms run unpadded.
+constexpr int kPadFromComplexLength = 4096;
+
+// Stride-1 stage over plain split input.
+template <int kPad>
 void FirstStageSplit(const float* xr, const float* xi, float* yr, float* yi, const ZpIppFftStage& stage)
 {
     const int m = stage.length / 4;
+    const int shift = Log2(m);
     const float* tw = stage.twiddles;
     Butterfly o;
     for (int p = 0; p < m; p += 4)
@@ -59,8 +83,8 @@ void FirstStageSplit(const float* xr, const float* xi, float* yr, float* yi, con
                _mm_load_ps(xi + p + 3 * m), _mm_load_ps(tw + p), _mm_load_ps(tw + m + p),
                _mm_load_ps(tw + 2 * m + p), _mm_load_ps(tw + 3 * m + p), _mm_load_ps(tw + 4 * m + p),
                _mm_load_ps(tw + 5 * m + p), o);
-        StoreTransposed(yr + 4 * p, o.y0r, o.y1r, o.y2r, o.y3r);
-        StoreTransposed(yi + 4 * p, o.y0i, o.y1i, o.y2i, o.y3i);
+        StoreTransposed<kPad>(yr, p, shift, o.y0r, o.y1r, o.y2r, o.y3r);
+        StoreTransposed<kPad>(yi, p, shift, o.y0i, o.y1i, o.y2i, o.y3i);
     }
 }
 
@@ -73,9 +97,11 @@ inline void LoadInterleaved(const float* z, __m128& re, __m128& im)
 }
 
 // Stride-1 stage reading the real input as interleaved complex values z[n] = x[2n] + i x[2n+1].
+template <int kPad>
 void FirstStageInterleaved(const float* x, float* yr, float* yi, const ZpIppFftStage& stage)
 {
     const int m = stage.length / 4;
+    const int shift = Log2(m);
     const float* tw = stage.twiddles;
     Butterfly o;
     for (int p = 0; p < m; p += 4)
@@ -88,17 +114,19 @@ void FirstStageInterleaved(const float* x, float* yr, float* yi, const ZpIppFftS
         Radix4(ar, ai, br, bi, cr, ci, dr, di, _mm_load_ps(tw + p), _mm_load_ps(tw + m + p),
                _mm_load_ps(tw + 2 * m + p), _mm_load_ps(tw + 3 * m + p), _mm_load_ps(tw + 4 * m + p),
                _mm_load_ps(tw + 5 * m + p), o);
-        StoreTransposed(yr + 4 * p, o.y0r, o.y1r, o.y2r, o.y3r);
-        StoreTransposed(yi + 4 * p, o.y0i, o.y1i, o.y2i, o.y3i);
+        StoreTransposed<kPad>(yr, p, shift, o.y0r, o.y1r, o.y2r, o.y3r);
+        StoreTransposed<kPad>(yi, p, shift, o.y0i, o.y1i, o.y2i, o.y3i);
     }
 }
 
-// Stage with stride >= 4.
+// Stage with stride >= 4: input padded by kPadIn, output by kPadOut.
+template <int kPadIn, int kPadOut>
 void Radix4Stage(const float* xr, const float* xi, float* yr, float* yi, const ZpIppFftStage& stage)
 {
     const int s = stage.stride;
     const int m = stage.length / 4;
-    const int sm = s * m;
+    const int quarter = s * m + kPadIn;
+    const int shift = Log2(m);
     const float* tw = stage.twiddles;
     Butterfly o;
     for (int p = 0; p < m; ++p)
@@ -106,51 +134,73 @@ void Radix4Stage(const float* xr, const float* xi, float* yr, float* yi, const Z
         const __m128 w1r = _mm_set1_ps(tw[p]), w1i = _mm_set1_ps(tw[m + p]);
         const __m128 w2r = _mm_set1_ps(tw[2 * m + p]), w2i = _mm_set1_ps(tw[3 * m + p]);
         const __m128 w3r = _mm_set1_ps(tw[4 * m + p]), w3i = _mm_set1_ps(tw[5 * m + p]);
-        const float* ar = xr + s * p;
-        const float* ai = xi + s * p;
-        float* outR = yr + s * 4 * p;
-        float* outI = yi + s * 4 * p;
+        const int in = s * p;
+        const float* ar = xr + in;
+        const float* ai = xi + in;
+        int out[4];
+        for (int r = 0; r < 4; ++r)
+            out[r] = s * (4 * p + r) + ((4 * p + r) >> shift) * kPadOut;
         for (int q = 0; q < s; q += 4)
         {
-            Radix4(_mm_load_ps(ar + q), _mm_load_ps(ai + q), _mm_load_ps(ar + q + sm), _mm_load_ps(ai + q + sm),
-                   _mm_load_ps(ar + q + 2 * sm), _mm_load_ps(ai + q + 2 * sm), _mm_load_ps(ar + q + 3 * sm),
-                   _mm_load_ps(ai + q + 3 * sm), w1r, w1i, w2r, w2i, w3r, w3i, o);
-            _mm_store_ps(outR + q, o.y0r);
-            _mm_store_ps(outI + q, o.y0i);
-            _mm_store_ps(outR + q + s, o.y1r);
-            _mm_store_ps(outI + q + s, o.y1i);
-            _mm_store_ps(outR + q + 2 * s, o.y2r);
-            _mm_store_ps(outI + q + 2 * s, o.y2i);
-            _mm_store_ps(outR + q + 3 * s, o.y3r);
-            _mm_store_ps(outI + q + 3 * s, o.y3i);
+            Radix4(_mm_load_ps(ar + q), _mm_load_ps(ai + q), _mm_load_ps(ar + q + quarter),
+                   _mm_load_ps(ai + q + quarter), _mm_load_ps(ar + q + 2 * quarter), _mm_load_ps(ai + q + 2 * quarter),
+                   _mm_load_ps(ar + q + 3 * quarter), _mm_load_ps(ai + q + 3 * quarter), w1r, w1i, w2r, w2i, w3r,
+                   w3i, o);
+            _mm_store_ps(yr + out[0] + q, o.y0r);
+            _mm_store_ps(yi + out[0] + q, o.y0i);
+            _mm_store_ps(yr + out[1] + q, o.y1r);
+            _mm_store_ps(yi + out[1] + q, o.y1i);
+            _mm_store_ps(yr + out[2] + q, o.y2r);
+            _mm_store_ps(yi + out[2] + q, o.y2i);
+            _mm_store_ps(yr + out[3] + q, o.y3r);
+            _mm_store_ps(yi + out[3] + q, o.y3i);
         }
     }
 }
 
+// Last stage of odd log2 M: s = M/2, two quarters per half.
+template <int kPadIn, int kPadOut>
 void Radix2Stage(const float* xr, const float* xi, float* yr, float* yi, int s)
 {
-    for (int q = 0; q < s; q += 4)
+    const int quarter = s / 2;
+    for (int half = 0; half < 2; ++half)
     {
-        const __m128 ar = _mm_load_ps(xr + q), ai = _mm_load_ps(xi + q);
-        const __m128 br = _mm_load_ps(xr + q + s), bi = _mm_load_ps(xi + q + s);
-        _mm_store_ps(yr + q, _mm_add_ps(ar, br));
-        _mm_store_ps(yi + q, _mm_add_ps(ai, bi));
-        _mm_store_ps(yr + q + s, _mm_sub_ps(ar, br));
-        _mm_store_ps(yi + q + s, _mm_sub_ps(ai, bi));
+        const int in = half * (quarter + kPadIn);
+        const int inB = in + 2 * (quarter + kPadIn);
+        const int outA = half * (quarter + kPadOut);
+        const int outB = outA + 2 * (quarter + kPadOut);
+        for (int q = 0; q < quarter; q += 4)
+        {
+            const __m128 ar = _mm_load_ps(xr + in + q), ai = _mm_load_ps(xi + in + q);
+            const __m128 br = _mm_load_ps(xr + inB + q), bi = _mm_load_ps(xi + inB + q);
+            _mm_store_ps(yr + outA + q, _mm_add_ps(ar, br));
+            _mm_store_ps(yi + outA + q, _mm_add_ps(ai, bi));
+            _mm_store_ps(yr + outB + q, _mm_sub_ps(ar, br));
+            _mm_store_ps(yi + outB + q, _mm_sub_ps(ai, bi));
+        }
     }
 }
 
 // Runs the stages after the first; (xr, xi) holds the first stage's output. Returns the pointers
-// of the result through xr, xi.
-void RunLaterStages(const IppsFFTSpec_R_32f& spec, float*& xr, float*& xi, float* yr, float* yi)
+// of the result through xr, xi; the result is padded unless plainResult.
+template <int kPad>
+void RunLaterStages(const IppsFFTSpec_R_32f& spec, float*& xr, float*& xi, float* yr, float* yi, bool plainResult)
 {
     for (int i = 1; i < spec.stageCount; ++i)
     {
         const ZpIppFftStage& stage = spec.stages[i];
+        const bool plain = plainResult && i + 1 == spec.stageCount;
         if (stage.length == 2)
-            Radix2Stage(xr, xi, yr, yi, stage.stride);
+        {
+            if (plain)
+                Radix2Stage<kPad, 0>(xr, xi, yr, yi, stage.stride);
+            else
+                Radix2Stage<kPad, kPad>(xr, xi, yr, yi, stage.stride);
+        }
+        else if (plain)
+            Radix4Stage<kPad, 0>(xr, xi, yr, yi, stage);
         else
-            Radix4Stage(xr, xi, yr, yi, stage);
+            Radix4Stage<kPad, kPad>(xr, xi, yr, yi, stage);
         float* t = xr;
         xr = yr;
         yr = t;
@@ -162,22 +212,22 @@ void RunLaterStages(const IppsFFTSpec_R_32f& spec, float*& xr, float*& xi, float
 
 } // namespace
 
-void ZpIppFftForwardSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work)
+namespace {
+
+template <int kPad>
+void Forward(const IppsFFTSpec_R_32f& spec, float* data, float* work)
 {
     const int m = spec.m;
-    if (m < kZpIppFftMinSimdComplex)
-    {
-        ZpIppFftForwardGeneric(spec, data, work);
-        return;
-    }
+    // Four padded arrays of M + 4 pads each: their quarters land on distinct cache sets.
+    const int length = m + 4 * kZpIppFftQuarterPad;
     float* ar = work;
-    float* ai = work + m;
-    float* br = work + 2 * m;
-    float* bi = work + 3 * m;
-    FirstStageInterleaved(data, ar, ai, spec.stages[0]);
+    float* ai = work + length;
+    float* br = work + 2 * length;
+    float* bi = work + 3 * length;
+    FirstStageInterleaved<kPad>(data, ar, ai, spec.stages[0]);
     float* zr = ar;
     float* zi = ai;
-    RunLaterStages(spec, zr, zi, br, bi);
+    RunLaterStages<kPad>(spec, zr, zi, br, bi, true);
 
     const float z0r = zr[0], z0i = zi[0];
     const int half = m / 2;
@@ -224,18 +274,15 @@ void ZpIppFftForwardSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work)
     data[1] = z0r - z0i;
 }
 
-void ZpIppFftInverseSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work)
+template <int kPad>
+void Inverse(const IppsFFTSpec_R_32f& spec, float* data, float* work)
 {
     const int m = spec.m;
-    if (m < kZpIppFftMinSimdComplex)
-    {
-        ZpIppFftInverseGeneric(spec, data, work);
-        return;
-    }
+    const int length = m + 4 * kZpIppFftQuarterPad;
     float* ar = work;
-    float* ai = work + m;
-    float* br = work + 2 * m;
-    float* bi = work + 3 * m;
+    float* ai = work + length;
+    float* br = work + 2 * length;
+    float* bi = work + 3 * length;
     ar[0] = data[0] + data[1];
     ai[0] = data[0] - data[1];
     const int half = m / 2;
@@ -277,14 +324,38 @@ void ZpIppFftInverseSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work)
         }
     }
     // Forward transform with real and imaginary parts exchanged.
-    FirstStageSplit(ai, ar, bi, br, spec.stages[0]);
+    FirstStageSplit<kPad>(ai, ar, bi, br, spec.stages[0]);
     float* zi = bi;
     float* zr = br;
-    RunLaterStages(spec, zi, zr, ai, ar);
+    RunLaterStages<kPad>(spec, zi, zr, ai, ar, false);
+    const int shift = Log2(m / 4);
     for (int n = 0; n < m; n += 4)
     {
-        const __m128 re = _mm_load_ps(zr + n), im = _mm_load_ps(zi + n);
+        const int at = n + (n >> shift) * kPad;
+        const __m128 re = _mm_load_ps(zr + at), im = _mm_load_ps(zi + at);
         _mm_storeu_ps(data + 2 * n, _mm_unpacklo_ps(re, im));
         _mm_storeu_ps(data + 2 * n + 4, _mm_unpackhi_ps(re, im));
     }
+}
+
+} // namespace
+
+void ZpIppFftForwardSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work)
+{
+    if (spec.m < kZpIppFftMinSimdComplex)
+        ZpIppFftForwardGeneric(spec, data, work);
+    else if (spec.m < kPadFromComplexLength)
+        Forward<0>(spec, data, work);
+    else
+        Forward<kZpIppFftQuarterPad>(spec, data, work);
+}
+
+void ZpIppFftInverseSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work)
+{
+    if (spec.m < kZpIppFftMinSimdComplex)
+        ZpIppFftInverseGeneric(spec, data, work);
+    else if (spec.m < kPadFromComplexLength)
+        Inverse<0>(spec, data, work);
+    else
+        Inverse<kZpIppFftQuarterPad>(spec, data, work);
 }
