@@ -128,6 +128,8 @@ IppStatus ippsFFTInitAlloc_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int f
         if (length >= 4)
         {
             tableFloats += StageTableFloats(length);
+            if (stage.stride == 4)
+                tableFloats += static_cast<std::size_t>(length / 4) * 24;
             length /= 4;
         }
         else
@@ -173,6 +175,15 @@ IppStatus ippsFFTInitAlloc_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int f
                             cursor[(2 * r - 1) * quarter + p]);
             stage.twiddles = cursor;
             cursor += StageTableFloats(stage.length);
+            if (stage.stride == 4)
+            {
+                for (int p = 0; p < quarter; ++p)
+                    for (int t = 0; t < 6; ++t)
+                        for (int lane = 0; lane < 4; ++lane)
+                            cursor[24 * p + 4 * t + lane] = stage.twiddles[t * quarter + p];
+                stage.replicated = cursor;
+                cursor += static_cast<std::size_t>(quarter) * 24;
+            }
         }
         spec->stages[i] = stage;
     }

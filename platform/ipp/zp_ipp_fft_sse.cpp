@@ -119,8 +119,17 @@ void FirstStageInterleaved(const float* x, float* yr, float* yi, const ZpIppFftS
     }
 }
 
-// Stage with stride >= 4: input padded by kPadIn, output by kPadOut.
-template <int kPadIn, int kPadOut>
+// Output element e of the inverse's last stage goes straight to the real output: data[2e] and
+// data[2e+1], with real and imaginary parts exchanged back.
+inline void StorePairs(float* data, int e, __m128 re, __m128 im)
+{
+    _mm_storeu_ps(data + 2 * e, _mm_unpacklo_ps(im, re));
+    _mm_storeu_ps(data + 2 * e + 4, _mm_unpackhi_ps(im, re));
+}
+
+// Stage with stride >= 4: input padded by kPadIn, output by kPadOut (or, with kToData, written to
+// the interleaved real output yr).
+template <int kPadIn, int kPadOut, bool kToData = false>
 void Radix4Stage(const float* xr, const float* xi, float* yr, float* yi, const ZpIppFftStage& stage)
 {
     const int s = stage.stride;
@@ -129,6 +138,43 @@ void Radix4Stage(const float* xr, const float* xi, float* yr, float* yi, const Z
     const int shift = Log2(m);
     const float* tw = stage.twiddles;
     Butterfly o;
+    if (s == 4 && stage.replicated != nullptr)
+    {
+        // One vector per butterfly: twiddles from the replicated table.
+        const float* rep = stage.replicated;
+        for (int p = 0; p < m; ++p)
+        {
+            const float* w = rep + 24 * p;
+            Radix4(_mm_load_ps(xr + 4 * p), _mm_load_ps(xi + 4 * p), _mm_load_ps(xr + 4 * p + quarter),
+                   _mm_load_ps(xi + 4 * p + quarter), _mm_load_ps(xr + 4 * p + 2 * quarter),
+                   _mm_load_ps(xi + 4 * p + 2 * quarter), _mm_load_ps(xr + 4 * p + 3 * quarter),
+                   _mm_load_ps(xi + 4 * p + 3 * quarter), _mm_load_ps(w), _mm_load_ps(w + 4), _mm_load_ps(w + 8),
+                   _mm_load_ps(w + 12), _mm_load_ps(w + 16), _mm_load_ps(w + 20), o);
+            const int base = 16 * p;
+            const int pad = ((4 * p) >> shift) * kPadOut; // the four outputs share one quarter
+            if constexpr (kToData)
+            {
+                StorePairs(yr, base, o.y0r, o.y0i);
+                StorePairs(yr, base + 4, o.y1r, o.y1i);
+                StorePairs(yr, base + 8, o.y2r, o.y2i);
+                StorePairs(yr, base + 12, o.y3r, o.y3i);
+            }
+            else
+            {
+                float* outR = yr + base + pad;
+                float* outI = yi + base + pad;
+                _mm_store_ps(outR, o.y0r);
+                _mm_store_ps(outI, o.y0i);
+                _mm_store_ps(outR + 4, o.y1r);
+                _mm_store_ps(outI + 4, o.y1i);
+                _mm_store_ps(outR + 8, o.y2r);
+                _mm_store_ps(outI + 8, o.y2i);
+                _mm_store_ps(outR + 12, o.y3r);
+                _mm_store_ps(outI + 12, o.y3i);
+            }
+        }
+        return;
+    }
     for (int p = 0; p < m; ++p)
     {
         const __m128 w1r = _mm_set1_ps(tw[p]), w1i = _mm_set1_ps(tw[m + p]);
@@ -146,20 +192,30 @@ void Radix4Stage(const float* xr, const float* xi, float* yr, float* yi, const Z
                    _mm_load_ps(ai + q + quarter), _mm_load_ps(ar + q + 2 * quarter), _mm_load_ps(ai + q + 2 * quarter),
                    _mm_load_ps(ar + q + 3 * quarter), _mm_load_ps(ai + q + 3 * quarter), w1r, w1i, w2r, w2i, w3r,
                    w3i, o);
-            _mm_store_ps(yr + out[0] + q, o.y0r);
-            _mm_store_ps(yi + out[0] + q, o.y0i);
-            _mm_store_ps(yr + out[1] + q, o.y1r);
-            _mm_store_ps(yi + out[1] + q, o.y1i);
-            _mm_store_ps(yr + out[2] + q, o.y2r);
-            _mm_store_ps(yi + out[2] + q, o.y2i);
-            _mm_store_ps(yr + out[3] + q, o.y3r);
-            _mm_store_ps(yi + out[3] + q, o.y3i);
+            if constexpr (kToData)
+            {
+                StorePairs(yr, out[0] + q, o.y0r, o.y0i);
+                StorePairs(yr, out[1] + q, o.y1r, o.y1i);
+                StorePairs(yr, out[2] + q, o.y2r, o.y2i);
+                StorePairs(yr, out[3] + q, o.y3r, o.y3i);
+            }
+            else
+            {
+                _mm_store_ps(yr + out[0] + q, o.y0r);
+                _mm_store_ps(yi + out[0] + q, o.y0i);
+                _mm_store_ps(yr + out[1] + q, o.y1r);
+                _mm_store_ps(yi + out[1] + q, o.y1i);
+                _mm_store_ps(yr + out[2] + q, o.y2r);
+                _mm_store_ps(yi + out[2] + q, o.y2i);
+                _mm_store_ps(yr + out[3] + q, o.y3r);
+                _mm_store_ps(yi + out[3] + q, o.y3i);
+            }
         }
     }
 }
 
 // Last stage of odd log2 M: s = M/2, two quarters per half.
-template <int kPadIn, int kPadOut>
+template <int kPadIn, int kPadOut, bool kToData = false>
 void Radix2Stage(const float* xr, const float* xi, float* yr, float* yi, int s)
 {
     const int quarter = s / 2;
@@ -173,10 +229,18 @@ void Radix2Stage(const float* xr, const float* xi, float* yr, float* yi, int s)
         {
             const __m128 ar = _mm_load_ps(xr + in + q), ai = _mm_load_ps(xi + in + q);
             const __m128 br = _mm_load_ps(xr + inB + q), bi = _mm_load_ps(xi + inB + q);
-            _mm_store_ps(yr + outA + q, _mm_add_ps(ar, br));
-            _mm_store_ps(yi + outA + q, _mm_add_ps(ai, bi));
-            _mm_store_ps(yr + outB + q, _mm_sub_ps(ar, br));
-            _mm_store_ps(yi + outB + q, _mm_sub_ps(ai, bi));
+            if constexpr (kToData)
+            {
+                StorePairs(yr, half * quarter + q, _mm_add_ps(ar, br), _mm_add_ps(ai, bi));
+                StorePairs(yr, s + half * quarter + q, _mm_sub_ps(ar, br), _mm_sub_ps(ai, bi));
+            }
+            else
+            {
+                _mm_store_ps(yr + outA + q, _mm_add_ps(ar, br));
+                _mm_store_ps(yi + outA + q, _mm_add_ps(ai, bi));
+                _mm_store_ps(yr + outB + q, _mm_sub_ps(ar, br));
+                _mm_store_ps(yi + outB + q, _mm_sub_ps(ai, bi));
+            }
         }
     }
 }
@@ -184,13 +248,22 @@ void Radix2Stage(const float* xr, const float* xi, float* yr, float* yi, int s)
 // Runs the stages after the first; (xr, xi) holds the first stage's output. Returns the pointers
 // of the result through xr, xi; the result is padded unless plainResult.
 template <int kPad>
-void RunLaterStages(const IppsFFTSpec_R_32f& spec, float*& xr, float*& xi, float* yr, float* yi, bool plainResult)
+void RunLaterStages(const IppsFFTSpec_R_32f& spec, float*& xr, float*& xi, float* yr, float* yi, bool plainResult,
+                    float* data = nullptr)
 {
     for (int i = 1; i < spec.stageCount; ++i)
     {
         const ZpIppFftStage& stage = spec.stages[i];
-        const bool plain = plainResult && i + 1 == spec.stageCount;
-        if (stage.length == 2)
+        const bool last = i + 1 == spec.stageCount;
+        const bool plain = plainResult && last;
+        if (last && data != nullptr)
+        {
+            if (stage.length == 2)
+                Radix2Stage<kPad, 0, true>(xr, xi, data, nullptr, stage.stride);
+            else
+                Radix4Stage<kPad, 0, true>(xr, xi, data, nullptr, stage);
+        }
+        else if (stage.length == 2)
         {
             if (plain)
                 Radix2Stage<kPad, 0>(xr, xi, yr, yi, stage.stride);
@@ -327,15 +400,8 @@ void Inverse(const IppsFFTSpec_R_32f& spec, float* data, float* work)
     FirstStageSplit<kPad>(ai, ar, bi, br, spec.stages[0]);
     float* zi = bi;
     float* zr = br;
-    RunLaterStages<kPad>(spec, zi, zr, ai, ar, false);
-    const int shift = Log2(m / 4);
-    for (int n = 0; n < m; n += 4)
-    {
-        const int at = n + (n >> shift) * kPad;
-        const __m128 re = _mm_load_ps(zr + at), im = _mm_load_ps(zi + at);
-        _mm_storeu_ps(data + 2 * n, _mm_unpacklo_ps(re, im));
-        _mm_storeu_ps(data + 2 * n + 4, _mm_unpackhi_ps(re, im));
-    }
+    // The last stage writes the output.
+    RunLaterStages<kPad>(spec, zi, zr, ai, ar, false, data);
 }
 
 } // namespace
