@@ -30,7 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class ZpTextLayout;
+struct ZpTextLayout;
 class ZpGlyphSource;
 class ZpString;
 class ZpStream;
@@ -250,6 +250,16 @@ public:
     template <class TOperator>
     void DrawAlphaMaskT(int32_t left, int32_t top, int32_t right, int32_t bottom, const ZpAlphaMask& mask,
                         int32_t maskX, int32_t maskY, const TOperator& op, bool inverted);
+
+    // Draws the layout's lines from its current line on: each glyph's mask through the operator.
+    // A following line is drawn only while its top is not below the layout's bottom; glyphs are
+    // clipped by the clip rectangle only. The run's position moves.
+    template <class TOperator>
+    void DrawTextLayoutT(ZpTextLayout layout, const TOperator& op);
+    // Lays the text out in the rectangle with the font and flags, then draws it.
+    template <class TOperator>
+    void AlignedTextOutT(int32_t left, int32_t top, int32_t right, int32_t bottom, const ZpString& text,
+                         ZpGlyphSource* font, uint8_t flags, const TOperator& op);
 
 protected:
     template <class TOperator>
