@@ -19,7 +19,7 @@ void ZpBitmap::DrawTextLayoutT(ZpTextLayout layout, const TOperator& op)
             --layout.visible;
             if (c < 32 && c != 9)
                 continue;
-            const ZpGlyph& glyph = font.GetGlyph(c);
+            const ZpGlyph& glyph = *font.GetGlyph(c);
             if (glyph.mask && !glyph.mask->IsEmpty())
             {
                 const int64_t gx = int64_t(layout.x) + glyph.left;
@@ -28,7 +28,7 @@ void ZpBitmap::DrawTextLayoutT(ZpTextLayout layout, const TOperator& op)
                 if (gx >= INT32_MIN && gy >= INT32_MIN && gr <= INT32_MAX && gb <= INT32_MAX)
                     DrawAlphaMaskT(int32_t(gx), int32_t(gy), int32_t(gr), int32_t(gb), *glyph.mask, 0, 0, op, false);
             }
-            int64_t advance = int64_t(glyph.advanceX) + font.GetCharacterSpacing();
+            int64_t advance = int64_t(glyph.advanceX) + font.GetSpaceBetweenChars();
             if ((c == 32 || c == 9) && layout.blanks > 0)
             {
                 const int32_t share = layout.remainder / layout.blanks;

@@ -56,7 +56,7 @@ void ZpTextLayout::MeasureLine()
         }
         if (isBlank(c))
             ++blanks;
-        const int64_t advance = int64_t(font.GetGlyph(c).advanceX) + font.GetCharacterSpacing();
+        const int64_t advance = int64_t(font.GetGlyph(c)->advanceX) + font.GetSpaceBetweenChars();
         if (int64_t(rectWidth) < int64_t(width) + advance)
         {
             if (breakCount >= 0)
@@ -104,7 +104,7 @@ void ZpTextLayout::MeasureSingleLine()
             continue;
         if (isBlank(c))
             ++blanks;
-        width = saturate(int64_t(width) + font.GetGlyph(c).advanceX + font.GetCharacterSpacing());
+        width = saturate(int64_t(width) + font.GetGlyph(c)->advanceX + font.GetSpaceBetweenChars());
     }
     if (!newline)
     {

@@ -3,30 +3,36 @@
 // placed by the alignment flags; also the measure of a text (total height, widest line, lines).
 #include "core/zp_string.h"
 #include "graphics/zp_alpha_mask.h"
+#include "graphics/zp_font.h"
 
 #include <cstdint>
 
-// One rendered character of a font.
-struct ZpGlyph
-{
-    int32_t rendered = 0;
-    int32_t advanceX = 0; // pixels the pen moves right
-    int32_t advanceY = 0; // pixels the pen moves down
-    int32_t left = 0;     // mask's left edge from the pen
-    int32_t top = 0;      // mask's top edge below a line top whose baseline lies one ascent down
-    const ZpAlphaMask* mask = nullptr; // 8-bit coverage, null for an empty glyph
-};
-
-// What text layout and drawing need of a font: metrics and a glyph per 16-bit character. The
-// font class implements it; a character the font cannot load gives an empty glyph.
+// What text layout and drawing need of a font: metrics and a glyph (advance, offsets, 8-bit
+// coverage mask) per 16-bit character. The names are those of ZpFont, which plugs in through
+// ZpFontGlyphSource (or by deriving from this interface).
 class ZpGlyphSource
 {
 public:
     virtual ~ZpGlyphSource() = default;
-    virtual int32_t GetAscent() const = 0;           // pixels above the baseline
-    virtual int32_t GetLineHeight() const = 0;       // pixels from one line's top to the next
-    virtual int32_t GetCharacterSpacing() const = 0; // pixels added to every advance
-    virtual const ZpGlyph& GetGlyph(char16_t character) = 0;
+    virtual int32_t GetAscent() const = 0;            // pixels above the baseline
+    virtual int32_t GetLineHeight() const = 0;        // pixels from one line's top to the next
+    virtual int32_t GetSpaceBetweenChars() const = 0; // pixels added to every advance
+    // Never null; a character the font cannot load gives zero advances and no mask.
+    virtual ZpGlyph* GetGlyph(uint16_t character) = 0;
+};
+
+// A ZpFont seen as a glyph source.
+class ZpFontGlyphSource : public ZpGlyphSource
+{
+public:
+    explicit ZpFontGlyphSource(ZpFont& font) : mFont(font) {}
+    int32_t GetAscent() const override { return mFont.GetAscent(); }
+    int32_t GetLineHeight() const override { return mFont.GetLineHeight(); }
+    int32_t GetSpaceBetweenChars() const override { return mFont.GetSpaceBetweenChars(); }
+    ZpGlyph* GetGlyph(uint16_t character) override { return mFont.GetGlyph(character); }
+
+private:
+    ZpFont& mFont;
 };
 
 // The text being laid out: characters, their font and the next character to read.

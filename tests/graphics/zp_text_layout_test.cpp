@@ -19,34 +19,32 @@ class TestFont : public ZpGlyphSource
 public:
     int32_t GetAscent() const override { return 8; }
     int32_t GetLineHeight() const override { return 10; }
-    int32_t GetCharacterSpacing() const override { return mSpacing; }
-    const ZpGlyph& GetGlyph(char16_t c) override
+    int32_t GetSpaceBetweenChars() const override { return mSpacing; }
+    ZpGlyph* GetGlyph(uint16_t c) override
     {
         auto found = mGlyphs.find(c);
         if (found != mGlyphs.end())
-            return found->second;
+            return &found->second;
         ZpGlyph& g = mGlyphs[c];
-        g.rendered = 1;
+        g.valid = 1;
         g.advanceX = c == 'i' ? 2 : c == 'W' ? 9 : c == ' ' ? 3 : c == '\t' ? 4 : c < 32 ? 0 : 5;
         g.top = 8 - 6;
         if (c > 32 && g.advanceX > 1)
         {
-            auto mask = std::make_unique<ZpAlphaMask>();
+            auto* mask = new ZpAlphaMask; // the glyph owns it
             mask->Create(g.advanceX - 1, 6);
             for (int y = 0; y < 6; ++y)
                 for (int x = 0; x < g.advanceX - 1; ++x)
                     mask->SetValue(x, y, 255);
             mask->BuildRuns();
-            g.mask = mask.get();
-            mMasks.push_back(std::move(mask));
+            g.mask = mask;
         }
-        return g;
+        return &g;
     }
     int32_t mSpacing = 0;
 
 private:
-    std::map<char16_t, ZpGlyph> mGlyphs;
-    std::vector<std::unique_ptr<ZpAlphaMask>> mMasks;
+    std::map<uint16_t, ZpGlyph> mGlyphs;
 };
 
 struct Line
