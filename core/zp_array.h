@@ -167,7 +167,8 @@ public:
             return;
         if (n > mCount)
             ZpThrow("Not enough data in the queue.");
-        std::memcpy(static_cast<void*>(out), static_cast<const void*>(mStorage.mItems), static_cast<size_t>(n) * sizeof(T));
+        std::memcpy(static_cast<void*>(out), static_cast<const void*>(mStorage.mItems),
+                    static_cast<size_t>(n) * sizeof(T));
         mCount -= n;
         std::memmove(static_cast<void*>(mStorage.mItems), static_cast<const void*>(mStorage.mItems + n),
                      static_cast<size_t>(mCount) * sizeof(T));

@@ -53,7 +53,8 @@ void ZpIdentifierTableBase::Build() const
             perSlot[s] = 0;
         for (int32_t i = 0; i < n; ++i)
         {
-            home[i] = static_cast<int32_t>(HashWithLength(ZpString(mKeywords[i]), hashLength) % static_cast<uint32_t>(n));
+            home[i] =
+                static_cast<int32_t>(HashWithLength(ZpString(mKeywords[i]), hashLength) % static_cast<uint32_t>(n));
             ++perSlot[home[i]];
         }
     };
@@ -76,9 +77,12 @@ void ZpIdentifierTableBase::Build() const
             if (perSlot[s] > 0)
                 collisions += perSlot[s] - 1;
         }
-        if (hashLength + largest * collisions < threshold)
+        // Cost of a length: a quarter point per character hashed, plus the collisions weighted by the
+        // longest chain.
+        int64_t cost = hashLength / 4 + largest * collisions;
+        if (cost < threshold)
         {
-            threshold = hashLength / 4 + largest * collisions;
+            threshold = cost;
             best = hashLength;
             if (largest <= 2)
             {
@@ -209,51 +213,80 @@ const char* const kGraphPointType[] = {"Mode 1",   "Mode 2",   "Mode 3", "Free 1
                                        "Smooth 1", "Smooth 2", "Stairs", "Pulses"};
 const char* const kStdFont[] = {"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"};
 const char* const kStdColor[] = {"text", "shape", "highlight", "light", "dark", "red", "green", "blue"};
-const char* const kChannelMode[] = {"Left + Right", "Left",          "Right",
-                                    "Mono",         "Stereo",        "Mono + Stereo",
+const char* const kChannelMode[] = {"Left + Right",       "Left",    "Right", "Mono", "Stereo", "Mono + Stereo",
                                     "Left + Right (neg)", "Surround"};
 const char* const kCornerLayoutTarget[] = {"corner0", "corner1", "corner2", "corner3",
                                            "left",    "top",     "right",   "bottom"};
-const char* const kEqualizerBandType[] = {"Peak",      "LowShelf",  "HighShelf", "LowPass", "HighPass",
-                                          "LowPass6",  "HighPass6", "BandPass",  "Notch"};
-const char* const kSignalWindowType[] = {"Rectangular", "Hamming", "Hann",     "Blackman", "Cosine",
-                                         "Lanczos",     "Bartlett", "Gauss",   "Kaiser"};
+const char* const kEqualizerBandType[] = {"Peak",     "LowShelf",  "HighShelf", "LowPass", "HighPass",
+                                          "LowPass6", "HighPass6", "BandPass",  "Notch"};
+const char* const kSignalWindowType[] = {"Rectangular", "Hamming",  "Hann",  "Blackman", "Cosine",
+                                         "Lanczos",     "Bartlett", "Gauss", "Kaiser"};
 const char* const kAlignment[] = {"center,center", "left,center", "right,center", "yyy",
                                   "center,top",    "left,top",    "right,top",    "xxx",
                                   "center,bottom", "left,bottom", "right,bottom"};
-const char* const kStdCursor[] = {"arrow",     "wait", "cross", "ibeam",   "link",    "no",     "pen",
-                                  "eraser",    "selection", "move", "size", "arrowud", "arrowlr", "hollow"};
-const char* const kSignalShapeType[] = {"Exponencial",      "Triangle",    "Sine power 8",  "Sine power 4",
-                                        "Sine square",      "Sine",        "Harmonics",     "More harmonics",
-                                        "Disharmonics",     "Sine square root", "Sine 4-root", "Rectangle",
-                                        "Saw",              "Full saw",    "Noise",         "Mess"};
-const char* const kColorOp[] = {"None",        "Alphablend",  "Modulate",          "Copy",
-                                "Overlay",     "Color",       "Invert",            "Add",
-                                "Subtract",    "Lighten",     "Darken",            "Difference",
-                                "IncContrast", "DecContrast", "LightenByContrast", "DarkenByContrast",
+const char* const kStdCursor[] = {"arrow",  "wait",      "cross", "ibeam", "link",    "no",      "pen",
+                                  "eraser", "selection", "move",  "size",  "arrowud", "arrowlr", "hollow"};
+const char* const kSignalShapeType[] = {
+    "Exponencial",    "Triangle",     "Sine power 8",     "Sine power 4", "Sine square", "Sine", "Harmonics",
+    "More harmonics", "Disharmonics", "Sine square root", "Sine 4-root",  "Rectangle",   "Saw",  "Full saw",
+    "Noise",          "Mess"};
+const char* const kColorOp[] = {"None",
+                                "Alphablend",
+                                "Modulate",
+                                "Copy",
+                                "Overlay",
+                                "Color",
+                                "Invert",
+                                "Add",
+                                "Subtract",
+                                "Lighten",
+                                "Darken",
+                                "Difference",
+                                "IncContrast",
+                                "DecContrast",
+                                "LightenByContrast",
+                                "DarkenByContrast",
                                 "AddAndOverflow"};
-const char* const kControlType[] = {"empty",   "nobackground", "window",     "panel",       "control",
-                                    "static",  "button",       "captionbutton", "checkbox", "tracker",
-                                    "rotator", "hscrollbar",   "vscrollbar", "edit",        "switcher",
-                                    "progressbar", "listbox",  "treecontrol", "tabset",     "menu",
-                                    "menubar"};
-const char* const kStyleMetric[] = {
-    "deflayoutspace",    "scrollerlayoutspace", "xspaceinmcontent",         "yspaceinmcontent",
-    "xborderinmcontent", "yborderinmcontent",   "defaultlistboxitemheight", "listboxitemcheckboxsize",
-    "defaulttreeitemheight", "treeitemcheckboxsize", "alphaenabled",        "alphadisabled",
-    "tabsetleftsize",    "tabsetrightsize",     "tabsetoverlapsize",        "menubarleftsize",
-    "menubarrightsize",  "menubaroverlapsize",  "checkboxiconsize",         "maxstdiconsizex",
-    "maxstdiconsizey",   "maxstdbitmapsizex",   "maxstdbitmapsizey",        "hsplittersize",
-    "vsplittersize",     "windowbordersizex",   "windowbordersizey"};
-const char* const kStdIcon[] = {
-    "left",     "right",      "up",        "down",          "add",         "delete",    "moveup",
-    "movedown", "duplicate",  "report",    "list",          "eye",         "plus",      "minus",
-    "mul",      "div",        "close",     "maximize",      "unmaximize",  "minimize",  "help",
-    "collapse", "load",       "save",      "saveas",        "deletefile",  "directory", "directoryup",
-    "cancel",   "ok",         "default",   "enable",        "pencil",      "selector",  "eraser",
-    "arrow",    "clipboardcopy", "clipboardpaste", "process", "play",      "pause",     "zoomin",
-    "zoomout",  "zoomdefault", "bullet1",  "bullet2",       "bullet3",     "checkboxoff", "checkboxon",
-    "checkboxgrayed", "www",  "mail",      "phone"};
+const char* const kControlType[] = {"empty",      "nobackground",  "window",   "panel",       "control", "static",
+                                    "button",     "captionbutton", "checkbox", "tracker",     "rotator", "hscrollbar",
+                                    "vscrollbar", "edit",          "switcher", "progressbar", "listbox", "treecontrol",
+                                    "tabset",     "menu",          "menubar"};
+const char* const kStyleMetric[] = {"deflayoutspace",
+                                    "scrollerlayoutspace",
+                                    "xspaceinmcontent",
+                                    "yspaceinmcontent",
+                                    "xborderinmcontent",
+                                    "yborderinmcontent",
+                                    "defaultlistboxitemheight",
+                                    "listboxitemcheckboxsize",
+                                    "defaulttreeitemheight",
+                                    "treeitemcheckboxsize",
+                                    "alphaenabled",
+                                    "alphadisabled",
+                                    "tabsetleftsize",
+                                    "tabsetrightsize",
+                                    "tabsetoverlapsize",
+                                    "menubarleftsize",
+                                    "menubarrightsize",
+                                    "menubaroverlapsize",
+                                    "checkboxiconsize",
+                                    "maxstdiconsizex",
+                                    "maxstdiconsizey",
+                                    "maxstdbitmapsizex",
+                                    "maxstdbitmapsizey",
+                                    "hsplittersize",
+                                    "vsplittersize",
+                                    "windowbordersizex",
+                                    "windowbordersizey"};
+const char* const kStdIcon[] = {"left",          "right",          "up",        "down",        "add",     "delete",
+                                "moveup",        "movedown",       "duplicate", "report",      "list",    "eye",
+                                "plus",          "minus",          "mul",       "div",         "close",   "maximize",
+                                "unmaximize",    "minimize",       "help",      "collapse",    "load",    "save",
+                                "saveas",        "deletefile",     "directory", "directoryup", "cancel",  "ok",
+                                "default",       "enable",         "pencil",    "selector",    "eraser",  "arrow",
+                                "clipboardcopy", "clipboardpaste", "process",   "play",        "pause",   "zoomin",
+                                "zoomout",       "zoomdefault",    "bullet1",   "bullet2",     "bullet3", "checkboxoff",
+                                "checkboxon",    "checkboxgrayed", "www",       "mail",        "phone"};
 
 static_assert(std::size(kStyleMetric) == 27);
 static_assert(std::size(kStdIcon) == 53);
@@ -313,36 +346,66 @@ const ZpIdentifierTableBase& ZpGetIdentifierTable(ZpIdentifierSet set)
     using S = ZpIdentifierSet;
     switch (set)
     {
-    case S::MultiParameterValueMode: return TableFor<S::MultiParameterValueMode>(kMultiParameterValueMode);
-    case S::SmoothingType: return TableFor<S::SmoothingType>(kSmoothingType);
-    case S::MultiParameterMode: return TableFor<S::MultiParameterMode>(kMultiParameterMode);
-    case S::HorizontalObjectLayout: return TableFor<S::HorizontalObjectLayout>(kHorizontalObjectLayout);
-    case S::VerticalObjectLayout: return TableFor<S::VerticalObjectLayout>(kVerticalObjectLayout);
-    case S::CheckBoxState: return TableFor<S::CheckBoxState>(kCheckBoxState);
-    case S::SpectralAnalyzerChannelMode: return TableFor<S::SpectralAnalyzerChannelMode>(kSpectralAnalyzerChannelMode);
-    case S::BitmapFill: return TableFor<S::BitmapFill>(kBitmapFill);
-    case S::CaptionType: return TableFor<S::CaptionType>(kCaptionType);
-    case S::RangeMode: return TableFor<S::RangeMode>(kRangeMode);
-    case S::SpectralAnalyzerFFTSize: return TableFor<S::SpectralAnalyzerFFTSize>(kSpectralAnalyzerFFTSize);
-    case S::ModalValue: return TableFor<S::ModalValue>(kModalValue);
-    case S::StdBitmap: return TableFor<S::StdBitmap>(kStdBitmap);
-    case S::ThreadPriority: return TableFor<S::ThreadPriority>(kThreadPriority);
-    case S::GraphPointType: return TableFor<S::GraphPointType>(kGraphPointType);
-    case S::StdFont: return TableFor<S::StdFont>(kStdFont);
-    case S::StdColor: return TableFor<S::StdColor>(kStdColor);
-    case S::ChannelMode: return TableFor<S::ChannelMode>(kChannelMode);
-    case S::CornerLayoutTarget: return TableFor<S::CornerLayoutTarget>(kCornerLayoutTarget);
-    case S::EqualizerBandType: return TableFor<S::EqualizerBandType>(kEqualizerBandType);
-    case S::SignalWindowType: return TableFor<S::SignalWindowType>(kSignalWindowType);
-    case S::Alignment: return TableFor<S::Alignment>(kAlignment);
-    case S::StdCursor: return TableFor<S::StdCursor>(kStdCursor);
-    case S::SignalShapeType: return TableFor<S::SignalShapeType>(kSignalShapeType);
-    case S::ColorOp: return TableFor<S::ColorOp>(kColorOp);
-    case S::ControlType: return TableFor<S::ControlType>(kControlType);
-    case S::StyleMetric: return TableFor<S::StyleMetric>(kStyleMetric);
-    case S::StdIcon: return TableFor<S::StdIcon>(kStdIcon);
-    case S::Language: return TableFor<S::Language>(ZpLocaleLanguageNames);
-    case S::Country: return TableFor<S::Country>(ZpLocaleCountryNames);
+    case S::MultiParameterValueMode:
+        return TableFor<S::MultiParameterValueMode>(kMultiParameterValueMode);
+    case S::SmoothingType:
+        return TableFor<S::SmoothingType>(kSmoothingType);
+    case S::MultiParameterMode:
+        return TableFor<S::MultiParameterMode>(kMultiParameterMode);
+    case S::HorizontalObjectLayout:
+        return TableFor<S::HorizontalObjectLayout>(kHorizontalObjectLayout);
+    case S::VerticalObjectLayout:
+        return TableFor<S::VerticalObjectLayout>(kVerticalObjectLayout);
+    case S::CheckBoxState:
+        return TableFor<S::CheckBoxState>(kCheckBoxState);
+    case S::SpectralAnalyzerChannelMode:
+        return TableFor<S::SpectralAnalyzerChannelMode>(kSpectralAnalyzerChannelMode);
+    case S::BitmapFill:
+        return TableFor<S::BitmapFill>(kBitmapFill);
+    case S::CaptionType:
+        return TableFor<S::CaptionType>(kCaptionType);
+    case S::RangeMode:
+        return TableFor<S::RangeMode>(kRangeMode);
+    case S::SpectralAnalyzerFFTSize:
+        return TableFor<S::SpectralAnalyzerFFTSize>(kSpectralAnalyzerFFTSize);
+    case S::ModalValue:
+        return TableFor<S::ModalValue>(kModalValue);
+    case S::StdBitmap:
+        return TableFor<S::StdBitmap>(kStdBitmap);
+    case S::ThreadPriority:
+        return TableFor<S::ThreadPriority>(kThreadPriority);
+    case S::GraphPointType:
+        return TableFor<S::GraphPointType>(kGraphPointType);
+    case S::StdFont:
+        return TableFor<S::StdFont>(kStdFont);
+    case S::StdColor:
+        return TableFor<S::StdColor>(kStdColor);
+    case S::ChannelMode:
+        return TableFor<S::ChannelMode>(kChannelMode);
+    case S::CornerLayoutTarget:
+        return TableFor<S::CornerLayoutTarget>(kCornerLayoutTarget);
+    case S::EqualizerBandType:
+        return TableFor<S::EqualizerBandType>(kEqualizerBandType);
+    case S::SignalWindowType:
+        return TableFor<S::SignalWindowType>(kSignalWindowType);
+    case S::Alignment:
+        return TableFor<S::Alignment>(kAlignment);
+    case S::StdCursor:
+        return TableFor<S::StdCursor>(kStdCursor);
+    case S::SignalShapeType:
+        return TableFor<S::SignalShapeType>(kSignalShapeType);
+    case S::ColorOp:
+        return TableFor<S::ColorOp>(kColorOp);
+    case S::ControlType:
+        return TableFor<S::ControlType>(kControlType);
+    case S::StyleMetric:
+        return TableFor<S::StyleMetric>(kStyleMetric);
+    case S::StdIcon:
+        return TableFor<S::StdIcon>(kStdIcon);
+    case S::Language:
+        return TableFor<S::Language>(ZpLocaleLanguageNames);
+    case S::Country:
+        return TableFor<S::Country>(ZpLocaleCountryNames);
     }
     // Not a value of the enumeration: the smallest set answers (its lookups simply fail to match).
     return TableFor<S::MultiParameterValueMode>(kMultiParameterValueMode);

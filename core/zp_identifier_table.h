@@ -31,7 +31,10 @@ public:
     // The same hash for a given length.
     static uint32_t HashWithLength(const ZpString& text, int32_t hashLength) noexcept;
     // Home slot of text (hash modulo the count).
-    int32_t GetSlot(const ZpString& text) const { return static_cast<int32_t>(Hash(text) % static_cast<uint32_t>(mCount)); }
+    int32_t GetSlot(const ZpString& text) const
+    {
+        return static_cast<int32_t>(Hash(text) % static_cast<uint32_t>(mCount));
+    }
     // Identifier index stored in slot, and the next slot of its chain (count ends a chain).
     int32_t GetSlotKeyword(int32_t slot) const;
     int32_t GetNextSlot(int32_t slot) const;
@@ -104,7 +107,7 @@ enum class ZpIdentifierSet : int32_t
     CornerLayoutTarget, // empty and unknown texts throw "Invalid target for corner layout."
     EqualizerBandType,  // equalizer band "type"
     SignalWindowType,
-    Alignment,       // unknown texts throw "Invalid ZpAlignment identifier to parse ({0})."
+    Alignment, // unknown texts throw "Invalid ZpAlignment identifier to parse ({0})."
     StdCursor,
     SignalShapeType, // empty and unknown texts throw "Invalid caption type identifier to parse ({0})."
     ColorOp,         // empty gives 1; unknown texts throw "Invalid ZpColorOp identifier to parse ({0})."
@@ -122,8 +125,8 @@ struct ZpIdentifierSetRules
 {
     int32_t mEmptyResult;
     int32_t mUnknownResult;
-    const char* mError;  // null: unknown texts give mUnknownResult
-    bool mEmptyIsError;  // the empty text is looked up like any other and fails
+    const char* mError; // null: unknown texts give mUnknownResult
+    bool mEmptyIsError; // the empty text is looked up like any other and fails
 };
 
 // The table of a set (built on first use).

@@ -63,10 +63,7 @@ public:
         int32_t index = bucket.BinarySearch(0, bucket.GetCount() - 1, key, CompareEntryWithKey);
         return index >= 0 ? &bucket[index].mValue : nullptr;
     }
-    Value* Find(const ZpString& key)
-    {
-        return const_cast<Value*>(static_cast<const ZpStringMap*>(this)->Find(key));
-    }
+    Value* Find(const ZpString& key) { return const_cast<Value*>(static_cast<const ZpStringMap*>(this)->Find(key)); }
     // Copies the value of key into value; false (value unchanged) when absent.
     bool Find(const ZpString& key, Value& value) const
     {
