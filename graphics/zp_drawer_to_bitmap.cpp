@@ -3,6 +3,7 @@
 #include "core/zp_exception.h"
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_font.h"
+#include "graphics/zp_text_layout.h"
 
 namespace {
 
@@ -167,9 +168,17 @@ int32_t ZpDrawerToZpBitmap::AlignedTextOut(ZpFont* font, const ZpRect& rect, con
     return 0;
 }
 
-void ZpDrawerToZpBitmap::PaintText(ZpFont& /*font*/, const ZpRect& /*rect*/, const ZpString& /*text*/,
-                                   int32_t /*flags*/, ZpColor /*color*/, ZpColorOp /*op*/)
+void ZpDrawerToZpBitmap::PaintText(ZpFont& font, const ZpRect& rect, const ZpString& text, int32_t flags,
+                                   ZpColor color, ZpColorOp op)
 {
+    ZpBitmap* target = drawable(mTarget);
+    if (!target)
+        return;
+    ZpFontGlyphSource glyphs(font);
+    ZpDispatchColorOp(op, [&](auto k) {
+        target->AlignedTextOutT(rect.left, rect.top, rect.right, rect.bottom, text, &glyphs, uint8_t(flags),
+                                ZpSolidOperator<k.value>(color));
+    });
 }
 
 void ZpDrawerToZpBitmap::MoveTo(ZpPoint point)
