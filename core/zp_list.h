@@ -340,6 +340,23 @@ public:
         for (int32_t i = 0; i < n; ++i)
             mStorage.mItems[mStorage.mCount++] = new T(*source.mStorage.mItems[i]);
     }
+    // Makes this list a deep copy of source: its items are destroyed, the storage fitted to the source's
+    // count and each item made by clone(const T&) -> T* (such as a copy-constructing new). On failure
+    // the items copied so far stay in the list.
+    template <class Clone>
+    void CopyFrom(const ZpList& source, Clone clone)
+    {
+        if (&source == this)
+            return;
+        Clear(false);
+        int32_t n = source.mStorage.mCount;
+        mStorage.SetCapacity(ZpCapacityFor(n));
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const T* item = source.mStorage.mItems[i];
+            mStorage.mItems[mStorage.mCount++] = item != nullptr ? clone(*item) : nullptr;
+        }
+    }
     // Index of the first item whose name equals name under ZpString::CompareNoCase, or -1.
     int32_t Find(const ZpString& name) const noexcept
     {

@@ -305,6 +305,29 @@ TEST(ZpList, AppendCopiesCopiesRecords)
     EXPECT_EQ(target[2]->mY, 4);
 }
 
+TEST(ZpList, CopyFromClonesEveryItem)
+{
+    std::vector<int> log;
+    ZpList<LoggedItem, 2> source;
+    Fill(source, 5, &log);
+    ZpList<LoggedItem, 2> target;
+    Fill(target, 2, &log, 50);
+    target.CopyFrom(source, [](const LoggedItem& item) { return new LoggedItem(item.mId + 10, item.mLog); });
+    EXPECT_EQ(log, (std::vector<int>{50, 51})) << "the old items are destroyed";
+    EXPECT_EQ(Ids(target), (std::vector<int>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(target.GetCapacity(), 8);
+    // A failing allocation part-way leaves a list that destroys what it holds, and nothing else.
+    ZpList<PlainPoint, 2> points;
+    for (int32_t i = 0; i < 6; ++i)
+        points.Add(new PlainPoint{i, -i});
+    EXPECT_GT(ZpCountingHooks::RunWithFailures([&] {
+                  ZpList<PlainPoint, 2> copy;
+                  copy.CopyFrom(points, [](const PlainPoint& p) { return new PlainPoint(p); });
+                  copy.AppendCopies(points);
+              }),
+              0);
+}
+
 TEST(ZpList, FindByNameIgnoresCaseAndAccents)
 {
     ZpList<NamedRecord, 2> list;
