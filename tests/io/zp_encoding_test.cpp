@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "tests/io/zp_io_test_util.h"
 
@@ -312,4 +314,22 @@ TEST(ZpTextWriter, BuffersUntilFullOrClosed)
     ZpMemoryStream utf16;
     ZpTextWriter marked(utf16, "utf-16");
     EXPECT_EQ(StreamBytes(utf16), (std::vector<uint8_t>{0xFF, 0xFE}));
+}
+
+TEST(ZpEncoding, ConcurrentFirstUseOfTheTables)
+{
+    // The name index and the reverse maps are built once, whichever thread comes first.
+    std::vector<std::thread> threads;
+    std::atomic<int> good{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&good, t] {
+            const char* names[] = {"KOI8-R", "latin5", "cp1258", "hp-roman8"};
+            const ZpEncoding::Codec& codec = ZpEncoding::FindCodec(names[t % 4]);
+            const ZpMemoryBlock bytes = codec.Encode(codec.Decode(ZpLibraryInternals::ZpEncodeUTF8("abc", false)), false);
+            if (bytes.GetSize() == 3)
+                ++good;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(good.load(), 8);
 }

@@ -1,0 +1,385 @@
+#include "io/zp_xml_item.h"
+
+#include "io/zp_hexa_stream.h"
+#include "io/zp_io_internal.h"
+#include "io/zp_stream.h"
+#include "io/zp_zlib_stream.h"
+
+using namespace ZpLibraryInternals;
+
+// ---------------------------------------------------------------- construction
+
+ZpXmlItem::ZpXmlItem() = default;
+
+ZpXmlItem::ZpXmlItem(const ZpString& name)
+    : mName(name)
+{
+}
+
+ZpXmlItem::~ZpXmlItem()
+{
+    mUserData.Reset();
+    mAttributes.Clear(false);
+    DestroySubItems(this);
+}
+
+void ZpXmlItem::DestroySubItems(ZpXmlItem* item)
+{
+    if (item->mSubItems.GetCount() == 0)
+        return;
+    // A work list of detached items: each item's sub-items move to the list before the item is
+    // deleted, so no destructor ever recurses.
+    ZpList<ZpXmlItem, 2> pending;
+    item->mSubItems.MoveAllTo(pending);
+    while (pending.GetCount() > 0)
+    {
+        const int32_t last = pending.GetCount() - 1;
+        ZpXmlItem* victim = pending[last];
+        pending.RemoveAt(last, true);
+        if (victim == nullptr)
+            continue;
+        if (victim->mSubItems.GetCount() > 0)
+            victim->mSubItems.MoveAllTo(pending);
+        delete victim;
+    }
+}
+
+void ZpXmlItem::ClearContent()
+{
+    mAttributes.Clear(false);
+    mValue.Clear();
+    DestroySubItems(this);
+    ResetCaches();
+}
+
+// ---------------------------------------------------------------- attributes
+
+int32_t ZpXmlItem::InsertAttributeSorted(ZpAttributeList& list, ZpAttribute* attribute)
+{
+    const int32_t count = list.GetCount();
+    int32_t index = 0;
+    while (index < count && list[index]->mName.CompareNoCase(attribute->mName) < 0)
+        ++index;
+    return list.Insert(index, attribute);
+}
+
+void ZpXmlItem::TakeAttributes(ZpAttributeList& list)
+{
+    mFoundAttribute = nullptr;
+    mAttributes.Clear(false);
+    if (list.GetCount() > 0)
+        list.MoveAllTo(mAttributes);
+}
+
+void ZpXmlItem::SetAttribute(const ZpString& name, const ZpString& value)
+{
+    const int32_t index = ZpBinarySearchByName(0, mAttributes.GetCount() - 1, mAttributes, name);
+    if (index >= 0)
+    {
+        mAttributes[index]->mValue = value;
+        return;
+    }
+    InsertAttributeSorted(new ZpAttribute{name, value});
+}
+
+void ZpXmlItem::SetAttributeInt(const ZpString& name, int32_t value)
+{
+    SetAttribute(name, ZpString::FromInteger(value));
+}
+
+void ZpXmlItem::SetAttributeInt64(const ZpString& name, int64_t value)
+{
+    SetAttribute(name, ZpString::FromInteger(value));
+}
+
+void ZpXmlItem::SetAttributeDouble(const ZpString& name, double value)
+{
+    SetAttribute(name, ZpString::FromDouble(value, 12));
+}
+
+void ZpXmlItem::SetAttributeFloat(const ZpString& name, float value)
+{
+    SetAttribute(name, ZpString::FromDouble(double(value), 6));
+}
+
+void ZpXmlItem::RemoveAttribute(const ZpString& name)
+{
+    const int32_t index = ZpBinarySearchByName(0, mAttributes.GetCount() - 1, mAttributes, name);
+    if (index < 0)
+        return;
+    // The cache must never point at a freed attribute.
+    if (mFoundAttribute == mAttributes[index])
+        mFoundAttribute = nullptr;
+    mAttributes.RemoveAt(index, false);
+}
+
+bool ZpXmlItem::HasAttribute(const ZpString& name)
+{
+    const int32_t index = ZpBinarySearchByName(0, mAttributes.GetCount() - 1, mAttributes, name);
+    mFoundAttribute = index >= 0 ? mAttributes[index] : nullptr;
+    return index >= 0;
+}
+
+ZpString ZpXmlItem::GetFoundAttribute() const
+{
+    if (mFoundAttribute == nullptr)
+        ZpThrowIo(kZpErrorGeneral,
+                  "There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.");
+    return mFoundAttribute->mValue;
+}
+
+ZpString ZpXmlItem::GetAttribute(const ZpString& name, const ZpString& defaultValue) const
+{
+    const int32_t index = ZpBinarySearchByName(0, mAttributes.GetCount() - 1, mAttributes, name);
+    return index >= 0 ? mAttributes[index]->mValue : defaultValue;
+}
+
+ZpString ZpXmlItem::GetRequiredAttribute(const ZpString& name) const
+{
+    const int32_t index = ZpBinarySearchByName(0, mAttributes.GetCount() - 1, mAttributes, name);
+    if (index < 0)
+        ZpThrowIo(kZpErrorGeneral, "Could not find required attribute ({0}).", name);
+    return mAttributes[index]->mValue;
+}
+
+void ZpXmlItem::CopyAttributes(const ZpAttributeList& other)
+{
+    mFoundAttribute = nullptr;
+    mAttributes.Clear(false);
+    const int32_t count = other.GetCount();
+    for (int32_t i = 0; i < count; ++i)
+        mAttributes.Add(new ZpAttribute{other[i]->mName, other[i]->mValue});
+}
+
+// ---------------------------------------------------------------- sub-items
+
+bool ZpXmlItem::HasSubItem(const ZpString& name)
+{
+    mFoundSubItem = FindSubItem(name);
+    return mFoundSubItem != nullptr;
+}
+
+ZpXmlItem* ZpXmlItem::GetFoundSubItem() const
+{
+    if (mFoundSubItem == nullptr)
+        ZpThrowIo(kZpErrorGeneral,
+                  "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.");
+    return mFoundSubItem;
+}
+
+ZpXmlItem* ZpXmlItem::FindSubItem(const ZpString& name) const
+{
+    const int32_t count = mSubItems.GetCount();
+    for (int32_t i = 0; i < count; ++i)
+        if (mSubItems[i]->mName.CompareNoCase(name) == 0)
+            return mSubItems[i];
+    return nullptr;
+}
+
+ZpXmlItem* ZpXmlItem::GetRequiredSubItem(const ZpString& name) const
+{
+    ZpXmlItem* item = FindSubItem(name);
+    if (item == nullptr)
+        ZpThrowIo(kZpErrorGeneral, "Could not find required subitem ({0}).", name);
+    return item;
+}
+
+ZpXmlItem* ZpXmlItem::GetOrAddSubItem(const ZpString& name)
+{
+    ZpXmlItem* item = FindSubItem(name);
+    return item != nullptr ? item : AddSubItem(name);
+}
+
+ZpXmlItem* ZpXmlItem::AddSubItem(const ZpString& name)
+{
+    auto* item = new ZpXmlItem(name);
+    item->mParent = this;
+    item->mDepth = mDepth + 1;
+    const int32_t count = mSubItems.GetCount();
+    if (count > 0)
+    {
+        ZpXmlItem* last = mSubItems[count - 1];
+        item->mPrevious = last;
+        last->mNext = item;
+    }
+    mSubItems.Add(item);
+    return item;
+}
+
+void ZpXmlItem::RemoveAllSubItems()
+{
+    mFoundSubItem = nullptr;
+    DestroySubItems(this);
+}
+
+void ZpXmlItem::Remove()
+{
+    if (mPrevious != nullptr)
+        mPrevious->mNext = mNext;
+    if (mNext != nullptr)
+        mNext->mPrevious = mPrevious;
+    ZpXmlItem* parent = mParent;
+    if (parent == nullptr)
+    {
+        delete this;
+        return;
+    }
+    if (parent->mFoundSubItem == this)
+        parent->mFoundSubItem = nullptr;
+    const int32_t count = parent->mSubItems.GetCount();
+    for (int32_t i = 0; i < count; ++i)
+        if (parent->mSubItems[i] == this)
+        {
+            parent->mSubItems.RemoveAt(i, false);
+            return;
+        }
+    delete this;
+}
+
+// ---------------------------------------------------------------- copies
+
+void ZpXmlItem::CopyFrom(const ZpXmlItem& other)
+{
+    if (&other == this)
+        return;
+    ClearContent();
+    mName = other.mName;
+    mValue = other.mValue;
+    CopyAttributes(other.mAttributes);
+    CopyChildren(other, mParent, mDepth);
+}
+
+void ZpXmlItem::CopyChildren(const ZpXmlItem& other, ZpXmlItem* parent, int32_t depth)
+{
+    mParent = parent;
+    mDepth = depth;
+    // Iterative pre-order copy: the source tree may be deeper than the stack allows.
+    const ZpXmlItem* source = &other;
+    ZpXmlItem* target = this;
+    if (source->mSubItems.GetCount() == 0)
+        return;
+    const ZpXmlItem* node = source->mSubItems[0];
+    for (;;)
+    {
+        ZpXmlItem* copy = target->AddSubItem(node->mName);
+        copy->mValue = node->mValue;
+        copy->CopyAttributes(node->mAttributes);
+        if (node->mSubItems.GetCount() > 0)
+        {
+            node = node->mSubItems[0];
+            target = copy;
+            continue;
+        }
+        // Climb until a next sibling exists below the source root.
+        while (node != source && node->mNext == nullptr)
+        {
+            node = node->mParent;
+            target = target->mParent;
+        }
+        if (node == source)
+            break;
+        node = node->mNext;
+    }
+}
+
+// ---------------------------------------------------------------- binary values
+
+void ZpXmlItem::SetBinaryValue(ZpStream& stream, bool compressed)
+{
+    if (!compressed)
+    {
+        mValue = stream.ToHexString(true);
+        return;
+    }
+    stream.Seek(0, kZpSeekBegin);
+    ZpMemoryStream memory;
+    ZpHexaStream hexa(&memory);
+    ZpZLibStream zlib(&hexa, true, 100);
+    stream.CopyTo(zlib);
+    zlib.Finish();
+    mValue = ZpString::FromText(reinterpret_cast<const char*>(memory.GetData()), int32_t(memory.GetSize()));
+}
+
+void ZpXmlItem::GetBinaryValue(ZpStream& stream, bool compressed)
+{
+    const int64_t position = stream.GetPosition();
+    if (!compressed)
+        stream.WriteHexString(mValue);
+    else
+    {
+        const ZpMemoryBlock narrow = mValue.ToNarrow(false);
+        ZpMemoryStream memory;
+        memory.AttachBuffer(narrow.GetData(), narrow.GetSize());
+        ZpHexaStream hexa(&memory);
+        ZpZLibStream zlib(&hexa, false, 100);
+        zlib.CopyTo(stream);
+    }
+    stream.Seek(position, kZpSeekBegin);
+}
+
+// ---------------------------------------------------------------- iterators
+
+ZpXmlItem::Iterator::Iterator(const ZpXmlItem* item, const ZpString& name)
+    : mItem(item)
+    , mName(name)
+{
+}
+
+ZpXmlItem* ZpXmlItem::Iterator::Next()
+{
+    const int32_t count = mItem->mSubItems.GetCount();
+    for (++mIndex; mIndex < count; ++mIndex)
+        if (mItem->mSubItems[mIndex]->mName.CompareNoCase(mName) == 0)
+            return mCurrent = mItem->mSubItems[mIndex];
+    mIndex = count;
+    return mCurrent = nullptr;
+}
+
+ZpXmlItem* ZpXmlItem::Iterator::GetCurrent() const
+{
+    if (mCurrent == nullptr)
+        ZpThrowIo(kZpErrorGeneral, "XML item iterator has not been initialized.");
+    return mCurrent;
+}
+
+ZpXmlItem::PrefixIterator::PrefixIterator(const ZpXmlItem* item, const ZpString& prefix)
+    : Iterator(item, prefix)
+{
+}
+
+ZpXmlItem* ZpXmlItem::PrefixIterator::Next()
+{
+    const int32_t count = mItem->mSubItems.GetCount();
+    const int32_t n = mName.GetLength();
+    for (++mIndex; mIndex < count; ++mIndex)
+        if (mItem->mSubItems[mIndex]->mName.CompareNoCase(0, mName, 0, n) == 0)
+            return mCurrent = mItem->mSubItems[mIndex];
+    mIndex = count;
+    return mCurrent = nullptr;
+}
+
+void ZpXmlItem::TreeIterator::Start(ZpXmlItem* root)
+{
+    mRoot = root;
+    mCurrent = root;
+}
+
+ZpXmlItem* ZpXmlItem::TreeIterator::Next()
+{
+    // Pre-order through the sibling links: no stack, however deep the tree.
+    ZpXmlItem* node = mCurrent;
+    if (node == nullptr)
+        return nullptr;
+    if (node->mSubItems.GetCount() > 0)
+        return mCurrent = node->mSubItems[0];
+    while (node != mRoot && node->mNext == nullptr)
+        node = node->mParent;
+    return mCurrent = (node == mRoot ? nullptr : node->mNext);
+}
+
+ZpXmlItem* ZpXmlItem::TreeIterator::GetCurrent() const
+{
+    if (mCurrent == nullptr)
+        ZpThrowIo(kZpErrorGeneral, "XML item iterator has not been initialized.");
+    return mCurrent;
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/zp_list.h"
+#include "core/zp_map.h"
+#include "core/zp_string.h"
+
+class ZpStream;
+
+// One attribute; the same pair carries HTTP form fields and header pairs.
+struct ZpAttribute
+{
+    ZpString mName;
+    ZpString mValue;
+};
+
+using ZpAttributeList = ZpList<ZpAttribute, 2>;
+
+// Index of a record whose first member, a ZpString key, equals name (CompareNoCase), in the sorted
+// list items[first..last]; -1 when there is none.
+template <class List>
+int32_t ZpBinarySearchByName(int32_t first, int32_t last, const List& list, const ZpString& name);
+
+// One element of an XML document: name, text value, attributes kept sorted by name (CompareNoCase)
+// and owned sub-items. Names of items and attributes compare case- and accent-insensitively. Not
+// synchronised. Deep trees are destroyed without recursion.
+class ZpXmlItem
+{
+public:
+    // Sub-items with a given name.
+    class Iterator
+    {
+    public:
+        Iterator(const ZpXmlItem* item, const ZpString& name);
+        ZpXmlItem* Next();
+        ZpXmlItem* GetCurrent() const;
+
+    protected:
+        const ZpXmlItem* mItem;
+        ZpXmlItem* mCurrent = nullptr;
+        ZpString mName;
+        int32_t mIndex = -1;
+    };
+
+    // Sub-items whose name begins with a given text.
+    class PrefixIterator : public Iterator
+    {
+    public:
+        PrefixIterator(const ZpXmlItem* item, const ZpString& prefix);
+        ZpXmlItem* Next();
+    };
+
+    // All descendants in depth-first pre-order (the root itself is not returned).
+    class TreeIterator
+    {
+    public:
+        TreeIterator() = default;
+        explicit TreeIterator(ZpXmlItem* root) { Start(root); }
+        void Start(ZpXmlItem* root);
+        ZpXmlItem* Next();
+        ZpXmlItem* GetCurrent() const;
+
+    private:
+        ZpXmlItem* mRoot = nullptr;
+        ZpXmlItem* mCurrent = nullptr;
+    };
+
+    ZpXmlItem();
+    explicit ZpXmlItem(const ZpString& name);
+    ~ZpXmlItem();
+    ZpXmlItem(const ZpXmlItem&) = delete;
+    ZpXmlItem& operator=(const ZpXmlItem&) = delete;
+
+    // Names and values.
+    ZpString GetName() const { return mName; }
+    void SetName(const ZpString& name) { mName = name; }
+    ZpString GetValue() const { return mValue; }
+    void SetValue(const ZpString& value) { mValue = value; }
+    ZpXmlItem* GetParent() const { return mParent; }
+    ZpXmlItem* GetNextSibling() const { return mNext; }
+    ZpXmlItem* GetPreviousSibling() const { return mPrevious; }
+    int32_t GetDepth() const { return mDepth; }
+
+    // Attributes.
+    void SetAttribute(const ZpString& name, const ZpString& value);
+    void SetAttributeInt(const ZpString& name, int32_t value);
+    void SetAttributeInt64(const ZpString& name, int64_t value);
+    void SetAttributeDouble(const ZpString& name, double value);
+    void SetAttributeFloat(const ZpString& name, float value);
+    void RemoveAttribute(const ZpString& name);
+    bool HasAttribute(const ZpString& name);
+    ZpString GetFoundAttribute() const;
+    ZpString GetAttribute(const ZpString& name, const ZpString& defaultValue) const;
+    ZpString GetRequiredAttribute(const ZpString& name) const;
+    int32_t GetAttributeCount() const { return mAttributes.GetCount(); }
+    const ZpAttribute& GetAttributeAt(int32_t index) const { return *mAttributes[index]; }
+    const ZpAttributeList& GetAttributes() const { return mAttributes; }
+    // Inserts in front of the first attribute whose name is not smaller; returns the index.
+    static int32_t InsertAttributeSorted(ZpAttributeList& list, ZpAttribute* attribute);
+    int32_t InsertAttributeSorted(ZpAttribute* attribute) { return InsertAttributeSorted(mAttributes, attribute); }
+    // Takes over all attributes of list (already sorted) when this item has none.
+    void TakeAttributes(ZpAttributeList& list);
+
+    // Sub-items (linear searches, first match wins).
+    bool HasSubItem(const ZpString& name);
+    ZpXmlItem* GetFoundSubItem() const;
+    ZpXmlItem* FindSubItem(const ZpString& name) const;
+    ZpXmlItem* GetRequiredSubItem(const ZpString& name) const;
+    ZpXmlItem* GetOrAddSubItem(const ZpString& name);
+    ZpXmlItem* AddSubItem(const ZpString& name);
+    void RemoveAllSubItems();
+    // Unlinks this item from its parent and destroys it.
+    void Remove();
+    int32_t GetSubItemCount() const { return mSubItems.GetCount(); }
+    ZpXmlItem* GetSubItem(int32_t index) const { return mSubItems[index]; }
+
+    // Removes attributes, text and sub-items; keeps the name, parent and depth.
+    void ClearContent();
+
+    // Copies.
+    void CopyAttributes(const ZpAttributeList& other);
+    void CopyFrom(const ZpXmlItem& other);
+    void CopyChildren(const ZpXmlItem& other, ZpXmlItem* parent, int32_t depth);
+
+    // Binary values held as hexadecimal text (optionally zlib-compressed first).
+    void SetBinaryValue(ZpStream& stream, bool compressed);
+    void GetBinaryValue(ZpStream& stream, bool compressed);
+
+    // User data: mode 2 owns the object, which is deleted with the item.
+    ZpHeldPointer& GetUserData() { return mUserData; }
+
+    // Text form (zp_xml_parser.cpp). Loading replaces the content; saving writes the declaration
+    // line and the element tree in the named encoding.
+    bool LoadFromStream(ZpStream& stream);
+    void LoadFromFile(const ZpString& path);
+    void LoadCompressed(ZpStream& stream);
+    void SaveToStream(ZpStream& stream, bool compact, const ZpString& encoding);
+    // Writes a temporary file beside the target and replaces the target only when everything was
+    // written; on failure the previous file stays intact and the error is thrown.
+    void SaveToFile(const ZpString& path, bool compact, const ZpString& encoding);
+    void SaveCompressed(ZpStream& stream, const ZpString& encoding);
+
+private:
+    friend class ZpXmlWriter;
+    void ResetCaches()
+    {
+        mFoundAttribute = nullptr;
+        mFoundSubItem = nullptr;
+    }
+    // Destroys the sub-items iteratively (no recursion however deep the tree).
+    static void DestroySubItems(ZpXmlItem* item);
+
+    ZpXmlItem* mParent = nullptr;
+    ZpXmlItem* mNext = nullptr;
+    ZpXmlItem* mPrevious = nullptr;
+    int32_t mDepth = 0;
+    ZpList<ZpXmlItem, 2> mSubItems;
+    ZpString mName;
+    ZpString mValue;
+    ZpAttributeList mAttributes;
+    ZpAttribute* mFoundAttribute = nullptr;
+    ZpXmlItem* mFoundSubItem = nullptr;
+    ZpHeldPointer mUserData;
+};
+
+template <class List>
+int32_t ZpBinarySearchByName(int32_t first, int32_t last, const List& list, const ZpString& name)
+{
+    if (uint32_t(last - first) >= 0x7fffffffu)
+        return -1;
+    while (last >= first)
+    {
+        const int32_t n = last - first + 1;
+        if (n / 2 == 0)
+            return list[first]->mName.CompareNoCase(name) == 0 ? first : -1;
+        const int32_t probe = first + n / 2 - ((n & 1) == 0 ? 1 : 0);
+        const int32_t c = list[probe]->mName.CompareNoCase(name);
+        if (c == 0)
+            return probe;
+        if (c < 0)
+            first = probe + 1;
+        else
+            last = probe - 1;
+    }
+    return -1;
+}
+
+// Clipboard helpers: the item as an indented UTF-8 document under a registered format.
+void ZpSaveXmlToClipboard(uint32_t format, ZpXmlItem& item);
+void ZpLoadXmlFromClipboard(uint32_t format, ZpXmlItem& item);

@@ -1,0 +1,496 @@
+#include "io/zp_xml_parser.h"
+
+#include "io/zp_encoding.h"
+#include "io/zp_io_internal.h"
+#include "io/zp_stream.h"
+#include "io/zp_tokenizer.h"
+#include "io/zp_zlib_stream.h"
+
+using namespace ZpLibraryInternals;
+
+namespace {
+
+struct Entity
+{
+    char16_t mCharacter;
+    const char* mName;
+    int32_t mNameLength;
+    const char* mReference;
+};
+
+// The order matters: "&" first, so that an escaped "&" is never escaped again, and decoding tries
+// the names in this order.
+constexpr Entity kEntities[6] = {
+    {u'&', "amp", 3, "&amp;"},   {u'<', "lt", 2, "&lt;"},     {u'>', "gt", 2, "&gt;"},
+    {u'\'', "apos", 4, "&apos;"}, {u'"', "quot", 4, "&quot;"}, {u'\n', "#10", 3, "&#10;"},
+};
+
+inline int entityIndex(char16_t c)
+{
+    switch (c)
+    {
+    case u'&':
+        return 0;
+    case u'<':
+        return 1;
+    case u'>':
+        return 2;
+    case u'\'':
+        return 3;
+    case u'"':
+        return 4;
+    case u'\n':
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- entities
+
+ZpXmlEntities::ZpXmlEntities() = default;
+
+ZpXmlEntities::~ZpXmlEntities() = default;
+
+void ZpXmlEntities::BuildFastTable()
+{
+    for (const Entity& e : kEntities)
+        mFlags[e.mCharacter] = 1;
+    mFast = true;
+}
+
+void ZpXmlEntities::FreeFastTable()
+{
+    for (uint8_t& f : mFlags)
+        f = 0;
+    mFast = false;
+}
+
+ZpString ZpXmlEntities::Escape(const ZpString& text) const
+{
+    // One pass; the result equals the entry-by-entry replacement in table order.
+    const int32_t n = text.GetLength();
+    int32_t first = 0;
+    while (first < n && entityIndex(text[first]) < 0)
+        ++first;
+    if (first == n)
+        return text;
+    ZpString result = text.Mid(0, first);
+    for (int32_t i = first; i < n; ++i)
+    {
+        const char16_t c = text[i];
+        const int index = entityIndex(c);
+        if (index >= 0)
+            result.AppendText(kEntities[index].mReference);
+        else
+            result.AppendChar(c);
+    }
+    return result;
+}
+
+ZpString ZpXmlEntities::Unescape(const ZpString& text)
+{
+    int32_t position = text.Find(u'&', 0);
+    if (position < 0)
+        return text;
+    ZpString result = text;
+    while (position >= 0)
+    {
+        for (const Entity& e : kEntities)
+        {
+            if (result.CompareNoCase(position + 1, ZpString(e.mName), 0, e.mNameLength) == 0)
+            {
+                // "&", the name and one more character (the ";", unchecked) become the character.
+                result.Delete(position, 1 + e.mNameLength + 1);
+                result.InsertChar(position, e.mCharacter);
+                break;
+            }
+        }
+        position = result.Find(u'&', position + 1);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- markup reader
+
+namespace {
+
+[[noreturn]] void syntaxError(const char* detail)
+{
+    ZpThrowInvalidContents(detail);
+}
+
+} // namespace
+
+bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
+{
+    tokenizer.SetCharClasses(nullptr, "<>\"/!=");
+    bool markupSeen = false;
+    ZpAttributeList attributes;
+    for (;;)
+    {
+        const ZpString text = ZpXmlEntities::Unescape(tokenizer.ReadWordsUntil(u'<'));
+        if (text.GetLength() != 0 && parser.ProcessText(text))
+            return markupSeen;
+        if (tokenizer.IsEnd())
+            return markupSeen;
+        markupSeen = true;
+        const char16_t delimiter = tokenizer.ReadDelimiter();
+        if (delimiter == u'/')
+        {
+            const ZpString name = tokenizer.ReadToken();
+            if (tokenizer.ReadDelimiter() != u'>')
+                syntaxError("Invalid closing element syntax.");
+            attributes.Clear(false);
+            if (parser.ProcessElement(name, attributes, 1))
+                return true;
+            continue;
+        }
+        if (delimiter == u'!')
+        {
+            const char16_t c = tokenizer.ReadNonBlank();
+            if (c == u'-')
+                tokenizer.ReadUntilText("-->");
+            else if (c == u'[')
+            {
+                const ZpString keyword = tokenizer.ReadWordsUntil(u'[');
+                ZpString content = tokenizer.ReadUntilText("]]>");
+                if (ZpString(keyword).Trim().CompareNoCase("CDATA") == 0)
+                {
+                    content.Trim();
+                    if (content.GetLength() != 0)
+                        parser.ProcessText(content);
+                }
+            }
+            else
+                tokenizer.ReadUntilChar(u'>', true);
+            continue;
+        }
+        if (delimiter != 0)
+            continue;
+
+        // An opening tag.
+        const ZpString name = tokenizer.ReadToken();
+        if (name.GetLength() == 0)
+            syntaxError("No element name found.");
+        attributes.Clear(false);
+        int32_t closing = 0;
+        for (;;)
+        {
+            const char16_t d = tokenizer.ReadDelimiter();
+            if (d == u'/')
+            {
+                if (tokenizer.ReadDelimiter() != u'>')
+                    syntaxError("Invalid element finishing sequence.");
+                if (parser.ProcessElement(name, attributes, 0))
+                    return true;
+                closing = 1;
+                break;
+            }
+            if (d == u'>')
+                break;
+            if (d != 0)
+                syntaxError("Special character found where attribute expected.");
+            const ZpString attributeName = tokenizer.ReadToken();
+            if (attributeName.GetLength() == 1 && attributeName[0] == u'?')
+            {
+                if (tokenizer.ReadDelimiter() != u'>')
+                    syntaxError("Invalid special element sequence.");
+                closing = 1;
+                break;
+            }
+            if (tokenizer.ReadDelimiter() != u'=')
+                syntaxError("Invalid character found where attribute expected.");
+            ZpString value = tokenizer.ReadToken();
+            if (value.GetLength() == 1 && value[0] == u'"')
+            {
+                tokenizer.ReadDelimiter();
+                value = tokenizer.ReadUntilChar(u'"', false);
+            }
+            else if (value.GetLength() == 1 && (value[0] == u'<' || value[0] == u'>' || value[0] == u'/' ||
+                                                value[0] == u'!' || value[0] == u'='))
+                value.Clear(); // a delimiter where the value should be: left for the tag loop
+            ZpXmlItem::InsertAttributeSorted(attributes,
+                                             new ZpAttribute{attributeName, ZpXmlEntities::Unescape(value)});
+        }
+        if (name[0] == u'?')
+        {
+            // A processing instruction: not reported; its encoding applies from the next line on.
+            const int32_t count = attributes.GetCount();
+            for (int32_t i = 0; i < count; ++i)
+                if (attributes[i]->mName.CompareNoCase("encoding") == 0)
+                {
+                    const ZpEncoding::Codec& codec = ZpEncoding::FindCodec(attributes[i]->mValue);
+                    if (ZpTextReader* reader = tokenizer.GetReader())
+                        reader->SetCodec(codec);
+                    break;
+                }
+        }
+        else if (parser.ProcessElement(name, attributes, closing))
+            return true;
+        attributes.Clear(false);
+    }
+}
+
+// ---------------------------------------------------------------- tree builder
+
+namespace ZpLibraryInternals {
+
+bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attributes, int32_t closing)
+{
+    if (closing == 0)
+    {
+        if (mCurrent == nullptr)
+        {
+            mCurrent = mRoot;
+            mRoot->SetName(name);
+        }
+        else
+        {
+            if (mDepth >= kMaxDepth)
+                ZpThrowInvalidContents("Elements are nested too deeply.");
+            mCurrent = mCurrent->AddSubItem(name);
+        }
+        ++mDepth;
+        mCurrent->TakeAttributes(attributes);
+        return false;
+    }
+    if (mCurrent == nullptr || mCurrent->GetName().CompareNoCase(name) != 0)
+        ZpThrowInvalidContents("Invalid closing element name.");
+    --mDepth;
+    // The root may sit inside a larger tree: its closing tag ends the document.
+    if (mCurrent == mRoot)
+    {
+        mCurrent = nullptr;
+        return true;
+    }
+    mCurrent = mCurrent->GetParent();
+    return false;
+}
+
+bool ZpXMLParser::ProcessText(const ZpString& text)
+{
+    ZpString trimmed = text;
+    trimmed.Trim();
+    if (trimmed.GetLength() == 0)
+        return false;
+    if (mCurrent == nullptr)
+        ZpThrowIo(kZpErrorGeneral, "Text outside of any element.");
+    ZpString value = mCurrent->GetValue();
+    if (value.GetLength() != 0)
+    {
+        value.AppendChar(u' ');
+        value.Append(trimmed);
+        mCurrent->SetValue(value);
+    }
+    else
+        mCurrent->SetValue(trimmed);
+    return false;
+}
+
+} // namespace ZpLibraryInternals
+
+// ---------------------------------------------------------------- writer
+
+class ZpXmlWriter
+{
+public:
+    ZpXmlWriter(ZpTextWriter& writer, const ZpXmlEntities& entities, bool compact)
+        : mWriter(writer)
+        , mEntities(entities)
+        , mCompact(compact)
+    {
+    }
+
+    // Writes the tree below root (root at level 0) without recursion.
+    void WriteTree(const ZpXmlItem* root)
+    {
+        const ZpXmlItem* node = root;
+        int32_t depth = 0;
+        for (;;)
+        {
+            const bool open = WriteOpening(node, depth);
+            if (open && node->mSubItems.GetCount() > 0)
+            {
+                node = node->mSubItems[0];
+                ++depth;
+                continue;
+            }
+            if (open)
+                WriteClosing(node, depth);
+            while (node != root && node->mNext == nullptr)
+            {
+                node = node->mParent;
+                --depth;
+                WriteClosing(node, depth);
+            }
+            if (node == root)
+                return;
+            node = node->mNext;
+        }
+    }
+
+private:
+    static int32_t Level(int32_t depth) { return depth < 32 ? depth : 32; }
+
+    void Tabs(int32_t n)
+    {
+        if (n > 0)
+            mWriter.Write(ZpString(kTabs + (kMaxTabs - n)));
+    }
+
+    void LineFeed() { mWriter.Write("\n"); }
+
+    // Writes the start tag; false when the element was complete ("/>").
+    bool WriteOpening(const ZpXmlItem* item, int32_t depth)
+    {
+        if (item->mName.GetLength() == 0)
+            ZpThrowIo(kZpErrorGeneral, "XML entity cannot have empty name.");
+        const int32_t level = Level(depth);
+        if (!mCompact)
+            Tabs(level);
+        mWriter.Write("<");
+        mWriter.Write(item->mName);
+        const int32_t count = item->mAttributes.GetCount();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const ZpAttribute* a = item->mAttributes[i];
+            mWriter.Write(" ");
+            mWriter.Write(a->mName);
+            mWriter.Write("=\"");
+            mWriter.Write(mEntities.Escape(a->mValue));
+            mWriter.Write("\"");
+        }
+        if (item->mSubItems.GetCount() == 0 && item->mValue.GetLength() == 0)
+        {
+            mWriter.Write("/>");
+            if (!mCompact || depth <= 1)
+                LineFeed();
+            return false;
+        }
+        mWriter.Write(">");
+        if (mCompact)
+        {
+            mWriter.Write(mEntities.Escape(item->mValue));
+            return true;
+        }
+        LineFeed();
+        if (item->mValue.GetLength() != 0)
+        {
+            const ZpString text = mEntities.Escape(item->mValue);
+            const int32_t n = text.GetLength();
+            int32_t h = 0;
+            for (;;)
+            {
+                Tabs(level + 1);
+                const int32_t blank = h + 60 <= n ? text.Find(u' ', h + 60) : -1;
+                if (blank < 0)
+                {
+                    mWriter.Write(text.Mid(h));
+                    LineFeed();
+                    break;
+                }
+                mWriter.Write(text.Mid(h, blank - h));
+                LineFeed();
+                h = blank + 1;
+            }
+        }
+        return true;
+    }
+
+    void WriteClosing(const ZpXmlItem* item, int32_t depth)
+    {
+        if (!mCompact)
+            Tabs(Level(depth));
+        mWriter.Write("</");
+        mWriter.Write(item->mName);
+        mWriter.Write(">");
+        if (!mCompact || depth <= 1)
+            LineFeed();
+    }
+
+    static constexpr int32_t kMaxTabs = 33;
+    static constexpr const char* kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+
+    ZpTextWriter& mWriter;
+    const ZpXmlEntities& mEntities;
+    bool mCompact;
+};
+
+// ---------------------------------------------------------------- loading and saving
+
+bool ZpXmlItem::LoadFromStream(ZpStream& stream)
+{
+    ClearContent();
+    ZpTextReader reader(stream, "utf-8", 1024);
+    ZpTokenizer tokenizer(reader);
+    ZpXMLParser parser(this);
+    if (!ZpParseMarkup(parser, tokenizer))
+        return false;
+    // A document cut off inside its elements is a failure, not a shorter document.
+    if (parser.IsInsideElement())
+        ZpThrowInvalidContents("The document ends inside an element.");
+    if (mName.GetLength() == 0)
+        ZpThrowIo(kZpErrorGeneral, "The XML does not contain any elements.");
+    return true;
+}
+
+void ZpXmlItem::LoadFromFile(const ZpString& path)
+{
+    ZpStdFileStream file(path, ZpStdFileStream::kRead);
+    LoadFromStream(file);
+}
+
+void ZpXmlItem::LoadCompressed(ZpStream& stream)
+{
+    const int64_t position = stream.GetPosition();
+    bool failed = false;
+    ZpException failure(ZpString(), ZpString(), kZpErrorGeneral);
+    try
+    {
+        ZpZLibStream zlib(&stream, false, 100);
+        if (!LoadFromStream(zlib))
+            throw ZpException(ZpString(), ZpString(), kZpErrorGeneral);
+        return;
+    }
+    catch (const ZpException& e)
+    {
+        failed = stream.GetPosition() != position;
+        failure = e;
+    }
+    // Not zlib data: the same bytes as plain text. When those hold no markup either, the data was
+    // broken compressed data, and its error is the one reported.
+    stream.Seek(position, kZpSeekBegin);
+    if (!LoadFromStream(stream) && failed)
+        throw failure;
+}
+
+void ZpXmlItem::SaveToStream(ZpStream& stream, bool compact, const ZpString& encoding)
+{
+    ZpTextWriter writer(stream, encoding);
+    ZpString declaration("<?xml version=\"1.0\" encoding=\"");
+    declaration.Append(encoding);
+    declaration.AppendText("\"?>");
+    writer.WriteLine(declaration);
+    ZpXmlEntities entities;
+    entities.BuildFastTable();
+    ZpXmlWriter(writer, entities, compact).WriteTree(this);
+    entities.FreeFastTable();
+    writer.Close();
+}
+
+void ZpXmlItem::SaveToFile(const ZpString& path, bool compact, const ZpString& encoding)
+{
+    ZpSafeFileStream file(path);
+    SaveToStream(file, compact, encoding);
+    file.Commit();
+}
+
+void ZpXmlItem::SaveCompressed(ZpStream& stream, const ZpString& encoding)
+{
+    ZpZLibStream zlib(&stream, true, 100);
+    SaveToStream(zlib, true, encoding);
+    zlib.Finish();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/zp_object.h"
+#include "core/zp_string.h"
+#include "io/zp_xml_item.h"
+
+class ZpTokenizer;
+
+// Markup events: ProcessElement with closing 0 for an opening tag and 1 for a closing tag (an empty
+// element gives both); true from either operation asks the reader to stop.
+template <class Attribute, class AttributeList>
+class ZpMLParser : public ZpObject
+{
+public:
+    virtual bool ProcessElement(const ZpString& name, AttributeList& attributes, int32_t closing) = 0;
+    virtual bool ProcessText(const ZpString&) { return false; }
+};
+
+using ZpMarkupParser = ZpMLParser<ZpAttribute, ZpAttributeList>;
+
+// Reads the tokenizer's text to its end or until the parser asks to stop. True when the parser
+// stopped it, or when any markup was seen. Syntax errors throw "Invalid file contents. ..." (code
+// 256). An "encoding" attribute of a processing instruction switches the tokenizer's text reader
+// to that codec from the next line on.
+bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer);
+
+// The six entities of the text form: & < > ' " and the line feed (#10).
+class ZpXmlEntities
+{
+public:
+    ZpXmlEntities();
+    ~ZpXmlEntities();
+    ZpXmlEntities(const ZpXmlEntities&) = delete;
+    ZpXmlEntities& operator=(const ZpXmlEntities&) = delete;
+
+    ZpString Escape(const ZpString& text) const;
+    // Replaces "&name" and the character after it (taken to be ";") by the entity's character;
+    // names match in any letter case; other references stay as they are.
+    static ZpString Unescape(const ZpString& text);
+    void BuildFastTable();
+    void FreeFastTable();
+
+private:
+    bool mFast = false;
+    uint8_t mFlags[256] = {};
+};
+
+namespace ZpLibraryInternals {
+
+// Builds a ZpXmlItem tree from markup events. Nesting deeper than kMaxDepth levels is refused.
+class ZpXMLParser : public ZpMarkupParser
+{
+public:
+    static constexpr int32_t kMaxDepth = 1000;
+
+    explicit ZpXMLParser(ZpXmlItem* root)
+        : mRoot(root)
+    {
+    }
+    bool ProcessElement(const ZpString& name, ZpAttributeList& attributes, int32_t closing) override;
+    bool ProcessText(const ZpString& text) override;
+    // True while an element is open (the data ended inside the document).
+    bool IsInsideElement() const { return mCurrent != nullptr; }
+
+private:
+    ZpXmlItem* mRoot;
+    ZpXmlItem* mCurrent = nullptr;
+    int32_t mDepth = 0;
+};
+
+} // namespace ZpLibraryInternals

@@ -1,0 +1,116 @@
+#include "io/zp_xml_item.h"
+
+#include <gtest/gtest.h>
+
+#include "io/zp_stream.h"
+#include "tests/io/zp_io_test_util.h"
+
+using namespace ZpIoTest;
+
+TEST(ZpXmlItem, AttributesStaySortedAndKeepTheirSpelling)
+{
+    ZpXmlItem item("x");
+    item.SetAttribute("c", "3");
+    item.SetAttribute("B", "2");
+    item.SetAttribute("a", "1");
+    item.SetAttribute("gain", "0");
+    item.SetAttribute("Gain", "5");
+    std::string order;
+    for (int32_t i = 0; i < item.GetAttributeCount(); ++i)
+        order += item.GetAttributeAt(i).mName.ToUTF8String() + "=" + item.GetAttributeAt(i).mValue.ToUTF8String() + " ";
+    EXPECT_EQ(order, "a=1 B=2 c=3 gain=5 ");
+    EXPECT_EQ(item.GetAttribute("missing", "def").ToUTF8String(), "def");
+    item.RemoveAttribute("missing");
+    EXPECT_EQ(item.GetAttributeCount(), 4);
+    EXPECT_EQ(Catch([&] { item.GetRequiredAttribute("id"); }),
+              std::make_pair(std::string("Could not find required attribute (id)."), 0));
+    item.SetAttributeDouble("d", 1.0 / 3);
+    item.SetAttributeFloat("f", 2.5f);
+    EXPECT_EQ(item.GetAttribute("d", "").ToUTF8String(), "0.333333333333");
+    EXPECT_EQ(item.GetAttribute("f", "").ToUTF8String(), "2.500000");
+}
+
+TEST(ZpXmlItem, CachesNeverPointAtRemovedEntries)
+{
+    ZpXmlItem item("x");
+    item.SetAttribute("a", "1");
+    ASSERT_TRUE(item.HasAttribute("A"));
+    EXPECT_EQ(item.GetFoundAttribute().ToUTF8String(), "1");
+    item.RemoveAttribute("a");
+    EXPECT_EQ(Catch([&] { item.GetFoundAttribute(); }).second, 0);
+    item.SetAttribute("b", "2");
+    ASSERT_TRUE(item.HasAttribute("b"));
+    EXPECT_FALSE(item.HasAttribute("zz"));
+    EXPECT_EQ(Catch([&] { item.GetFoundAttribute(); }).second, 0);
+
+    ZpXmlItem* sub = item.AddSubItem("sub");
+    ASSERT_TRUE(item.HasSubItem("SUB"));
+    EXPECT_EQ(item.GetFoundSubItem(), sub);
+    sub->Remove();
+    EXPECT_EQ(Catch([&] { item.GetFoundSubItem(); }).second, 0);
+    EXPECT_EQ(item.GetOrAddSubItem("x"), item.GetOrAddSubItem("x"));
+    item.AddSubItem("x");
+    EXPECT_EQ(item.GetSubItemCount(), 2);
+}
+
+TEST(ZpXmlItem, IteratorsAndSiblingLinks)
+{
+    ZpXmlItem root("root");
+    ZpXmlItem* preset = root.AddSubItem("preset");
+    root.AddSubItem("folder");
+    ZpXmlItem* preset2 = root.AddSubItem("Preset");
+    ZpXmlItem::Iterator it(&root, "preset");
+    EXPECT_EQ(it.Next(), preset);
+    EXPECT_EQ(it.Next(), preset2);
+    EXPECT_EQ(it.Next(), nullptr);
+    EXPECT_EQ(Catch([&] { it.GetCurrent(); }).first, "XML item iterator has not been initialized.");
+    EXPECT_EQ(preset->GetNextSibling()->GetNextSibling(), preset2);
+    EXPECT_EQ(preset2->GetPreviousSibling()->GetName().ToUTF8String(), "folder");
+
+    ZpXmlItem pack("p");
+    for (const char* name : {"resource", "xresource", "resourceEq", "Resources"})
+        pack.AddSubItem(name);
+    ZpXmlItem::PrefixIterator prefix(&pack, "resource");
+    std::string names;
+    while (ZpXmlItem* item = prefix.Next())
+        names += item->GetName().ToUTF8String() + " ";
+    EXPECT_EQ(names, "resource resourceEq Resources ");
+
+    ZpXmlItem tree("root");
+    ZpXmlItem* a = tree.AddSubItem("a");
+    a->AddSubItem("a1");
+    a->AddSubItem("a2");
+    tree.AddSubItem("b");
+    ZpXmlItem::TreeIterator walk(&tree);
+    names.clear();
+    while (ZpXmlItem* item = walk.Next())
+        names += item->GetName().ToUTF8String() + " ";
+    EXPECT_EQ(names, "a a1 a2 b ");
+}
+
+TEST(ZpXmlItem, BinaryValuesRoundTrip)
+{
+    ZpXmlItem item("bin");
+    ZpMemoryStream source;
+    const uint8_t bytes[] = {0x00, 0xFF, 0x10};
+    source.Write(bytes, 3);
+    item.SetBinaryValue(source, false);
+    EXPECT_EQ(item.GetValue().ToUTF8String(), "00FF10");
+    item.SetValue("00FF1");
+    ZpMemoryStream target;
+    item.GetBinaryValue(target, false);
+    EXPECT_EQ(StreamBytes(target), (std::vector<uint8_t>{0x00, 0xFF}));
+
+    std::vector<uint8_t> big(5000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t(i * 7 % 13);
+    ZpMemoryStream bigSource;
+    bigSource.Write(big.data(), int32_t(big.size()));
+    item.SetBinaryValue(bigSource, true);
+    ZpMemoryStream bigTarget;
+    bigTarget.Write("head", 4);
+    item.GetBinaryValue(bigTarget, true);
+    EXPECT_EQ(bigTarget.GetPosition(), 4);
+    std::vector<uint8_t> back = StreamBytes(bigTarget);
+    EXPECT_EQ(std::vector<uint8_t>(back.begin() + 4, back.end()), big);
+}

@@ -1,0 +1,371 @@
+#include "io/zp_xml_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "io/zp_encoding.h"
+#include "io/zp_zlib_stream.h"
+#include "tests/io/zp_io_test_util.h"
+
+using namespace ZpIoTest;
+
+namespace {
+
+// One line per element: depth|name|attributes sorted by name|text (line feeds in values as \n).
+std::string flatten(ZpXmlItem& root)
+{
+    std::string out;
+    // Appends only: gcc 12 at -O3 warns falsely (-Wrestrict) on chains of string additions.
+    std::function<void(ZpXmlItem*, int)> visit = [&](ZpXmlItem* item, int depth) {
+        out.append(std::to_string(depth));
+        out.append("|");
+        out.append(item->GetName().ToUTF8String());
+        out.append("|");
+        for (int32_t i = 0; i < item->GetAttributeCount(); ++i)
+        {
+            if (i > 0)
+                out.append(";");
+            out.append(item->GetAttributeAt(i).mName.ToUTF8String());
+            out.append("=");
+            for (char c : item->GetAttributeAt(i).mValue.ToUTF8String())
+                out.append(c == '\n' ? "\\n" : std::string(1, c));
+        }
+        out.append("|");
+        out.append(item->GetValue().ToUTF8String());
+        out.append("\n");
+        for (int32_t i = 0; i < item->GetSubItemCount(); ++i)
+            visit(item->GetSubItem(i), depth + 1);
+    };
+    visit(&root, 0);
+    return out;
+}
+
+bool loadText(ZpXmlItem& item, const std::string& text)
+{
+    ZpMemoryStream memory;
+    memory.Write(text.data(), int32_t(text.size()));
+    memory.Seek(0, kZpSeekBegin);
+    return item.LoadFromStream(memory);
+}
+
+std::string saveText(ZpXmlItem& item, bool compact, const char* encoding = "utf-8")
+{
+    ZpMemoryStream memory;
+    item.SaveToStream(memory, compact, encoding);
+    const std::vector<uint8_t> bytes = StreamBytes(memory);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A settings-like document with every kind of content the writer must carry.
+void buildSample(ZpXmlItem& root)
+{
+    root.SetName("settings");
+    root.SetAttribute("version", "5.03");
+    root.SetAttribute("name", U16(u"Caf\u00e9 & <Bar> \"q\" 'a'\nline\ttab  two"));
+    ZpXmlItem* presets = root.AddSubItem("presets");
+    for (int i = 0; i < 5; ++i)
+    {
+        ZpXmlItem* p = presets->AddSubItem("preset");
+        p->SetAttributeInt("id", i);
+        p->SetAttributeDouble("gain", i * 0.25 - 1);
+        p->SetAttribute("label", U16(u"\u0141\u00f3d\u017a \u20ac \U0001F600"));
+        std::string text = "text of preset ";
+        text.append(std::to_string(i));
+        text.append(" with <markup> & more");
+        p->SetValue(ZpString::FromUTF8(text));
+    }
+    std::string longText;
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i > 0)
+            longText.append(" ");
+        longText.append("word");
+        longText.append(std::to_string(i));
+    }
+    root.AddSubItem("long")->SetValue(ZpString::FromUTF8(longText));
+    root.AddSubItem("unbroken")->SetValue(ZpString::FromUTF8(std::string(200, 'z')));
+    ZpXmlItem* deep = root.AddSubItem("deep");
+    for (int i = 0; i < 40; ++i)
+        deep = deep->AddSubItem("level");
+    deep->SetValue("bottom");
+    root.AddSubItem("empty");
+}
+
+std::string pythonFlatten(const std::string& path)
+{
+    // Same flattening as tests/data/io/make_io_fixtures.py, over Python's own parser.
+    const std::string script =
+        "import sys, xml.dom.minidom\n"
+        "def flatten(node, depth, out):\n"
+        "    attrs = sorted(node.attributes.items(), key=lambda kv: kv[0].lower())\n"
+        "    text = ' '.join(''.join(c.data for c in node.childNodes if c.nodeType in (c.TEXT_NODE, "
+        "c.CDATA_SECTION_NODE)).split())\n"
+        "    out.append('%d|%s|%s|%s' % (depth, node.tagName, ';'.join('%s=%s' % (k, v.replace('\\n', '\\\\n')) "
+        "for k, v in attrs), text))\n"
+        "    for c in node.childNodes:\n"
+        "        if c.nodeType == c.ELEMENT_NODE: flatten(c, depth + 1, out)\n"
+        "out = []\n"
+        "flatten(xml.dom.minidom.parse(sys.argv[1]).documentElement, 0, out)\n"
+        "sys.stdout.buffer.write(('\\n'.join(out) + '\\n').encode('utf-8'))\n";
+    const std::string scriptPath = TempPath("flatten.py");
+    WriteFileBytes(scriptPath, Bytes(script));
+    return RunCommand("python3 '" + scriptPath + "' '" + path + "' 2>&1");
+}
+
+} // namespace
+
+TEST(ZpXmlParser, WritesTheIndentedLayout)
+{
+    ZpXmlItem root("root");
+    root.SetAttribute("b", "2");
+    root.SetAttribute("a", "x<y");
+    ZpXmlItem* child = root.AddSubItem("child");
+    child->SetValue("hello");
+    child->AddSubItem("leaf");
+    EXPECT_EQ(saveText(root, false), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                     "<root a=\"x&lt;y\" b=\"2\">\n"
+                                     "\t<child>\n"
+                                     "\t\thello\n"
+                                     "\t\t<leaf/>\n"
+                                     "\t</child>\n"
+                                     "</root>\n");
+    ZpXmlItem* grand = child->AddSubItem("g");
+    grand->AddSubItem("h");
+    EXPECT_EQ(saveText(root, true), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                    "<root a=\"x&lt;y\" b=\"2\"><child>hello<leaf/><g><h/></g></child>\n"
+                                    "</root>\n");
+}
+
+TEST(ZpXmlParser, RoundTripsThroughBothLayouts)
+{
+    ZpXmlItem original;
+    buildSample(original);
+    const std::string expected = flatten(original);
+    for (bool compact : {false, true})
+    {
+        ZpXmlItem loaded;
+        ASSERT_TRUE(loadText(loaded, saveText(original, compact)));
+        EXPECT_EQ(flatten(loaded), expected) << compact;
+    }
+    // Deeper than 32 levels the indentation stays at 32 tabs.
+    const std::string text = saveText(original, false);
+    EXPECT_NE(text.find(std::string(32, '\t') + "<level>"), std::string::npos);
+    EXPECT_EQ(text.find(std::string(33, '\t') + "<level"), std::string::npos);
+    EXPECT_NE(text.find(std::string(33, '\t') + "bottom"), std::string::npos);
+    EXPECT_NE(text.find("\t\t" + std::string(200, 'z') + "\n"), std::string::npos);
+}
+
+TEST(ZpXmlParser, OurDocumentsAreAcceptedByXmllintAndPython)
+{
+    if (!HavePython())
+        GTEST_SKIP() << "python3 not available";
+    ZpXmlItem original;
+    buildSample(original);
+    for (bool compact : {false, true})
+    {
+        const std::string path = TempPath(compact ? "ours_compact.xml" : "ours_indented.xml");
+        WriteFileBytes(path, Bytes(saveText(original, compact)));
+        if (!RunCommand("command -v xmllint").empty())
+        {
+            EXPECT_EQ(RunCommand("xmllint --noout '" + path + "' 2>&1; echo $?"), "0\n") << compact;
+        }
+        // Python collapses the text the same way and the attribute values match, except that a
+        // conforming parser reads a raw tab in an attribute value as a blank (the format writes tabs
+        // as they are).
+        std::string expected = flatten(original);
+        for (char& c : expected)
+            if (c == '\t')
+                c = ' ';
+        EXPECT_EQ(pythonFlatten(path), expected) << compact;
+    }
+}
+
+TEST(ZpXmlParser, ReadsWhatPythonWrote)
+{
+    ZpXmlItem item;
+    const std::vector<uint8_t> bytes = ReadFileBytes(DataPath("xml_python.xml"));
+    ASSERT_TRUE(loadText(item, std::string(bytes.begin(), bytes.end())));
+    const std::vector<uint8_t> reference = ReadFileBytes(DataPath("xml_python.txt"));
+    EXPECT_EQ(flatten(item), std::string(reference.begin(), reference.end()));
+}
+
+TEST(ZpXmlParser, ReadsEveryDeclaredEncoding)
+{
+    // A single-byte document written by Python's codecs.
+    ZpXmlItem latin2;
+    ZpStdFileStream file(ZpString::FromUTF8(DataPath("xml_latin2.xml")), 1);
+    ASSERT_TRUE(latin2.LoadFromStream(file));
+    EXPECT_EQ(Std(latin2.GetAttribute("city", "")), u"\u0141\u00f3d\u017a");
+    EXPECT_EQ(Std(latin2.GetValue()), u"\u017b\u00f3\u0142w \u0105\u0119");
+
+    // Every table codec: the upper half of the table (less its undefined bytes), saved and loaded.
+    const char* encodings[] = {"KOI8-R", "KOI8-U", "ISO-8859-2", "ISO-8859-3", "ISO-8859-4", "ISO-8859-5",
+                               "ISO-8859-6", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-10",
+                               "ISO-8859-13", "ISO-8859-14", "ISO-8859-16", "IBM850", "IBM874", "IBM866",
+                               "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254",
+                               "windows-1255", "windows-1256", "windows-1257", "windows-1258", "Apple Roman",
+                               "roman8", "utf-8", "cp1252"};
+    for (const char* name : encodings)
+    {
+        const ZpEncoding::Codec* codec = &ZpEncoding::FindCodec(name);
+        std::u16string text;
+        for (int b = 0xA1; b < 0x100; ++b)
+        {
+            ZpMemoryBlock one;
+            one.AllocateData(1);
+            one.GetData()[0] = uint8_t(b);
+            const std::u16string c = Std(codec->Decode(one));
+            if (std::string(name) == "utf-8")
+            {
+                text += char16_t(0x100 + b);
+                continue;
+            }
+            if (c[0] != 0xFFFD && c[0] > 32 && c[0] != 0xA0 && c[0] != 0xAD)
+                text += c;
+        }
+        ZpXmlItem item("doc");
+        item.SetAttribute("chars", U16(text));
+        item.SetValue(U16(text));
+        ZpXmlItem loaded;
+        ASSERT_TRUE(loadText(loaded, saveText(item, false, name))) << name;
+        EXPECT_EQ(Std(loaded.GetAttribute("chars", "")), text) << name;
+        EXPECT_EQ(Std(loaded.GetValue()), text) << name;
+    }
+}
+
+TEST(ZpXmlParser, MarkupCases)
+{
+    struct Case
+    {
+        const char* text;
+        const char* flat;
+    };
+    const Case cases[] = {
+        {"<a/>", "0|a||\n"},
+        {"<a></a>", "0|a||\n"},
+        {"<A>  one \n\t two  <b/> three </a>", "0|A||one two three\n1|b||\n"},
+        {"<a v=\" x \t y \"/>", "0|a|v= x \t y |\n"},
+        {"<a v=plain w=\"1\"/>", "0|a|v=plain;w=1|\n"},
+        {"<a v=\"&lt;&AMP;&ampx&#13;&#10;\"/>", "0|a|v=<&&&#13;\\n|\n"},
+        {"<a v=\"&amp;lt;\"/>", "0|a|v=&lt;|\n"},
+        {"<?xml version=\"1.0\"?><!DOCTYPE a [x]><!-- c -- d --><a><![CDATA[ <raw> & ]]></a>", "0|a||<raw> &\n"},
+        {"<a><b></B></a><after/>trailing", "0|a||\n1|b||\n"},
+        {"<a x=\"2\" x=\"1\"/>", "0|a|x=1;x=2|\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ZpXmlItem item;
+        ASSERT_TRUE(loadText(item, c.text)) << c.text;
+        EXPECT_EQ(flatten(item), c.flat) << c.text;
+    }
+}
+
+TEST(ZpXmlParser, BadDocumentsFail)
+{
+    const std::string prefix = "Invalid file contents. ";
+    const std::pair<const char*, std::pair<std::string, int32_t>> cases[] = {
+        {"<?xml version=\"1.0\"?>", {"The XML does not contain any elements.", 0}},
+        {"word <a/>", {"Text outside of any element.", 0}},
+        {"<a></b>", {prefix + "Invalid closing element name.", 256}},
+        {"</a>", {prefix + "Invalid closing element name.", 256}},
+        {"<a><b>", {prefix + "The document ends inside an element.", 256}},
+        {"<a><b/>", {prefix + "The document ends inside an element.", 256}},
+        {"<a v=\"open", {prefix + "No ending delimiter found.", 256}},
+        {"<a><!-- open", {prefix + "No ending delimiter found.", 256}},
+        {"<a/x>", {prefix + "Invalid element finishing sequence.", 256}},
+        {"<a =\"1\"/>", {prefix + "Special character found where attribute expected.", 256}},
+        {"<a b c/>", {prefix + "Invalid character found where attribute expected.", 256}},
+        {"<a ? x>", {prefix + "Invalid special element sequence.", 256}},
+        {"<", {prefix + "No element name found.", 256}},
+        {"<a></a b>", {prefix + "Invalid closing element syntax.", 256}},
+        {"<?xml encoding=\"klingon\"?><a/>", {"No codec found for encoding klingon.", 0}},
+    };
+    for (const auto& [text, error] : cases)
+    {
+        ZpXmlItem item;
+        EXPECT_EQ(Catch([&] { loadText(item, text); }), error) << text;
+    }
+    ZpXmlItem empty("kept");
+    EXPECT_FALSE(loadText(empty, ""));
+    EXPECT_EQ(empty.GetName().ToUTF8String(), "kept");
+    ZpXmlItem named("kept");
+    EXPECT_TRUE(loadText(named, "<?xml version=\"1.0\"?>"));
+}
+
+TEST(ZpXmlParser, NestingIsCappedAndDeepTreesAreSafe)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<n>";
+        for (int i = 0; i < depth; ++i)
+            text += "</n>";
+        return text;
+    };
+    ZpXmlItem ok;
+    EXPECT_TRUE(loadText(ok, nested(1000)));
+    ZpXmlItem tooDeep;
+    EXPECT_EQ(Catch([&] { loadText(tooDeep, nested(1001)); }).first,
+              "Invalid file contents. Elements are nested too deeply.");
+    // A programmatic tree far deeper than the stack allows is copied, written and destroyed.
+    auto* root = new ZpXmlItem("root");
+    ZpXmlItem* node = root;
+    for (int i = 0; i < 200000; ++i)
+        node = node->AddSubItem("n");
+    ZpXmlItem copy;
+    copy.CopyFrom(*root);
+    ZpXmlItem::TreeIterator it(&copy);
+    int count = 0;
+    while (it.Next() != nullptr)
+        ++count;
+    EXPECT_EQ(count, 200000);
+    ZpMemoryStream sink;
+    root->SaveToStream(sink, true, "utf-8");
+    EXPECT_GT(sink.GetSize(), 200000 * 7);
+    delete root;
+}
+
+TEST(ZpXmlParser, CompressedDocuments)
+{
+    ZpXmlItem original;
+    buildSample(original);
+    ZpMemoryStream packed;
+    original.SaveCompressed(packed, "utf-8");
+    packed.Seek(0, kZpSeekBegin);
+    ZpXmlItem fromPacked;
+    fromPacked.LoadCompressed(packed);
+    EXPECT_EQ(flatten(fromPacked), flatten(original));
+
+    ZpMemoryStream plain;
+    original.SaveToStream(plain, false, "utf-8");
+    plain.Seek(0, kZpSeekBegin);
+    ZpXmlItem fromPlain;
+    fromPlain.LoadCompressed(plain);
+    EXPECT_EQ(flatten(fromPlain), flatten(original));
+
+    // Compressed data cut short is an error, not a shorter document.
+    std::vector<uint8_t> bytes = StreamBytes(packed);
+    bytes.resize(bytes.size() / 2);
+    ZpMemoryStream cut;
+    cut.Write(bytes.data(), int32_t(bytes.size()));
+    cut.Seek(0, kZpSeekBegin);
+    ZpXmlItem broken;
+    EXPECT_NE(Catch([&] { broken.LoadCompressed(cut); }).second, -1);
+}
+
+TEST(ZpXmlParser, SaveToFileKeepsThePreviousFileOnFailure)
+{
+    const std::string path = TempPath("saved.xml");
+    ZpXmlItem good("good");
+    good.SaveToFile(ZpString::FromUTF8(path), false, "utf-8");
+    const std::vector<uint8_t> before = ReadFileBytes(path);
+    ZpXmlItem bad("bad");
+    bad.AddSubItem(ZpString()); // a nameless element cannot be written
+    EXPECT_EQ(Catch([&] { bad.SaveToFile(ZpString::FromUTF8(path), false, "utf-8"); }),
+              std::make_pair(std::string("XML entity cannot have empty name."), 0));
+    EXPECT_EQ(ReadFileBytes(path), before);
+    ZpXmlItem loaded;
+    loaded.LoadFromFile(ZpString::FromUTF8(path));
+    EXPECT_EQ(loaded.GetName().ToUTF8String(), "good");
+}
