@@ -134,7 +134,9 @@ void reportReferences()
 
 int main(int argc, char** argv)
 {
-    reportReferences();
+    // ZP_BENCH_NO_REFERENCE skips the reference figures (for profiling).
+    if (std::getenv("ZP_BENCH_NO_REFERENCE") == nullptr)
+        reportReferences();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -38,7 +38,7 @@ ZpMemoryStream& document()
                 }
                 preset->AddSubItem("note")->SetValue("A short description of the preset with some words in it.");
             }
-            if (id % 1000 == 0)
+            if (id % 10000 == 0)
             {
                 memory->Clear();
                 root.SaveToStream(*memory, false, "utf-8");
@@ -51,6 +51,7 @@ ZpMemoryStream& document()
     return *bytes;
 }
 
+// Reading the text into a tree; the tree's destruction is timed apart (BM_XmlDestroy).
 void BM_XmlParse(benchmark::State& state)
 {
     ZpMemoryStream& bytes = document();
@@ -58,12 +59,32 @@ void BM_XmlParse(benchmark::State& state)
     {
         ZpMemoryStream input;
         input.AttachBuffer(bytes.GetData(), int32_t(bytes.GetSize()));
-        ZpXmlItem item;
-        benchmark::DoNotOptimize(item.LoadFromStream(input));
+        auto* item = new ZpXmlItem();
+        benchmark::DoNotOptimize(item->LoadFromStream(input));
+        state.PauseTiming();
+        delete item;
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.GetSize());
 }
 BENCHMARK(BM_XmlParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_XmlDestroy(benchmark::State& state)
+{
+    ZpMemoryStream& bytes = document();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ZpMemoryStream input;
+        input.AttachBuffer(bytes.GetData(), int32_t(bytes.GetSize()));
+        auto* item = new ZpXmlItem();
+        item->LoadFromStream(input);
+        state.ResumeTiming();
+        delete item;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.GetSize());
+}
+BENCHMARK(BM_XmlDestroy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_XmlWrite(benchmark::State& state)
 {
@@ -93,15 +114,21 @@ void reportReferences()
     std::printf("document: %.1f MB\n", mb);
 
     double parse = -1;
+    double destroy = -1;
     for (int i = 0; i < 3; ++i)
     {
         ZpMemoryStream input;
         input.AttachBuffer(bytes.GetData(), int32_t(bytes.GetSize()));
-        ZpXmlItem item;
+        auto* item = new ZpXmlItem();
         const auto start = std::chrono::steady_clock::now();
-        item.LoadFromStream(input);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        item->LoadFromStream(input);
+        const auto middle = std::chrono::steady_clock::now();
+        delete item;
+        const auto end = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(middle - start).count();
+        const double d = std::chrono::duration<double>(end - middle).count();
         parse = parse < 0 || s < parse ? s : parse;
+        destroy = destroy < 0 || d < destroy ? d : destroy;
     }
     ZpXmlItem loaded;
     {
@@ -119,6 +146,8 @@ void reportReferences()
         write = write < 0 || s < write ? s : write;
     }
     Report("ZpXmlItem::LoadFromStream (parse + tree)", mb, parse);
+    Report("ZpXmlItem tree destruction", mb, destroy);
+    Report("parse + tree + destruction", mb, parse + destroy);
     Report("ZpXmlItem::SaveToStream (indented)", mb, write);
     Report("xmllint --noout (whole process)", mb, TimeCommand("xmllint --noout '" + path + "'"));
     Report("Python xml.parsers.expat (parse only)", mb,
@@ -136,7 +165,9 @@ void reportReferences()
 
 int main(int argc, char** argv)
 {
-    reportReferences();
+    // ZP_BENCH_NO_REFERENCE skips the reference figures (for profiling).
+    if (std::getenv("ZP_BENCH_NO_REFERENCE") == nullptr)
+        reportReferences();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -35,7 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
         }
     }
-    ZpMemoryStream saved;
-    pack.SaveToStream(saved);
+    // An index without a root name cannot be saved; that is an error, not a crash.
+    try
+    {
+        ZpMemoryStream saved;
+        pack.SaveToStream(saved);
+    }
+    catch (const ZpException&)
+    {
+    }
     return 0;
 }

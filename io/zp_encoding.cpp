@@ -78,7 +78,12 @@ public:
     explicit LineCollector(ZpString& line)
         : mLine(line)
     {
-        mLine.Clear();
+        // A block of the line's own is reused: reading a document line by line then allocates
+        // only when a line is longer than all before it.
+        if (mLine.GetReferenceCount() == 1)
+            mLine.SetLength(0);
+        else
+            mLine.Clear();
     }
     // Returns true when the character ended the line.
     bool Add(char16_t c)
@@ -91,6 +96,22 @@ public:
         if (mCount == kChunk)
             Flush();
         return false;
+    }
+    // Bytes 14-127: never a line end or a dropped character.
+    void AddAscii(const uint8_t* bytes, int32_t n)
+    {
+        while (n > 0)
+        {
+            const int32_t room = kChunk - mCount;
+            const int32_t take = n < room ? n : room;
+            for (int32_t i = 0; i < take; ++i)
+                mChunk[mCount + i] = char16_t(bytes[i]);
+            mCount += take;
+            bytes += take;
+            n -= take;
+            if (mCount == kChunk)
+                Flush();
+        }
     }
     void Flush()
     {
@@ -203,6 +224,7 @@ private:
 class UTF8Decoder
 {
 public:
+    bool Idle() const { return mPending == 0; }
     // Emits 0, 1 or 2 characters for the byte through emit; returns false when a byte 0 outside a
     // sequence asks to end the text.
     template <class Emit>
@@ -384,7 +406,18 @@ public:
             const int32_t filled = input.mFilled;
             while (p < filled)
             {
-                const uint8_t b = data[p++];
+                const uint8_t b = data[p];
+                // Plain printable ASCII outside a sequence goes straight into the line.
+                if (b > 13 && b < 0x80 && decoder.Idle())
+                {
+                    int32_t q = p + 1;
+                    while (q < filled && data[q] > 13 && data[q] < 0x80)
+                        ++q;
+                    collector.AddAscii(data + p, q - p);
+                    p = q;
+                    continue;
+                }
+                ++p;
                 if (!decoder.Feed(b, emit))
                     ended = true;
                 if (ended)

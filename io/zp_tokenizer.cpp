@@ -35,7 +35,8 @@ void ZpTokenizer::SetCharClasses(const char* separators, const char* delimiters)
 
 void ZpTokenizer::SetLine(const ZpString& line)
 {
-    mLine = line;
+    if (&line != &mLine)
+        mLine = line;
     mChars = mLine.GetWideText();
     mLength = mLine.GetLength();
     mPosition = 0;
@@ -54,13 +55,14 @@ bool ZpTokenizer::Fetch()
             mEnd = true;
             return false;
         }
-        ZpString line;
-        if (!mReader->ReadLine(line))
+        // The line is read into the tokenizer's own string, whose block is then reused.
+        if (!mReader->ReadLine(mLine))
         {
+            mLine.Clear();
             mEnd = true;
             return false;
         }
-        SetLine(line);
+        SetLine(mLine);
     }
 }
 
@@ -88,6 +90,51 @@ void ZpTokenizer::ThrowNoEnd()
     ZpThrowInvalidContents("No ending delimiter found.");
 }
 
+namespace {
+
+// One-character literals for the ASCII delimiters: returning one costs no allocation.
+constexpr char kAsciiLiterals[128][2] = {
+#define ZP_CHAR_ROW(b) {char(b), 0}, {char(b + 1), 0}, {char(b + 2), 0}, {char(b + 3), 0}, {char(b + 4), 0}, \
+                       {char(b + 5), 0}, {char(b + 6), 0}, {char(b + 7), 0}
+    ZP_CHAR_ROW(0),  ZP_CHAR_ROW(8),  ZP_CHAR_ROW(16), ZP_CHAR_ROW(24), ZP_CHAR_ROW(32), ZP_CHAR_ROW(40),
+    ZP_CHAR_ROW(48), ZP_CHAR_ROW(56), ZP_CHAR_ROW(64), ZP_CHAR_ROW(72), ZP_CHAR_ROW(80), ZP_CHAR_ROW(88),
+    ZP_CHAR_ROW(96), ZP_CHAR_ROW(104), ZP_CHAR_ROW(112), ZP_CHAR_ROW(120)
+#undef ZP_CHAR_ROW
+};
+
+ZpString oneChar(char16_t c)
+{
+    if (c > 0 && c < 128)
+        return ZpString(kAsciiLiterals[c]);
+    return ZpString::FromChar(c);
+}
+
+} // namespace
+
+char16_t ZpTokenizer::PeekNonSeparator()
+{
+    while (Fetch() && ClassOf(mChars[mPosition]) == kSeparator)
+        ++mPosition;
+    return mEnd ? char16_t(0) : mChars[mPosition];
+}
+
+bool ZpTokenizer::ReadWordView(const char16_t*& chars, int32_t& length)
+{
+    while (Fetch() && ClassOf(mChars[mPosition]) == kSeparator)
+        ++mPosition;
+    if (mEnd || ClassOf(mChars[mPosition]) == kDelimiter)
+        return false;
+    const int32_t start = mPosition;
+    uint8_t cls;
+    while ((cls = ClassOf(mChars[mPosition])) == kWord)
+        ++mPosition;
+    chars = mChars + start;
+    length = mPosition - start;
+    if (cls == kSeparator)
+        ++mPosition;
+    return true;
+}
+
 ZpString ZpTokenizer::ReadToken()
 {
     while (Fetch() && ClassOf(mChars[mPosition]) == kSeparator)
@@ -96,7 +143,7 @@ ZpString ZpTokenizer::ReadToken()
         return ZpString();
     const char16_t first = mChars[mPosition];
     if (ClassOf(first) == kDelimiter)
-        return ZpString::FromChar(first);
+        return oneChar(first);
     const int32_t start = mPosition;
     // The virtual 0 at the line's end is a separator, so the scan stops at the latest there.
     uint8_t cls;
@@ -147,7 +194,12 @@ ZpString ZpTokenizer::ReadWordsUntil(char16_t stop)
         if (mChars[start] == stop)
         {
             if (skipped)
+            {
+                // The blank run between two tags: a literal, no allocation.
+                if (result.GetLength() == 0)
+                    return ZpString(" ");
                 result.AppendChar(u' ');
+            }
             return result;
         }
         if (skipped || result.GetLength() != 0)

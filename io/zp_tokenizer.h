@@ -35,6 +35,11 @@ public:
     // Skips separators; a delimiter is returned as a one-character string and left in place;
     // otherwise the run of word characters (a separator ending it is consumed). "" at the end.
     ZpString ReadToken();
+    // As ReadToken, but a word is given as a view into the current line, valid until the next read;
+    // false at the end of the data or in front of a delimiter (left in place).
+    bool ReadWordView(const char16_t*& chars, int32_t& length);
+    // Skips separators and returns the next character without consuming it; 0 at the end.
+    char16_t PeekNonSeparator();
     // Skips separators; a delimiter is consumed and returned; otherwise 0 and nothing consumed.
     char16_t ReadDelimiter();
     // Skips codes up to 32 and consumes the next character, whatever its class; 0 at the end.

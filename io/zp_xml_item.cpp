@@ -56,10 +56,11 @@ void ZpXmlItem::ClearContent()
 
 int32_t ZpXmlItem::InsertAttributeSorted(ZpAttributeList& list, ZpAttribute* attribute)
 {
-    const int32_t count = list.GetCount();
-    int32_t index = 0;
-    while (index < count && list[index]->mName.CompareNoCase(attribute->mName) < 0)
-        ++index;
+    // The list is sorted: the place in front of the first name that is not smaller is found from
+    // the end, which takes one comparison for names that arrive in order.
+    int32_t index = list.GetCount();
+    while (index > 0 && list[index - 1]->mName.CompareNoCase(attribute->mName) >= 0)
+        --index;
     return list.Insert(index, attribute);
 }
 

@@ -185,7 +185,3 @@ int32_t ZpBinarySearchByName(int32_t first, int32_t last, const List& list, cons
     }
     return -1;
 }
-
-// Clipboard helpers: the item as an indented UTF-8 document under a registered format.
-void ZpSaveXmlToClipboard(uint32_t format, ZpXmlItem& item);
-void ZpLoadXmlFromClipboard(uint32_t format, ZpXmlItem& item);

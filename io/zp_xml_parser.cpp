@@ -1,5 +1,7 @@
 #include "io/zp_xml_parser.h"
 
+#include <cstring>
+
 #include "io/zp_encoding.h"
 #include "io/zp_io_internal.h"
 #include "io/zp_stream.h"
@@ -122,6 +124,40 @@ namespace {
     ZpThrowInvalidContents(detail);
 }
 
+// Element and attribute names repeat throughout a document: equal names share one string.
+class NameCache
+{
+public:
+    ZpString Get(const char16_t* chars, int32_t length)
+    {
+        if (length > kMaxLength)
+            return ZpString(chars, length);
+        uint32_t hash = uint32_t(length);
+        for (int32_t i = 0; i < length; ++i)
+            hash = hash * 31 + chars[i];
+        ZpString& slot = mSlots[(hash ^ (hash >> 7)) & (kSlots - 1)];
+        const char16_t* cached = slot.GetWideChars();
+        if (slot.GetLength() != length || cached == nullptr ||
+            memcmp(cached, chars, size_t(length) * sizeof(char16_t)) != 0)
+            slot = ZpString(chars, length);
+        return slot;
+    }
+
+private:
+    static constexpr int32_t kSlots = 128;
+    static constexpr int32_t kMaxLength = 64;
+    ZpString mSlots[kSlots];
+};
+
+ZpString readName(ZpTokenizer& tokenizer, NameCache& cache)
+{
+    const char16_t* chars = nullptr;
+    int32_t length = 0;
+    if (!tokenizer.ReadWordView(chars, length))
+        return ZpString();
+    return cache.Get(chars, length);
+}
+
 } // namespace
 
 bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
@@ -129,6 +165,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
     tokenizer.SetCharClasses(nullptr, "<>\"/!=");
     bool markupSeen = false;
     ZpAttributeList attributes;
+    NameCache names;
     for (;;)
     {
         const ZpString text = ZpXmlEntities::Unescape(tokenizer.ReadWordsUntil(u'<'));
@@ -140,7 +177,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         const char16_t delimiter = tokenizer.ReadDelimiter();
         if (delimiter == u'/')
         {
-            const ZpString name = tokenizer.ReadToken();
+            const ZpString name = readName(tokenizer, names);
             if (tokenizer.ReadDelimiter() != u'>')
                 syntaxError("Invalid closing element syntax.");
             attributes.Clear(false);
@@ -172,7 +209,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             continue;
 
         // An opening tag.
-        const ZpString name = tokenizer.ReadToken();
+        const ZpString name = readName(tokenizer, names);
         if (name.GetLength() == 0)
             syntaxError("No element name found.");
         attributes.Clear(false);
@@ -193,7 +230,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
                 break;
             if (d != 0)
                 syntaxError("Special character found where attribute expected.");
-            const ZpString attributeName = tokenizer.ReadToken();
+            const ZpString attributeName = readName(tokenizer, names);
             if (attributeName.GetLength() == 1 && attributeName[0] == u'?')
             {
                 if (tokenizer.ReadDelimiter() != u'>')
@@ -203,15 +240,21 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             }
             if (tokenizer.ReadDelimiter() != u'=')
                 syntaxError("Invalid character found where attribute expected.");
-            ZpString value = tokenizer.ReadToken();
-            if (value.GetLength() == 1 && value[0] == u'"')
+            ZpString value;
+            const char16_t next = tokenizer.PeekNonSeparator();
+            if (next == u'"')
             {
                 tokenizer.ReadDelimiter();
                 value = tokenizer.ReadUntilChar(u'"', false);
             }
-            else if (value.GetLength() == 1 && (value[0] == u'<' || value[0] == u'>' || value[0] == u'/' ||
-                                                value[0] == u'!' || value[0] == u'='))
-                value.Clear(); // a delimiter where the value should be: left for the tag loop
+            else
+            {
+                // A word is the value; a delimiter where the value should be is left for the tag.
+                const char16_t* chars = nullptr;
+                int32_t length = 0;
+                if (tokenizer.ReadWordView(chars, length))
+                    value = ZpString(chars, length);
+            }
             ZpXmlItem::InsertAttributeSorted(attributes,
                                              new ZpAttribute{attributeName, ZpXmlEntities::Unescape(value)});
         }
