@@ -2,6 +2,7 @@
 
 #include "platform/ipp/zp_ipp_core.h"
 #include "platform/ipp/zp_ipp_fft.h"
+#include "platform/ipp/zp_ipp_image.h"
 
 #include <gtest/gtest.h>
 
@@ -336,4 +337,21 @@ TEST(ZpIppCpu, DetectionAndStaticInit)
     ZpIppSelectKernels(false);
     EXPECT_FALSE(ZpIppUsingSimdKernels());
     ZpIppSelectKernels(true);
+}
+
+TEST(ZpIppImage, CopiesRowsOfFourBytePixels)
+{
+    // 5x3 pixels out of an 8-pixel-wide source into a 6-pixel-wide destination.
+    std::vector<Ipp8u> src(8 * 4 * 4), dst(6 * 4 * 3, 0xEE);
+    for (std::size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<Ipp8u>(i);
+    ASSERT_EQ(ippiCopy_8u_C4R(src.data() + 4, 32, dst.data(), 24, {5, 3}), ippStsNoErr);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6 * 4; ++x)
+        {
+            const Ipp8u want = x < 20 ? src[static_cast<std::size_t>(y * 32 + 4 + x)] : Ipp8u(0xEE);
+            EXPECT_EQ(dst[static_cast<std::size_t>(y * 24 + x)], want) << y << " " << x;
+        }
+    EXPECT_EQ(ippiCopy_8u_C4R(src.data(), 32, dst.data(), 24, {0, 3}), ippStsSizeErr);
+    EXPECT_EQ(ippiCopy_8u_C4R(nullptr, 32, dst.data(), 24, {1, 1}), ippStsNullPtrErr);
 }
