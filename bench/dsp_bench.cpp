@@ -34,9 +34,9 @@ void DesignBands(ZpBiquadChain& chain)
 // Per-sample-per-section time: counters are set so that "ns_per_sample_section" reads directly.
 void Report(benchmark::State& state)
 {
-    state.counters["ns_per_sample_section"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kBlock * 2 * kSections,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample_section"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock * 2 * kSections,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_BiquadChainStereo(benchmark::State& state)

@@ -49,7 +49,8 @@ struct Fftw
 
 struct Ours
 {
-    explicit Ours(int order) : data(Signal(1 << order))
+    explicit Ours(int order)
+        : data(Signal(1 << order))
     {
         ippsFFTInitAlloc_R_32f(&spec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast);
         int bytes = 0;

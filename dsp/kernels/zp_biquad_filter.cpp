@@ -77,11 +77,12 @@ void Coefficients(int type, double gain, double frequency, double sampleRate, do
         break;
     case kZpBiquadLowShelf:
         r = {a * ((a + 1) - (a - 1) * cs + beta), 2 * a * ((a - 1) - (a + 1) * cs), a * ((a + 1) - (a - 1) * cs - beta),
-             (a + 1) + (a - 1) * cs + beta,       -2 * ((a - 1) + (a + 1) * cs),   (a + 1) + (a - 1) * cs - beta};
+             (a + 1) + (a - 1) * cs + beta,       -2 * ((a - 1) + (a + 1) * cs),    (a + 1) + (a - 1) * cs - beta};
         break;
     case kZpBiquadHighShelf:
-        r = {a * ((a + 1) + (a - 1) * cs + beta), -2 * a * ((a - 1) + (a + 1) * cs), a * ((a + 1) + (a - 1) * cs - beta),
-             (a + 1) - (a - 1) * cs + beta,       2 * ((a - 1) - (a + 1) * cs),     (a + 1) - (a - 1) * cs - beta};
+        r = {a * ((a + 1) + (a - 1) * cs + beta), -2 * a * ((a - 1) + (a + 1) * cs),
+             a * ((a + 1) + (a - 1) * cs - beta), (a + 1) - (a - 1) * cs + beta,
+             2 * ((a - 1) - (a + 1) * cs),        (a + 1) - (a - 1) * cs - beta};
         break;
     case kZpBiquadLowPass:
         r = {(1 - cs) / 2, 1 - cs, (1 - cs) / 2, 1 + alpha, -2 * cs, 1 - alpha};
@@ -125,10 +126,9 @@ void KeepStable(float& c2, float& c4)
     }
 }
 
-void Fill(ZpBiquadFilterState& state, const float* input, float* output, int count)
+// No library state (its creation failed): the block passes through rather than stay undefined.
+void PassThrough(const float* input, float* output, int count)
 {
-    // No library state (creation failed): pass the block through rather than leave it undefined.
-    (void)state;
     if (input != output)
         ippsCopy_32f(input, output, count);
 }
@@ -166,7 +166,7 @@ void ZpBiquadFilter::Process(ZpBiquadFilterState& state, const float* input, flo
     if (state.Synchronize(*this))
         ippsIIR64f_32f(input, output, count, state.GetDoubleState());
     else
-        Fill(state, input, output, count);
+        PassThrough(input, output, count);
     VectorAddScalar(output, count, kZpDenormalGuardFloat);
 }
 
@@ -206,7 +206,7 @@ void ZpBiquadFilterFloat::Process(ZpBiquadFilterState& state, const float* input
     if (state.SynchronizeFloat(*this))
         ippsIIR_32f(input, output, count, state.GetFloatState());
     else
-        Fill(state, input, output, count);
+        PassThrough(input, output, count);
     VectorAddScalar(output, count, kZpDenormalGuardFloat);
 }
 

@@ -130,5 +130,4 @@ private:
 void BiquadRunSSE(const float* coefficients, float* state, const float* input, float* output, int count);
 // In double, x widened, y kept in double in the state and written as float.
 void BiquadRunDoubleSSE(const double* coefficients, double* state, const float* input, float* output, int count);
-void BiquadRunDoubleIOSSE(const double* coefficients, double* state, const double* input, double* output,
-                          int count);
+void BiquadRunDoubleIOSSE(const double* coefficients, double* state, const double* input, double* output, int count);

@@ -97,12 +97,14 @@ struct Table
     void (*scale)(float*, int, float);
 };
 
-constexpr Table kPortable = {AddScalarPortable, MultiplyScalarPortable, MultiplyAddScalarPortable, AddPortable,
-                             SubtractPortable,  MultiplyPortable,       MixPortable,               ClampPortable,
-                             SumPortable,       ScalePortable};
-constexpr Table kSSE = {VectorAddScalarSSE, VectorMultiplyScalarSSE, VectorMultiplyAddScalarSSE, VectorAddSSE,
-                        VectorSubtractSSE,  VectorMultiplySSE,       VectorMixSSE,               VectorClampSSE,
-                        SumSSE,             VectorScaleSSE};
+constexpr Table kPortable = {AddScalarPortable, MultiplyScalarPortable, MultiplyAddScalarPortable,
+                             AddPortable,       SubtractPortable,       MultiplyPortable,
+                             MixPortable,       ClampPortable,          SumPortable,
+                             ScalePortable};
+constexpr Table kSSE = {VectorAddScalarSSE, VectorMultiplyScalarSSE, VectorMultiplyAddScalarSSE,
+                        VectorAddSSE,       VectorSubtractSSE,       VectorMultiplySSE,
+                        VectorMixSSE,       VectorClampSSE,          SumSSE,
+                        VectorScaleSSE};
 
 // Constant-initialised to the portable forms, so it is valid before any initialiser runs.
 const Table* sTable = &kPortable;

@@ -93,12 +93,12 @@ void PeakDecaySSE(float* dst, const float* src, int count, float factor, float o
 // the outputs).
 void StereoMatrixSSE(float* dst1, float* dst2, const float* a, const float* b, int count, float k11, float k12,
                      float k21, float k22);
-void StereoMatrixGainSSE(float* dst1, float* dst2, const float* a, const float* b, const float* g, int count,
-                         float k11, float k12, float k21, float k22);
+void StereoMatrixGainSSE(float* dst1, float* dst2, const float* a, const float* b, const float* g, int count, float k11,
+                         float k12, float k21, float k22);
 void StereoMatrixAccumulateSSE(float* dst1, float* dst2, const float* a, const float* b, int count, float k11,
                                float k12, float k21, float k22);
-void StereoMatrixGainAccumulateSSE(float* dst1, float* dst2, const float* a, const float* b, const float* g,
-                                   int count, float k11, float k12, float k21, float k22);
+void StereoMatrixGainAccumulateSSE(float* dst1, float* dst2, const float* a, const float* b, const float* g, int count,
+                                   float k11, float k12, float k21, float k22);
 
 // Integer conversions (SSE2): nearest integer, ties to even; the 16-bit forms keep the low 16 bits;
 // the clamped forms limit the float input to [low, high] before scaling.
@@ -118,5 +118,5 @@ void ResampleCubicSSE(const double* position, const double* step, int count, con
 void ResampleCubicInt16SSE(const double* position, const double* step, int count, const int16_t* src, float* dst,
                            int lastIndex);
 // ((1 - f) src[i] + f src[i+1]) * 2^-15
-void ResampleLinearInt16SSE(const double* position, const double* step, int count, const int16_t* src,
-                            float* dst, int lastIndex);
+void ResampleLinearInt16SSE(const double* position, const double* step, int count, const int16_t* src, float* dst,
+                            int lastIndex);

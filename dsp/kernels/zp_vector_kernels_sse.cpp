@@ -194,13 +194,15 @@ float MinScalar(float a, float b)
 void VectorMaximumSSE(const float* data, int count, float* out)
 {
     if (count > 0)
-        *out = Extreme(data, count, [](__m128 a, __m128 b) { return _mm_max_ps(a, b); }, MaxScalar);
+        *out = Extreme(
+            data, count, [](__m128 a, __m128 b) { return _mm_max_ps(a, b); }, MaxScalar);
 }
 
 void VectorMinimumSSE(const float* data, int count, float* out)
 {
     if (count > 0)
-        *out = Extreme(data, count, [](__m128 a, __m128 b) { return _mm_min_ps(a, b); }, MinScalar);
+        *out = Extreme(
+            data, count, [](__m128 a, __m128 b) { return _mm_min_ps(a, b); }, MinScalar);
 }
 
 void VectorMinMaxSSE(const float* data, int count, float* outMin, float* outMax)
@@ -238,7 +240,8 @@ void VectorMaximumMagnitudeSSE(const float* data, int count, float* out)
 
 void VectorSumSSE(const float* data, int count, float* out)
 {
-    *out = Reduce(data, nullptr, count, [](__m128 a, __m128) { return a; }, [](float a, float) { return a; });
+    *out = Reduce(
+        data, nullptr, count, [](__m128 a, __m128) { return a; }, [](float a, float) { return a; });
 }
 
 void VectorSumMagnitudeSSE(const float* data, int count, float* out)
@@ -251,33 +254,36 @@ void VectorSumMagnitudeSSE(const float* data, int count, float* out)
 
 void VectorDotProductSSE(const float* a, const float* b, int count, float* out)
 {
-    *out = Reduce(a, b, count, [](__m128 x, __m128 y) { return _mm_mul_ps(x, y); },
-                  [](float x, float y) { return x * y; });
+    *out = Reduce(
+        a, b, count, [](__m128 x, __m128 y) { return _mm_mul_ps(x, y); }, [](float x, float y) { return x * y; });
 }
 
 void VectorSumSquaresSSE(const float* data, int count, float* out)
 {
-    *out = Reduce(data, nullptr, count, [](__m128 a, __m128) { return _mm_mul_ps(a, a); },
-                  [](float a, float) { return a * a; });
+    *out = Reduce(
+        data, nullptr, count, [](__m128 a, __m128) { return _mm_mul_ps(a, a); }, [](float a, float) { return a * a; });
 }
 
 void VectorAddScalarSSE(float* data, int count, float value)
 {
     const __m128 v = _mm_set1_ps(value);
-    Map<1, 1>({data}, {data}, count, [v](const __m128* x, __m128* y) { y[0] = _mm_add_ps(x[0], v); },
-              [value](const float* x, float* y) { y[0] = x[0] + value; });
+    Map<1, 1>(
+        {data}, {data}, count, [v](const __m128* x, __m128* y) { y[0] = _mm_add_ps(x[0], v); },
+        [value](const float* x, float* y) { y[0] = x[0] + value; });
 }
 
 void VectorAddSSE(float* dst, const float* src, int count)
 {
-    Map<2, 1>({dst}, {dst, src}, count, [](const __m128* x, __m128* y) { y[0] = _mm_add_ps(x[0], x[1]); },
-              [](const float* x, float* y) { y[0] = x[0] + x[1]; });
+    Map<2, 1>(
+        {dst}, {dst, src}, count, [](const __m128* x, __m128* y) { y[0] = _mm_add_ps(x[0], x[1]); },
+        [](const float* x, float* y) { y[0] = x[0] + x[1]; });
 }
 
 void VectorSubtractSSE(float* dst, const float* src, int count)
 {
-    Map<2, 1>({dst}, {dst, src}, count, [](const __m128* x, __m128* y) { y[0] = _mm_sub_ps(x[0], x[1]); },
-              [](const float* x, float* y) { y[0] = x[0] - x[1]; });
+    Map<2, 1>(
+        {dst}, {dst, src}, count, [](const __m128* x, __m128* y) { y[0] = _mm_sub_ps(x[0], x[1]); },
+        [](const float* x, float* y) { y[0] = x[0] - x[1]; });
 }
 
 void VectorScaleSSE(float* data, int count, float factor)
@@ -300,23 +306,25 @@ void VectorClampSSE(float* data, int count, float low, float high)
 void VectorMultiplyScalarSSE(float* dst, const float* src, int count, float factor)
 {
     const __m128 k = _mm_set1_ps(factor);
-    Map<1, 1>({dst}, {src}, count, [k](const __m128* x, __m128* y) { y[0] = _mm_mul_ps(x[0], k); },
-              [factor](const float* x, float* y) { y[0] = x[0] * factor; });
+    Map<1, 1>(
+        {dst}, {src}, count, [k](const __m128* x, __m128* y) { y[0] = _mm_mul_ps(x[0], k); },
+        [factor](const float* x, float* y) { y[0] = x[0] * factor; });
 }
 
 void VectorMultiplyScalar2SSE(float* dst1, float* dst2, const float* src, int count, float factor)
 {
     const __m128 k = _mm_set1_ps(factor);
-    Map<1, 2>({dst1, dst2}, {src}, count, [k](const __m128* x, __m128* y) { y[0] = y[1] = _mm_mul_ps(x[0], k); },
-              [factor](const float* x, float* y) { y[0] = y[1] = x[0] * factor; });
+    Map<1, 2>(
+        {dst1, dst2}, {src}, count, [k](const __m128* x, __m128* y) { y[0] = y[1] = _mm_mul_ps(x[0], k); },
+        [factor](const float* x, float* y) { y[0] = y[1] = x[0] * factor; });
 }
 
 void VectorMultiplyAddScalarSSE(float* dst, const float* src, int count, float factor)
 {
     const __m128 k = _mm_set1_ps(factor);
-    Map<2, 1>({dst}, {dst, src}, count,
-              [k](const __m128* x, __m128* y) { y[0] = _mm_add_ps(x[0], _mm_mul_ps(x[1], k)); },
-              [factor](const float* x, float* y) { y[0] = x[0] + x[1] * factor; });
+    Map<2, 1>(
+        {dst}, {dst, src}, count, [k](const __m128* x, __m128* y) { y[0] = _mm_add_ps(x[0], _mm_mul_ps(x[1], k)); },
+        [factor](const float* x, float* y) { y[0] = x[0] + x[1] * factor; });
 }
 
 void VectorMultiplyAddScalar2SSE(float* dst1, float* dst2, const float* src, int count, float factor)
@@ -338,23 +346,26 @@ void VectorMultiplyAddScalar2SSE(float* dst1, float* dst2, const float* src, int
 
 void VectorMultiplySSE(float* dst, const float* a, const float* b, int count)
 {
-    Map<2, 1>({dst}, {a, b}, count, [](const __m128* x, __m128* y) { y[0] = _mm_mul_ps(x[0], x[1]); },
-              [](const float* x, float* y) { y[0] = x[0] * x[1]; });
+    Map<2, 1>(
+        {dst}, {a, b}, count, [](const __m128* x, __m128* y) { y[0] = _mm_mul_ps(x[0], x[1]); },
+        [](const float* x, float* y) { y[0] = x[0] * x[1]; });
 }
 
 void VectorMultiplyScaledSSE(float* dst, const float* a, const float* b, int count, float factor)
 {
     const __m128 k = _mm_set1_ps(factor);
-    Map<2, 1>({dst}, {a, b}, count, [k](const __m128* x, __m128* y) { y[0] = _mm_mul_ps(_mm_mul_ps(x[0], x[1]), k); },
-              [factor](const float* x, float* y) { y[0] = (x[0] * x[1]) * factor; });
+    Map<2, 1>(
+        {dst}, {a, b}, count, [k](const __m128* x, __m128* y) { y[0] = _mm_mul_ps(_mm_mul_ps(x[0], x[1]), k); },
+        [factor](const float* x, float* y) { y[0] = (x[0] * x[1]) * factor; });
 }
 
 void VectorMultiplyScaled2SSE(float* dst1, float* dst2, const float* a, const float* b, int count, float factor)
 {
     const __m128 k = _mm_set1_ps(factor);
-    Map<2, 2>({dst1, dst2}, {a, b}, count,
-              [k](const __m128* x, __m128* y) { y[0] = y[1] = _mm_mul_ps(_mm_mul_ps(x[0], x[1]), k); },
-              [factor](const float* x, float* y) { y[0] = y[1] = (x[0] * x[1]) * factor; });
+    Map<2, 2>(
+        {dst1, dst2}, {a, b}, count,
+        [k](const __m128* x, __m128* y) { y[0] = y[1] = _mm_mul_ps(_mm_mul_ps(x[0], x[1]), k); },
+        [factor](const float* x, float* y) { y[0] = y[1] = (x[0] * x[1]) * factor; });
 }
 
 void VectorMixSSE(float* dst, const float* a, float ka, const float* b, float kb, int count)
@@ -368,17 +379,18 @@ void VectorMixSSE(float* dst, const float* a, float ka, const float* b, float kb
 
 void VectorMultiplyAccumulateSSE(float* dst, const float* a, const float* b, int count)
 {
-    Map<3, 1>({dst}, {dst, a, b}, count,
-              [](const __m128* x, __m128* y) { y[0] = _mm_add_ps(x[0], _mm_mul_ps(x[1], x[2])); },
-              [](const float* x, float* y) { y[0] = x[0] + x[1] * x[2]; });
+    Map<3, 1>(
+        {dst}, {dst, a, b}, count, [](const __m128* x, __m128* y) { y[0] = _mm_add_ps(x[0], _mm_mul_ps(x[1], x[2])); },
+        [](const float* x, float* y) { y[0] = x[0] + x[1] * x[2]; });
 }
 
 void VectorMultiplyScaledAccumulateSSE(float* dst, const float* a, const float* b, int count, float factor)
 {
     const __m128 k = _mm_set1_ps(factor);
-    Map<3, 1>({dst}, {dst, a, b}, count,
-              [k](const __m128* x, __m128* y) { y[0] = _mm_add_ps(x[0], _mm_mul_ps(_mm_mul_ps(x[1], x[2]), k)); },
-              [factor](const float* x, float* y) { y[0] = x[0] + (x[1] * x[2]) * factor; });
+    Map<3, 1>(
+        {dst}, {dst, a, b}, count,
+        [k](const __m128* x, __m128* y) { y[0] = _mm_add_ps(x[0], _mm_mul_ps(_mm_mul_ps(x[1], x[2]), k)); },
+        [factor](const float* x, float* y) { y[0] = x[0] + (x[1] * x[2]) * factor; });
 }
 
 void VectorMultiplyScaledAccumulate2SSE(float* dst1, float* dst2, const float* a, const float* b, int count,
@@ -491,19 +503,20 @@ void ComplexMagnitudeSSE(float* dst, const float* src, int count)
 void PeakDecaySSE(float* dst, const float* src, int count, float factor, float offset)
 {
     const __m128 k = _mm_set1_ps(factor), o = _mm_set1_ps(offset);
-    Map<2, 1>({dst}, {dst, src}, count,
-              [k, o](const __m128* x, __m128* y) { y[0] = _mm_max_ps(_mm_add_ps(_mm_mul_ps(x[0], k), o), x[1]); },
-              [factor, offset](const float* x, float* y) {
-                  const float d = x[0] * factor + offset;
-                  y[0] = x[1] > d ? x[1] : d;
-              });
+    Map<2, 1>(
+        {dst}, {dst, src}, count,
+        [k, o](const __m128* x, __m128* y) { y[0] = _mm_max_ps(_mm_add_ps(_mm_mul_ps(x[0], k), o), x[1]); },
+        [factor, offset](const float* x, float* y) {
+            const float d = x[0] * factor + offset;
+            y[0] = x[1] > d ? x[1] : d;
+        });
 }
 
 namespace {
 
 template <bool kGain, bool kAccumulate>
-void Matrix(float* dst1, float* dst2, const float* a, const float* b, const float* g, int count, float k11,
-            float k12, float k21, float k22)
+void Matrix(float* dst1, float* dst2, const float* a, const float* b, const float* g, int count, float k11, float k12,
+            float k21, float k22)
 {
     const __m128 v11 = _mm_set1_ps(k11), v12 = _mm_set1_ps(k12), v21 = _mm_set1_ps(k21), v22 = _mm_set1_ps(k22);
     int i = 0;
@@ -553,8 +566,8 @@ void StereoMatrixSSE(float* dst1, float* dst2, const float* a, const float* b, i
     Matrix<false, false>(dst1, dst2, a, b, nullptr, count, k11, k12, k21, k22);
 }
 
-void StereoMatrixGainSSE(float* dst1, float* dst2, const float* a, const float* b, const float* g, int count,
-                         float k11, float k12, float k21, float k22)
+void StereoMatrixGainSSE(float* dst1, float* dst2, const float* a, const float* b, const float* g, int count, float k11,
+                         float k12, float k21, float k22)
 {
     Matrix<true, false>(dst1, dst2, a, b, g, count, k11, k12, k21, k22);
 }
@@ -565,8 +578,8 @@ void StereoMatrixAccumulateSSE(float* dst1, float* dst2, const float* a, const f
     Matrix<false, true>(dst1, dst2, a, b, nullptr, count, k11, k12, k21, k22);
 }
 
-void StereoMatrixGainAccumulateSSE(float* dst1, float* dst2, const float* a, const float* b, const float* g,
-                                   int count, float k11, float k12, float k21, float k22)
+void StereoMatrixGainAccumulateSSE(float* dst1, float* dst2, const float* a, const float* b, const float* g, int count,
+                                   float k11, float k12, float k21, float k22)
 {
     Matrix<true, true>(dst1, dst2, a, b, g, count, k11, k12, k21, k22);
 }

@@ -147,8 +147,8 @@ void ResampleCubicInt16SSE(const double* position, const double* step, int count
              [](const int16_t* s, double f) { return Cubic(s, f) * kInt16Scale; });
 }
 
-void ResampleLinearInt16SSE(const double* position, const double* step, int count, const int16_t* src,
-                            float* dst, int lastIndex)
+void ResampleLinearInt16SSE(const double* position, const double* step, int count, const int16_t* src, float* dst,
+                            int lastIndex)
 {
     Resample(position, step, count, src, dst, lastIndex, [](const int16_t* s, double f) {
         return ((1.0 - f) * static_cast<double>(s[0]) + f * static_cast<double>(s[1])) * kInt16Scale;

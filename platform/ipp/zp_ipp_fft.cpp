@@ -231,8 +231,7 @@ IppStatus ippsFFTInv_PermToR_32f_I(Ipp32f* pSrcDst, const IppsFFTSpec_R_32f* pFF
     return Run(pSrcDst, pFFTSpec, pBuffer, false);
 }
 
-IppStatus ippsFFTFwd_RToPerm_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
-                                 Ipp8u* pBuffer)
+IppStatus ippsFFTFwd_RToPerm_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
 {
     if (pSrc == nullptr || pDst == nullptr || pFFTSpec == nullptr)
         return ippStsNullPtrErr;
@@ -243,8 +242,7 @@ IppStatus ippsFFTFwd_RToPerm_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFT
     return Run(pDst, pFFTSpec, pBuffer, true);
 }
 
-IppStatus ippsFFTInv_PermToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
-                                 Ipp8u* pBuffer)
+IppStatus ippsFFTInv_PermToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
 {
     if (pSrc == nullptr || pDst == nullptr || pFFTSpec == nullptr)
         return ippStsNullPtrErr;

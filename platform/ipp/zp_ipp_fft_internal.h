@@ -19,8 +19,8 @@
 
 struct ZpIppFftStage
 {
-    int length;         // n
-    int stride;         // s
+    int length;            // n
+    int stride;            // s
     const float* twiddles; // radix 4: w1 re, w1 im, w2 re, w2 im, w3 re, w3 im, m values each
     // Stride-4 radix-4 stage: the six values of each p repeated four times (24 floats per p), so the
     // SIMD path loads them instead of broadcasting. Null otherwise.

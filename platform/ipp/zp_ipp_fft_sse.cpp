@@ -17,8 +17,8 @@ struct Butterfly
     __m128 y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
 };
 
-inline void Radix4(__m128 ar, __m128 ai, __m128 br, __m128 bi, __m128 cr, __m128 ci, __m128 dr, __m128 di,
-                   __m128 w1r, __m128 w1i, __m128 w2r, __m128 w2i, __m128 w3r, __m128 w3i, Butterfly& out)
+inline void Radix4(__m128 ar, __m128 ai, __m128 br, __m128 bi, __m128 cr, __m128 ci, __m128 dr, __m128 di, __m128 w1r,
+                   __m128 w1i, __m128 w2r, __m128 w2i, __m128 w3r, __m128 w3i, Butterfly& out)
 {
     const __m128 t0r = _mm_add_ps(ar, cr), t0i = _mm_add_ps(ai, ci);
     const __m128 t1r = _mm_sub_ps(ar, cr), t1i = _mm_sub_ps(ai, ci);
@@ -80,9 +80,8 @@ void FirstStageSplit(const float* xr, const float* xi, float* yr, float* yi, con
     {
         Radix4(_mm_load_ps(xr + p), _mm_load_ps(xi + p), _mm_load_ps(xr + p + m), _mm_load_ps(xi + p + m),
                _mm_load_ps(xr + p + 2 * m), _mm_load_ps(xi + p + 2 * m), _mm_load_ps(xr + p + 3 * m),
-               _mm_load_ps(xi + p + 3 * m), _mm_load_ps(tw + p), _mm_load_ps(tw + m + p),
-               _mm_load_ps(tw + 2 * m + p), _mm_load_ps(tw + 3 * m + p), _mm_load_ps(tw + 4 * m + p),
-               _mm_load_ps(tw + 5 * m + p), o);
+               _mm_load_ps(xi + p + 3 * m), _mm_load_ps(tw + p), _mm_load_ps(tw + m + p), _mm_load_ps(tw + 2 * m + p),
+               _mm_load_ps(tw + 3 * m + p), _mm_load_ps(tw + 4 * m + p), _mm_load_ps(tw + 5 * m + p), o);
         StoreTransposed<kPad>(yr, p, shift, o.y0r, o.y1r, o.y2r, o.y3r);
         StoreTransposed<kPad>(yi, p, shift, o.y0i, o.y1i, o.y2i, o.y3i);
     }
@@ -190,8 +189,8 @@ void Radix4Stage(const float* xr, const float* xi, float* yr, float* yi, const Z
         {
             Radix4(_mm_load_ps(ar + q), _mm_load_ps(ai + q), _mm_load_ps(ar + q + quarter),
                    _mm_load_ps(ai + q + quarter), _mm_load_ps(ar + q + 2 * quarter), _mm_load_ps(ai + q + 2 * quarter),
-                   _mm_load_ps(ar + q + 3 * quarter), _mm_load_ps(ai + q + 3 * quarter), w1r, w1i, w2r, w2i, w3r,
-                   w3i, o);
+                   _mm_load_ps(ar + q + 3 * quarter), _mm_load_ps(ai + q + 3 * quarter), w1r, w1i, w2r, w2i, w3r, w3i,
+                   o);
             if constexpr (kToData)
             {
                 StorePairs(yr, out[0] + q, o.y0r, o.y0i);

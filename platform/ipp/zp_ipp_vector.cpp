@@ -19,12 +19,12 @@ IppStatus Check(int len, Ptrs... ptrs)
     return ippStsNoErr;
 }
 
-#define ZP_IPP_CHECK(...)                                                                                         \
-    do                                                                                                            \
-    {                                                                                                             \
-        const IppStatus zpStatus = Check(__VA_ARGS__);                                                            \
-        if (zpStatus != ippStsNoErr)                                                                              \
-            return zpStatus;                                                                                      \
+#define ZP_IPP_CHECK(...)                                                                                              \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const IppStatus zpStatus = Check(__VA_ARGS__);                                                                 \
+        if (zpStatus != ippStsNoErr)                                                                                   \
+            return zpStatus;                                                                                           \
     } while (false)
 
 template <typename Window>

@@ -32,7 +32,9 @@ TEST(ZpSignalWindow, ShapesMatchTheirClosedForms)
         [](int, int) { return 1.0; },
         [](int i, int n) { return 0.53836 - 0.46164 * std::cos(2 * kPi * i / (n - 1)); },
         [](int i, int n) { return 0.5 * (1 - std::cos(2 * kPi * i / (n - 1))); },
-        [](int i, int n) { return 0.42 - 0.5 * std::cos(2 * kPi * i / (n - 1)) + 0.08 * std::cos(4 * kPi * i / (n - 1)); },
+        [](int i, int n) {
+            return 0.42 - 0.5 * std::cos(2 * kPi * i / (n - 1)) + 0.08 * std::cos(4 * kPi * i / (n - 1));
+        },
         [](int i, int n) { return std::sin(kPi * i / (n - 1)); },
         [](int i, int n) {
             const double x = 2.0 * i / (n - 1) - 1;

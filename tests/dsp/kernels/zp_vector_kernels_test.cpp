@@ -20,7 +20,9 @@ const int kSizes[] = {0, 1, 3, 4, 5, 17, 64, 1023};
 class Buffer
 {
 public:
-    Buffer(int count, int offset, unsigned seed) : mCount(count), mOffset(offset)
+    Buffer(int count, int offset, unsigned seed)
+        : mCount(count)
+        , mOffset(offset)
     {
         mStorage.assign(static_cast<std::size_t>(count + 2 * kGuard + 8), kGuardValue);
         std::mt19937 gen(seed);
@@ -77,8 +79,7 @@ const ElementCase kElementCases[] = {
      [](float d, float, float) { return double(d) + double(0.37f); }, true},
     {"MultiplyScalar", [](float* d, const float* a, const float*, int n) { VectorMultiplyScalar(d, a, n, -1.7f); },
      [](float, float a, float) { return double(a) * double(-1.7f); }, true},
-    {"MultiplyAddScalar",
-     [](float* d, const float* a, const float*, int n) { VectorMultiplyAddScalar(d, a, n, 0.3f); },
+    {"MultiplyAddScalar", [](float* d, const float* a, const float*, int n) { VectorMultiplyAddScalar(d, a, n, 0.3f); },
      [](float d, float a, float) { return double(d) + double(a) * double(0.3f); }, false},
     {"Add", [](float* d, const float* a, const float*, int n) { VectorAdd(d, a, n); },
      [](float d, float a, float) { return double(d) + double(a); }, true},
@@ -311,8 +312,8 @@ TEST(ZpVectorKernelsSSE, ScaledAndDualOutputForms)
         check([&](int i) { return x[i] * 1 + y[i] * 2; }, [&](int i) { return x[i] * 3 + y[i] * 4; }, false);
         reset();
         StereoMatrixAccumulateSSE(d1.Data(), d2.Data(), a.Data(), b.Data(), n, 1, 2, 3, 4);
-        check([&](int i) { return (x[i] * 1 + y[i] * 2) + o1[i]; }, [&](int i) { return (x[i] * 3 + y[i] * 4) + o2[i]; },
-              false);
+        check([&](int i) { return (x[i] * 1 + y[i] * 2) + o1[i]; },
+              [&](int i) { return (x[i] * 3 + y[i] * 4) + o2[i]; }, false);
         reset();
         StereoMatrixGainSSE(d1.Data(), d2.Data(), a.Data(), b.Data(), b.Data(), n, 1, 2, 3, 4);
         check([&](int i) { return (x[i] * y[i]) * 1 + (y[i] * y[i]) * 2; },

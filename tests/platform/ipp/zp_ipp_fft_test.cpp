@@ -172,7 +172,8 @@ std::string PathName(const testing::TestParamInfo<bool>& info)
 // Data in a guarded array, starting one float past an aligned address.
 struct GuardedData
 {
-    explicit GuardedData(const std::vector<float>& x) : storage(x.size() + 34, 1234.5f)
+    explicit GuardedData(const std::vector<float>& x)
+        : storage(x.size() + 34, 1234.5f)
     {
         std::copy(x.begin(), x.end(), storage.begin() + 17);
     }
@@ -237,8 +238,8 @@ TEST_P(ZpIppFFT, InverseMatchesReferenceForEverySize)
             {
                 Complex sum = 0.0;
                 for (std::size_t k = 0; k < n; ++k)
-                    sum += full[k] * std::polar(1.0, 2.0 * kPi * static_cast<double>((k * j) % n) /
-                                                         static_cast<double>(n));
+                    sum += full[k] *
+                           std::polar(1.0, 2.0 * kPi * static_cast<double>((k * j) % n) / static_cast<double>(n));
                 want[j] = sum.real();
             }
         }

@@ -163,7 +163,8 @@ TEST(ZpIppVector, TranscendentalsAgainstDouble)
     const std::vector<float> x = v;
     ASSERT_EQ(ippsLn_32f_I(v.data(), 300), ippStsNoErr);
     for (int i = 0; i < 300; ++i)
-        EXPECT_NEAR(v[i], std::log(static_cast<double>(x[i])), 2.4e-7 * std::max(1.0, std::abs(std::log(static_cast<double>(x[i])))));
+        EXPECT_NEAR(v[i], std::log(static_cast<double>(x[i])),
+                    2.4e-7 * std::max(1.0, std::abs(std::log(static_cast<double>(x[i])))));
     ASSERT_EQ(ippsExp_32f_I(v.data(), 300), ippStsNoErr);
     for (int i = 0; i < 300; ++i)
         EXPECT_NEAR(v[i], x[i], 5e-7 * x[i]);
