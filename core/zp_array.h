@@ -5,6 +5,7 @@
 #include "core/zp_memory.h"
 #include "core/zp_object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -145,7 +146,14 @@ public:
     {
         if (n <= 0)
             return;
+        // Values taken from this queue's own storage are found again after it moved.
+        uintptr_t first = reinterpret_cast<uintptr_t>(mStorage.mItems);
+        uintptr_t at = reinterpret_cast<uintptr_t>(values);
+        bool own = first != 0 && at >= first && at < first + static_cast<size_t>(mStorage.mCapacity) * sizeof(T);
+        size_t offset = own ? (at - first) / sizeof(T) : 0;
         T* target = Reserve(n);
+        if (own)
+            values = mStorage.mItems + offset;
         std::memmove(static_cast<void*>(target), static_cast<const void*>(values), static_cast<size_t>(n) * sizeof(T));
         mCount += n;
     }

@@ -699,6 +699,16 @@ TEST(ZpArrayQueue, PushPopInOrder)
     queue.Push(values, 2);
     queue.Pop(out, 2);
     EXPECT_EQ(out[1], 2.0f);
+
+    // Pushing the queue's own values again while it grows.
+    ZpArrayQueue<float> echo;
+    echo.Push(values, 4);
+    echo.Push(echo.GetData(), 4);
+    echo.Push(echo.GetData(), 8);
+    ASSERT_EQ(echo.GetCount(), 16);
+    EXPECT_EQ(echo.GetCapacity(), 16);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(echo.GetData()[i], values[i % 4]) << i;
 }
 
 TEST(ZpValueArray, InsertRemoveAndAliasing)
