@@ -100,7 +100,10 @@ IppStatus Filter(const float* src, float* dst, int len, IIRState* state, std::ui
         for (int i = 0; i < len; ++i)
         {
             const double x = static_cast<double>(in[i]);
-            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            // Everything but the last output first: the recursion then waits for one multiply and
+            // one subtraction per sample.
+            const double partial = ((b0 * x + b1 * x1) + b2 * x2) - a2 * y2;
+            const double y = partial - a1 * y1;
             x2 = x1;
             x1 = x;
             y2 = y1;
