@@ -217,6 +217,16 @@ inline char16_t widenByte(char c) noexcept
     return static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c)));
 }
 
+inline char16_t widenChar(char c) noexcept
+{
+    return widenByte(c);
+}
+
+inline char16_t widenChar(char16_t c) noexcept
+{
+    return c;
+}
+
 int32_t clampCount(int64_t value) noexcept
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, ZpString::kWhole));
@@ -918,10 +928,12 @@ void ZpString::SplitByTextWith(const ZpString& separator, void (*add)(void*, con
 
 // ------------------------------------------------------------------------------------ comparing
 
-char16_t ZpString::FoldAccent(char16_t character) noexcept
+namespace {
+
+constexpr char16_t kDirectFoldEnd = 0x0300; // Latin-1 Supplement and Latin Extended-A/B
+
+char16_t searchFoldTable(char16_t character) noexcept
 {
-    if (character < 0xC0 || character > kZpAccentFoldTable[kZpAccentFoldCount - 1].mCharacter)
-        return character;
     int lo = 0;
     int hi = kZpAccentFoldCount - 1;
     while (lo <= hi)
@@ -938,31 +950,84 @@ char16_t ZpString::FoldAccent(char16_t character) noexcept
     return character;
 }
 
+// Direct lookup for the Latin range, where most folded text lies; built once on first use (a
+// function-local static, so concurrent first calls are safe).
+struct DirectFold
+{
+    char16_t mBase[kDirectFoldEnd - 0xC0];
+    DirectFold() noexcept
+    {
+        for (char16_t c = 0xC0; c < kDirectFoldEnd; ++c)
+            mBase[c - 0xC0] = searchFoldTable(c);
+    }
+};
+
+const DirectFold& directFold() noexcept
+{
+    static const DirectFold sTable;
+    return sTable;
+}
+
+inline char16_t foldAccent(char16_t c) noexcept
+{
+    if (c < 0xC0)
+        return c;
+    if (c < kDirectFoldEnd)
+        return directFold().mBase[c - 0xC0];
+    if (c > kZpAccentFoldTable[kZpAccentFoldCount - 1].mCharacter)
+        return c;
+    return searchFoldTable(c);
+}
+
+// Compares from two zero-terminated character runs; both stop at their terminators.
+template <bool NoCase, class A, class B>
+int32_t compareRuns(const A* a, const B* b, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        char16_t x = widenChar(a[i]);
+        char16_t y = widenChar(b[i]);
+        if (x != y)
+        {
+            x = foldAccent(x);
+            y = foldAccent(y);
+            if constexpr (NoCase)
+            {
+                x = lowerAscii(x);
+                y = lowerAscii(y);
+            }
+            if (x != y)
+                return static_cast<int32_t>(x) - static_cast<int32_t>(y);
+        }
+        // Equal after folding: a terminator on one side means one on the other (no character folds
+        // to 0), so neither run is read past its end.
+        if (x == 0)
+            return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+char16_t ZpString::FoldAccent(char16_t character) noexcept
+{
+    return foldAccent(character);
+}
+
 template <bool NoCase>
 int32_t ZpString::CompareImpl(int32_t start, const ZpString& other, int32_t otherStart, int32_t count) const noexcept
 {
     start = std::clamp(start, 0, mLength);
     otherStart = std::clamp(otherStart, 0, other.mLength);
-    for (int32_t i = 0; i < count; ++i)
+    if (IsLiteral())
     {
-        char16_t a = GetChar(start + i);
-        char16_t b = other.GetChar(otherStart + i);
-        if (a != b)
-        {
-            a = FoldAccent(a);
-            b = FoldAccent(b);
-            if constexpr (NoCase)
-            {
-                a = lowerAscii(a);
-                b = lowerAscii(b);
-            }
-            if (a != b)
-                return static_cast<int32_t>(a) - static_cast<int32_t>(b);
-        }
-        if (a == 0)
-            return 0;
+        if (other.IsLiteral())
+            return compareRuns<NoCase>(mLiteral + start, other.mLiteral + otherStart, count);
+        return compareRuns<NoCase>(mLiteral + start, other.mChars + otherStart, count);
     }
-    return 0;
+    if (other.IsLiteral())
+        return compareRuns<NoCase>(mChars + start, other.mLiteral + otherStart, count);
+    return compareRuns<NoCase>(mChars + start, other.mChars + otherStart, count);
 }
 
 int32_t ZpString::Compare(int32_t start, const ZpString& other, int32_t otherStart, int32_t count) const noexcept
@@ -990,28 +1055,40 @@ bool ZpString::operator==(const ZpString& other) const noexcept
     return true;
 }
 
-int32_t ZpString::Hash() const noexcept
+namespace {
+
+template <class Char>
+uint32_t hashRun(const Char* chars, int32_t length) noexcept
 {
     uint32_t hash = 0;
     auto mix = [&](int32_t i) {
-        char16_t c = GetChar(i);
+        char16_t c = widenChar(chars[i]);
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c + 32);
+        // The low byte, sign-extended, shifted by the index.
         const auto low = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c & 0xFF)));
         hash ^= low << (i % 32);
     };
-    if (mLength < 16)
+    if (length < 16)
     {
-        for (int32_t i = 0; i < mLength; ++i)
+        for (int32_t i = 0; i < length; ++i)
             mix(i);
     }
     else
     {
-        const int32_t m = std::min(mLength / 4, 8);
+        // Long texts: only indexes 0 and, from 20 characters on, 4.
+        const int32_t m = std::min(length / 4, 8);
         for (int32_t i = 0; i < m; i += 4)
             mix(i);
     }
-    return static_cast<int32_t>(hash);
+    return hash;
+}
+
+} // namespace
+
+int32_t ZpString::Hash() const noexcept
+{
+    return static_cast<int32_t>(IsLiteral() ? hashRun(mLiteral, mLength) : hashRun(mChars, mLength));
 }
 
 int32_t ZpString::MatchScore(const ZpString& other) const noexcept
