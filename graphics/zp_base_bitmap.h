@@ -1,12 +1,11 @@
 #pragma once
 // The part common to pixel containers (32-bit bitmaps and coverage masks): size and clip rectangle.
+#include "core/zp_map.h"
 #include "core/zp_object.h"
 #include "graphics/zp_geometry.h"
 
 #include <cstdint>
 
-// The tag table of held objects (eight slots keyed by 32-bit tags) joins this class with the
-// library's fixed hash map.
 class ZpBaseBitmap : public ZpObject
 {
 public:
@@ -28,8 +27,13 @@ public:
     // Returns true when nothing remains. Only this clip and the source's size take part.
     bool ClipBlit(ZpRect& dst, int32_t sourceWidth, int32_t sourceHeight, ZpPoint& sourcePosition) const;
 
+    // Up to eight objects attached under 32-bit tags; owned ones are deleted with the bitmap.
+    ZpFixedHashMap<8>& GetHeldObjects() { return mHeldObjects; }
+    const ZpFixedHashMap<8>& GetHeldObjects() const { return mHeldObjects; }
+
 protected:
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     ZpRect mClip;
+    ZpFixedHashMap<8> mHeldObjects;
 };

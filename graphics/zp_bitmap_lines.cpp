@@ -2,6 +2,8 @@
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_bitmap_raster.h"
 
+#include "core/zp_sort.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -169,64 +171,6 @@ int compareEdges(const ZpPolygonEdge& a, const ZpPolygonEdge& b)
     return 0;
 }
 
-// The list quicksort: median of three, partition, selection sort below 8 entries.
-void sortRange(std::vector<ZpPolygonEdge>& e, int64_t lo, int64_t hi)
-{
-    auto gt = [&](int64_t i, int64_t j) { return compareEdges(e[size_t(i)], e[size_t(j)]) > 0; };
-    auto eq = [&](int64_t i, int64_t j) { return compareEdges(e[size_t(i)], e[size_t(j)]) == 0; };
-    auto swapAt = [&](int64_t i, int64_t j) { std::swap(e[size_t(i)], e[size_t(j)]); };
-    while (hi - lo + 1 >= 8)
-    {
-        int64_t mid = (lo + hi) / 2;
-        if (gt(lo, hi))
-            swapAt(lo, hi);
-        if (gt(lo, mid))
-            swapAt(lo, mid);
-        if (gt(mid, hi))
-            swapAt(mid, hi);
-        int64_t a = lo, b = hi;
-        for (;;)
-        {
-            if (mid > a)
-                do
-                    ++a;
-                while (a < mid && !gt(a, mid));
-            if (mid <= a)
-                do
-                    ++a;
-                while (a <= hi && !gt(a, mid));
-            do
-                --b;
-            while (b > mid && gt(b, mid));
-            if (b < a)
-                break;
-            swapAt(a, b);
-            if (mid == b)
-                mid = a;
-        }
-        ++b;
-        if (mid < b)
-            do
-                --b;
-            while (b > mid && eq(b, mid));
-        if (mid >= b)
-            do
-                --b;
-            while (b > lo && eq(b, mid));
-        sortRange(e, lo, b);
-        lo = a;
-    }
-    while (hi > lo)
-    {
-        int64_t greatest = lo;
-        for (int64_t i = lo + 1; i <= hi; ++i)
-            if (gt(i, greatest))
-                greatest = i;
-        swapAt(greatest, hi);
-        --hi;
-    }
-}
-
 int64_t edgeXAt(const ZpPolygonEdge& e, int64_t y)
 {
     return e.topX + (int64_t(e.bottomX - e.topX) * (y - e.topY)) / (int64_t(e.bottomY) - e.topY);
@@ -241,8 +185,9 @@ constexpr int64_t kHistoryRows = 64;
 
 void ZpSortPolygonEdges(std::vector<ZpPolygonEdge>& edges)
 {
+    // The library's list quicksort: ties end where it puts them, as for every sorted list.
     if (edges.size() > 1)
-        sortRange(edges, 0, int64_t(edges.size()) - 1);
+        ZpQuickSort(edges.data(), 0, int32_t(edges.size()) - 1, compareEdges);
 }
 
 void ZpAdvancePolygonEdges(std::vector<ZpPolygonEdge>& active)

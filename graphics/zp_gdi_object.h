@@ -106,6 +106,14 @@ uint8_t* ZpGetSystemBitmapBits(ZpSystemHandle bitmap, int32_t& width, int32_t& h
                                int32_t bytesPerPixel);
 // Width, height and bits of a DIB section; false for an invalid handle.
 bool ZpGetSystemBitmapInfo(ZpSystemHandle bitmap, int32_t& width, int32_t& height, void*& bits);
+// A memory device context compatible with the screen (CreateCompatibleDC), or null; wrap it in an
+// owning ZpWin32DC of kind 0.
+ZpSystemHandle ZpCreateMemoryDC();
+// The screen's device context (GetDC of no window), or null; wrap it in ZpWin32DC(handle, nullptr)
+// so that it goes back with ReleaseDC.
+ZpSystemHandle ZpGetScreenDC();
+// True while the handle names a live GDI object or device context.
+bool ZpIsGDIHandleLive(ZpSystemHandle handle);
 // The 256 colours of one palette over another's, in index order.
 void ZpCopyPalette(ZpColor* destination, const ZpColor* source);
 // GDI objects the process holds (GetGuiResources under win32, live stand-ins natively): a

@@ -27,6 +27,13 @@ std::mutex& registryLock()
     static std::mutex lock;
     return lock;
 }
+struct HeadlessDC
+{
+    uint32_t magic = 0x5A504443; // "ZPDC"
+};
+
+HeadlessDC sScreenDC;
+
 std::unordered_set<void*>& registry()
 {
     static std::unordered_set<void*> live;
@@ -57,9 +64,18 @@ void ZpGDIObject::DeleteHandle(ZpGDIRecord& record)
     }
 }
 
-void ZpWin32DC::Release(ZpGDIRecord& /*record*/)
+void ZpWin32DC::Release(ZpGDIRecord& record)
 {
-    // No device contexts exist without a window system; nothing to give back.
+    // Memory DCs are stand-ins in the registry; the screen's DC (kind 1) needs nothing back.
+    if (record.kind == 1)
+        return;
+    HeadlessDC* dc = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(registryLock());
+        if (registry().erase(record.handle))
+            dc = static_cast<HeadlessDC*>(record.handle);
+    }
+    delete dc;
 }
 
 ZpSystemHandle ZpCreateDIBSection32(int32_t width, int32_t height, void** bits)
@@ -138,4 +154,35 @@ int32_t ZpGetGDIObjectCount()
 {
     std::lock_guard<std::mutex> guard(registryLock());
     return int32_t(registry().size());
+}
+
+ZpSystemHandle ZpCreateMemoryDC()
+{
+    auto* dc = new (std::nothrow) HeadlessDC;
+    if (!dc)
+        return nullptr;
+    try
+    {
+        std::lock_guard<std::mutex> guard(registryLock());
+        registry().insert(dc);
+    }
+    catch (...)
+    {
+        delete dc;
+        return nullptr;
+    }
+    return dc;
+}
+
+ZpSystemHandle ZpGetScreenDC()
+{
+    return &sScreenDC;
+}
+
+bool ZpIsGDIHandleLive(ZpSystemHandle handle)
+{
+    if (handle == &sScreenDC)
+        return true;
+    std::lock_guard<std::mutex> guard(registryLock());
+    return handle && registry().count(handle) != 0;
 }

@@ -99,3 +99,18 @@ int32_t ZpGetGDIObjectCount()
 {
     return int32_t(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
 }
+
+ZpSystemHandle ZpCreateMemoryDC()
+{
+    return CreateCompatibleDC(nullptr);
+}
+
+ZpSystemHandle ZpGetScreenDC()
+{
+    return GetDC(nullptr);
+}
+
+bool ZpIsGDIHandleLive(ZpSystemHandle handle)
+{
+    return handle && GetObjectType(static_cast<HGDIOBJ>(handle)) != 0;
+}

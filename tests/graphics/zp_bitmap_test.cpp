@@ -1,5 +1,7 @@
 // Bitmap housekeeping, colour conversion, the clip step, blits, fills and rectangle outlines.
 #include "graphics/zp_bitmap.h"
+#include "graphics/zp_drawer_clip.h"
+#include "graphics/zp_drawer_to_bitmap.h"
 
 #include "core/zp_memory.h"
 #include "tests/graphics/zp_raster_test_util.h"
@@ -337,4 +339,47 @@ TEST(ZpBitmap, FillsAndOutlines)
     EXPECT_EQ(b.GetPixel(18, 10), ZpColor(1, 2, 3, 4));
     EXPECT_EQ(b.GetPixel(3, 7), ZpColor(0, 0, 0, 255));
     EXPECT_TRUE(b.BorderIntact());
+}
+
+TEST(ZpDrawerClip, NarrowsAndRestores)
+{
+    ZpBitmap bitmap(ZpSize{50, 40}, false);
+    ZpDrawerToZpBitmap drawer(&bitmap);
+    drawer.SetClipRect(ZpRect(5, 5, 30, 30));
+    {
+        ZpDrawerClip clip(&drawer, ZpRect(20, 0, 45, 25), true);
+        EXPECT_EQ(bitmap.GetClipRect(), ZpRect(20, 5, 30, 25));
+        {
+            ZpDrawerClip outside(&drawer, ZpRect(35, 35, 39, 39), true);
+            EXPECT_TRUE(bitmap.GetClipRect().IsEmpty());
+        }
+        EXPECT_EQ(bitmap.GetClipRect(), ZpRect(20, 5, 30, 25));
+    }
+    EXPECT_EQ(bitmap.GetClipRect(), ZpRect(5, 5, 30, 30));
+    try
+    {
+        ZpDrawerClip plain(&drawer, ZpRect(1, 2, 3, 4), false);
+        EXPECT_EQ(bitmap.GetClipRect(), ZpRect(1, 2, 3, 4));
+        throw 1;
+    }
+    catch (int)
+    {
+    }
+    EXPECT_EQ(bitmap.GetClipRect(), ZpRect(5, 5, 30, 30));
+}
+
+TEST(ZpBitmap, HeldObjectsGoWithTheBitmap)
+{
+    struct Probe : ZpObject
+    {
+        explicit Probe(int* c) : counter(c) {}
+        ~Probe() override { ++*counter; }
+        int* counter;
+    };
+    int deleted = 0;
+    {
+        ZpBitmap bitmap(ZpSize{2, 2}, false);
+        bitmap.GetHeldObjects().Insert(0x5043425A, ZpHeldPointer::Owned(new Probe(&deleted)));
+    }
+    EXPECT_EQ(deleted, 1);
 }

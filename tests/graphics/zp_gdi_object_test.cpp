@@ -130,3 +130,38 @@ TEST(ZpGDIObject, UnownedHandleSurvivesItsWrapper)
     EXPECT_FALSE(ZpGetSystemBitmapInfo(handle, width, height, again));
     EXPECT_LE(ZpGetGDIObjectCount(), withHandle);
 }
+
+TEST(ZpWin32DC, MemoryContextsAreDeletedAndWindowContextsGiveBack)
+{
+    ZpSystemHandle memory = ZpCreateMemoryDC();
+    ASSERT_NE(memory, nullptr);
+    EXPECT_TRUE(ZpIsGDIHandleLive(memory));
+    {
+        ZpWin32DC first(memory, true);
+        ZpWin32DC second(first);
+        EXPECT_EQ(second.GetRecord()->references, 2);
+    }
+    // Released with DeleteDC: the context no longer exists.
+    EXPECT_FALSE(ZpIsGDIHandleLive(memory));
+
+    ZpSystemHandle borrowed = ZpCreateMemoryDC();
+    {
+        ZpWin32DC notOwned(borrowed, false);
+    }
+    EXPECT_TRUE(ZpIsGDIHandleLive(borrowed));
+    {
+        ZpWin32DC owner(borrowed, true);
+    }
+    EXPECT_FALSE(ZpIsGDIHandleLive(borrowed));
+
+    // The screen's context goes back to its (null) window; taking and giving it back many times
+    // leaves the screen's context usable.
+    for (int i = 0; i < 200; ++i)
+    {
+        ZpWin32DC screen(ZpGetScreenDC(), nullptr);
+        EXPECT_EQ(screen.GetRecord()->kind, 1);
+    }
+    ZpSystemHandle screen = ZpGetScreenDC();
+    EXPECT_TRUE(ZpIsGDIHandleLive(screen));
+    ZpWin32DC giveBack(screen, nullptr);
+}
