@@ -1,0 +1,734 @@
+#include "plugin/framework/zp_audio_plugin.h"
+
+#include "core/zp_exception.h"
+#include "core/zp_formatter.h"
+#include "plugin/framework/zp_plugin_contract.h"
+
+#include <algorithm>
+#include <cmath>
+
+const ZpAudioPlugin::ChannelModeInfo ZpAudioPlugin::kChannelModes[8] = {
+    {"Left + Right", "Default setting for stereo (or mono) processing.", 2, 2, false},
+    {"Left", "Processes the left channel only.", 1, 2, false},
+    {"Right", "Processes the right channel only.", 1, 2, false},
+    {"Mono", "Processes mono content.", 1, 2, true},
+    {"Stereo", "Processes stereo content.", 1, 2, true},
+    {"Mono + Stereo", "Processes mono & stereo content separately.", 2, 2, true},
+    {"Left + Right (neg)", "Processes both channels, but inverts the right one.", 2, 2, true},
+    {"Surround", "Surround processing of up to 8 channels.", 8, 8, false},
+};
+
+// ---------------------------------------------------------------- ZpSampleDelayLine
+
+void ZpSampleDelayLine::SetLength(int32_t length)
+{
+    length = std::max(length, 0);
+    if (length == mLength)
+        return;
+    // Oldest first.
+    std::vector<float> ordered(static_cast<size_t>(mLength));
+    for (int32_t i = 0; i < mLength; i++)
+        ordered[static_cast<size_t>(i)] = mData[static_cast<size_t>((mPosition + i) % mLength)];
+    if (length > mLength)
+        ordered.resize(static_cast<size_t>(length), 0.0f);
+    else
+        ordered.erase(ordered.begin(), ordered.begin() + (mLength - length));
+    mData = std::move(ordered);
+    mLength = length;
+    mPosition = 0;
+}
+
+void ZpSampleDelayLine::Clear()
+{
+    std::fill(mData.begin(), mData.end(), 0.0f);
+    mPosition = 0;
+}
+
+void ZpSampleDelayLine::Process(const float* in, float* out, int32_t count)
+{
+    if (mLength == 0)
+    {
+        if (in != out)
+            std::copy(in, in + count, out);
+        return;
+    }
+    float* data = mData.data();
+    int32_t position = mPosition;
+    for (int32_t i = 0; i < count; i++)
+    {
+        const float x = in[i];
+        out[i] = data[position];
+        data[position] = x;
+        if (++position == mLength)
+            position = 0;
+    }
+    mPosition = position;
+}
+
+// ---------------------------------------------------------------- AutomationAdapter
+
+ZpString ZpAudioPlugin::AutomationAdapter::GetID(int32_t index)
+{
+    ZpString result = GetSection(index);
+    if (!result.IsEmpty())
+        result.AppendText(" ");
+    result.Append(GetName(index));
+    return result;
+}
+
+double ZpAudioPlugin::AutomationAdapter::ParseValueName(int32_t /*index*/, const ZpString& text)
+{
+    return text.ToDouble();
+}
+
+void ZpAudioPlugin::AutomationAdapter::Randomize(double amount)
+{
+    ZpGuardEntry("ZpAudioPlugin::AutomationAdapter::Randomize", [&]() {
+        if (!CanRandomize() || !std::isfinite(amount))
+            return;
+        for (int32_t i = 0; i < mParameterCount; i++)
+        {
+            const double r = ZpFrameworkRandom() * (1.0 / 32767.0);
+            double value = amount < 1.0 ? GetValue(i) + (r - 0.5) * 2.0 * amount : r;
+            value = std::clamp(value, 0.0, 1.0);
+            SetValue(i, value, true);
+        }
+    });
+}
+
+int32_t ZpAudioPlugin::AutomationAdapter::SendAllAutomation()
+{
+    return ZpGuardEntry("ZpAudioPlugin::AutomationAdapter::SendAllAutomation", 0, [&]() -> int32_t {
+        if (mPlugin == nullptr)
+            return 0;
+        for (int32_t i = 0; i < mParameterCount; i++)
+            mPlugin->SendAutomation(mFirstIndex + i, mPlugin->GetParameter(mFirstIndex + i));
+        return mParameterCount;
+    });
+}
+
+// ---------------------------------------------------------------- construction
+
+ZpAudioPlugin::ZpAudioPlugin() = default;
+
+ZpAudioPlugin::~ZpAudioPlugin() = default;
+
+void ZpAudioPlugin::GenerateMIDIEvent(int32_t delta, const uint8_t* bytes)
+{
+    if (mHostAdapter != nullptr)
+        mHostAdapter->GenerateMIDIEvent(delta, bytes);
+}
+
+ZpString ZpAudioPlugin::GetCompactName() const
+{
+    ZpString name = mProductName;
+    name.RemoveBlanks();
+    return name;
+}
+
+// ---------------------------------------------------------------- parameters
+
+ZpAudioPlugin::AutomationAdapter* ZpAudioPlugin::FindAdapter(int32_t index, int32_t* local) const
+{
+    const int32_t count = static_cast<int32_t>(mAdapters.size());
+    if (count == 0 || index < 0 || index >= mTotalParameters)
+        return nullptr;
+    // Greatest first index not above index.
+    int32_t low = 0, high = count - 1;
+    while (low < high)
+    {
+        const int32_t middle = (low + high + 1) / 2;
+        if (mAdapters[static_cast<size_t>(middle)]->mFirstIndex <= index)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    AutomationAdapter* adapter = mAdapters[static_cast<size_t>(low)].get();
+    const int32_t l = index - adapter->mFirstIndex;
+    if (l < 0 || l >= adapter->mParameterCount)
+        return nullptr;
+    *local = l;
+    return adapter;
+}
+
+int32_t ZpAudioPlugin::GetParameterCount()
+{
+    return mVisibleParameters;
+}
+
+void ZpAudioPlugin::SetParameter(int32_t index, double value, bool silent)
+{
+    ZpGuardEntry("ZpAudioPlugin::SetParameter", [&]() {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        if (adapter == nullptr || !std::isfinite(value))
+            return;
+        adapter->SetValue(local, std::clamp(value, 0.0, 1.0), silent);
+    });
+}
+
+double ZpAudioPlugin::GetParameter(int32_t index)
+{
+    return ZpGuardEntry("ZpAudioPlugin::GetParameter", 0.0, [&]() -> double {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        return adapter != nullptr ? adapter->GetValue(local) : 0.0;
+    });
+}
+
+ZpString ZpAudioPlugin::GetParameterSection(int32_t index)
+{
+    return ZpGuardEntry("ZpAudioPlugin::GetParameterSection", ZpString(), [&]() -> ZpString {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        if (adapter == nullptr)
+            return GetParameterSectionHook(index);
+        ZpString section = adapter->GetSection(local);
+        if (adapter->mNamePrefix.IsEmpty())
+            return section;
+        if (section.IsEmpty())
+            return adapter->mNamePrefix;
+        ZpString result = adapter->mNamePrefix;
+        result.AppendText(" - ");
+        result.Append(section);
+        return result;
+    });
+}
+
+ZpString ZpAudioPlugin::GetParameterName(int32_t index)
+{
+    return ZpGuardEntry("ZpAudioPlugin::GetParameterName", ZpString(), [&]() -> ZpString {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        if (adapter == nullptr)
+            return ZpString();
+        ZpString result = GetParameterSection(index);
+        if (!result.IsEmpty())
+            result.AppendText(" ");
+        result.Append(adapter->GetName(local));
+        return result;
+    });
+}
+
+ZpString ZpAudioPlugin::GetParameterNameWithoutSection(int32_t index)
+{
+    return ZpGuardEntry("ZpAudioPlugin::GetParameterNameWithoutSection", ZpString(), [&]() -> ZpString {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        return adapter != nullptr ? adapter->GetNameWithoutSection(local) : GetParameterNameHook(index);
+    });
+}
+
+ZpString ZpAudioPlugin::GetParameterID(int32_t index)
+{
+    return ZpGuardEntry("ZpAudioPlugin::GetParameterID", ZpString(), [&]() -> ZpString {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        if (adapter == nullptr)
+            return ZpString();
+        if (adapter->mNamePrefix.IsEmpty())
+            return adapter->GetID(local);
+        ZpString result = adapter->mNamePrefix;
+        result.AppendText(" ");
+        result.Append(adapter->GetID(local));
+        return result;
+    });
+}
+
+ZpString ZpAudioPlugin::GetParameterValueName(int32_t index)
+{
+    return ZpGuardEntry("ZpAudioPlugin::GetParameterValueName", ZpString(), [&]() -> ZpString {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        return adapter != nullptr ? adapter->GetValueName(local) : ZpString();
+    });
+}
+
+ZpString ZpAudioPlugin::GetParameterValueNameFrom01(int32_t index, double x)
+{
+    return ZpGuardEntry("ZpAudioPlugin::GetParameterValueNameFrom01", ZpString(), [&]() -> ZpString {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        if (adapter == nullptr || !std::isfinite(x))
+            return ZpString();
+        return adapter->GetValueNameFrom01(local, std::clamp(x, 0.0, 1.0));
+    });
+}
+
+double ZpAudioPlugin::ParseParameterValueName(int32_t index, const ZpString& text)
+{
+    return ZpGuardEntry("ZpAudioPlugin::ParseParameterValueName", 0.0, [&]() -> double {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        if (adapter == nullptr)
+            return 0.0;
+        const double value = adapter->ParseValueName(local, text);
+        return std::isfinite(value) ? value : 0.0;
+    });
+}
+
+ZpString ZpAudioPlugin::GetParameterUnitsName(int32_t index)
+{
+    return ZpGuardEntry("ZpAudioPlugin::GetParameterUnitsName", ZpString(), [&]() -> ZpString {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        return adapter != nullptr ? adapter->GetUnitsName(local) : ZpString();
+    });
+}
+
+int32_t ZpAudioPlugin::GetParameterType(int32_t index)
+{
+    return ZpGuardEntry("ZpAudioPlugin::GetParameterType", 1, [&]() -> int32_t {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        return adapter != nullptr ? adapter->GetType(local) : 1;
+    });
+}
+
+double ZpAudioPlugin::GetParameterDefaultValue(int32_t index)
+{
+    return ZpGuardEntry("ZpAudioPlugin::GetParameterDefaultValue", 0.5, [&]() -> double {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        return adapter != nullptr ? adapter->GetDefaultValue(local) : 0.5;
+    });
+}
+
+void ZpAudioPlugin::SetParameterIfChanged(int32_t index, double value, bool silent)
+{
+    ZpGuardEntry("ZpAudioPlugin::SetParameterIfChanged", [&]() {
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        if (adapter == nullptr || !std::isfinite(value))
+            return;
+        value = std::clamp(value, 0.0, 1.0);
+        if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
+            adapter->SetValue(local, value, silent);
+    });
+}
+
+int32_t ZpAudioPlugin::FindParameterIndex(const ZpString& key)
+{
+    if (key.IsEmpty())
+        return 0;
+    auto less = [](const std::pair<ZpString, int32_t>& a, const ZpString& b) { return a.first.Compare(b) < 0; };
+    if (!mKeyIndexBuilt)
+    {
+        for (auto& bucket : mKeyBuckets)
+            bucket.clear();
+        for (int32_t i = 0; i < mTotalParameters; i++)
+        {
+            ZpString id = GetParameterID(i);
+            auto& bucket = mKeyBuckets[id.Hash() & 31];
+            auto at = std::lower_bound(bucket.begin(), bucket.end(), id, less);
+            bucket.insert(at, {id, i});
+        }
+        mKeyIndexBuilt = true;
+    }
+    auto lookUp = [&](const ZpString& text) -> int32_t {
+        const auto& bucket = mKeyBuckets[text.Hash() & 31];
+        auto at = std::lower_bound(bucket.begin(), bucket.end(), text, less);
+        return at != bucket.end() && at->first == text ? at->second : -1;
+    };
+    int32_t found = lookUp(key);
+    if (found >= 0)
+        return found;
+    ZpString banded = "Band 1 ";
+    banded.Append(key);
+    found = lookUp(banded);
+    if (found >= 0)
+        return found;
+    int32_t best = 0, bestScore = 0;
+    for (int32_t i = 1; i < mTotalParameters; i++)
+    {
+        const int32_t score = ZpString::GetSimilarity(key, GetParameterID(i));
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------- channels
+
+int32_t ZpAudioPlugin::GetMainInputChannels()
+{
+    if (GetInputChannelCount() == 0)
+        return 0;
+    return std::min(ActiveChannels(), Mode().mInputs);
+}
+
+int32_t ZpAudioPlugin::GetProcessedInputChannels()
+{
+    const int32_t c = ActiveChannels();
+    if (!Mode().mMidSide)
+        return std::min(c, Mode().mInputs);
+    if (GetInputChannelCount() > 0 && std::min(c, Mode().mOutputs) == 2)
+        return Mode().mInputs;
+    return c;
+}
+
+int32_t ZpAudioPlugin::GetInputChannelsPerGroup()
+{
+    if (GetInputChannelCount() == 0)
+        return 0;
+    return std::min(ActiveChannels(), Mode().mOutputs);
+}
+
+int32_t ZpAudioPlugin::GetOutputChannelsPerGroup()
+{
+    return std::min(ActiveChannels(), Mode().mOutputs);
+}
+
+int32_t ZpAudioPlugin::GetInputGroupCount()
+{
+    return mChannelsPerGroup > 0 ? std::min(GetInputChannelCount() / mChannelsPerGroup, kGroups) : 0;
+}
+
+int32_t ZpAudioPlugin::GetOutputGroupCount()
+{
+    return mChannelsPerGroup > 0 ? std::min(GetOutputChannelCount() / mChannelsPerGroup, kGroups) : 0;
+}
+
+void ZpAudioPlugin::SetChannelCounts(int32_t inputs, int32_t outputs)
+{
+    mHostInputChannels = inputs;
+    mHostOutputChannels = outputs;
+    const int32_t active = std::clamp(std::max(inputs, outputs), 1, 8);
+    if (active != mActiveChannels)
+    {
+        mActiveChannels = active;
+        InitProcessing();
+    }
+}
+
+void ZpAudioPlugin::SetChannelMode(int32_t mode)
+{
+    if (mode < 0 || mode > 7)
+        return;
+    ZpLockGuard editor(mEditorLock, -1);
+    ZpLockGuard processing(mProcessingLock, -1);
+    mChannelMode = mode;
+    InitProcessing();
+}
+
+// ---------------------------------------------------------------- rates, latency, set-up
+
+void ZpAudioPlugin::SetSampleRate(int32_t rate)
+{
+    if (rate <= 0)
+        return;
+    mHostSampleRate = rate;
+    mSampleRate = rate * GetEffectiveUpsampling();
+}
+
+void ZpAudioPlugin::SetMaxBlockSize(int32_t count)
+{
+    if (count <= 0)
+        return;
+    const int32_t block = std::min(count, kMaxBlock);
+    if (block <= mMaxBlock)
+        return;
+    ZpLockGuard editor(mEditorLock, -1);
+    ZpLockGuard processing(mProcessingLock, -1);
+    mMaxBlock = block;
+    Reserve();
+}
+
+void ZpAudioPlugin::SetUpsampling(int32_t factor, bool highQuality)
+{
+    factor = std::clamp(factor, 1, 16);
+    if (factor == mUpsampling && highQuality == mHighQuality)
+        return;
+    mUpsampling = factor;
+    mHighQuality = highQuality;
+    InitProcessing();
+}
+
+int32_t ZpAudioPlugin::GetEffectiveUpsampling() const
+{
+    int32_t factor = mUpsampling;
+    while (factor > 1 && static_cast<int64_t>(mHostSampleRate) * factor > kMaxProcessingRate)
+        factor--;
+    return factor;
+}
+
+int32_t ZpAudioPlugin::GetTotalLatency()
+{
+    const int32_t factor = GetEffectiveUpsampling();
+    int32_t latency = std::max(GetLatency(), 0) / factor;
+    if (factor > 1 && mOversampling[0] != nullptr && mOversampling[0]->mFactor > 1)
+        latency += mOversampling[0]->GetLatency();
+    return latency;
+}
+
+void ZpAudioPlugin::Reserve()
+{
+    const int32_t factor = GetEffectiveUpsampling();
+    for (int32_t k = 0; k < kChannelSlots; k++)
+    {
+        if (mScratch[k].size() < static_cast<size_t>(mMaxBlock))
+            mScratch[k].resize(static_cast<size_t>(mMaxBlock), 0.0f);
+        if (mOversampling[k] != nullptr && factor > 1)
+            mOversampling[k]->Reserve(mMaxBlock);
+    }
+}
+
+void ZpAudioPlugin::PrepareProcessing()
+{
+    if (mHostAdapter != nullptr)
+        mHostAdapter->PrepareProcessing();
+}
+
+void ZpAudioPlugin::SendAutomation(int32_t index, double value)
+{
+    if (mHostAdapter != nullptr)
+        mHostAdapter->SendAutomation(index, value);
+}
+
+void ZpAudioPlugin::InitProcessing()
+{
+    ZpGuardEntry("ZpAudioPlugin::InitProcessing", [&]() {
+        ZpLockGuard editor(mEditorLock, -1);
+        ZpLockGuard processing(mProcessingLock, -1);
+        const int32_t factor = GetEffectiveUpsampling();
+        mSampleRate = mHostSampleRate * factor;
+        const int32_t groups = std::max(GetInputGroupCount(), GetOutputGroupCount());
+        const int32_t perGroup = std::max(GetOutputChannelsPerGroup(), GetInputChannelsPerGroup());
+        for (int32_t g = 0; g < kGroups; g++)
+            for (int32_t c = 0; c < 8; c++)
+            {
+                const int32_t k = 8 * g + c;
+                const bool used = factor > 1 && g < std::max(groups, 1) && c < std::max(perGroup, 1);
+                if (!used)
+                {
+                    if (mOversampling[k] != nullptr)
+                        mOversampling[k]->mFactor = 1;
+                    continue;
+                }
+                if (mOversampling[k] == nullptr)
+                    mOversampling[k] = std::make_unique<ZpOversamplingChannel>();
+                ZpOversamplingChannel& channel = *mOversampling[k];
+                channel.mFactor = factor;
+                channel.mHighQuality = mHighQuality;
+                channel.mHostRate = mHostSampleRate;
+                channel.Setup();
+            }
+        Reserve();
+        ResetPassThroughDelay();
+        const int32_t latency = GetTotalLatency();
+        mLatency = latency;
+        // Delay lines for bypass: exactly the latency, keeping what they hold.
+        for (int32_t k = 0; k < kChannelSlots; k++)
+            mBypassDelay[k].SetLength(latency);
+        PrepareProcessing();
+    });
+}
+
+void ZpAudioPlugin::ResetPassThroughDelay()
+{
+    mPassThroughLatency = 0;
+    if (Mode().mInputs > 1)
+    {
+        for (ZpSampleDelayLine& line : mPassThrough)
+            line.SetLength(0);
+        return;
+    }
+    const int32_t latency = std::max(GetLatency(), 0);
+    for (ZpSampleDelayLine& line : mPassThrough)
+    {
+        line.SetLength(latency);
+        line.Clear();
+    }
+    mPassThroughLatency = latency;
+}
+
+// ---------------------------------------------------------------- automation
+
+void ZpAudioPlugin::AddAutomationAdapter(AutomationAdapter* adapter)
+{
+    if (adapter == nullptr)
+        return;
+    adapter->mPlugin = this;
+    mAdapters.emplace_back(adapter);
+}
+
+int32_t ZpAudioPlugin::UpdateParameterMap()
+{
+    if (mSortAdapters)
+    {
+        // Stable by order key.
+        std::stable_sort(mAdapters.begin(), mAdapters.end(),
+                         [](const auto& a, const auto& b) { return a->mOrderKey < b->mOrderKey; });
+    }
+    int32_t total = 0, visible = 0;
+    bool anyInterpolated = false;
+    for (auto& adapter : mAdapters)
+    {
+        adapter->mFirstIndex = total;
+        for (int32_t i = 0; i < adapter->mParameterCount && !anyInterpolated; i++)
+            anyInterpolated = adapter->IsInterpolated(i);
+        total += adapter->mParameterCount;
+        if (!adapter->mTemporary)
+            visible += adapter->mParameterCount;
+    }
+    mTotalParameters = total;
+    mVisibleParameters = visible;
+    mKeyIndexBuilt = false;
+    mInterpolation.clear();
+    mInterpolated.clear();
+    if (!anyInterpolated)
+        return 0;
+    mInterpolation.resize(static_cast<size_t>(total));
+    int32_t index = 0;
+    for (int32_t position = 0; position < static_cast<int32_t>(mAdapters.size()); position++)
+    {
+        AutomationAdapter& adapter = *mAdapters[static_cast<size_t>(position)];
+        for (int32_t i = 0; i < adapter.mParameterCount; i++, index++)
+        {
+            InterpolationEntry& entry = mInterpolation[static_cast<size_t>(index)];
+            entry.mAdapter = position;
+            entry.mLocal = i;
+            entry.mInterpolated = adapter.IsInterpolated(i);
+            if (entry.mInterpolated)
+            {
+                mInterpolated.push_back(index);
+                entry.mStart = adapter.GetValue(i);
+                entry.mTarget = entry.mCurrent = entry.mStart;
+            }
+        }
+    }
+    return total;
+}
+
+void ZpAudioPlugin::NeedUpdateEditor(AutomationAdapter* adapter)
+{
+    // Lock-free: the audio thread may call this.
+    if (adapter != nullptr && !adapter->mUpdatePending.exchange(true))
+        mAnyUpdatePending.store(true);
+}
+
+void ZpAudioPlugin::DeliverEditorUpdates()
+{
+    ZpGuardEntry("ZpAudioPlugin::NeedUpdateEditor", [&]() {
+        if (!mAnyUpdatePending.exchange(false))
+            return;
+        for (auto& adapter : mAdapters)
+            if (adapter->mUpdatePending.exchange(false))
+                adapter->UpdateEditor();
+    });
+}
+
+void ZpAudioPlugin::DestroyTemporaryAutomationAdapters()
+{
+    ZpGuardEntry("ZpAudioPlugin::DestroyTemporaryAutomationAdapters", [&]() {
+        ZpLockGuard processing(mProcessingLock, -1);
+        mKeyIndexBuilt = false;
+        for (size_t i = mAdapters.size(); i-- > 0;)
+            if (mAdapters[i]->mTemporary)
+            {
+                if (!mAdapters[i]->mOwned)
+                    mAdapters[i].release();
+                mAdapters.erase(mAdapters.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        mInterpolation.clear();
+        mInterpolated.clear();
+    });
+}
+
+bool ZpAudioPlugin::InterpolationPrepare(int32_t count)
+{
+    return ZpGuardEntry("ZpAudioPlugin::InterpolationPrepare", false, [&]() -> bool {
+        if (mInterpolated.empty())
+            return false;
+        if (mFirstInterpolation)
+        {
+            mFirstInterpolation = false;
+            for (int32_t index : mInterpolated)
+            {
+                InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
+                e.mStart = mAdapters[static_cast<size_t>(e.mAdapter)]->GetValue(e.mLocal);
+            }
+            return false;
+        }
+        bool anyMoving = false;
+        for (int32_t index : mInterpolated)
+        {
+            InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
+            e.mTarget = mAdapters[static_cast<size_t>(e.mAdapter)]->GetValue(e.mLocal);
+            e.mStep = e.mTarget - e.mStart;
+            e.mMoving = std::fabs(e.mStep) > 0.00001;
+            anyMoving = anyMoving || e.mMoving;
+        }
+        if (!anyMoving || count <= 1)
+            return false;
+        for (int32_t index : mInterpolated)
+        {
+            InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
+            if (!e.mMoving)
+            {
+                e.mStart = e.mTarget;
+                continue;
+            }
+            AutomationAdapter& adapter = *mAdapters[static_cast<size_t>(e.mAdapter)];
+            e.mStep /= count;
+            e.mCurrent = e.mStart;
+            adapter.SetInterpolating(e.mLocal, true);
+            adapter.SetValue(e.mLocal, e.mCurrent, true);
+            e.mCurrent = adapter.GetValue(e.mLocal);
+        }
+        Update();
+        return true;
+    });
+}
+
+void ZpAudioPlugin::InterpolationProcess(int32_t count)
+{
+    ZpGuardEntry("ZpAudioPlugin::InterpolationProcess", [&]() {
+        for (int32_t index : mInterpolated)
+        {
+            InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
+            if (!e.mMoving)
+                continue;
+            AutomationAdapter& adapter = *mAdapters[static_cast<size_t>(e.mAdapter)];
+            const double seen = adapter.GetValue(e.mLocal);
+            if (std::fabs(seen - e.mCurrent) > 1e-9)
+            {
+                // The host wrote a value during the ramp: it wins, the ramp of this entry ends.
+                e.mMoving = false;
+                e.mTarget = seen;
+                adapter.SetInterpolating(e.mLocal, false);
+                continue;
+            }
+            e.mCurrent += count * e.mStep;
+            adapter.SetValue(e.mLocal, e.mCurrent, true);
+            e.mCurrent = adapter.GetValue(e.mLocal);
+        }
+        Update();
+    });
+}
+
+void ZpAudioPlugin::InterpolationFinish()
+{
+    ZpGuardEntry("ZpAudioPlugin::InterpolationFinish", [&]() {
+        for (int32_t index : mInterpolated)
+        {
+            InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
+            if (e.mMoving)
+            {
+                AutomationAdapter& adapter = *mAdapters[static_cast<size_t>(e.mAdapter)];
+                adapter.SetInterpolating(e.mLocal, false);
+                const double seen = adapter.GetValue(e.mLocal);
+                if (std::fabs(seen - e.mCurrent) > 1e-9)
+                    e.mTarget = seen; // a host write during the last sub-block
+                else
+                    adapter.SetValue(e.mLocal, e.mTarget, true);
+                e.mMoving = false;
+            }
+            e.mStart = e.mTarget;
+        }
+        Update();
+    });
+}

@@ -1,0 +1,291 @@
+#pragma once
+// The host-facing plug-in object that the VST 2.4 and VST 3 adapters drive: channels and channel
+// modes, bypass with latency compensation, oversampling, the processing lock, the automation
+// adapters behind one flat parameter index, and the MIDI decoder it inherits.
+
+#include "core/zp_lock.h"
+#include "core/zp_string.h"
+#include "plugin/framework/zp_midi_processor.h"
+#include "plugin/framework/zp_oversampling.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The host side, implemented by each host adapter.
+class ZpAudioPluginAdapter
+{
+public:
+    ZpAudioPluginAdapter() = default;
+    ZpAudioPluginAdapter(const ZpAudioPluginAdapter&) = delete;
+    ZpAudioPluginAdapter& operator=(const ZpAudioPluginAdapter&) = delete;
+
+    // A parameter changed on the plug-in side (normalised value).
+    virtual void SendAutomation(int32_t index, double value) = 0;
+    virtual void SendBypassAutomation(bool /*on*/) {}
+    virtual void GenerateMIDIEvent(int32_t delta, const uint8_t* bytes) = 0;
+    // At the end of InitProcessing: the host adapter reports the latency when it changed.
+    virtual void PrepareProcessing() {}
+    virtual bool ChangeEditorSize(int32_t /*width*/, int32_t /*height*/) { return false; }
+
+protected:
+    ~ZpAudioPluginAdapter() = default;
+};
+
+// A delay line of a fixed length: every sample leaves exactly length samples after it entered.
+// Resizing keeps the delayed content, appending zeros or dropping the oldest samples.
+class ZpSampleDelayLine
+{
+public:
+    int32_t GetLength() const { return mLength; }
+    bool IsEmpty() const { return mLength == 0; }
+    // Not on the audio thread.
+    void SetLength(int32_t length);
+    void Clear();
+    // out may equal in.
+    void Process(const float* in, float* out, int32_t count);
+
+private:
+    std::vector<float> mData;
+    int32_t mLength = 0;
+    int32_t mPosition = 0; // the oldest sample
+};
+
+class ZpAudioPlugin : public ZpMIDIProcessor
+{
+public:
+    static constexpr int32_t kChannelSlots = 128;
+    static constexpr int32_t kGroups = 16;
+    static constexpr int32_t kMaxBlock = 16384;          // longer host blocks are processed in pieces
+    static constexpr int32_t kMaxProcessingRate = 768000; // the oversampled rate never exceeds this
+
+    // One run of consecutive global parameter indexes.
+    class AutomationAdapter
+    {
+    public:
+        AutomationAdapter() = default;
+        AutomationAdapter(const AutomationAdapter&) = delete;
+        AutomationAdapter& operator=(const AutomationAdapter&) = delete;
+        virtual ~AutomationAdapter() = default;
+
+        virtual int32_t Query() { return 0; }
+        virtual void SetValue(int32_t /*index*/, double /*value*/, bool /*silent*/) {}
+        virtual double GetValue(int32_t /*index*/) { return 0.0; }
+        virtual ZpString GetName(int32_t /*index*/) { return ZpString(); }
+        virtual ZpString GetNameWithoutSection(int32_t index) { return GetName(index); }
+        virtual ZpString GetSection(int32_t /*index*/) { return mSection; }
+        virtual ZpString GetID(int32_t index);
+        virtual ZpString GetValueName(int32_t /*index*/) { return ZpString(); }
+        virtual ZpString GetValueNameFrom01(int32_t /*index*/, double /*x*/) { return ZpString(); }
+        virtual double ParseValueName(int32_t index, const ZpString& text);
+        virtual ZpString GetUnitsName(int32_t /*index*/) { return ZpString(); }
+        virtual bool IsInterpolated(int32_t /*index*/) { return false; }
+        virtual void SetInterpolating(int32_t /*index*/, bool /*on*/) {}
+        virtual int32_t GetType(int32_t /*index*/) { return 1; }
+        virtual double GetDefaultValue(int32_t /*index*/) { return 0.5; }
+        virtual void ConnectEditor() {}
+        virtual void UpdateEditor() {}
+        virtual bool CanRandomize() { return true; }
+        virtual void Randomize(double amount);
+
+        // Sends every value of the adapter to the host; the parameter count (0 without a plug-in).
+        int32_t SendAllAutomation();
+
+        int32_t mParameterCount = 1;
+        int32_t mFirstIndex = 0;
+        bool mOwned = true;
+        bool mTemporary = false;
+        ZpAudioPlugin* mPlugin = nullptr;
+        ZpString mNamePrefix;
+        ZpString mSection;
+        int32_t mOrderKey = 0;
+        std::atomic<bool> mUpdatePending{false};
+    };
+
+    struct ChannelModeInfo
+    {
+        const char* mName;
+        const char* mHelp;
+        int32_t mInputs;
+        int32_t mOutputs;
+        bool mMidSide;
+    };
+    static const ChannelModeInfo kChannelModes[8];
+
+    ZpAudioPlugin();
+    ZpAudioPlugin(const ZpAudioPlugin&) = delete;
+    ZpAudioPlugin& operator=(const ZpAudioPlugin&) = delete;
+    ~ZpAudioPlugin() override;
+
+    // ---- MIDI out
+    void GenerateMIDIEvent(int32_t delta, const uint8_t* bytes) override;
+
+    // ---- parameters by global index (neutral results for an index without adapter)
+    virtual int32_t GetParameterCount();
+    virtual void SetParameter(int32_t index, double value, bool silent = false);
+    virtual double GetParameter(int32_t index);
+    virtual ZpString GetParameterName(int32_t index);
+    virtual ZpString GetParameterNameHook(int32_t index) { return GetParameterName(index); }
+    virtual ZpString GetParameterSectionHook(int32_t /*index*/) { return ZpString(); }
+    virtual ZpString GetParameterID(int32_t index);
+    virtual ZpString GetParameterValueName(int32_t index);
+    virtual ZpString GetParameterValueNameFrom01(int32_t index, double x);
+    virtual double ParseParameterValueName(int32_t index, const ZpString& text);
+    virtual ZpString GetParameterUnitsName(int32_t index);
+    virtual int32_t GetParameterType(int32_t index);
+    virtual double GetParameterDefaultValue(int32_t index);
+    virtual void SetParameterIfChanged(int32_t index, double value, bool silent = false);
+    ZpString GetParameterSection(int32_t index);
+    ZpString GetParameterNameWithoutSection(int32_t index);
+    int32_t FindParameterIndex(const ZpString& key);
+
+    // ---- channels
+    int32_t GetInputChannelCount() const { return static_cast<int32_t>(mInputNames.size()); }
+    int32_t GetOutputChannelCount() const { return static_cast<int32_t>(mOutputNames.size()); }
+    virtual int32_t GetMainInputChannels();
+    virtual int32_t GetProcessedInputChannels();
+    virtual int32_t GetInputChannelsPerGroup();
+    virtual int32_t GetOutputChannelsPerGroup();
+    virtual int32_t GetInputGroupCount();
+    virtual int32_t GetOutputGroupCount();
+    // Channel counts of the host's arrangement; re-initialises when the larger one changes.
+    void SetChannelCounts(int32_t inputs, int32_t outputs);
+    // Sets the channel mode (0..7) under both locks and re-initialises.
+    void SetChannelMode(int32_t mode);
+    int32_t GetChannelMode() const { return mChannelMode; }
+
+    // ---- rates and latency
+    // Host rate in Hz (rounded by the host adapters); the processing rate follows the upsampling.
+    void SetSampleRate(int32_t rate);
+    int32_t GetHostSampleRate() const { return mHostSampleRate; }
+    // Longest block the host announced; buffers are grown to it outside the audio thread.
+    void SetMaxBlockSize(int32_t count);
+    void SetUpsampling(int32_t factor, bool highQuality);
+    int32_t GetEffectiveUpsampling() const;
+    // Latency in host samples that the host adapters report.
+    int32_t GetTotalLatency();
+    int32_t GetReportedLatency() const { return mLatency; }
+    virtual int32_t GetLatency() { return 0; }
+    virtual int32_t GetTailSize() { return -1; }
+
+    // ---- processing
+    virtual void InitProcessing();
+    virtual void PrepareProcessing();
+    virtual double GetOutputClipLevel() { return -1.0; }
+    virtual void SendAutomation(int32_t index, double value);
+    virtual void PassThroughHook(float* /*channel*/, int32_t /*count*/, int32_t /*flag*/) {}
+    virtual void Process(float** inputs, float** outputs, int32_t count) = 0;
+    virtual void ProcessUpdate() {}
+    virtual void BeforeProcessing(float** /*inputs*/, float** /*outputs*/, int32_t /*count*/, bool /*replacing*/) {}
+    virtual void AfterProcessing(float** /*inputs*/, float** /*outputs*/, int32_t /*count*/, bool /*replacing*/) {}
+    virtual void UpdateEditor() {}
+    virtual void Update() {}
+    virtual bool StartAutomationUpdates() { return false; }
+
+    // One host block: channel pointer arrays in groups of eight; replacing false adds the result.
+    // Never waits for a lock and never allocates: a block that meets a state change comes out silent.
+    void ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing = true);
+    void ProcessChannelMode(float** inputs, float** outputs, int32_t count);
+    void ResetPassThroughDelay();
+
+    // ---- automation
+    void AddAutomationAdapter(AutomationAdapter* adapter);
+    int32_t UpdateParameterMap();
+    void NeedUpdateEditor(AutomationAdapter* adapter);
+    void DestroyTemporaryAutomationAdapters();
+    // Refreshes the editor controls of the adapters whose values changed (GUI thread).
+    void DeliverEditorUpdates();
+    bool InterpolationPrepare(int32_t count);
+    void InterpolationProcess(int32_t count);
+    void InterpolationFinish();
+    int32_t GetAdapterCount() const { return static_cast<int32_t>(mAdapters.size()); }
+    AutomationAdapter* GetAdapter(int32_t position) const { return mAdapters[static_cast<size_t>(position)].get(); }
+    // The adapter owning global index i and the local index; null when none.
+    AutomationAdapter* FindAdapter(int32_t index, int32_t* local) const;
+
+    ZpLock& GetProcessingLock() { return mProcessingLock; }
+    ZpLock& GetEditorLock() { return mEditorLock; }
+    void RaiseReinitialisation() { mReinitialising.fetch_add(1); }
+    void LowerReinitialisation() { mReinitialising.fetch_sub(1); }
+
+    ZpString GetCompactName() const;
+
+    // ---- fields shared with the host adapters
+    ZpString mProductName;
+    ZpString mVendorName = "Zephane";
+    std::vector<ZpString> mInputNames;
+    std::vector<ZpString> mOutputNames;
+    int32_t mActiveChannels = -1;
+    int32_t mHostInputChannels = -1;
+    int32_t mHostOutputChannels = -1;
+    int32_t mChannelsPerGroup = 2;
+    bool mReceivesMIDI = false;
+    bool mSendsMIDI = false;
+    bool mAccumulating = false;
+    bool mNeedsSeparateInputs = false;
+    bool mUsesHostTime = true;
+    ZpAudioPluginAdapter* mHostAdapter = nullptr;
+    ZpString mHostType;
+    struct Transport
+    {
+        bool mPlaying = false;
+        bool mPlayingChanged = false;
+        bool mPositionJumped = false;
+        bool mTimeInfoMark1 = false;
+        bool mTimeInfoMark2 = false;
+    } mTransport;
+    std::atomic<bool> mBypass{false};
+    int32_t mSubBlockLimit = 2147483647;
+    int32_t mInterpolationBlockSize = 256;
+
+protected:
+    struct InterpolationEntry
+    {
+        int32_t mAdapter = 0;
+        int32_t mLocal = 0;
+        double mStart = 0.0;
+        double mTarget = 0.0;
+        double mCurrent = 0.0;
+        double mStep = 0.0;
+        bool mInterpolated = false;
+        bool mMoving = false;
+    };
+
+    void ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing);
+    void FillChannelPointers(float** pointers, int32_t hostChannels, int32_t groups);
+    void WriteSilence(float** outputs, int32_t count);
+    void Reserve();
+    int32_t ActiveChannels() const { return mActiveChannels == -1 ? mChannelsPerGroup : mActiveChannels; }
+    const ChannelModeInfo& Mode() const { return kChannelModes[mChannelMode & 7]; }
+    void Pass(int32_t group, float* source, float* destination, int32_t count);
+
+    int32_t mUpsampling = 1;
+    bool mHighQuality = true;
+    std::atomic<int32_t> mReinitialising{0};
+    int32_t mLatency = 0;
+    int32_t mHostSampleRate = 44100;
+    int32_t mMaxBlock = 4096;
+    int32_t mChannelMode = 0;
+    int32_t mBlockChannelMode = 0;
+    ZpLock mProcessingLock;
+    ZpLock mEditorLock;
+
+    ZpSampleDelayLine mBypassDelay[kChannelSlots];
+    ZpSampleDelayLine mPassThrough[kGroups]; // one per group, so groups never mix
+    int32_t mPassThroughLatency = 0;
+    std::vector<float> mScratch[kChannelSlots];
+    float* mWorkInputs[kChannelSlots] = {};
+    float* mWorkOutputs[kChannelSlots] = {};
+    std::unique_ptr<ZpOversamplingChannel> mOversampling[kChannelSlots];
+
+    std::vector<std::unique_ptr<AutomationAdapter>> mAdapters;
+    int32_t mTotalParameters = 0;
+    int32_t mVisibleParameters = 0;
+    std::atomic<bool> mAnyUpdatePending{false};
+    std::vector<InterpolationEntry> mInterpolation;
+    std::vector<int32_t> mInterpolated;
+    bool mFirstInterpolation = true;
+    bool mSortAdapters = true;
+    std::vector<std::pair<ZpString, int32_t>> mKeyBuckets[32];
+    bool mKeyIndexBuilt = false;
+};

@@ -1,0 +1,390 @@
+// The audio road of the host-facing plug-in: silence during re-initialisation, denormal control,
+// the processing lock, pointer completion, bypass with latency compensation, oversampling, host
+// modes, the channel-mode stage and sub-blocks with parameter ramps.
+#include "plugin/framework/zp_audio_plugin.h"
+
+#include "core/zp_exception.h"
+#include "dsp/kernels/zp_vector_kernels.h"
+#include "platform/ipp/zp_ipp_core.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Sets flush-to-zero and denormals-are-zero for one block and gives the host its own mode back.
+class DenormalGuard
+{
+public:
+    DenormalGuard()
+        : mSaved(ZpIppGetMxcsr())
+    {
+        ZpIppSetMxcsr(mSaved | 0x8040u);
+    }
+    ~DenormalGuard() { ZpIppSetMxcsr(mSaved); }
+    DenormalGuard(const DenormalGuard&) = delete;
+    DenormalGuard& operator=(const DenormalGuard&) = delete;
+
+private:
+    unsigned int mSaved;
+};
+
+void CopySamples(const float* source, float* destination, int32_t count)
+{
+    if (source != destination && source != nullptr && destination != nullptr)
+        std::memmove(destination, source, static_cast<size_t>(count) * sizeof(float));
+}
+
+} // namespace
+
+void ZpAudioPlugin::WriteSilence(float** outputs, int32_t count)
+{
+    if (outputs == nullptr)
+        return;
+    const int32_t slots = std::min(GetOutputGroupCount() * 8, kChannelSlots);
+    for (int32_t k = 0; k < std::max(slots, 8); k++)
+        if (outputs[k] != nullptr)
+            std::memset(outputs[k], 0, static_cast<size_t>(count) * sizeof(float));
+}
+
+void ZpAudioPlugin::FillChannelPointers(float** pointers, int32_t hostChannels, int32_t groups)
+{
+    const int32_t p = mChannelsPerGroup;
+    for (int32_t g = 0; g < groups; g++)
+    {
+        float** group = pointers + 8 * g;
+        const int32_t n = hostChannels;
+        if (n > 0 && n < p)
+        {
+            for (int32_t c = 1; c < n; c++)
+                if (group[c] == nullptr)
+                    group[c] = group[c - 1];
+            for (int32_t c = n; c < p && c < 8; c++)
+                group[c] = group[n - 1];
+        }
+        else
+        {
+            for (int32_t c = 1; c < p && c < 8; c++)
+                if (group[c] == nullptr)
+                    group[c] = group[c - 1];
+        }
+    }
+}
+
+void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
+{
+    ZpGuardEntry("ZpAudioPlugin::ProcessAudio", [&]() {
+        if (outputs == nullptr || count <= 0)
+            return;
+        if (mReinitialising.load() > 0)
+        {
+            WriteSilence(outputs, count);
+            return;
+        }
+        DenormalGuard denormals;
+        // Never wait on the audio thread: a state change in progress gives one silent block.
+        if (mProcessingLock.Lock(0) != 0)
+        {
+            WriteSilence(outputs, count);
+            return;
+        }
+        struct Unlock
+        {
+            ZpLock& lock;
+            ~Unlock() { lock.Unlock(); }
+        } unlock{mProcessingLock};
+
+        // Local pointer arrays: the host's arrays are never written, and long host blocks are cut
+        // to the reserved buffer length.
+        float* in[kChannelSlots];
+        float* out[kChannelSlots];
+        const int32_t inSlots = std::max(GetInputGroupCount(), 1) * 8;
+        const int32_t outSlots = std::max(GetOutputGroupCount(), 1) * 8;
+        for (int32_t k = 0; k < kChannelSlots; k++)
+        {
+            in[k] = inputs != nullptr && k < inSlots ? inputs[k] : nullptr;
+            out[k] = k < outSlots ? outputs[k] : nullptr;
+        }
+        if (out[0] == nullptr)
+            return;
+        FillChannelPointers(in, mHostInputChannels, GetInputGroupCount());
+        FillChannelPointers(out, mHostOutputChannels, GetOutputGroupCount());
+        int32_t done = 0;
+        while (done < count)
+        {
+            const int32_t n = std::min(count - done, mMaxBlock);
+            float* pieceIn[kChannelSlots];
+            float* pieceOut[kChannelSlots];
+            for (int32_t k = 0; k < kChannelSlots; k++)
+            {
+                pieceIn[k] = in[k] != nullptr ? in[k] + done : nullptr;
+                pieceOut[k] = out[k] != nullptr ? out[k] + done : nullptr;
+            }
+            ProcessLocked(inputs != nullptr ? pieceIn : nullptr, pieceOut, n, replacing);
+            done += n;
+        }
+    });
+}
+
+void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing)
+{
+    const int32_t inCount = GetInputChannelsPerGroup();
+    const int32_t outCount = GetOutputChannelsPerGroup();
+    const int32_t inGroups = GetInputGroupCount();
+    const int32_t outGroups = GetOutputGroupCount();
+    const int32_t maxCount = std::max(inCount, outCount);
+    const int32_t maxGroups = std::max(inGroups, outGroups);
+
+    BeforeProcessing(inputs, outputs, count, replacing);
+
+    if (mBypass.load())
+    {
+        const int32_t groups = inputs != nullptr ? std::min(inGroups, outGroups) : 0;
+        for (int32_t g = 0; g < groups; g++)
+            for (int32_t c = 0; c < outCount; c++)
+            {
+                const int32_t k = 8 * g + c;
+                if (outputs[k] == nullptr)
+                    continue;
+                if (inputs[k] == nullptr)
+                {
+                    std::memset(outputs[k], 0, static_cast<size_t>(count) * sizeof(float));
+                    continue;
+                }
+                if (mBypassDelay[k].IsEmpty())
+                    CopySamples(inputs[k], outputs[k], count);
+                else
+                    mBypassDelay[k].Process(inputs[k], outputs[k], count);
+            }
+        for (int32_t g = groups; g < outGroups; g++)
+            for (int32_t c = 0; c < outCount; c++)
+                if (outputs[8 * g + c] != nullptr)
+                    std::memset(outputs[8 * g + c], 0, static_cast<size_t>(count) * sizeof(float));
+        return;
+    }
+
+    mBlockChannelMode = mChannelMode;
+    const int32_t factor = GetEffectiveUpsampling();
+    bool oversampled = factor > 1 && inputs != nullptr;
+    for (int32_t g = 0; oversampled && g < std::max(maxGroups, 1); g++)
+        for (int32_t c = 0; c < outCount; c++)
+        {
+            const ZpOversamplingChannel* channel = mOversampling[8 * g + c].get();
+            if (channel == nullptr || channel->mFactor != factor || channel->mHostRate != mHostSampleRate)
+                oversampled = false; // out of date until the next InitProcessing
+        }
+    if (oversampled)
+    {
+        for (int32_t k = 0; k < kChannelSlots; k++)
+            mWorkInputs[k] = mWorkOutputs[k] = nullptr;
+        for (int32_t g = 0; g < std::max(maxGroups, 1); g++)
+            for (int32_t c = 0; c < outCount; c++)
+            {
+                const int32_t k = 8 * g + c;
+                ZpOversamplingChannel& channel = *mOversampling[k];
+                // A missing input group is up-sampled as silence.
+                channel.Upsample(g < inGroups ? inputs[k] : nullptr, count);
+                mWorkInputs[k] = channel.GetUpBuffer();
+                mWorkOutputs[k] = channel.GetWorkBuffer();
+            }
+        ProcessChannelMode(mWorkInputs, mWorkOutputs, count * factor);
+        for (int32_t c = 0; c < outCount; c++)
+            mOversampling[c]->Downsample(outputs[c], count, !replacing);
+        const double clip = GetOutputClipLevel();
+        if (clip >= 0.0)
+            for (int32_t c = 0; c < outCount; c++)
+                if (outputs[c] != nullptr)
+                    VectorClamp(outputs[c], count, static_cast<float>(-clip), static_cast<float>(clip));
+    }
+    else if (replacing)
+    {
+        float** in = inputs;
+        if (inputs != nullptr && (mNeedsSeparateInputs || mBlockChannelMode != 0) && inputs[0] == outputs[0])
+        {
+            for (int32_t k = 0; k < kChannelSlots; k++)
+                mWorkInputs[k] = nullptr;
+            for (int32_t g = 0; g < maxGroups; g++)
+                for (int32_t c = 0; c < maxCount; c++)
+                {
+                    const int32_t k = 8 * g + c;
+                    if (g < inGroups && inputs[k] != nullptr)
+                    {
+                        CopySamples(inputs[k], mScratch[k].data(), count);
+                        mWorkInputs[k] = mScratch[k].data();
+                    }
+                }
+            in = mWorkInputs;
+        }
+        if (mAccumulating)
+            for (int32_t g = 0; g < maxGroups; g++)
+                for (int32_t c = 0; c < outCount; c++)
+                    if (outputs[8 * g + c] != nullptr)
+                        std::memset(outputs[8 * g + c], 0, static_cast<size_t>(count) * sizeof(float));
+        ProcessChannelMode(in, outputs, count);
+        inputs = in;
+    }
+    else if (mAccumulating)
+    {
+        ProcessChannelMode(inputs, outputs, count);
+    }
+    else
+    {
+        for (int32_t k = 0; k < kChannelSlots; k++)
+            mWorkInputs[k] = k < maxGroups * 8 ? mScratch[k].data() : nullptr;
+        ProcessChannelMode(inputs, mWorkInputs, count);
+        for (int32_t g = 0; g < maxGroups; g++)
+            for (int32_t c = 0; c < outCount; c++)
+            {
+                const int32_t k = 8 * g + c;
+                if (outputs[k] != nullptr && mWorkInputs[k] != nullptr)
+                    VectorAdd(outputs[k], mWorkInputs[k], count);
+            }
+    }
+    AfterProcessing(inputs, outputs, count, replacing);
+}
+
+void ZpAudioPlugin::Pass(int32_t group, float* source, float* destination, int32_t count)
+{
+    if (source == nullptr || destination == nullptr)
+        return;
+    ZpSampleDelayLine& line = mPassThrough[group & (kGroups - 1)];
+    if (line.IsEmpty())
+        CopySamples(source, destination, count);
+    else
+        line.Process(source, destination, count);
+}
+
+void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t count)
+{
+    const int32_t mode = mBlockChannelMode;
+    const int32_t inGroups = GetInputGroupCount();
+    const bool encode = mode != 0 && inputs != nullptr && GetInputChannelCount() > 0 &&
+                        std::min(ActiveChannels(), Mode().mOutputs) == 2 && inputs[0] != nullptr &&
+                        inputs[1] != nullptr && inputs[0] != inputs[1] && outputs[0] != outputs[1] &&
+                        outputs[0] != nullptr && outputs[1] != nullptr;
+    float* in[kChannelSlots];
+    float* out[kChannelSlots];
+    for (int32_t k = 0; k < kChannelSlots; k++)
+    {
+        in[k] = inputs != nullptr ? inputs[k] : nullptr;
+        out[k] = outputs[k];
+    }
+    if (encode)
+        for (int32_t g = 0; g < inGroups; g++)
+        {
+            float*& l = in[8 * g];
+            float*& r = in[8 * g + 1];
+            if (l == nullptr || r == nullptr || out[8 * g] == nullptr || out[8 * g + 1] == nullptr)
+                continue;
+            switch (mode)
+            {
+            case 2:
+                std::swap(l, r);
+                std::swap(out[8 * g], out[8 * g + 1]);
+                break;
+            case 3:
+            case 5:
+                EncodeMidSide(l, r, l, r, count);
+                break;
+            case 4:
+                EncodeMidSide(l, r, l, r, count);
+                std::swap(l, r);
+                std::swap(out[8 * g], out[8 * g + 1]);
+                break;
+            case 6:
+                VectorScale(r, count, -1.0f);
+                break;
+            default:
+                break;
+            }
+        }
+
+    int32_t limit = std::max(mSubBlockLimit, 1);
+    bool ramped = false;
+    if (count > mInterpolationBlockSize)
+    {
+        ramped = InterpolationPrepare(count);
+        if (ramped)
+            limit = std::min(limit, std::max(mInterpolationBlockSize, 1));
+    }
+    if (count <= limit)
+    {
+        Process(inputs != nullptr ? in : nullptr, out, count);
+    }
+    else
+    {
+        const int32_t pieces = (limit + count - 1) / limit;
+        const int32_t length = count / pieces;
+        double position = 0.0, beatsPerSample = 0.0;
+        if (mUsesHostTime)
+        {
+            position = mTime.mSongPosition;
+            beatsPerSample = mTime.mTempo / (std::max(mSampleRate, 1) * 60.0);
+        }
+        float* pieceIn[kChannelSlots];
+        float* pieceOut[kChannelSlots];
+        int32_t done = 0;
+        while (done < count)
+        {
+            const int32_t n = std::min(length, count - done);
+            const bool last = done + n >= count;
+            const int32_t take = last ? count - done : n;
+            for (int32_t k = 0; k < kChannelSlots; k++)
+            {
+                pieceIn[k] = in[k] != nullptr ? in[k] + done : nullptr;
+                pieceOut[k] = out[k] != nullptr ? out[k] + done : nullptr;
+            }
+            if (mUsesHostTime)
+                mTime.mSongPosition = position;
+            Process(inputs != nullptr ? pieceIn : nullptr, pieceOut, take);
+            done += take;
+            if (!last)
+            {
+                position += take * beatsPerSample;
+                if (ramped)
+                    InterpolationProcess(take);
+            }
+        }
+    }
+    if (ramped)
+        InterpolationFinish();
+
+    if (!encode)
+        return;
+    for (int32_t g = 0; g < inGroups; g++)
+    {
+        float* l = in[8 * g];
+        float* r = in[8 * g + 1];
+        float* ol = out[8 * g];
+        float* orr = out[8 * g + 1];
+        if (l == nullptr || r == nullptr || ol == nullptr || orr == nullptr)
+            continue;
+        switch (mode)
+        {
+        case 1:
+            Pass(g, r, orr, count);
+            PassThroughHook(orr, count, 1);
+            break;
+        case 2:
+            Pass(g, r, orr, count);
+            PassThroughHook(orr, count, 1);
+            break;
+        case 3:
+            Pass(g, r, orr, count);
+            PassThroughHook(orr, count, 1);
+            DecodeMidSide(ol, orr, ol, orr, count);
+            break;
+        case 4:
+            Pass(g, r, orr, count);
+            PassThroughHook(orr, count, 1);
+            // Pointers exchanged back: ol is the left output again.
+            DecodeMidSide(orr, ol, orr, ol, count);
+            break;
+        case 5:
+            DecodeMidSide(ol, orr, ol, orr, count);
+            break;
+        default:
+            break;
+        }
+    }
+}

@@ -1,0 +1,406 @@
+#include "plugin/framework/zp_audio_plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <random>
+#include <vector>
+
+namespace {
+
+// One parameter 0..1 stored as it is; interpolated when asked.
+class ValueAdapter : public ZpAudioPlugin::AutomationAdapter
+{
+public:
+    explicit ValueAdapter(int32_t count, bool interpolated = false)
+        : mValues(static_cast<size_t>(count), 0.0)
+        , mInterpolated(interpolated)
+    {
+        mParameterCount = count;
+    }
+    void SetValue(int32_t index, double value, bool silent) override
+    {
+        mValues[static_cast<size_t>(index)] = value;
+        if (!silent && mPlugin != nullptr)
+            mPlugin->NeedUpdateEditor(this);
+    }
+    double GetValue(int32_t index) override { return mValues[static_cast<size_t>(index)]; }
+    ZpString GetName(int32_t index) override { return ZpString::FromInteger(index); }
+    bool IsInterpolated(int32_t) override { return mInterpolated; }
+    void UpdateEditor() override { mEditorUpdates++; }
+    std::vector<double> mValues;
+    bool mInterpolated;
+    int32_t mEditorUpdates = 0;
+};
+
+// A product behind the plug-in: per channel y = gain[c] * x delayed by mDelay samples.
+class TestPlugin : public ZpAudioPlugin
+{
+public:
+    TestPlugin(int32_t inputs = 2, int32_t outputs = 2)
+    {
+        for (int32_t i = 0; i < inputs; i++)
+            mInputNames.push_back("in");
+        for (int32_t i = 0; i < outputs; i++)
+            mOutputNames.push_back("out");
+        mReceivesMIDI = true;
+    }
+    int32_t GetLatency() override { return mDelay; }
+    void Process(float** inputs, float** outputs, int32_t count) override
+    {
+        mBlocks.push_back(count);
+        if (mRamp != nullptr)
+            mSeen.push_back(mRamp->GetValue(0));
+        const int32_t groups = std::max(GetOutputGroupCount(), 1);
+        for (int32_t g = 0; g < groups; g++)
+            for (int32_t c = 0; c < GetOutputChannelsPerGroup(); c++)
+            {
+                const int32_t k = 8 * g + c;
+                float* out = outputs[k];
+                const float* in = inputs != nullptr ? inputs[k] : nullptr;
+                if (out == nullptr)
+                    continue;
+                std::deque<float>& line = mLines[k];
+                for (int32_t i = 0; i < count; i++)
+                {
+                    line.push_back(in != nullptr ? in[i] : 0.0f);
+                    float y = 0.0f;
+                    if (static_cast<int32_t>(line.size()) > mDelay)
+                    {
+                        y = line.front();
+                        line.pop_front();
+                    }
+                    out[i] = mAccumulating ? out[i] + mGain[c] * y : mGain[c] * y;
+                }
+            }
+    }
+    int32_t mDelay = 0;
+    float mGain[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    std::deque<float> mLines[128];
+    std::vector<int32_t> mBlocks;
+    ValueAdapter* mRamp = nullptr;
+    std::vector<double> mSeen;
+};
+
+struct Buffers
+{
+    Buffers(int32_t channels, int32_t count)
+        : data(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(count), 0.0f))
+    {
+        for (int32_t k = 0; k < 128; k++)
+            pointers[k] = nullptr;
+        for (int32_t c = 0; c < channels; c++)
+            pointers[c] = data[static_cast<size_t>(c)].data();
+    }
+    std::vector<std::vector<float>> data;
+    float* pointers[128];
+};
+
+float Signal(int32_t channel, int32_t i)
+{
+    return static_cast<float>(0.5 * std::sin(0.01 * (i + 1) * (channel + 1)) + 0.1 * channel);
+}
+
+void RunBlocks(TestPlugin& plugin, int32_t total, int32_t block, std::vector<std::vector<float>>& result, int32_t channels = 2)
+{
+    result.assign(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(total)));
+    for (int32_t done = 0; done < total; done += block)
+    {
+        const int32_t n = std::min(block, total - done);
+        Buffers in(channels, n), out(channels, n);
+        for (int32_t c = 0; c < channels; c++)
+            for (int32_t i = 0; i < n; i++)
+                in.data[static_cast<size_t>(c)][static_cast<size_t>(i)] = Signal(c, done + i);
+        plugin.ProcessAudio(in.pointers, out.pointers, n, true);
+        for (int32_t c = 0; c < channels; c++)
+            std::copy(out.data[static_cast<size_t>(c)].begin(), out.data[static_cast<size_t>(c)].end(),
+                      result[static_cast<size_t>(c)].begin() + done);
+    }
+}
+
+} // namespace
+
+TEST(ZpAudioPlugin, AdaptersNumberedAndFoundByBisection)
+{
+    TestPlugin plugin;
+    EXPECT_EQ(plugin.GetParameterType(0), 1);
+    EXPECT_EQ(plugin.GetParameterDefaultValue(0), 0.5);
+    EXPECT_TRUE(plugin.GetParameterName(0).IsEmpty());
+    auto* a = new ValueAdapter(2);
+    auto* b = new ValueAdapter(1);
+    auto* c = new ValueAdapter(3);
+    b->mTemporary = true;
+    a->mOrderKey = 2;
+    b->mOrderKey = 1;
+    c->mOrderKey = 1;
+    plugin.AddAutomationAdapter(a);
+    plugin.AddAutomationAdapter(b);
+    plugin.AddAutomationAdapter(c);
+    plugin.UpdateParameterMap();
+    // Sorted by key (stable): b, c, a.
+    EXPECT_EQ(b->mFirstIndex, 0);
+    EXPECT_EQ(c->mFirstIndex, 1);
+    EXPECT_EQ(a->mFirstIndex, 4);
+    EXPECT_EQ(plugin.GetParameterCount(), 5);
+    for (int32_t i = 0; i < 6; i++)
+        plugin.SetParameter(i, 0.1 * (i + 1));
+    EXPECT_DOUBLE_EQ(b->mValues[0], 0.1);
+    EXPECT_DOUBLE_EQ(c->mValues[2], 0.4);
+    EXPECT_DOUBLE_EQ(a->mValues[1], 0.6);
+    // Out of range, non-finite and out-of-bounds values are refused or clamped.
+    plugin.SetParameter(-1, 0.9);
+    plugin.SetParameter(6, 0.9);
+    plugin.SetParameter(0, std::nan(""));
+    plugin.SetParameter(1, 7.0);
+    EXPECT_DOUBLE_EQ(b->mValues[0], 0.1);
+    EXPECT_DOUBLE_EQ(c->mValues[0], 1.0);
+    plugin.SetParameterIfChanged(1, 1.0 - 5e-8);
+    EXPECT_DOUBLE_EQ(c->mValues[0], 1.0);
+    plugin.SetParameterIfChanged(1, 1.0 - 2e-7);
+    EXPECT_DOUBLE_EQ(c->mValues[0], 1.0 - 2e-7);
+    EXPECT_EQ(plugin.FindParameterIndex("2"), 3);
+    EXPECT_EQ(plugin.FindParameterIndex(""), 0);
+}
+
+TEST(ZpAudioPlugin, EditorUpdatesCoalesce)
+{
+    TestPlugin plugin;
+    auto* a = new ValueAdapter(2);
+    plugin.AddAutomationAdapter(a);
+    plugin.UpdateParameterMap();
+    plugin.SetParameter(0, 0.3);
+    plugin.SetParameter(1, 0.4);
+    plugin.DeliverEditorUpdates();
+    plugin.DeliverEditorUpdates();
+    EXPECT_EQ(a->mEditorUpdates, 1);
+}
+
+TEST(ZpAudioPlugin, ProcessedAndBypassedOutputsAreDelayedByTheReportedLatency)
+{
+    struct Case
+    {
+        int32_t delay;
+        int32_t factor;
+        bool highQuality;
+        int32_t latency;
+    } cases[] = {{0, 1, true, 0}, {100, 1, true, 100}, {0, 4, true, 384}, {64, 4, true, 400}, {0, 2, false, 2}};
+    for (const Case& c : cases)
+    {
+        for (bool bypass : {false, true})
+        {
+            TestPlugin plugin;
+            plugin.mDelay = c.delay;
+            plugin.SetUpsampling(c.factor, c.highQuality);
+            plugin.InitProcessing();
+            ASSERT_EQ(plugin.GetReportedLatency(), c.latency) << c.delay << " x" << c.factor;
+            plugin.mBypass = bypass;
+            std::vector<std::vector<float>> out;
+            RunBlocks(plugin, 6000, 512, out);
+            const double tolerance = bypass || c.factor == 1 ? 0.0 : (c.highQuality ? 2e-4 : 0.05);
+            for (int32_t ch = 0; ch < 2; ch++)
+                for (int32_t i = c.latency + 300; i < 6000; i++)
+                    ASSERT_NEAR(out[static_cast<size_t>(ch)][static_cast<size_t>(i)], Signal(ch, i - c.latency), tolerance)
+                        << "delay " << c.delay << " x" << c.factor << " bypass " << bypass << " at " << i;
+            if (bypass)
+            {
+                for (int32_t i = 0; i < c.latency; i++)
+                    ASSERT_EQ(out[0][static_cast<size_t>(i)], 0.0f);
+            }
+        }
+    }
+}
+
+TEST(ZpAudioPlugin, BypassLatencyChangeKeepsDelayedContent)
+{
+    TestPlugin plugin;
+    plugin.mDelay = 4;
+    plugin.InitProcessing();
+    plugin.mBypass = true;
+    Buffers in(2, 4), out(2, 4);
+    for (int32_t i = 0; i < 4; i++)
+        in.data[0][static_cast<size_t>(i)] = in.data[1][static_cast<size_t>(i)] = static_cast<float>(i + 1);
+    plugin.ProcessAudio(in.pointers, out.pointers, 4);
+    plugin.mDelay = 6;
+    plugin.InitProcessing();
+    for (auto& d : in.data)
+        std::fill(d.begin(), d.end(), 9.0f);
+    plugin.ProcessAudio(in.pointers, out.pointers, 4);
+    EXPECT_EQ(out.data[0], (std::vector<float>{1, 2, 3, 4}));
+    plugin.ProcessAudio(in.pointers, out.pointers, 4);
+    EXPECT_EQ(out.data[0], (std::vector<float>{0, 0, 9, 9}));
+}
+
+TEST(ZpAudioPlugin, ChannelModesAgainstClosedForms)
+{
+    const float g0 = 0.5f, g1 = -2.0f;
+    struct Case
+    {
+        int32_t mode;
+        int32_t delay;
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {3, 37}, {1, 37}, {4, 37}};
+    for (const Case& c : cases)
+    {
+        TestPlugin plugin;
+        plugin.mGain[0] = g0;
+        plugin.mGain[1] = g1;
+        plugin.mDelay = c.delay;
+        plugin.SetChannelMode(c.mode);
+        std::vector<std::vector<float>> out;
+        RunBlocks(plugin, 2000, 300, out);
+        for (int32_t i = c.delay; i < 2000; i++)
+        {
+            const double l = Signal(0, i - c.delay), r = Signal(1, i - c.delay);
+            const double m = (l + r) * 0.5, s = (l - r) * 0.5;
+            double el = 0, er = 0;
+            switch (c.mode)
+            {
+            case 0: el = g0 * l; er = g1 * r; break;
+            case 1: el = g0 * l; er = r; break;
+            case 2: el = l; er = g0 * r; break;
+            case 3: el = g0 * m + s; er = g0 * m - s; break;
+            case 4: el = m + g0 * s; er = m - g0 * s; break;
+            case 5: el = g0 * m + g1 * s; er = g0 * m - g1 * s; break;
+            case 6: el = g0 * l; er = -g1 * r; break;
+            }
+            ASSERT_NEAR(out[0][static_cast<size_t>(i)], el, 1e-5) << "mode " << c.mode << " at " << i;
+            ASSERT_NEAR(out[1][static_cast<size_t>(i)], er, 1e-5) << "mode " << c.mode << " at " << i;
+        }
+    }
+}
+
+TEST(ZpAudioPlugin, SubBlocksCutEvenly)
+{
+    struct Case
+    {
+        int32_t count;
+        int32_t limit;
+        std::vector<int32_t> blocks;
+    } cases[] = {{1000, 256, {250, 250, 250, 250}}, {1001, 256, {250, 250, 250, 250, 1}}, {256, 256, {256}},
+                 {7, 3, {2, 2, 2, 1}}};
+    for (const Case& c : cases)
+    {
+        TestPlugin plugin;
+        plugin.InitProcessing();
+        plugin.mSubBlockLimit = c.limit;
+        Buffers in(2, c.count), out(2, c.count);
+        plugin.ProcessAudio(in.pointers, out.pointers, c.count);
+        EXPECT_EQ(plugin.mBlocks, c.blocks) << c.count;
+    }
+}
+
+TEST(ZpAudioPlugin, RampIsLinearOverTheBlockAndHostWritesWin)
+{
+    TestPlugin plugin;
+    auto* ramp = new ValueAdapter(1, true);
+    plugin.AddAutomationAdapter(ramp);
+    plugin.UpdateParameterMap();
+    plugin.mRamp = ramp;
+    plugin.InitProcessing();
+    Buffers in(2, 1024), out(2, 1024);
+    plugin.ProcessAudio(in.pointers, out.pointers, 1024); // records the start
+    plugin.SetParameter(0, 0.1);
+    plugin.mSeen.clear();
+    plugin.ProcessAudio(in.pointers, out.pointers, 1024);
+    ASSERT_EQ(plugin.mSeen.size(), 4u);
+    for (int32_t i = 0; i < 4; i++)
+        EXPECT_NEAR(plugin.mSeen[static_cast<size_t>(i)], 0.025 * i, 1e-12);
+    EXPECT_DOUBLE_EQ(ramp->mValues[0], 0.1);
+    // A small move is not ramped.
+    plugin.SetParameter(0, 0.100005);
+    plugin.mSeen.clear();
+    plugin.ProcessAudio(in.pointers, out.pointers, 1024);
+    EXPECT_EQ(plugin.mSeen.size(), 1u);
+
+    // A host write between sub-blocks is kept.
+    struct Writer : TestPlugin
+    {
+        void Process(float** inputs, float** outputs, int32_t count) override
+        {
+            TestPlugin::Process(inputs, outputs, count);
+            if (mBlocks.size() == 3)
+                SetParameter(0, 0.9); // the host thread, mid-ramp
+        }
+    } writer;
+    auto* value = new ValueAdapter(1, true);
+    writer.AddAutomationAdapter(value);
+    writer.UpdateParameterMap();
+    writer.mRamp = value;
+    writer.InitProcessing();
+    writer.ProcessAudio(in.pointers, out.pointers, 1024);
+    writer.SetParameter(0, 0.5);
+    writer.ProcessAudio(in.pointers, out.pointers, 1024);
+    EXPECT_DOUBLE_EQ(value->mValues[0], 0.9);
+}
+
+TEST(ZpAudioPlugin, SilenceDuringReinitialisationAndNoOps)
+{
+    TestPlugin plugin;
+    plugin.InitProcessing();
+    Buffers in(2, 64), out(2, 64);
+    for (auto& d : out.data)
+        std::fill(d.begin(), d.end(), 3.0f);
+    plugin.RaiseReinitialisation();
+    plugin.ProcessAudio(in.pointers, out.pointers, 64);
+    plugin.LowerReinitialisation();
+    EXPECT_EQ(out.data[1][63], 0.0f);
+    EXPECT_TRUE(plugin.mBlocks.empty());
+    plugin.ProcessAudio(in.pointers, out.pointers, 0);
+    plugin.ProcessAudio(in.pointers, nullptr, 64);
+    plugin.ProcessAudio(nullptr, out.pointers, 0);
+    EXPECT_TRUE(plugin.mBlocks.empty());
+    // Inputs missing altogether: the product sees null inputs and writes silence.
+    plugin.ProcessAudio(nullptr, out.pointers, 64);
+    EXPECT_EQ(plugin.mBlocks.size(), 1u);
+}
+
+TEST(ZpAudioPlugin, AccumulatingHostModeAddsAndMonoHostFeedsBothChannels)
+{
+    TestPlugin plugin;
+    plugin.mGain[1] = 2.0f;
+    plugin.SetChannelCounts(1, 2);
+    EXPECT_EQ(plugin.GetOutputChannelsPerGroup(), 2);
+    Buffers in(1, 16), out(2, 16);
+    for (int32_t i = 0; i < 16; i++)
+        in.data[0][static_cast<size_t>(i)] = 1.0f;
+    for (auto& d : out.data)
+        std::fill(d.begin(), d.end(), 0.5f);
+    plugin.ProcessAudio(in.pointers, out.pointers, 16, false);
+    EXPECT_EQ(out.data[0][5], 1.5f);
+    EXPECT_EQ(out.data[1][5], 2.5f);
+    EXPECT_EQ(in.pointers[1], nullptr); // the host's array is untouched
+}
+
+TEST(ZpAudioPlugin, EveryRateAndBlockGivesFiniteOutputWithoutSubnormals)
+{
+    const int32_t rates[] = {1000, 8000, 44100, 96000, 192000, 1000000, 1200000};
+    const int32_t blocks[] = {0, 1, 3, 17, 64, 1023, 4096, 16384, 20000};
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (int32_t rate : rates)
+        for (int32_t factor : {1, 16})
+            for (bool hq : {true, false})
+            {
+                TestPlugin plugin;
+                plugin.SetSampleRate(rate);
+                plugin.SetMaxBlockSize(16384);
+                plugin.SetUpsampling(factor, hq);
+                plugin.InitProcessing();
+                EXPECT_LE(static_cast<int64_t>(rate) * plugin.GetEffectiveUpsampling(), std::max(rate, ZpAudioPlugin::kMaxProcessingRate));
+                for (int32_t n : blocks)
+                {
+                    Buffers in(2, std::max(n, 1)), out(2, std::max(n, 1));
+                    for (auto& d : in.data)
+                        for (float& x : d)
+                            x = noise(random) * 1e-30f; // tiny input tempts denormals
+                    plugin.ProcessAudio(in.pointers, out.pointers, n);
+                    for (auto& d : out.data)
+                        for (int32_t i = 0; i < n; i++)
+                        {
+                            const float y = d[static_cast<size_t>(i)];
+                            ASSERT_TRUE(std::isfinite(y));
+                            ASSERT_TRUE(y == 0.0f || std::fabs(y) >= 1.17549435e-38f) << rate << " " << n;
+                        }
+                }
+            }
+}
