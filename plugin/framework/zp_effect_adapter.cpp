@@ -1,0 +1,494 @@
+#include "plugin/framework/zp_effect_adapter.h"
+
+#include "core/zp_exception.h"
+#include "core/zp_formatter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kNoTime = nullptr;
+
+std::string AttributeName(const ZpEffectParameter& record, const char* suffix = "")
+{
+    std::string name = "parameter";
+    name += record.mKey.ToUTF8String();
+    name += suffix;
+    return name;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- RecordAdapter
+
+ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::RecordAdapter(ZpAudioEffectPluginToAudioPluginAdapter* owner,
+                                                                      std::vector<int32_t> records)
+    : mOwner(owner)
+    , mRecords(std::move(records))
+{
+    mParameterCount = static_cast<int32_t>(mRecords.size());
+}
+
+ZpEffectParameter* ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::Record(int32_t index) const
+{
+    if (index < 0 || index >= static_cast<int32_t>(mRecords.size()) || mOwner->mProduct == nullptr)
+        return nullptr;
+    return mOwner->mProduct->GetDescription().GetRecord(mRecords[static_cast<size_t>(index)]);
+}
+
+double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ProductValue(const ZpEffectParameter& r)
+{
+    switch (r.mKind)
+    {
+    case kZpParameterReal: return r.mReal.mValue;
+    case kZpParameterInteger: return r.mInteger.mValue;
+    case kZpParameterEnumeration: return r.mEnumeration.mValue;
+    case kZpParameterBoolean: return r.mBoolean.mValue != 0 ? 1.0 : 0.0;
+    default: return 0.0;
+    }
+}
+
+double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ToNormalised(const ZpEffectParameter& r, double v)
+{
+    double x = 0.0;
+    switch (r.mKind)
+    {
+    case kZpParameterReal:
+    {
+        const double range = r.mReal.mMaximum - r.mReal.mMinimum;
+        x = range > 0.0 ? (v - r.mReal.mMinimum) / range : 0.0;
+        x = std::clamp(x, 0.0, 1.0);
+        if (r.mCurve == 1)
+            x = std::sqrt(x);
+        else if (r.mCurve == 2)
+            x = std::sqrt(std::sqrt(x));
+        break;
+    }
+    case kZpParameterInteger:
+    {
+        const double range = static_cast<double>(r.mInteger.mMaximum) - r.mInteger.mMinimum;
+        x = range > 0.0 ? (v - r.mInteger.mMinimum) / range : 0.0;
+        break;
+    }
+    case kZpParameterEnumeration:
+        x = r.mEnumeration.mCount > 1 ? v / (r.mEnumeration.mCount - 1) : 0.0;
+        break;
+    case kZpParameterBoolean:
+        x = v > 0.5 ? 1.0 : 0.0;
+        break;
+    default:
+        break;
+    }
+    return std::isfinite(x) ? std::clamp(x, 0.0, 1.0) : 0.0;
+}
+
+double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::FromNormalised(const ZpEffectParameter& r, double x)
+{
+    x = std::isfinite(x) ? std::clamp(x, 0.0, 1.0) : 0.0;
+    switch (r.mKind)
+    {
+    case kZpParameterReal:
+    {
+        double shaped = r.mCurve == 1 ? x * x : (r.mCurve == 2 ? x * x * x * x : x);
+        return r.mReal.mMinimum + shaped * (r.mReal.mMaximum - r.mReal.mMinimum);
+    }
+    case kZpParameterInteger:
+        return r.mInteger.mMinimum + std::floor(x * (static_cast<double>(r.mInteger.mMaximum) - r.mInteger.mMinimum) + 0.5);
+    case kZpParameterEnumeration:
+        return r.mEnumeration.mCount > 1 ? std::floor(x * (r.mEnumeration.mCount - 1) + 0.5) : 0.0;
+    case kZpParameterBoolean:
+        return x > 0.5 ? 1.0 : 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::SetValue(int32_t index, double value, bool silent)
+{
+    ZpEffectParameter* r = Record(index);
+    if (r == nullptr)
+        return;
+    const double v = FromNormalised(*r, value);
+    switch (r->mKind)
+    {
+    case kZpParameterReal: r->mReal.mValue = v; break;
+    case kZpParameterInteger: r->mInteger.mValue = static_cast<int32_t>(v); break;
+    case kZpParameterEnumeration: r->mEnumeration.mValue = static_cast<int32_t>(v); break;
+    case kZpParameterBoolean: r->mBoolean.mValue = v > 0.5 ? 1 : 0; break;
+    default: break;
+    }
+    if (silent)
+        return;
+    mOwner->mProduct->ParameterChanged(mRecords[static_cast<size_t>(index)]);
+    if ((r->mFlags & kZpParameterCallsUpdate) != 0)
+        mOwner->mProduct->Update();
+    mOwner->NeedUpdateEditor(this);
+}
+
+double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValue(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr ? ToNormalised(*r, ProductValue(*r)) : 0.0;
+}
+
+ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetName(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr ? r->mName : ZpString();
+}
+
+ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetID(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr ? r->mKey : ZpString();
+}
+
+ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::TextOf(const ZpEffectParameter& r, double v) const
+{
+    switch (r.mKind)
+    {
+    case kZpParameterReal:
+        if (r.mValueToText != nullptr)
+            return r.mValueToText(r, v, r.mCallbackData);
+        if (!r.mDisplayPattern.IsEmpty())
+        {
+            ZpFormatter formatter(r.mDisplayPattern);
+            formatter.AddReal(v);
+            return formatter.GetText();
+        }
+        return ZpString::FromDouble(v, 2);
+    case kZpParameterInteger:
+        return ZpString::FromInteger(static_cast<int64_t>(v));
+    case kZpParameterEnumeration:
+    {
+        const int32_t i = static_cast<int32_t>(v);
+        if (r.mEnumeration.mItems != nullptr && i >= 0 && i < r.mEnumeration.mCount)
+            return ZpString::FromText(r.mEnumeration.mItems[i]);
+        return ZpString();
+    }
+    case kZpParameterBoolean:
+        return v > 0.5 ? ZpString("On") : ZpString("Off");
+    default:
+        return ZpString();
+    }
+}
+
+ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueName(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr ? TextOf(*r, ProductValue(*r)) : ZpString();
+}
+
+ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueNameFrom01(int32_t index, double x)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr ? TextOf(*r, FromNormalised(*r, x)) : ZpString();
+}
+
+double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ParseValueName(int32_t index, const ZpString& text)
+{
+    ZpEffectParameter* r = Record(index);
+    if (r == nullptr)
+        return 0.0;
+    if (r->mKind == kZpParameterEnumeration && r->mEnumeration.mItems != nullptr)
+        for (int32_t i = 0; i < r->mEnumeration.mCount; i++)
+            if (ZpString::FromText(r->mEnumeration.mItems[i]).CompareNoCase(text) == 0)
+                return ToNormalised(*r, i);
+    if (r->mKind == kZpParameterBoolean)
+    {
+        if (text.CompareNoCase(ZpString("On")) == 0)
+            return 1.0;
+        if (text.CompareNoCase(ZpString("Off")) == 0)
+            return 0.0;
+    }
+    return ToNormalised(*r, text.ToDouble());
+}
+
+bool ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::IsInterpolated(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr && r->mKind == kZpParameterReal && (r->mFlags & kZpParameterTransitions) != 0;
+}
+
+int32_t ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetType(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr ? r->mKind : 1;
+}
+
+double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetDefaultValue(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    if (r == nullptr)
+        return 0.5;
+    switch (r->mKind)
+    {
+    case kZpParameterReal: return ToNormalised(*r, r->mReal.mDefault);
+    case kZpParameterInteger: return ToNormalised(*r, r->mInteger.mDefault);
+    case kZpParameterEnumeration: return ToNormalised(*r, r->mEnumeration.mDefault);
+    case kZpParameterBoolean: return r->mBoolean.mDefault != 0 ? 1.0 : 0.0;
+    default: return 0.5;
+    }
+}
+
+// ---------------------------------------------------------------- the adapter
+
+ZpAudioEffectPluginToAudioPluginAdapter::ZpAudioEffectPluginToAudioPluginAdapter(
+    const ZpString& productName, ZpPluginInterfaceFunction interfaceFunction)
+    : mInterface(interfaceFunction)
+{
+    mProductName = productName;
+    mTimeCopy = ZpHostTimeInfo{-1.0, -1.0, -1.0, -1, -1};
+    (void)kNoTime;
+}
+
+ZpAudioEffectPluginToAudioPluginAdapter::~ZpAudioEffectPluginToAudioPluginAdapter()
+{
+    mAdapters.clear();
+    mProduct = nullptr;
+    mHost.reset(); // sends the end code to the product
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::Initialize()
+{
+    ZpPluginSystem system;
+    ZpAudioEffectPluginHost* host = nullptr;
+    if (CreateAudioEffectPluginHost(&system, mInterface, mProductName, &host) != kZpCreateHostOk)
+        ZpThrow("Error creating plugin.");
+    mHost.reset(host);
+    mHost->mOwner = mHost.get();
+    mProduct = static_cast<ZpAudioEffectPlugin*>(mHost->GetPluginObject());
+    if (mProduct == nullptr)
+        ZpThrow("Error creating plugin.");
+    mProduct->SetLockReference(&mProcessingLock);
+    ZpEffectDescription& description = mProduct->GetDescription();
+    description.mMeterDataInUse = &description.mMeterData;
+    mUsesHostTime = (description.mFlags0 & ZpEffectDescription::kUsesHostTime) != 0;
+    mInputNames = {"Left", "Right"};
+    mOutputNames = {"Left", "Right"};
+    if (description.mInputBusCount >= 2)
+    {
+        mInputNames.push_back("Sidechain Left");
+        mInputNames.push_back("Sidechain Right");
+    }
+    if (description.mMIDIListener != nullptr)
+    {
+        AddListener(description.mMIDIListener);
+        mReceivesMIDI = true;
+    }
+    std::vector<int32_t> exposed;
+    for (int32_t i = 0; i < description.GetRecordCount(); i++)
+    {
+        const ZpEffectParameter* r = description.GetRecord(i);
+        if (r != nullptr && (r->mFlags & kZpParameterExposed) != 0 && r->mKind >= kZpParameterReal &&
+            r->mKind <= kZpParameterBoolean)
+            exposed.push_back(i);
+    }
+    if (!exposed.empty())
+        AddAutomationAdapter(new RecordAdapter(this, std::move(exposed)));
+    UpdateParameterMap();
+    InitProcessing();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing()
+{
+    if (mProduct == nullptr)
+    {
+        ZpAudioPlugin::InitProcessing();
+        return;
+    }
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing", [&]() {
+        RaiseReinitialisation();
+        struct Lower
+        {
+            ZpAudioPlugin* plugin;
+            ~Lower() { plugin->LowerReinitialisation(); }
+        } lower{this};
+        ZpLockGuard editor(mEditorLock, -1);
+        ZpLockGuard processing(mProcessingLock, -1);
+        const int32_t rate = mHostSampleRate * GetEffectiveUpsampling();
+        mProduct->InitProcessingAndUpdate(std::max(GetOutputChannelsPerGroup(), 1), rate);
+        mProductLatency = std::max(mProduct->GetLatency(), 0);
+        ZpAudioPlugin::InitProcessing();
+    });
+}
+
+int32_t ZpAudioEffectPluginToAudioPluginAdapter::GetLatency()
+{
+    return mProductLatency;
+}
+
+int32_t ZpAudioEffectPluginToAudioPluginAdapter::GetTailSize()
+{
+    return mProduct != nullptr ? mProduct->GetTailSize() : -1;
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::Process(float** inputs, float** outputs, int32_t count)
+{
+    if (mProduct == nullptr)
+        return;
+    if (mUsesHostTime)
+        mTimeCopy = mTime;
+    mProduct->ProcessAudio(&mTimeCopy, inputs, outputs, count);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::ProcessUpdate()
+{
+    if (mProduct != nullptr)
+        mProduct->ProcessUpdate();
+    DeliverEditorUpdates();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::Update()
+{
+    if (mProduct != nullptr)
+        mProduct->Update();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::UpdateEditor()
+{
+    if (mProduct != nullptr)
+        mProduct->UpdateEditor();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::StoreRecords(ZpSettingsDocument& document, bool store)
+{
+    ZpEffectDescription& description = mProduct->GetDescription();
+    const int32_t count = description.mRecords != nullptr ? description.mRecordCount : 0;
+    for (int32_t i = 0; i < count; i++)
+    {
+        ZpEffectParameter& r = description.mRecords[i];
+        const std::string name = AttributeName(r);
+        switch (r.mKind)
+        {
+        case kZpParameterReal:
+            if (store)
+                document.SetReal(name.c_str(), r.mReal.mValue);
+            else
+            {
+                const double fallback = ZpString::FromDouble(r.mReal.mDefault, 6).ToDouble();
+                const double v = document.GetReal(name.c_str(), fallback);
+                r.mReal.mValue = std::clamp(v, r.mReal.mMinimum, r.mReal.mMaximum);
+            }
+            break;
+        case kZpParameterInteger:
+            if (store)
+                document.SetInteger(name.c_str(), r.mInteger.mValue);
+            else
+                r.mInteger.mValue = static_cast<int32_t>(std::clamp<int64_t>(
+                    document.GetInteger(name.c_str(), r.mInteger.mDefault), r.mInteger.mMinimum, r.mInteger.mMaximum));
+            break;
+        case kZpParameterEnumeration:
+        {
+            const std::string enumName = AttributeName(r, "Enum");
+            const int32_t itemCount = r.mEnumeration.mItems != nullptr ? r.mEnumeration.mCount : 0;
+            if (store)
+            {
+                const int32_t v = r.mEnumeration.mValue;
+                document.SetText(enumName.c_str(), v >= 0 && v < itemCount ? ZpString::FromText(r.mEnumeration.mItems[v])
+                                                                           : ZpString());
+            }
+            else if (document.Has(enumName.c_str()))
+            {
+                r.mEnumeration.mLoadedByName = 1;
+                r.mEnumeration.mValue = r.mEnumeration.mDefault;
+                const ZpString text = document.GetText(enumName.c_str());
+                for (int32_t k = 0; k < itemCount; k++)
+                    if (ZpString::FromText(r.mEnumeration.mItems[k]).CompareNoCase(text) == 0)
+                    {
+                        r.mEnumeration.mValue = k;
+                        break;
+                    }
+            }
+            else
+            {
+                r.mEnumeration.mLoadedByName = 0;
+                r.mEnumeration.mValue = static_cast<int32_t>(
+                    std::clamp<int64_t>(document.GetInteger(name.c_str(), r.mEnumeration.mDefault), 0,
+                                        std::max(itemCount - 1, 0)));
+            }
+            break;
+        }
+        case kZpParameterBoolean:
+            if (store)
+                document.SetInteger(name.c_str(), r.mBoolean.mValue != 0 ? 1 : 0);
+            else
+                r.mBoolean.mValue = document.GetInteger(name.c_str(), r.mBoolean.mDefault) != 0 ? 1 : 0;
+            break;
+        case kZpParameterSection:
+            if (r.mSection.mSwitch == nullptr)
+                break;
+            if (store)
+                document.SetInteger(name.c_str(), *r.mSection.mSwitch != 0 ? 1 : 0);
+            else
+                *r.mSection.mSwitch = document.GetInteger(name.c_str(), r.mSection.mSwitchDefault) != 0 ? 1 : 0;
+            break;
+        case kZpParameterText:
+            if (store)
+                document.SetText(name.c_str(), r.mTextValue);
+            else
+                r.mTextValue = document.GetText(name.c_str());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::Store(ZpSettingsDocument& document, bool store)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::Store", [&]() {
+        if (mProduct == nullptr)
+            return;
+        if (store)
+        {
+            StoreRecords(document, true);
+            document.SetText("ChannelMode", ZpString(kChannelModes[mChannelMode & 7].mName));
+            if (mBypass.load())
+                document.SetInteger("Bypass", 1);
+            else
+                document.Remove("Bypass");
+            if (mMaxLFOBlockSize == 256)
+                document.Remove("MaxLFOBlockSize");
+            else
+                document.SetInteger("MaxLFOBlockSize", mMaxLFOBlockSize);
+            document.SetInteger("upsampling", mUpsampling);
+            document.SetInteger("hqupsampling", mHighQuality ? 1 : 0);
+            return;
+        }
+        RaiseReinitialisation();
+        struct Lower
+        {
+            ZpAudioPlugin* plugin;
+            ~Lower() { plugin->LowerReinitialisation(); }
+        } lower{this};
+        {
+            ZpLockGuard editor(mEditorLock, -1);
+            ZpLockGuard processing(mProcessingLock, -1);
+            StoreRecords(document, false);
+            if (document.Has("ChannelMode"))
+            {
+                const ZpString name = document.GetText("ChannelMode");
+                int32_t mode = 0;
+                for (int32_t m = 0; m < 8; m++)
+                    if (ZpString(kChannelModes[m].mName).CompareNoCase(name) == 0)
+                        mode = m;
+                mChannelMode = mode;
+            }
+            if (mChannelMode == 7 && mChannelsPerGroup <= 2)
+                mChannelMode = 0;
+            mBypass = document.GetInteger("Bypass", 0) != 0;
+            // Block sizes below 1 or absurdly large fall back to the default.
+            mMaxLFOBlockSize = static_cast<int32_t>(document.GetInteger("MaxLFOBlockSize", 256, 1, 1 << 20));
+            mInterpolationBlockSize = mMaxLFOBlockSize;
+            if (document.Has("upsampling"))
+                mUpsampling = static_cast<int32_t>(std::clamp<int64_t>(document.GetInteger("upsampling", 1), 1, 16));
+            mHighQuality = document.GetInteger("hqupsampling", 1) != 0;
+            mProduct->SettingsLoaded();
+            mProduct->Update();
+            mProduct->ResetSmoothing();
+        }
+        InitProcessing();
+    });
+}

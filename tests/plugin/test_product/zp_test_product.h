@@ -1,0 +1,57 @@
+#pragma once
+// A small product that proves the framework: gain (dB, ramped), pan, an enumeration, a boolean and
+// an integer parameter, a MIDI listener whose notes and pitch bend change the level, and a
+// reported latency of kLatency samples (a pure delay).
+
+#include "plugin/framework/zp_midi_processor.h"
+#include "plugin/framework/zp_plugin_contract.h"
+
+#include <vector>
+
+class ZpTestProduct : public ZpAudioEffectPlugin
+{
+public:
+    static constexpr int32_t kLatency = 32;
+    enum Record
+    {
+        kGain,
+        kPan,
+        kShape,
+        kInvert,
+        kSteps,
+        kLabel,
+        kRecordCount
+    };
+
+    ZpTestProduct();
+    ~ZpTestProduct() override;
+
+    int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
+    void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
+    int32_t GetLatency() override { return kLatency; }
+    int32_t GetTailSize() override { return kLatency; }
+
+    // The MIDI side: a held note scales the level by its velocity; pitch bend adds up to 6 dB.
+    class Listener : public ZpMIDIProcessorBase
+    {
+    public:
+        void ProcessNote(int32_t delta, double time, int32_t channel, int32_t note, double velocity, bool on) override;
+        void ProcessPitchBend(int32_t delta, double time, int32_t channel, double bend) override;
+        double mVelocity = 1.0;
+        int32_t mHeld = 0;
+        double mBend = 0.0;
+    } mListener;
+
+    ZpEffectParameter mRecords[kRecordCount];
+    int32_t mChannels = 0;
+    int32_t mRate = 0;
+    double mLastTempo = 0.0;
+    static int sLive;
+
+private:
+    std::vector<float> mDelay[2];
+    int32_t mPosition = 0;
+};
+
+// The product's interface function.
+extern "C" intptr_t ZpTestProductAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments);
