@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+class ZpBitmap;
+struct ZpColor;
+
 // A tile is one constant value or a block of 256 values, 16 per row.
 struct ZpAlphaTile
 {
@@ -48,6 +51,10 @@ public:
     void DropRuns();
     bool HasRuns() const { return mHasRuns; }
     const std::vector<ZpAlphaRun>& GetRuns() const { return mRuns; }
+
+    // The target becomes a system bitmap of the mask's size in the colour, each pixel's alpha
+    // (coverage * (colour alpha + 1)) >> 8 (zp_bitmap_extra.cpp).
+    void CreateColoredBitmap(ZpBitmap& target, ZpColor color) const;
 
     int32_t GetTileColumns() const { return mTileColumns; }
     int32_t GetTileRows() const { return mTileRows; }

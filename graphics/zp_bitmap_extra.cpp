@@ -152,3 +152,16 @@ void ZpBitmap::AdjustSaturation(int32_t offset, float factor)
         p.SetHSV(h, t, v);
     });
 }
+
+void ZpAlphaMask::CreateColoredBitmap(ZpBitmap& target, ZpColor color) const
+{
+    target.Create(ZpSize{mWidth, mHeight}, true);
+    if (target.IsEmpty())
+        return;
+    for (int32_t y = 0; y < mHeight; ++y)
+    {
+        ZpColor* row = target.GetRow(y);
+        for (int32_t x = 0; x < mWidth; ++x)
+            row[x] = ZpColor(color.b, color.g, color.r, uint8_t((GetValue(x, y) * (color.a + 1u)) >> 8));
+    }
+}
