@@ -126,6 +126,11 @@ public:
     void Tint(ZpColor color);
     void AdjustSaturation(int32_t offset, float factor);
 
+    // Free, then the icon's colour image with its transparency: alphas as read when any is non-zero,
+    // else 255, and 0 wherever the icon's mask is set. False (and empty) when the icon cannot be
+    // read; always false without a window system (zp_bitmap_icon_win32.cpp, _headless.cpp).
+    bool LoadFromIcon(void* icon);
+
     // ---- image files (zp_bitmap_png.cpp, zp_bitmap_tga.cpp)
 
     // Replaces the bitmap by the PNG image at the stream's position: grey (up to 8 bits) and

@@ -198,3 +198,10 @@ TEST(ZpAlphaMask, ColoredBitmap)
     EXPECT_EQ(b.GetPixel(1, 0), ZpColor(10, 20, 30, uint8_t((128 * 201) >> 8)));
     EXPECT_EQ(b.GetPixel(2, 0), ZpColor(10, 20, 30, 0));
 }
+
+TEST(ZpBitmapStorage, MissingIconLeavesTheBitmapEmpty)
+{
+    ZpBitmap bitmap(ZpSize{3, 3}, false);
+    EXPECT_FALSE(bitmap.LoadFromIcon(nullptr));
+    EXPECT_TRUE(bitmap.IsEmpty());
+}
