@@ -1,5 +1,7 @@
 // Real FFT, forward and inverse, 256 .. 65536 points, beside FFTW's measured plans. Each size
-// reports ours/fftw as the counter "ratio" on the row of our transform.
+// reports ours/fftw as the counter "ratio" on the row of our transform. Every timed transform first
+// copies a fixed random input into its buffer (both libraries), so that repeated in-place runs
+// never turn the data into infinities.
 #include "platform/ipp/zp_ipp_core.h"
 #include "platform/ipp/zp_ipp_fft.h"
 
@@ -8,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <vector>
@@ -32,8 +35,20 @@ struct Fftw
         out = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
         forward = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
         inverse = fftwf_plan_dft_c2r_1d(n, out, in, FFTW_MEASURE);
-        const std::vector<float> x = Signal(n);
-        std::copy(x.begin(), x.end(), in);
+        source = Signal(n);
+        spectrum.assign(static_cast<std::size_t>(n + 2), 0.0f);
+        std::copy(source.begin(), source.end(), spectrum.begin());
+        spectrum[1] = 0.0f;
+    }
+    void Forward()
+    {
+        std::memcpy(in, source.data(), source.size() * sizeof(float));
+        fftwf_execute(forward);
+    }
+    void Inverse()
+    {
+        std::memcpy(out, spectrum.data(), spectrum.size() * sizeof(float));
+        fftwf_execute(inverse);
     }
     ~Fftw()
     {
@@ -45,6 +60,8 @@ struct Fftw
     float* in;
     fftwf_complex* out;
     fftwf_plan forward, inverse;
+    std::vector<float> source;
+    std::vector<float> spectrum; // the same values as a half spectrum (N/2 + 1 bins)
 };
 
 struct Ours
@@ -58,7 +75,18 @@ struct Ours
         work.resize(static_cast<std::size_t>(bytes));
     }
     ~Ours() { ippsFFTFree_R_32f(spec); }
+    void Forward()
+    {
+        std::memcpy(data.data(), source.data(), source.size() * sizeof(float));
+        ippsFFTFwd_RToPerm_32f_I(data.data(), spec, work.data());
+    }
+    void Inverse()
+    {
+        std::memcpy(data.data(), source.data(), source.size() * sizeof(float));
+        ippsFFTInv_PermToR_32f_I(data.data(), spec, work.data());
+    }
     IppsFFTSpec_R_32f* spec = nullptr;
+    std::vector<float> source;
     std::vector<float> data;
     std::vector<Ipp8u> work;
 };
@@ -92,11 +120,11 @@ void BM_OursForward(benchmark::State& state)
     Fftw fftw(1 << order);
     for (auto _ : state)
     {
-        ippsFFTFwd_RToPerm_32f_I(ours.data.data(), ours.spec, ours.work.data());
+        ours.Forward();
         benchmark::DoNotOptimize(ours.data.data());
     }
-    const double mine = Time([&] { ippsFFTFwd_RToPerm_32f_I(ours.data.data(), ours.spec, ours.work.data()); });
-    const double theirs = Time([&] { fftwf_execute(fftw.forward); });
+    const double mine = Time([&] { ours.Forward(); });
+    const double theirs = Time([&] { fftw.Forward(); });
     state.counters["ratio"] = mine / theirs;
     state.counters["ns_ours"] = mine * 1e9;
     state.counters["ns_fftw"] = theirs * 1e9;
@@ -109,11 +137,11 @@ void BM_OursInverse(benchmark::State& state)
     Fftw fftw(1 << order);
     for (auto _ : state)
     {
-        ippsFFTInv_PermToR_32f_I(ours.data.data(), ours.spec, ours.work.data());
+        ours.Inverse();
         benchmark::DoNotOptimize(ours.data.data());
     }
-    const double mine = Time([&] { ippsFFTInv_PermToR_32f_I(ours.data.data(), ours.spec, ours.work.data()); });
-    const double theirs = Time([&] { fftwf_execute(fftw.inverse); });
+    const double mine = Time([&] { ours.Inverse(); });
+    const double theirs = Time([&] { fftw.Inverse(); });
     state.counters["ratio"] = mine / theirs;
     state.counters["ns_ours"] = mine * 1e9;
     state.counters["ns_fftw"] = theirs * 1e9;
@@ -124,7 +152,7 @@ void BM_FftwForward(benchmark::State& state)
     Fftw fftw(1 << state.range(0));
     for (auto _ : state)
     {
-        fftwf_execute(fftw.forward);
+        fftw.Forward();
         benchmark::DoNotOptimize(fftw.out);
     }
 }
@@ -134,7 +162,7 @@ void BM_FftwInverse(benchmark::State& state)
     Fftw fftw(1 << state.range(0));
     for (auto _ : state)
     {
-        fftwf_execute(fftw.inverse);
+        fftw.Inverse();
         benchmark::DoNotOptimize(fftw.in);
     }
 }
@@ -145,7 +173,7 @@ void BM_OursForwardPortable(benchmark::State& state)
     Ours ours(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
-        ippsFFTFwd_RToPerm_32f_I(ours.data.data(), ours.spec, ours.work.data());
+        ours.Forward();
         benchmark::DoNotOptimize(ours.data.data());
     }
     ZpIppSelectKernels(true);
