@@ -233,9 +233,10 @@ void ZpBitmap::CircleT(const ZpPoint& centre, int32_t radius, const TOperator& o
         return o;
     };
     const int64_t closing = ZpRasterDetail::FirstClosingStep(R, outerOffset);
-    const std::vector<std::pair<int64_t, int64_t>> reach = {
-        {mClip.left - cx, mClip.right - cx}, {cx - mClip.right, cx - mClip.left},
-        {mClip.top - cy, mClip.bottom - cy}, {cy - mClip.bottom, cy - mClip.top}};
+    const std::vector<std::pair<int64_t, int64_t>> reach = {{mClip.left - cx, mClip.right - cx},
+                                                            {cx - mClip.right, cx - mClip.left},
+                                                            {mClip.top - cy, mClip.bottom - cy},
+                                                            {cy - mClip.bottom, cy - mClip.top}};
     ZpRasterDetail::ForEachInIntervals(reach, 1, closing - 1, [&](int64_t r) {
         step(r);
         outer(r, b);
@@ -385,9 +386,10 @@ void ZpBitmap::RoundRectangleT(int32_t left, int32_t top, int32_t right, int32_t
         return v;
     };
     const int64_t closing = ZpRasterDetail::FirstClosingStep(r, outerOffset);
-    const std::vector<std::pair<int64_t, int64_t>> reach = {
-        {mClip.left - xR, mClip.right - xR}, {xL - mClip.right, xL - mClip.left},
-        {mClip.top - yB, mClip.bottom - yB}, {yT - mClip.bottom, yT - mClip.top}};
+    const std::vector<std::pair<int64_t, int64_t>> reach = {{mClip.left - xR, mClip.right - xR},
+                                                            {xL - mClip.right, xL - mClip.left},
+                                                            {mClip.top - yB, mClip.bottom - yB},
+                                                            {yT - mClip.bottom, yT - mClip.top}};
     ZpRasterDetail::ForEachInIntervals(reach, 1, closing - 1, [&](int64_t w) {
         step(w);
         outer(w);
@@ -458,7 +460,8 @@ void ZpBitmap::FillRoundRectangleT(int32_t left, int32_t top, int32_t right, int
         if (dy == -r || dy == r)
         {
             // Every corner pixel with its own coverage; only the columns inside the clip.
-            for (int64_t dx = std::max<int64_t>(-E, mClip.left - xL); dx <= std::min<int64_t>(-1, mClip.right - xL); ++dx)
+            for (int64_t dx = std::max<int64_t>(-E, mClip.left - xL); dx <= std::min<int64_t>(-1, mClip.right - xL);
+                 ++dx)
                 PlotT(xL + dx, y, coverage(dx, dy), op);
             for (int64_t dx = std::max<int64_t>(0, mClip.left - xR); dx <= std::min<int64_t>(E, mClip.right - xR); ++dx)
                 PlotT(xR + dx, y, coverage(dx, dy), op);

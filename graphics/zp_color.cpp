@@ -9,13 +9,26 @@ void storeSector(ZpColor& c, int32_t sector, int32_t v, int32_t p, int32_t q, in
     int32_t red = 0, green = 0, blue = 0;
     switch (sector)
     {
-    case 0: red = v, green = u, blue = p; break;
-    case 1: red = q, green = v, blue = p; break;
-    case 2: red = p, green = v, blue = u; break;
-    case 3: red = p, green = q, blue = v; break;
-    case 4: red = u, green = p, blue = v; break;
-    case 5: red = v, green = p, blue = q; break;
-    default: return;
+    case 0:
+        red = v, green = u, blue = p;
+        break;
+    case 1:
+        red = q, green = v, blue = p;
+        break;
+    case 2:
+        red = p, green = v, blue = u;
+        break;
+    case 3:
+        red = p, green = q, blue = v;
+        break;
+    case 4:
+        red = u, green = p, blue = v;
+        break;
+    case 5:
+        red = v, green = p, blue = q;
+        break;
+    default:
+        return;
     }
     c.r = uint8_t(red);
     c.g = uint8_t(green);

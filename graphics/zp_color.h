@@ -12,7 +12,13 @@ struct ZpColor
     uint8_t a = 0;
 
     constexpr ZpColor() = default;
-    constexpr ZpColor(uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha) : b(blue), g(green), r(red), a(alpha) {}
+    constexpr ZpColor(uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha)
+        : b(blue)
+        , g(green)
+        , r(red)
+        , a(alpha)
+    {
+    }
     static constexpr ZpColor FromARGB(uint32_t argb)
     {
         return ZpColor(uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16), uint8_t(argb >> 24));

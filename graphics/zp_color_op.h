@@ -18,22 +18,22 @@
 enum class ZpColorOp : int32_t
 {
     None = 0,
-    Alphablend = 1,        // mix(X.c)
-    Modulate = 2,          // mix(((D.c + 1) * X.c) >> 8)
-    Copy = 3,              // pixel = (X.b, X.g, X.r, w)
-    Overlay = 4,           // D.a == 0: pixel = (X, w); else mix(X.c), D.a = min(255, D.a + w)
-    Color = 5,             // mix(N.c), N = hue of X with saturation and value of D
-    Invert = 6,            // mix(255 - D.c)
-    Add = 7,               // min(255, D.c + (((X.c + 1) * w) >> 8))
-    Subtract = 8,          // max(0, D.c - (((X.c + 1) * w) >> 8))
-    Lighten = 9,           // value raised by ((maxX + 1) * w) >> 8, channel ratios kept
-    Darken = 10,           // value lowered by ((256 - maxX) * w) >> 8, channel ratios kept
-    Difference = 11,       // mix(max(0, X.c - D.c))
-    IncContrast = 12,      // mix(clamp(127 + ((4335 - 16 X.c) * (D.c - 127)) / 255))
-    DecContrast = 13,      // mix(127 + (X.c * (D.c - 127)) / 255)
+    Alphablend = 1,         // mix(X.c)
+    Modulate = 2,           // mix(((D.c + 1) * X.c) >> 8)
+    Copy = 3,               // pixel = (X.b, X.g, X.r, w)
+    Overlay = 4,            // D.a == 0: pixel = (X, w); else mix(X.c), D.a = min(255, D.a + w)
+    Color = 5,              // mix(N.c), N = hue of X with saturation and value of D
+    Invert = 6,             // mix(255 - D.c)
+    Add = 7,                // min(255, D.c + (((X.c + 1) * w) >> 8))
+    Subtract = 8,           // max(0, D.c - (((X.c + 1) * w) >> 8))
+    Lighten = 9,            // value raised by ((maxX + 1) * w) >> 8, channel ratios kept
+    Darken = 10,            // value lowered by ((256 - maxX) * w) >> 8, channel ratios kept
+    Difference = 11,        // mix(max(0, X.c - D.c))
+    IncContrast = 12,       // mix(clamp(127 + ((4335 - 16 X.c) * (D.c - 127)) / 255))
+    DecContrast = 13,       // mix(127 + (X.c * (D.c - 127)) / 255)
     LightenByContrast = 14, // s = ((X.c + 1) * w) >> 8; s == 255 ? 255 : min(255, D.c * 255 / (255 - s))
-    DarkenByContrast = 15, // s = ((256 - X.c) * w) >> 8; s == 255 ? 0 : clamp((D.c - s) * 255 / (255 - s))
-    AddAndOverflow = 16,   // (D.c + X.c) mod 256, no weight at all
+    DarkenByContrast = 15,  // s = ((256 - X.c) * w) >> 8; s == 255 ? 0 : clamp((D.c - s) * 255 / (255 - s))
+    AddAndOverflow = 16,    // (D.c + X.c) mod 256, no weight at all
 };
 
 inline constexpr int32_t kZpColorOpCount = 17;
@@ -43,13 +43,19 @@ extern const char* const kZpColorOpIdentifiers[kZpColorOpCount];
 
 namespace ZpPixelOps {
 
-inline constexpr uint32_t Mix(uint32_t v, uint32_t d, uint32_t w) { return (v * w + d * (255 - w)) >> 8; }
+inline constexpr uint32_t Mix(uint32_t v, uint32_t d, uint32_t w)
+{
+    return (v * w + d * (255 - w)) >> 8;
+}
 inline constexpr uint32_t Max3(uint32_t a, uint32_t b, uint32_t c)
 {
     uint32_t m = a > b ? a : b;
     return m > c ? m : c;
 }
-inline constexpr int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline constexpr int32_t Clamp255(int32_t v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 // Hue rebuild of the "Color" operation: N has the hue of the colour and saturation and value of d.
 inline ZpColor ColorWithHue(ZpColor d, int32_t hue)
@@ -179,7 +185,8 @@ class ZpSolidOperator
 public:
     static constexpr ZpColorOp kOperation = kOp;
 
-    explicit ZpSolidOperator(ZpColor color) : mColor(color)
+    explicit ZpSolidOperator(ZpColor color)
+        : mColor(color)
     {
         if constexpr (kOp == ZpColorOp::Color)
             mHue = ZpColorHue(color);
@@ -228,7 +235,10 @@ class ZpSourceOperator
 public:
     static constexpr ZpColorOp kOperation = kOp;
 
-    explicit ZpSourceOperator(uint8_t globalAlpha) : mAlpha(globalAlpha) {}
+    explicit ZpSourceOperator(uint8_t globalAlpha)
+        : mAlpha(globalAlpha)
+    {
+    }
     // From a colour word whose alpha byte is the global alpha.
     static ZpSourceOperator FromWord(uint32_t word) { return ZpSourceOperator(uint8_t(word >> 24)); }
 
@@ -266,8 +276,8 @@ public:
     }
 
     // The interface of the pixel operator; the source bitmap and position are not read.
-    void operator()(ZpBitmap& bitmap, int32_t x, int32_t y, ZpColor source, const ZpBitmap* sourceBitmap,
-                    float sourceX, float sourceY) const;
+    void operator()(ZpBitmap& bitmap, int32_t x, int32_t y, ZpColor source, const ZpBitmap* sourceBitmap, float sourceX,
+                    float sourceY) const;
 
 private:
     uint8_t mAlpha;
@@ -278,7 +288,10 @@ private:
 class ZpCheckerOperator
 {
 public:
-    ZpCheckerOperator(ZpColor first, ZpColor second) : mColors{first, second} {}
+    ZpCheckerOperator(ZpColor first, ZpColor second)
+        : mColors{first, second}
+    {
+    }
 
     void Apply(ZpColor& d, int32_t x, int32_t y, uint32_t /*coverage*/) const
     {
@@ -309,23 +322,56 @@ bool ZpDispatchColorOp(ZpColorOp op, F&& f)
 {
     switch (op)
     {
-    case ZpColorOp::Alphablend: f(ZpColorOpConstant<ZpColorOp::Alphablend>{}); return true;
-    case ZpColorOp::Modulate: f(ZpColorOpConstant<ZpColorOp::Modulate>{}); return true;
-    case ZpColorOp::Copy: f(ZpColorOpConstant<ZpColorOp::Copy>{}); return true;
-    case ZpColorOp::Overlay: f(ZpColorOpConstant<ZpColorOp::Overlay>{}); return true;
-    case ZpColorOp::Color: f(ZpColorOpConstant<ZpColorOp::Color>{}); return true;
-    case ZpColorOp::Invert: f(ZpColorOpConstant<ZpColorOp::Invert>{}); return true;
-    case ZpColorOp::Add: f(ZpColorOpConstant<ZpColorOp::Add>{}); return true;
-    case ZpColorOp::Subtract: f(ZpColorOpConstant<ZpColorOp::Subtract>{}); return true;
-    case ZpColorOp::Lighten: f(ZpColorOpConstant<ZpColorOp::Lighten>{}); return true;
-    case ZpColorOp::Darken: f(ZpColorOpConstant<ZpColorOp::Darken>{}); return true;
-    case ZpColorOp::Difference: f(ZpColorOpConstant<ZpColorOp::Difference>{}); return true;
-    case ZpColorOp::IncContrast: f(ZpColorOpConstant<ZpColorOp::IncContrast>{}); return true;
-    case ZpColorOp::DecContrast: f(ZpColorOpConstant<ZpColorOp::DecContrast>{}); return true;
-    case ZpColorOp::LightenByContrast: f(ZpColorOpConstant<ZpColorOp::LightenByContrast>{}); return true;
-    case ZpColorOp::DarkenByContrast: f(ZpColorOpConstant<ZpColorOp::DarkenByContrast>{}); return true;
-    case ZpColorOp::AddAndOverflow: f(ZpColorOpConstant<ZpColorOp::AddAndOverflow>{}); return true;
-    default: return false;
+    case ZpColorOp::Alphablend:
+        f(ZpColorOpConstant<ZpColorOp::Alphablend>{});
+        return true;
+    case ZpColorOp::Modulate:
+        f(ZpColorOpConstant<ZpColorOp::Modulate>{});
+        return true;
+    case ZpColorOp::Copy:
+        f(ZpColorOpConstant<ZpColorOp::Copy>{});
+        return true;
+    case ZpColorOp::Overlay:
+        f(ZpColorOpConstant<ZpColorOp::Overlay>{});
+        return true;
+    case ZpColorOp::Color:
+        f(ZpColorOpConstant<ZpColorOp::Color>{});
+        return true;
+    case ZpColorOp::Invert:
+        f(ZpColorOpConstant<ZpColorOp::Invert>{});
+        return true;
+    case ZpColorOp::Add:
+        f(ZpColorOpConstant<ZpColorOp::Add>{});
+        return true;
+    case ZpColorOp::Subtract:
+        f(ZpColorOpConstant<ZpColorOp::Subtract>{});
+        return true;
+    case ZpColorOp::Lighten:
+        f(ZpColorOpConstant<ZpColorOp::Lighten>{});
+        return true;
+    case ZpColorOp::Darken:
+        f(ZpColorOpConstant<ZpColorOp::Darken>{});
+        return true;
+    case ZpColorOp::Difference:
+        f(ZpColorOpConstant<ZpColorOp::Difference>{});
+        return true;
+    case ZpColorOp::IncContrast:
+        f(ZpColorOpConstant<ZpColorOp::IncContrast>{});
+        return true;
+    case ZpColorOp::DecContrast:
+        f(ZpColorOpConstant<ZpColorOp::DecContrast>{});
+        return true;
+    case ZpColorOp::LightenByContrast:
+        f(ZpColorOpConstant<ZpColorOp::LightenByContrast>{});
+        return true;
+    case ZpColorOp::DarkenByContrast:
+        f(ZpColorOpConstant<ZpColorOp::DarkenByContrast>{});
+        return true;
+    case ZpColorOp::AddAndOverflow:
+        f(ZpColorOpConstant<ZpColorOp::AddAndOverflow>{});
+        return true;
+    default:
+        return false;
     }
 }
 

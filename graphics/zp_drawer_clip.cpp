@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-ZpDrawerClip::ZpDrawerClip(ZpDrawer* drawer, const ZpRect& rect, bool intersect) : mDrawer(drawer)
+ZpDrawerClip::ZpDrawerClip(ZpDrawer* drawer, const ZpRect& rect, bool intersect)
+    : mDrawer(drawer)
 {
     if (!mDrawer)
         return;

@@ -3,13 +3,16 @@
 #include <cstring>
 #include <new>
 
-ZpGDIPreObject::ZpGDIPreObject(ZpSystemHandle handle, bool owned) : mRecord(new ZpGDIRecord)
+ZpGDIPreObject::ZpGDIPreObject(ZpSystemHandle handle, bool owned)
+    : mRecord(new ZpGDIRecord)
 {
     mRecord->handle = handle;
     mRecord->owned = owned ? 1 : 0;
 }
 
-ZpGDIPreObject::ZpGDIPreObject(const ZpGDIPreObject& other) : ZpObject(), mRecord(other.mRecord)
+ZpGDIPreObject::ZpGDIPreObject(const ZpGDIPreObject& other)
+    : ZpObject()
+    , mRecord(other.mRecord)
 {
     if (mRecord)
         ++mRecord->references;
@@ -45,7 +48,8 @@ ZpWin32DC::~ZpWin32DC()
     DropRecord(&ZpWin32DC::Release);
 }
 
-ZpSysBitmap::ZpSysBitmap(ZpSystemHandle handle, bool owned) : ZpGDIObject(handle, owned)
+ZpSysBitmap::ZpSysBitmap(ZpSystemHandle handle, bool owned)
+    : ZpGDIObject(handle, owned)
 {
     if (!ZpGetSystemBitmapInfo(handle, mWidth, mHeight, mBits))
     {

@@ -82,9 +82,13 @@ private:
 class ZpWin32DC : public ZpGDIPreObject
 {
 public:
-    ZpWin32DC(ZpSystemHandle handle, bool owned) : ZpGDIPreObject(handle, owned) {}
+    ZpWin32DC(ZpSystemHandle handle, bool owned)
+        : ZpGDIPreObject(handle, owned)
+    {
+    }
     // A window's own device context, given back to the window when released.
-    ZpWin32DC(ZpSystemHandle handle, ZpSystemHandle window) : ZpGDIPreObject(handle, true)
+    ZpWin32DC(ZpSystemHandle handle, ZpSystemHandle window)
+        : ZpGDIPreObject(handle, true)
     {
         mRecord->kind = 1;
         mRecord->window = window;

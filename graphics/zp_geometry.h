@@ -12,7 +12,13 @@ struct ZpRect
     int32_t bottom = -1;
 
     constexpr ZpRect() = default;
-    constexpr ZpRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
+    constexpr ZpRect(int32_t l, int32_t t, int32_t r, int32_t b)
+        : left(l)
+        , top(t)
+        , right(r)
+        , bottom(b)
+    {
+    }
 
     constexpr bool IsEmpty() const { return right < left || bottom < top; }
     // Width and height as inclusive extents (right - left + 1), 0 for an empty rectangle.

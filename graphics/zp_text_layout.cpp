@@ -124,9 +124,15 @@ void ZpTextLayout::PlaceLine(int32_t lineTop)
     const int64_t free = int64_t(rectWidth) - width;
     switch (flags & kZpTextJustify)
     {
-    case 0: x = left; break;
-    case kZpTextCentre: x = saturate(left + ((free + 1) >> 1)); break;
-    case kZpTextRight: x = saturate(left + free); break;
+    case 0:
+        x = left;
+        break;
+    case kZpTextCentre:
+        x = saturate(left + ((free + 1) >> 1));
+        break;
+    case kZpTextRight:
+        x = saturate(left + free);
+        break;
     default:
         x = left;
         if (!(flags & kZpTextSingleLine) && !ended && !exhausted)

@@ -25,7 +25,10 @@ public:
 class ZpFontGlyphSource : public ZpGlyphSource
 {
 public:
-    explicit ZpFontGlyphSource(ZpFont& font) : mFont(font) {}
+    explicit ZpFontGlyphSource(ZpFont& font)
+        : mFont(font)
+    {
+    }
     int32_t GetAscent() const override { return mFont.GetAscent(); }
     int32_t GetLineHeight() const override { return mFont.GetLineHeight(); }
     int32_t GetSpaceBetweenChars() const override { return mFont.GetSpaceBetweenChars(); }
@@ -50,11 +53,11 @@ struct ZpTextRun
 // Alignment flags.
 enum : uint8_t
 {
-    kZpTextCentre = 0x01,  // with kZpTextRight: justify lines broken by the width
+    kZpTextCentre = 0x01, // with kZpTextRight: justify lines broken by the width
     kZpTextRight = 0x02,
     kZpTextJustify = 0x03,
-    kZpTextBottom = 0x04,  // block's bottom on the rectangle's bottom
-    kZpTextVCentre = 0x08, // block centred vertically (before kZpTextBottom)
+    kZpTextBottom = 0x04,     // block's bottom on the rectangle's bottom
+    kZpTextVCentre = 0x08,    // block centred vertically (before kZpTextBottom)
     kZpTextSingleLine = 0x10, // no word wrap; the text ends at its first newline
 };
 
@@ -73,9 +76,9 @@ struct ZpTextLayout
     uint8_t ended = 0;      // ended at a newline or at the end of the text
     uint8_t exhausted = 0;  // ended at the end of the text
     ZpTextRun* run = nullptr;
-    int32_t blanks = 0;     // blanks still to receive justification space
-    int32_t remainder = 0;  // justification pixels still to spread over them
-    int32_t gap = 0;        // justification pixels after every drawn character
+    int32_t blanks = 0;    // blanks still to receive justification space
+    int32_t remainder = 0; // justification pixels still to spread over them
+    int32_t gap = 0;       // justification pixels after every drawn character
     int32_t left = 0, top = 0, right = -1, bottom = -1;
     int32_t nextY = 0;
     int32_t rectWidth = 0;
@@ -91,8 +94,7 @@ struct ZpTextLayout
     // the current line is the first one, placed, with the run positioned at its first character.
     // Always ends: a line that takes no character (its first character wider than the rectangle,
     // or no text left) ends the layout.
-    static ZpTextLayout Start(int32_t left, int32_t top, int32_t right, int32_t bottom, ZpTextRun* run,
-                              uint8_t flags);
+    static ZpTextLayout Start(int32_t left, int32_t top, int32_t right, int32_t bottom, ZpTextRun* run, uint8_t flags);
 
     // Measures the line that starts at the run's position (word wrap). The run's position moves.
     void MeasureLine();

@@ -59,14 +59,16 @@ Px reference(int op, Px D, Px X, int w)
     auto mix = [&](int v, int d) { return (v * w + d * (255 - w)) >> 8; };
     switch (op)
     {
-    case 3: return Px{X.b, X.g, X.r, w};
+    case 3:
+        return Px{X.b, X.g, X.r, w};
     case 4:
         if (D.a == 0)
             return Px{X.b, X.g, X.r, w};
         for (int c = 0; c < 3; ++c)
             out[c] = mix(xc[c], dc[c]);
         return Px{out[0], out[1], out[2], std::min(255, D.a + w)};
-    case 5: {
+    case 5:
+    {
         int hx, sx, vx, hd, sd, vd;
         hsvOf(X, hx, sx, vx);
         hsvOf(D, hd, sd, vd);
@@ -77,39 +79,61 @@ Px reference(int op, Px D, Px X, int w)
         return Px{out[0], out[1], out[2], D.a};
     }
     case 9:
-    case 10: {
+    case 10:
+    {
         int vdv = std::max({D.r, D.g, D.b}), vxv = std::max({X.r, X.g, X.b});
         int nv = op == 9 ? std::min(255, vdv + (((vxv + 1) * w) >> 8)) : std::max(0, vdv - (((256 - vxv) * w) >> 8));
         if (vdv == 0)
             return Px{nv, nv, nv, D.a};
         return Px{D.b * nv / vdv, D.g * nv / vdv, D.r * nv / vdv, D.a};
     }
-    default: break;
+    default:
+        break;
     }
     for (int c = 0; c < 3; ++c)
     {
         int d = dc[c], x = xc[c], v = 0;
         switch (op)
         {
-        case 1: v = mix(x, d); break;
-        case 2: v = mix(((d + 1) * x) >> 8, d); break;
-        case 6: v = mix(255 - d, d); break;
-        case 7: v = std::min(255, d + (((x + 1) * w) >> 8)); break;
-        case 8: v = std::max(0, d - (((x + 1) * w) >> 8)); break;
-        case 11: v = mix(std::max(0, x - d), d); break;
-        case 12: v = mix(clampByte(127 + ((4335 - 16 * x) * (d - 127)) / 255), d); break;
-        case 13: v = mix(clampByte(127 + (x * (d - 127)) / 255), d); break;
-        case 14: {
+        case 1:
+            v = mix(x, d);
+            break;
+        case 2:
+            v = mix(((d + 1) * x) >> 8, d);
+            break;
+        case 6:
+            v = mix(255 - d, d);
+            break;
+        case 7:
+            v = std::min(255, d + (((x + 1) * w) >> 8));
+            break;
+        case 8:
+            v = std::max(0, d - (((x + 1) * w) >> 8));
+            break;
+        case 11:
+            v = mix(std::max(0, x - d), d);
+            break;
+        case 12:
+            v = mix(clampByte(127 + ((4335 - 16 * x) * (d - 127)) / 255), d);
+            break;
+        case 13:
+            v = mix(clampByte(127 + (x * (d - 127)) / 255), d);
+            break;
+        case 14:
+        {
             int s = ((x + 1) * w) >> 8;
             v = s == 255 ? 255 : std::min(255, d * 255 / (255 - s));
             break;
         }
-        case 15: {
+        case 15:
+        {
             int s = ((256 - x) * w) >> 8;
             v = s == 255 ? 0 : clampByte((d - s) * 255 / (255 - s));
             break;
         }
-        case 16: v = (d + x) % 256; break;
+        case 16:
+            v = (d + x) % 256;
+            break;
         }
         out[c] = v;
     }
@@ -150,11 +174,11 @@ void checkOperation()
                 ZpColor got = dc;
                 solid.Apply(got, 3, 4, k);
                 if ((got.b != want.b || got.g != want.g || got.r != want.r || got.a != want.a) && failures++ < 5)
-                    ADD_FAILURE() << kZpColorOpIdentifiers[op] << " solid D=(" << d.b << "," << d.g << "," << d.r
-                                  << "," << d.a << ") X=(" << x.b << "," << x.g << "," << x.r << "," << x.a
-                                  << ") k=" << k << " got (" << int(got.b) << "," << int(got.g) << ","
-                                  << int(got.r) << "," << int(got.a) << ") want (" << want.b << "," << want.g << ","
-                                  << want.r << "," << want.a << ")";
+                    ADD_FAILURE() << kZpColorOpIdentifiers[op] << " solid D=(" << d.b << "," << d.g << "," << d.r << ","
+                                  << d.a << ") X=(" << x.b << "," << x.g << "," << x.r << "," << x.a << ") k=" << k
+                                  << " got (" << int(got.b) << "," << int(got.g) << "," << int(got.r) << ","
+                                  << int(got.a) << ") want (" << want.b << "," << want.g << "," << want.r << ","
+                                  << want.a << ")";
                 // Source form: the source pixel's alpha and the global alpha make the weight.
                 ZpSourceOperator<kOp> source{uint8_t(k)};
                 got = dc;

@@ -90,8 +90,7 @@ ZpBitmap drawScene()
             mask.SetValue(x, y, uint8_t((x * 13 + y * 29) & 255));
     b.DrawAlphaMaskT(2, 54, 21, 63, mask, 0, 0, blue, false);
     StripeFont font;
-    b.AlignedTextOutT(24, 52, 92, 71, ZpString("Raster text wraps\tand justifies here"), &font, kZpTextJustify,
-                      red);
+    b.AlignedTextOutT(24, 52, 92, 71, ZpString("Raster text wraps\tand justifies here"), &font, kZpTextJustify, red);
     b.ResetClip();
     return b;
 }
@@ -119,17 +118,35 @@ void checkGolden()
     }
     ASSERT_EQ(golden.GetWidth(), scene.GetWidth());
     ASSERT_EQ(golden.GetHeight(), scene.GetHeight());
-    EXPECT_EQ(zp_image_test::FirstDifference(zp_image_test::ToRGBA(scene), zp_image_test::ToRGBA(golden),
-                                             scene.GetWidth()),
-              "")
+    EXPECT_EQ(
+        zp_image_test::FirstDifference(zp_image_test::ToRGBA(scene), zp_image_test::ToRGBA(golden), scene.GetWidth()),
+        "")
         << name;
 }
 
 } // namespace
 
-TEST(ZpRasterGolden, Alphablend) { checkGolden<ZpColorOp::Alphablend>(); }
-TEST(ZpRasterGolden, Copy) { checkGolden<ZpColorOp::Copy>(); }
-TEST(ZpRasterGolden, Overlay) { checkGolden<ZpColorOp::Overlay>(); }
-TEST(ZpRasterGolden, Color) { checkGolden<ZpColorOp::Color>(); }
-TEST(ZpRasterGolden, Darken) { checkGolden<ZpColorOp::Darken>(); }
-TEST(ZpRasterGolden, AddAndOverflow) { checkGolden<ZpColorOp::AddAndOverflow>(); }
+TEST(ZpRasterGolden, Alphablend)
+{
+    checkGolden<ZpColorOp::Alphablend>();
+}
+TEST(ZpRasterGolden, Copy)
+{
+    checkGolden<ZpColorOp::Copy>();
+}
+TEST(ZpRasterGolden, Overlay)
+{
+    checkGolden<ZpColorOp::Overlay>();
+}
+TEST(ZpRasterGolden, Color)
+{
+    checkGolden<ZpColorOp::Color>();
+}
+TEST(ZpRasterGolden, Darken)
+{
+    checkGolden<ZpColorOp::Darken>();
+}
+TEST(ZpRasterGolden, AddAndOverflow)
+{
+    checkGolden<ZpColorOp::AddAndOverflow>();
+}

@@ -19,7 +19,10 @@ struct Paint
 class OrderOperator
 {
 public:
-    explicit OrderOperator(std::vector<Paint>& out) : mOut(&out) {}
+    explicit OrderOperator(std::vector<Paint>& out)
+        : mOut(&out)
+    {
+    }
     void Apply(ZpColor&, int32_t x, int32_t y, uint32_t k) const { mOut->push_back(Paint{x, y, k}); }
     void ApplySpan(ZpColor*, int32_t x, int32_t y, int32_t n) const
     {
@@ -73,8 +76,9 @@ std::vector<int> rowPixels(const ZpCoverageLog& log, int y)
 
 TEST(ZpRasterLine, IntegerWalkSplitsTheStep)
 {
-    EXPECT_EQ(line(0, 0, 4, 2), (std::vector<Paint>{{0, 0, 255}, {1, 1, 127}, {1, 0, 128}, {2, 1, 255},
-                                                    {3, 2, 127}, {3, 1, 128}, {4, 2, 255}}));
+    EXPECT_EQ(line(0, 0, 4, 2),
+              (std::vector<Paint>{
+                  {0, 0, 255}, {1, 1, 127}, {1, 0, 128}, {2, 1, 255}, {3, 2, 127}, {3, 1, 128}, {4, 2, 255}}));
     EXPECT_EQ(line(0, 0, 3, 1),
               (std::vector<Paint>{{0, 0, 255}, {1, 0, 170}, {1, 1, 85}, {2, 1, 170}, {2, 0, 85}, {3, 1, 255}}));
     EXPECT_EQ(line(4, 2, 0, 0), line(0, 0, 4, 2));

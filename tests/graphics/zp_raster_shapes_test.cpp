@@ -134,7 +134,8 @@ TEST(ZpRasterCircle, HugeRadiiStayQuickAndClipped)
     ZpCanaryBitmap b(60, 40);
     b.CircleT(ZpPoint{30, 2000000000}, 1999999990, ZpSolidOperator<ZpColorOp::Copy>(ZpColor(1, 2, 3, 255)));
     b.FillCircleT(ZpPoint{-2147483647, 20}, 2147483647, ZpSolidOperator<ZpColorOp::Add>(ZpColor(1, 2, 3, 255)));
-    b.CircleT(ZpPoint{2147483647, -2147483647 - 1}, 2147483647, ZpSolidOperator<ZpColorOp::Copy>(ZpColor(1, 2, 3, 255)));
+    b.CircleT(ZpPoint{2147483647, -2147483647 - 1}, 2147483647,
+              ZpSolidOperator<ZpColorOp::Copy>(ZpColor(1, 2, 3, 255)));
     EXPECT_TRUE(b.BorderIntact());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     // The skipped steps held no visible pixel: a ring far from the centre matches the ring drawn
@@ -236,7 +237,7 @@ TEST(ZpRasterRoundRect, NarrowZeroAndInvertedRectangles)
         ZpRect r;
         int radius;
     };
-    const Case plain[] = {{{3, 3, 10, 3}, 4}, {{3, 3, 10, 4}, 4}, {{3, 3, 3, 10}, 2},
+    const Case plain[] = {{{3, 3, 10, 3}, 4}, {{3, 3, 10, 4}, 4},  {{3, 3, 3, 10}, 2},
                           {{3, 3, 4, 10}, 6}, {{3, 3, 10, 10}, 0}, {{3, 3, 10, 10}, -5}};
     for (const Case& c : plain)
     {

@@ -55,7 +55,10 @@ public:
 class ZpRecordingOperator
 {
 public:
-    explicit ZpRecordingOperator(std::map<std::pair<int32_t, int32_t>, std::vector<uint32_t>>& log) : mLog(&log) {}
+    explicit ZpRecordingOperator(std::map<std::pair<int32_t, int32_t>, std::vector<uint32_t>>& log)
+        : mLog(&log)
+    {
+    }
     void Apply(ZpColor&, int32_t x, int32_t y, uint32_t coverage) const { (*mLog)[{x, y}].push_back(coverage); }
     void ApplySpan(ZpColor*, int32_t x, int32_t y, int32_t count) const
     {

@@ -80,8 +80,7 @@ std::vector<Line> lines(const char* text, int32_t left, int32_t top, int32_t rig
 TEST(ZpTextLayout, WordWrapBreaksAfterTheLastBlank)
 {
     ZpTextLayout first;
-    EXPECT_EQ(lines("aaa bbb ccc", 0, 0, 39, 99, 0, &first),
-              (std::vector<Line>{{0, 0, 33, 7, 8}, {0, 10, 15, 3, 3}}));
+    EXPECT_EQ(lines("aaa bbb ccc", 0, 0, 39, 99, 0, &first), (std::vector<Line>{{0, 0, 33, 7, 8}, {0, 10, 15, 3, 3}}));
     EXPECT_EQ(first.lineCount, 2);
     EXPECT_EQ(first.totalHeight, 20);
     EXPECT_EQ(first.widest, 33);
@@ -195,8 +194,8 @@ TEST(ZpTextLayout, NothingOutsideTheClipUnderAnyOperation)
         constexpr ZpColorOp op = decltype(k)::value;
         ZpCanaryBitmap b(30, 20);
         b.FillInside(ZpColor(40, 50, 60, 0));
-        b.AlignedTextOutT(-7, -3, 40, 40, ZpString("Wide words wrap, and wrap again\nand again"), &font,
-                          kZpTextJustify, ZpSolidOperator<op>(ZpColor(200, 100, 50, 160)));
+        b.AlignedTextOutT(-7, -3, 40, 40, ZpString("Wide words wrap, and wrap again\nand again"), &font, kZpTextJustify,
+                          ZpSolidOperator<op>(ZpColor(200, 100, 50, 160)));
         b.AlignedTextOutT(20, 10, 22, 12, ZpString("narrow"), &font, kZpTextCentre,
                           ZpSolidOperator<op>(ZpColor(200, 100, 50, 160)));
         EXPECT_TRUE(b.BorderIntact()) << kZpColorOpIdentifiers[int(op)];
