@@ -107,9 +107,14 @@ void ZpThread::Start()
         ZpLockGuard guard(&mThreadLock);
         mStopFlag = false;
     }
-    // A thread whose run already ended is forgotten, so that Start runs it again.
-    if (mHandle != nullptr && !ZpIsCurrentSystemThread(mHandle) && ZpWaitSystemThread(mHandle, 0))
+    // A thread whose run already ended is forgotten, so that Start runs it again. One that has
+    // finished its run but not yet left the system thread is awaited: resuming it would do nothing.
+    if (mHandle != nullptr && !ZpIsCurrentSystemThread(mHandle) &&
+        (mRunFinished.load() || ZpWaitSystemThread(mHandle, 0)))
+    {
+        ZpWaitSystemThread(mHandle, -1);
         ForgetLocked();
+    }
     EnsureSystemThread();
     ZpResumeSystemThread(mHandle);
 }
@@ -164,6 +169,7 @@ void ZpThread::ForgetLocked()
 {
     ZpCloseSystemThread(mHandle);
     mHandle = nullptr;
+    mRunFinished = false;
     ZpLockGuard guard(&mThreadLock);
     mRunResult = -2;
     mStopFlag = false;
@@ -244,7 +250,10 @@ int32_t ZpThreadProc(ZpThread* thread)
         {
             ZpLockGuard guard(&thread->mThreadLock);
             if (thread->mStopFlag)
+            {
+                thread->mRunFinished = true;
                 return 0;
+            }
         }
         int32_t result = -1;
         try
@@ -269,6 +278,8 @@ int32_t ZpThreadProc(ZpThread* thread)
         }
         if (autoDelete)
             delete thread;
+        else
+            thread->mRunFinished = true;
         return result;
     }
     catch (const ZpException&)

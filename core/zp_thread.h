@@ -96,6 +96,8 @@ private:
     int32_t mRunResult = -2;
     bool mAutoDelete = false;
     bool mStopFlag = false;
+    // Set by the run procedure when nothing of the run is left but the system thread's exit.
+    std::atomic<bool> mRunFinished{false};
     bool mStopWithLastInstance = false;
     ZpLock mThreadLock;
     ZpSemaphore mWakeUp;
