@@ -136,8 +136,23 @@ TEST(ZpRasterCircle, HugeRadiiStayQuickAndClipped)
     b.FillCircleT(ZpPoint{-2147483647, 20}, 2147483647, ZpSolidOperator<ZpColorOp::Add>(ZpColor(1, 2, 3, 255)));
     b.CircleT(ZpPoint{2147483647, -2147483647 - 1}, 2147483647,
               ZpSolidOperator<ZpColorOp::Copy>(ZpColor(1, 2, 3, 255)));
+    b.RoundRectangleT(-2000000000, 5, 2000000000, 2100000000, 1000000000,
+                      ZpSolidOperator<ZpColorOp::Copy>(ZpColor(1, 2, 3, 255)));
+    b.FillRoundRectangleT(-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647, 2147483647,
+                          ZpSolidOperator<ZpColorOp::Invert>(ZpColor(1, 2, 3, 255)));
     EXPECT_TRUE(b.BorderIntact());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // A corner far from the clip matches the same corner drawn with everything in view.
+    ZpCoverageLog cornerNear, cornerFull;
+    ZpBitmap box(ZpSize{200, 200}, false);
+    box.SetClipRect(ZpRect(150, 0, 199, 30));
+    box.RoundRectangleT(5, 5, 190, 190, 80, ZpRecordingOperator(cornerNear));
+    box.FillRoundRectangleT(5, 5, 190, 190, 80, ZpRecordingOperator(cornerNear));
+    box.ResetClip();
+    box.RoundRectangleT(5, 5, 190, 190, 80, ZpRecordingOperator(cornerFull));
+    box.FillRoundRectangleT(5, 5, 190, 190, 80, ZpRecordingOperator(cornerFull));
+    for (const auto& [pos, list] : cornerNear)
+        EXPECT_EQ(list, cornerFull.at(pos));
     // The skipped steps held no visible pixel: a ring far from the centre matches the ring drawn
     // with the centre inside (same offsets, no skipping).
     ZpCoverageLog nearLog, farLog;
