@@ -153,9 +153,8 @@ int32_t ZpEventProcessor::GetPendingCount() const
 
 // ---------------------------------------------------------------- ZpOnKeyboardShortcut
 
-bool ZpOnKeyboardShortcut::PostShortcut(ZpEventProcessor* processor, ZpControl* control, int32_t key,
-                                        uint8_t modifiers, int32_t data1, int32_t data2, uint8_t scope,
-                                        int32_t value1, int32_t value2)
+bool ZpOnKeyboardShortcut::PostShortcut(ZpEventProcessor* processor, ZpControl* control, int32_t key, uint8_t modifiers,
+                                        int32_t data1, int32_t data2, uint8_t scope, int32_t value1, int32_t value2)
 {
     ZpEventLockGuard guard;
     if (mEntries.empty() || processor == nullptr)

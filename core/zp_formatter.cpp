@@ -2,6 +2,7 @@
 
 #include "core/zp_exception.h"
 #include "core/zp_memory.h"
+#include "core/zp_string_internal.h"
 #include "core/zp_translation.h"
 
 #include <algorithm>
@@ -80,6 +81,9 @@ ZpFormatter::ZpFormatter(const ZpString& pattern)
             body.mText.AppendWide(chunk, pending);
             pending = 0;
         };
+        // Room for the literal text and a few short arguments in one allocation.
+        if (n > 0)
+            body.mText.Reserve(n + 17);
         int32_t sequence = 0;
         int32_t i = 0;
         while (i < n)
@@ -182,24 +186,45 @@ ZpFormatter::~ZpFormatter()
     }
 }
 
-void ZpFormatter::Insert(const ZpString& rendered)
+int32_t ZpFormatter::Take() noexcept
 {
     Body& body = *mBody;
-    const int32_t current = body.mCurrent;
-    if (current >= body.mArguments)
-        return; // more arguments than the pattern numbers
-    ++body.mCurrent;
-    const Placeholder& ph = body.mPlaceholders[current];
-    if (ph.mPosition < 0)
-        return; // a number the pattern skipped
-    body.mText.Insert(ph.mPosition, rendered);
-    const int32_t added = rendered.GetLength();
-    for (int32_t k = current + 1; k < body.mArguments; ++k)
+    if (body.mCurrent >= body.mArguments)
+        return -1; // more arguments than the pattern numbers
+    // -1 as well for a number that the pattern skipped.
+    return body.mPlaceholders[body.mCurrent++].mPosition;
+}
+
+void ZpFormatter::Shift(int32_t number, int32_t count) noexcept
+{
+    Body& body = *mBody;
+    const Placeholder& ph = body.mPlaceholders[number];
+    for (int32_t k = number + 1; k < body.mArguments; ++k)
     {
         Placeholder& other = body.mPlaceholders[k];
         if (other.mPosition > ph.mPosition || (other.mPosition == ph.mPosition && other.mOrder > ph.mOrder))
-            other.mPosition += added;
+            other.mPosition += count;
     }
+}
+
+void ZpFormatter::Insert(const ZpString& rendered)
+{
+    const int32_t number = mBody->mCurrent;
+    const int32_t position = Take();
+    if (position < 0)
+        return;
+    mBody->mText.Insert(position, rendered);
+    Shift(number, rendered.GetLength());
+}
+
+void ZpFormatter::InsertWide(const char16_t* characters, int32_t count)
+{
+    const int32_t number = mBody->mCurrent;
+    const int32_t position = Take();
+    if (position < 0)
+        return;
+    mBody->mText.InsertWide(position, characters, count);
+    Shift(number, count);
 }
 
 ZpFormatter& ZpFormatter::AddText(const char* text)
@@ -219,10 +244,14 @@ ZpFormatter& ZpFormatter::AddInteger(int64_t value)
     if (mBody->mCurrent >= mBody->mArguments)
         return *this;
     const Placeholder& ph = mBody->mPlaceholders[mBody->mCurrent];
-    ZpString text = ZpString::FromInteger(value, (ph.mFlags & kFlagHex) ? 16 : 10, ph.mWidth, ph.mPad);
+    char16_t buffer[1 + kZpMaxIntegerLength];
+    int32_t n = 0;
     if ((ph.mFlags & kFlagPlus) && value > 0)
-        text.InsertChar(0, u'+');
-    Insert(text);
+        buffer[n++] = u'+';
+    const bool negative = value < 0;
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    n += ZpWriteMagnitude(buffer + n, magnitude, negative, (ph.mFlags & kFlagHex) ? 16 : 10, ph.mWidth, ph.mPad);
+    InsertWide(buffer, n);
     return *this;
 }
 
@@ -231,10 +260,12 @@ ZpFormatter& ZpFormatter::AddUnsigned(uint64_t value)
     if (mBody->mCurrent >= mBody->mArguments)
         return *this;
     const Placeholder& ph = mBody->mPlaceholders[mBody->mCurrent];
-    ZpString text = ZpString::FromUnsigned(value, (ph.mFlags & kFlagHex) ? 16 : 10, ph.mWidth, ph.mPad);
+    char16_t buffer[1 + kZpMaxIntegerLength];
+    int32_t n = 0;
     if ((ph.mFlags & kFlagPlus) && value != 0)
-        text.InsertChar(0, u'+');
-    Insert(text);
+        buffer[n++] = u'+';
+    n += ZpWriteMagnitude(buffer + n, value, false, (ph.mFlags & kFlagHex) ? 16 : 10, ph.mWidth, ph.mPad);
+    InsertWide(buffer, n);
     return *this;
 }
 
@@ -243,10 +274,12 @@ ZpFormatter& ZpFormatter::AddReal(double value)
     if (mBody->mCurrent >= mBody->mArguments)
         return *this;
     const Placeholder& ph = mBody->mPlaceholders[mBody->mCurrent];
-    ZpString text = ZpString::FromDouble(value, ph.mPrecision);
+    char16_t buffer[1 + kZpMaxFixedLength];
+    int32_t n = 0;
     if ((ph.mFlags & kFlagPlus) && value > 1e-20)
-        text.InsertChar(0, u'+');
-    Insert(text);
+        buffer[n++] = u'+';
+    n += ZpWriteFixed(buffer + n, value, ph.mPrecision);
+    InsertWide(buffer, n);
     return *this;
 }
 

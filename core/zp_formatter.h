@@ -63,7 +63,12 @@ public:
 
 private:
     struct Body;
+    // Position of the next argument's placeholder (-1: none), advancing to the following number.
+    int32_t Take() noexcept;
+    // Moves the later placeholders behind count characters inserted for number.
+    void Shift(int32_t number, int32_t count) noexcept;
     void Insert(const ZpString& rendered);
+    void InsertWide(const char16_t* characters, int32_t count);
 
     Body* mBody; // owns one reference
 };

@@ -685,6 +685,25 @@ void ZpString::Insert(int32_t position, const ZpString& text)
     mLength += added;
 }
 
+void ZpString::InsertWide(int32_t position, const char16_t* characters, int32_t count)
+{
+    if (characters == nullptr || count <= 0)
+        return;
+    if (!IsLiteral() && characters >= mChars && characters <= mChars + mLength)
+    {
+        // The characters are this string's own: copy them before the block may move.
+        Insert(position,
+               ZpString(characters, std::min<int32_t>(count, static_cast<int32_t>(mChars + mLength - characters))));
+        return;
+    }
+    position = std::clamp(position, 0, mLength);
+    Reserve(mLength + count + 1);
+    std::memmove(mChars + position + count, mChars + position,
+                 static_cast<size_t>(mLength - position + 1) * sizeof(char16_t));
+    std::memcpy(mChars + position, characters, static_cast<size_t>(count) * sizeof(char16_t));
+    mLength += count;
+}
+
 void ZpString::InsertChar(int32_t position, char16_t character)
 {
     position = std::clamp(position, 0, mLength);
@@ -1270,9 +1289,8 @@ double ZpString::ToDouble() const noexcept
     return negative ? -value : value;
 }
 
-namespace {
-
-ZpString formatMagnitude(uint64_t magnitude, bool negative, int32_t radix, int32_t width, char16_t pad)
+int32_t ZpWriteMagnitude(char16_t* out, uint64_t magnitude, bool negative, int32_t radix, int32_t width,
+                         char16_t pad) noexcept
 {
     char16_t digits[64];
     const auto base = static_cast<uint64_t>(std::clamp(radix, 2, 16));
@@ -1282,10 +1300,7 @@ ZpString formatMagnitude(uint64_t magnitude, bool negative, int32_t radix, int32
         digits[n++] = static_cast<char16_t>("0123456789ABCDEF"[magnitude % base]);
         magnitude /= base;
     } while (magnitude != 0);
-    width = std::clamp(width, 0, 1000);
-    const int32_t pads = std::max(width - n, 0);
-    ZpString result;
-    char16_t* out = result.GetBuffer((negative ? 1 : 0) + pads + n + 1);
+    const int32_t pads = std::max(std::clamp(width, 0, kZpMaxNumberWidth) - n, 0);
     int32_t k = 0;
     if (negative)
         out[k++] = u'-';
@@ -1293,37 +1308,55 @@ ZpString formatMagnitude(uint64_t magnitude, bool negative, int32_t radix, int32
         out[k++] = pad;
     while (n > 0)
         out[k++] = digits[--n];
-    result.SetLength(k);
-    return result;
+    return k;
 }
 
-} // namespace
+int32_t ZpWriteFixed(char16_t* out, double value, int32_t decimals) noexcept
+{
+    const char* special = nullptr;
+    if (std::isnan(value))
+        special = "nan";
+    else if (std::isinf(value))
+        special = value < 0 ? "-inf" : "inf";
+    if (special != nullptr)
+    {
+        int32_t k = 0;
+        while (special[k] != 0)
+        {
+            out[k] = static_cast<char16_t>(special[k]);
+            ++k;
+        }
+        return k;
+    }
+    char buffer[kZpMaxFixedLength];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, std::clamp(decimals, 0, 99));
+    if (r.ec != std::errc())
+        return 0;
+    const auto n = static_cast<int32_t>(r.ptr - buffer);
+    for (int32_t k = 0; k < n; ++k)
+        out[k] = static_cast<char16_t>(buffer[k]);
+    return n;
+}
 
 ZpString ZpString::FromInteger(int64_t value, int32_t radix, int32_t width, char16_t pad)
 {
     const bool negative = value < 0;
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    return formatMagnitude(magnitude, negative, radix, width, pad);
+    char16_t buffer[kZpMaxIntegerLength];
+    return ZpString(buffer, ZpWriteMagnitude(buffer, magnitude, negative, radix, width, pad));
 }
 
 ZpString ZpString::FromUnsigned(uint64_t value, int32_t radix, int32_t width, char16_t pad)
 {
-    return formatMagnitude(value, false, radix, width, pad);
+    char16_t buffer[kZpMaxIntegerLength];
+    return ZpString(buffer, ZpWriteMagnitude(buffer, value, false, radix, width, pad));
 }
 
 ZpString ZpString::FromDouble(double value, int32_t decimals)
 {
-    if (std::isnan(value))
-        return ZpString("nan");
-    if (std::isinf(value))
-        return ZpString(value < 0 ? "-inf" : "inf");
-    // The largest double has 309 integer digits; with 99 decimals and a sign 410 characters.
-    char buffer[512];
-    const auto r =
-        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, std::clamp(decimals, 0, 99));
-    if (r.ec != std::errc())
-        return ZpString();
-    return FromText(buffer, static_cast<int32_t>(r.ptr - buffer));
+    char16_t buffer[kZpMaxFixedLength];
+    return ZpString(buffer, ZpWriteFixed(buffer, value, decimals));
 }
 
 // ------------------------------------------------------------------------------------ conversions

@@ -179,6 +179,7 @@ public:
     // Inserts at position (clipped to 0..length).
     void Insert(int32_t position, const ZpString& text);
     void InsertChar(int32_t position, char16_t character);
+    void InsertWide(int32_t position, const char16_t* characters, int32_t count);
     // Deletes count characters from start; a negative start or a count that clips to 0 or less does
     // nothing.
     void Delete(int32_t start, int32_t count);

@@ -30,8 +30,7 @@ bool ZpSetSystemThreadPriority(void* handle, int32_t systemPriority)
 
 bool ZpWaitSystemThread(void* handle, int32_t milliseconds)
 {
-    return WaitForSingleObject(handle, milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds)) ==
-           WAIT_OBJECT_0;
+    return WaitForSingleObject(handle, milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0;
 }
 
 void ZpTerminateSystemThread(void* handle)
