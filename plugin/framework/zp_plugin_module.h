@@ -1,0 +1,34 @@
+#pragma once
+// What the host entries of a plug-in file share: the product of the file, the one count of live
+// plug-in instances (VST 2 and VST 3 alike) and the library module it keeps alive.
+
+#include <cstdint>
+
+class ZpAudioPlugin;
+
+// Fixed data of the product of a plug-in file.
+struct ZpPluginProductInfo
+{
+    const char* mName;          // for instance "ZpEqualizer"
+    const char* mVst2Id;        // four characters, for instance "ZAe3"
+    const char* mSubCategories; // VST 3 subcategories, for instance "Fx|EQ"
+};
+
+// Defined by each plug-in file: a new, initialised host-facing plug-in of its product (null or a
+// ZpException on failure), and its fixed data.
+ZpAudioPlugin* CreateProductPlugin();
+const ZpPluginProductInfo& GetPluginProductInfo();
+
+// The four characters packed with the first in the most significant byte.
+int32_t ZpFourCharacterId(const char* text);
+
+// Makes sure the library's module exists; serialised, safe from any thread.
+void ZpEnsurePluginModule();
+// Raised by every adapter constructor and lowered by every destructor; when the count falls to 0
+// the module instance goes. A file used through both interfaces keeps its module while any
+// instance lives.
+void ZpPluginInstanceCreated();
+void ZpPluginInstanceDestroyed();
+int32_t ZpGetPluginInstanceCount();
+// Times the module was released (for tests).
+int32_t ZpGetPluginModuleReleases();

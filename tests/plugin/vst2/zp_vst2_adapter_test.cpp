@@ -1,0 +1,304 @@
+#include "plugin/framework/zp_plugin_module.h"
+#include "plugin/vst2/zp_vst2_adapter.h"
+#include "plugin/vst2/zp_vst2_entry.h"
+#include "tests/plugin/test_product/zp_test_product.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Vst2;
+
+
+namespace {
+
+// A recording host.
+struct Host
+{
+    VstInt32 version = 2400;
+    std::vector<std::pair<VstInt32, float>> automated;
+    std::vector<VstInt32> opcodes;
+    VstTimeInfo time{};
+    bool answerTime = true;
+    int32_t sentEvents = 0;
+};
+Host* sHost = nullptr;
+
+VstIntPtr VSTCALLBACK HostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    if (sHost == nullptr)
+        return 0;
+    sHost->opcodes.push_back(opcode);
+    switch (opcode)
+    {
+    case audioMasterVersion:
+        return sHost->version;
+    case audioMasterAutomate:
+        sHost->automated.emplace_back(index, opt);
+        return 1;
+    case audioMasterGetTime:
+        return sHost->answerTime ? reinterpret_cast<VstIntPtr>(&sHost->time) : 0;
+    case audioMasterProcessEvents:
+        sHost->sentEvents += static_cast<VstEvents*>(ptr)->numEvents;
+        return 1;
+    case audioMasterIOChanged:
+    case audioMasterWantMidi:
+    case audioMasterUpdateDisplay:
+        return 1;
+    default:
+        (void)value;
+        return 0;
+    }
+}
+
+class Vst2Fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sHost = &host;
+        host.time.tempo = 120.0;
+        host.time.timeSigNumerator = host.time.timeSigDenominator = 4;
+        host.time.flags = kVstTransportPlaying;
+        effect = VSTPluginMain(&HostCallback);
+        ASSERT_NE(effect, nullptr);
+        Call(effOpen);
+        Call(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        Call(effSetBlockSize, 0, 512);
+        Call(effMainsChanged, 0, 1);
+    }
+    void TearDown() override
+    {
+        if (effect != nullptr)
+            Call(effClose);
+        sHost = nullptr;
+    }
+    VstIntPtr Call(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+    std::vector<uint8_t> Chunk()
+    {
+        void* data = nullptr;
+        const VstIntPtr size = Call(effGetChunk, 0, 0, &data);
+        if (size <= 0 || data == nullptr)
+            return {};
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        return std::vector<uint8_t>(bytes, bytes + size);
+    }
+    // Processes n samples of a constant on both channels and returns the left output.
+    std::vector<float> Block(int32_t n, float value = 1.0f)
+    {
+        std::vector<float> l(static_cast<size_t>(std::max(n, 1)), value), r = l, ol(l.size(), -9.0f), orr = ol;
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {ol.data(), orr.data()};
+        effect->processReplacing(effect, in, out, n);
+        return ol;
+    }
+    Host host;
+    AEffect* effect = nullptr;
+};
+
+} // namespace
+
+TEST(ZpAudioPluginVSTAdapter, EntryRefusesHostWithoutVersion)
+{
+    Host quiet;
+    quiet.version = 0;
+    sHost = &quiet;
+    const int32_t before = ZpGetPluginInstanceCount();
+    EXPECT_EQ(VSTPluginMain(&HostCallback), nullptr);
+    EXPECT_EQ(VSTPluginMain(nullptr), nullptr);
+    EXPECT_EQ(ZpGetPluginInstanceCount(), before);
+    sHost = nullptr;
+}
+
+TEST_F(Vst2Fixture, DescribesThePlugin)
+{
+    EXPECT_EQ(effect->magic, kEffectMagic);
+    EXPECT_EQ(effect->uniqueID, MakeFourCC('Z', 'T', 's', 't'));
+    EXPECT_EQ(effect->numParams, 5);
+    EXPECT_EQ(effect->numInputs, 2);
+    EXPECT_EQ(effect->numOutputs, 2);
+    EXPECT_EQ(effect->flags & (effFlagsCanReplacing | effFlagsProgramChunks), effFlagsCanReplacing | effFlagsProgramChunks);
+    EXPECT_EQ(effect->flags & effFlagsHasEditor, 0);
+    EXPECT_EQ(effect->initialDelay, ZpTestProduct::kLatency);
+    EXPECT_EQ(ZpGetPluginInstanceCount(), 1);
+}
+
+TEST_F(Vst2Fixture, TextsAreBoundedAndIndexesChecked)
+{
+    struct Case
+    {
+        VstInt32 opcode;
+        VstInt32 index;
+        const char* expected;
+        size_t limit;
+    } cases[] = {{effGetParamName, 0, "Gain", 8},       {effGetParamDisplay, 0, "0.00 dB", 8},
+                 {effGetParamDisplay, 2, "Linear", 8},  {effGetEffectName, 0, "ZpTestProduct", 32},
+                 {effGetVendorString, 0, "Zephane", 64}, {effGetProductString, 0, "ZpTestProduct", 64}};
+    for (const Case& c : cases)
+    {
+        char buffer[300];
+        std::memset(buffer, 0x55, sizeof(buffer));
+        Call(c.opcode, c.index, 0, buffer);
+        EXPECT_STREQ(buffer, c.expected) << c.opcode;
+        for (size_t i = c.limit; i < sizeof(buffer); i++)
+            ASSERT_EQ(buffer[i], 0x55) << c.opcode << " wrote past " << c.limit;
+    }
+    char buffer[16];
+    for (VstInt32 index : {-1, 5, 1 << 30})
+    {
+        std::memset(buffer, 0x55, sizeof(buffer));
+        Call(effGetParamName, index, 0, buffer);
+        EXPECT_TRUE(buffer[0] == 0 || buffer[0] == 0x55);
+        for (size_t i = 8; i < sizeof(buffer); i++)
+            ASSERT_EQ(buffer[i], 0x55);
+        effect->setParameter(effect, index, 0.5f);
+        EXPECT_EQ(effect->getParameter(effect, index), 0.0f);
+    }
+}
+
+TEST_F(Vst2Fixture, CanDoTable)
+{
+    struct Case
+    {
+        const char* text;
+        VstIntPtr answer;
+    } cases[] = {{"receiveVstMidiEvent", 1},   {"receiveVstEvents", 1}, {"sendVstMidiEvent", -1}, {"bypass", -1},
+                 {"receiveVstMidiEvent ", 0},  {"plugAsSend", 1},       {"canMono", 1},           {"", 0},
+                 {"receiveVstTimeInfo", 1}};
+    for (const Case& c : cases)
+    {
+        std::string text = c.text;
+        EXPECT_EQ(Call(effCanDo, 0, 0, text.data()), c.answer) << c.text;
+    }
+}
+
+TEST_F(Vst2Fixture, ProcessesWithLatencyAndMIDI)
+{
+    std::vector<float> first = Block(64);
+    for (int32_t i = 0; i < ZpTestProduct::kLatency; i++)
+        EXPECT_EQ(first[static_cast<size_t>(i)], 0.0f);
+    EXPECT_NEAR(first[40], 1.0f, 1e-6);
+    // A 0-sample block and a block without outputs do nothing.
+    effect->processReplacing(effect, nullptr, nullptr, 64);
+    Block(0);
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof(VstMidiEvent);
+    note.midiData[0] = static_cast<char>(0x90);
+    note.midiData[1] = 60;
+    note.midiData[2] = 64;
+    VstMidiEvent shortEvent = note;
+    shortEvent.byteSize = 8; // too small to hold MIDI data: skipped
+    shortEvent.midiData[2] = 1;
+    struct
+    {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[3];
+    } events{3, 0, {reinterpret_cast<VstEvent*>(&note), nullptr, reinterpret_cast<VstEvent*>(&shortEvent)}};
+    EXPECT_EQ(Call(effProcessEvents, 0, 0, &events), 1);
+    std::vector<float> out = Block(64);
+    EXPECT_NEAR(out[63], 63.0f / 127.0f, 1e-6);
+}
+
+TEST_F(Vst2Fixture, SetParameterAndAutomationBracketed)
+{
+    effect->setParameter(effect, 0, 0.75f);
+    EXPECT_NEAR(effect->getParameter(effect, 0), 0.75f, 1e-6);
+    auto* adapter = reinterpret_cast<ZpAudioPluginVSTAdapter*>(effect->object);
+    adapter->SendAutomation(1, 0.25);
+    ASSERT_EQ(host.automated.size(), 1u);
+    EXPECT_EQ(host.automated[0].first, 1);
+    auto begin = std::find(host.opcodes.begin(), host.opcodes.end(), audioMasterBeginEdit);
+    auto automate = std::find(host.opcodes.begin(), host.opcodes.end(), audioMasterAutomate);
+    auto end = std::find(host.opcodes.begin(), host.opcodes.end(), audioMasterEndEdit);
+    EXPECT_TRUE(begin < automate && automate < end);
+    adapter->SendAutomation(99, 0.5);
+    adapter->SendAutomation(-1, 0.5);
+    EXPECT_EQ(host.automated.size(), 1u);
+}
+
+TEST_F(Vst2Fixture, ChunkRoundTripIntoAFreshInstance)
+{
+    effect->setParameter(effect, 0, 0.3f);
+    effect->setParameter(effect, 2, 1.0f);
+    const std::vector<uint8_t> saved = Chunk();
+    ASSERT_FALSE(saved.empty());
+    AEffect* other = VSTPluginMain(&HostCallback);
+    ASSERT_NE(other, nullptr);
+    std::vector<uint8_t> copy = saved;
+    EXPECT_EQ(other->dispatcher(other, effSetChunk, 0, static_cast<VstIntPtr>(copy.size()), copy.data(), 0.0f), 1);
+    void* data = nullptr;
+    const VstIntPtr size = other->dispatcher(other, effGetChunk, 0, 0, &data, 0.0f);
+    ASSERT_EQ(static_cast<size_t>(size), saved.size());
+    EXPECT_EQ(std::memcmp(data, saved.data(), saved.size()), 0);
+    EXPECT_NEAR(other->getParameter(other, 0), 0.3f, 1e-6);
+    other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
+}
+
+TEST_F(Vst2Fixture, MalformedChunksAreRefusedAndStateKept)
+{
+    effect->setParameter(effect, 0, 0.8f);
+    const std::vector<uint8_t> before = Chunk();
+    std::vector<std::vector<uint8_t>> bad = {{0}, {1, 2, 3}, std::vector<uint8_t>(before.begin(), before.begin() + 10)};
+    std::string text = "<notsettings/>";
+    bad.emplace_back(text.begin(), text.end());
+    for (auto& bytes : bad)
+        EXPECT_EQ(Call(effSetChunk, 0, static_cast<VstIntPtr>(bytes.size()), bytes.data()), 0);
+    EXPECT_EQ(Call(effSetChunk, 0, 0, bad[0].data()), 0);
+    EXPECT_EQ(Call(effSetChunk, 0, -5, bad[0].data()), 0);
+    EXPECT_EQ(Chunk(), before);
+}
+
+TEST_F(Vst2Fixture, LatencyChangeIsSignalled)
+{
+    host.opcodes.clear();
+    std::string text = "<settings upsampling=\"4\" hqupsampling=\"1\"/>";
+    EXPECT_EQ(Call(effSetChunk, 0, static_cast<VstIntPtr>(text.size()), text.data()), 1);
+    EXPECT_EQ(effect->initialDelay, ZpTestProduct::kLatency / 4 + 384);
+    EXPECT_NE(std::find(host.opcodes.begin(), host.opcodes.end(), audioMasterIOChanged), host.opcodes.end());
+    // Bypass does not change the latency.
+    std::string bypass = "<settings upsampling=\"4\" Bypass=\"1\"/>";
+    host.opcodes.clear();
+    EXPECT_EQ(Call(effSetChunk, 0, static_cast<VstIntPtr>(bypass.size()), bypass.data()), 1);
+    EXPECT_EQ(effect->initialDelay, ZpTestProduct::kLatency / 4 + 384);
+    EXPECT_EQ(std::find(host.opcodes.begin(), host.opcodes.end(), audioMasterIOChanged), host.opcodes.end());
+}
+
+TEST_F(Vst2Fixture, AnyRateAndBlockSizeGivesFiniteOutput)
+{
+    for (float rate : {1000.0f, 22050.5f, 44100.0f, 192000.0f, 1234567.5f})
+        for (int32_t n : {0, 1, 7, 256, 16384})
+        {
+            Call(effSetSampleRate, 0, 0, nullptr, rate);
+            Call(effSetBlockSize, 0, n);
+            std::vector<float> out = Block(n, 0.5f);
+            for (int32_t i = 0; i < n; i++)
+                ASSERT_TRUE(std::isfinite(out[static_cast<size_t>(i)])) << rate << " " << n;
+        }
+}
+
+TEST(ZpAudioPluginVSTAdapter, InstanceCountReleasesTheModuleOnce)
+{
+    Host h;
+    sHost = &h;
+    const int32_t releases = ZpGetPluginModuleReleases();
+    AEffect* a = VSTPluginMain(&HostCallback);
+    AEffect* b = VSTPluginMain(&HostCallback);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_EQ(ZpGetPluginInstanceCount(), 2);
+    a->dispatcher(a, effClose, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(ZpGetPluginModuleReleases(), releases);
+    b->dispatcher(b, effClose, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(ZpGetPluginInstanceCount(), 0);
+    EXPECT_EQ(ZpGetPluginModuleReleases(), releases + 1);
+    EXPECT_EQ(ZpTestProduct::sLive, 0);
+    sHost = nullptr;
+}
