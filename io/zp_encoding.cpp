@@ -301,7 +301,8 @@ ZpMemoryBlock ZpEncodeUTF8(const ZpString& text, bool terminator)
     uint8_t* out = block.GetData();
     int32_t used = 0;
     SurrogateJoiner joiner;
-    forEachChar(text, [&](char16_t c) { joiner.Feed(c, [&](uint32_t cp) { used += encodeCodePoint(cp, out + used); }); });
+    forEachChar(text,
+                [&](char16_t c) { joiner.Feed(c, [&](uint32_t cp) { used += encodeCodePoint(cp, out + used); }); });
     if (terminator)
         out[used++] = 0;
     block.ResizeData(used);
@@ -344,10 +345,7 @@ public:
         return ZpString::FromText(reinterpret_cast<const char*>(bytes.GetData()), narrowLength(bytes));
     }
 
-    ZpMemoryBlock Encode(const ZpString& text, bool terminator) const override
-    {
-        return text.ToNarrow(terminator);
-    }
+    ZpMemoryBlock Encode(const ZpString& text, bool terminator) const override { return text.ToNarrow(terminator); }
 
     bool ReadLine(ZpTextInputBuffer& input, ZpString& line) const override
     {
@@ -569,9 +567,8 @@ struct ReverseMaps
     int Find(int table, char16_t c) const
     {
         const ReverseEntry* entries = mEntries[table];
-        const ReverseEntry* hit = std::lower_bound(entries, entries + 128, c, [](const ReverseEntry& e, char16_t x) {
-            return e.mCharacter < x;
-        });
+        const ReverseEntry* hit = std::lower_bound(entries, entries + 128, c,
+                                                   [](const ReverseEntry& e, char16_t x) { return e.mCharacter < x; });
         return hit != entries + 128 && hit->mCharacter == c ? hit->mByte : -1;
     }
 };
@@ -716,11 +713,10 @@ const ZpEncoding::Codec& ZpEncoding::FindCodec(const ZpString& name)
         return sUTF16Codec;
     static const NameIndex index;
     static const TableCodec tables[kZpCharsetTableCount] = {
-        TableCodec(0),  TableCodec(1),  TableCodec(2),  TableCodec(3),  TableCodec(4),  TableCodec(5),
-        TableCodec(6),  TableCodec(7),  TableCodec(8),  TableCodec(9),  TableCodec(10), TableCodec(11),
-        TableCodec(12), TableCodec(13), TableCodec(14), TableCodec(15), TableCodec(16), TableCodec(17),
-        TableCodec(18), TableCodec(19), TableCodec(20), TableCodec(21), TableCodec(22), TableCodec(23),
-        TableCodec(24), TableCodec(25), TableCodec(26), TableCodec(27)};
+        TableCodec(0),  TableCodec(1),  TableCodec(2),  TableCodec(3),  TableCodec(4),  TableCodec(5),  TableCodec(6),
+        TableCodec(7),  TableCodec(8),  TableCodec(9),  TableCodec(10), TableCodec(11), TableCodec(12), TableCodec(13),
+        TableCodec(14), TableCodec(15), TableCodec(16), TableCodec(17), TableCodec(18), TableCodec(19), TableCodec(20),
+        TableCodec(21), TableCodec(22), TableCodec(23), TableCodec(24), TableCodec(25), TableCodec(26), TableCodec(27)};
     const int table = index.Find(name);
     if (table < 0)
         ZpThrowIoUntranslated(kZpErrorGeneral, "No codec found for encoding {0}.", name);

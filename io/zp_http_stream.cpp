@@ -167,14 +167,12 @@ void ZpHTTPStream::Prepare(int32_t kind, const ZpString& host, const ZpString& p
     }
 }
 
-void ZpHTTPStream::PrepareGet(const ZpString& host, const ZpString& path, const ZpAttributeList* fields,
-                              uint16_t port)
+void ZpHTTPStream::PrepareGet(const ZpString& host, const ZpString& path, const ZpAttributeList* fields, uint16_t port)
 {
     Prepare(kGet, host, path, fields, port);
 }
 
-void ZpHTTPStream::PreparePost(const ZpString& host, const ZpString& path, const ZpAttributeList* fields,
-                               uint16_t port)
+void ZpHTTPStream::PreparePost(const ZpString& host, const ZpString& path, const ZpAttributeList* fields, uint16_t port)
 {
     Prepare(kPost, host, path, fields, port);
 }

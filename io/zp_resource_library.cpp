@@ -108,7 +108,8 @@ void ZpResourceLibrary::LoadFromStream(ZpStream& stream)
         int32_t remaining = length;
         while (remaining > 0)
         {
-            const int32_t n = stream.Read(chunk, remaining < int32_t(sizeof(chunk)) ? remaining : int32_t(sizeof(chunk)));
+            const int32_t n =
+                stream.Read(chunk, remaining < int32_t(sizeof(chunk)) ? remaining : int32_t(sizeof(chunk)));
             if (n <= 0)
                 ZpStream::ThrowReadError();
             target.Write(chunk, n);

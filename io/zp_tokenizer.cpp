@@ -94,10 +94,14 @@ namespace {
 
 // One-character literals for the ASCII delimiters: returning one costs no allocation.
 constexpr char kAsciiLiterals[128][2] = {
-#define ZP_CHAR_ROW(b) {char(b), 0}, {char(b + 1), 0}, {char(b + 2), 0}, {char(b + 3), 0}, {char(b + 4), 0}, \
-                       {char(b + 5), 0}, {char(b + 6), 0}, {char(b + 7), 0}
-    ZP_CHAR_ROW(0),  ZP_CHAR_ROW(8),  ZP_CHAR_ROW(16), ZP_CHAR_ROW(24), ZP_CHAR_ROW(32), ZP_CHAR_ROW(40),
-    ZP_CHAR_ROW(48), ZP_CHAR_ROW(56), ZP_CHAR_ROW(64), ZP_CHAR_ROW(72), ZP_CHAR_ROW(80), ZP_CHAR_ROW(88),
+#define ZP_CHAR_ROW(b)                                                                                                 \
+    {char(b), 0}, {char(b + 1), 0}, {char(b + 2), 0}, {char(b + 3), 0}, {char(b + 4), 0}, {char(b + 5), 0},            \
+        {char(b + 6), 0},                                                                                              \
+    {                                                                                                                  \
+        char(b + 7), 0                                                                                                 \
+    }
+    ZP_CHAR_ROW(0),  ZP_CHAR_ROW(8),   ZP_CHAR_ROW(16),  ZP_CHAR_ROW(24), ZP_CHAR_ROW(32), ZP_CHAR_ROW(40),
+    ZP_CHAR_ROW(48), ZP_CHAR_ROW(56),  ZP_CHAR_ROW(64),  ZP_CHAR_ROW(72), ZP_CHAR_ROW(80), ZP_CHAR_ROW(88),
     ZP_CHAR_ROW(96), ZP_CHAR_ROW(104), ZP_CHAR_ROW(112), ZP_CHAR_ROW(120)
 #undef ZP_CHAR_ROW
 };

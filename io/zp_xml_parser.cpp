@@ -23,7 +23,7 @@ struct Entity
 // The order matters: "&" first, so that an escaped "&" is never escaped again, and decoding tries
 // the names in this order.
 constexpr Entity kEntities[6] = {
-    {u'&', "amp", 3, "&amp;"},   {u'<', "lt", 2, "&lt;"},     {u'>', "gt", 2, "&gt;"},
+    {u'&', "amp", 3, "&amp;"},    {u'<', "lt", 2, "&lt;"},     {u'>', "gt", 2, "&gt;"},
     {u'\'', "apos", 4, "&apos;"}, {u'"', "quot", 4, "&quot;"}, {u'\n', "#10", 3, "&#10;"},
 };
 

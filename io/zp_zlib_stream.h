@@ -38,7 +38,7 @@ private:
     void ReleaseState();
 
     bool mCompress = false;
-    ZpStream* mInner = nullptr; // not owned
+    ZpStream* mInner = nullptr;   // not owned
     z_stream_s* mState = nullptr; // owns
     bool mEnded = false;
     int64_t mTotal = 0;

@@ -40,8 +40,9 @@ struct Reference
 std::vector<Reference> loadReferences()
 {
     std::vector<Reference> result;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(ReadFileBytes(DataPath("codec_reference.txt")).data()),
-                                      ReadFileBytes(DataPath("codec_reference.txt")).size()));
+    std::istringstream in(
+        std::string(reinterpret_cast<const char*>(ReadFileBytes(DataPath("codec_reference.txt")).data()),
+                    ReadFileBytes(DataPath("codec_reference.txt")).size()));
     std::string line;
     while (std::getline(in, line))
     {
@@ -67,12 +68,12 @@ std::vector<Reference> loadReferences()
 const std::map<std::string, std::map<int, uint16_t>> kDeliberate = {
     {"ISO-8859-7", {{0xA4, 0xFFFD}, {0xA5, 0xFFFD}, {0xAA, 0xFFFD}}},
     {"ISO-8859-8", {{0xAF, 0x203E}, {0xFD, 0xFFFD}, {0xFE, 0xFFFD}}},
-    {"roman8", {{0x80, 0xFFFD}, {0x81, 0xFFFD}, {0x82, 0xFFFD}, {0x83, 0xFFFD}, {0x84, 0xFFFD}, {0x85, 0xFFFD},
-                {0x86, 0xFFFD}, {0x87, 0xFFFD}, {0x88, 0xFFFD}, {0x89, 0xFFFD}, {0x8A, 0xFFFD}, {0x8B, 0xFFFD},
-                {0x8C, 0xFFFD}, {0x8D, 0xFFFD}, {0x8E, 0xFFFD}, {0x8F, 0xFFFD}, {0x90, 0xFFFD}, {0x91, 0xFFFD},
-                {0x92, 0xFFFD}, {0x93, 0xFFFD}, {0x94, 0xFFFD}, {0x95, 0xFFFD}, {0x96, 0xFFFD}, {0x97, 0xFFFD},
-                {0x98, 0xFFFD}, {0x99, 0xFFFD}, {0x9A, 0xFFFD}, {0x9B, 0xFFFD}, {0x9C, 0xFFFD}, {0x9D, 0xFFFD},
-                {0x9E, 0xFFFD}, {0x9F, 0xFFFD}}},
+    {"roman8",
+     {{0x80, 0xFFFD}, {0x81, 0xFFFD}, {0x82, 0xFFFD}, {0x83, 0xFFFD}, {0x84, 0xFFFD}, {0x85, 0xFFFD}, {0x86, 0xFFFD},
+      {0x87, 0xFFFD}, {0x88, 0xFFFD}, {0x89, 0xFFFD}, {0x8A, 0xFFFD}, {0x8B, 0xFFFD}, {0x8C, 0xFFFD}, {0x8D, 0xFFFD},
+      {0x8E, 0xFFFD}, {0x8F, 0xFFFD}, {0x90, 0xFFFD}, {0x91, 0xFFFD}, {0x92, 0xFFFD}, {0x93, 0xFFFD}, {0x94, 0xFFFD},
+      {0x95, 0xFFFD}, {0x96, 0xFFFD}, {0x97, 0xFFFD}, {0x98, 0xFFFD}, {0x99, 0xFFFD}, {0x9A, 0xFFFD}, {0x9B, 0xFFFD},
+      {0x9C, 0xFFFD}, {0x9D, 0xFFFD}, {0x9E, 0xFFFD}, {0x9F, 0xFFFD}}},
 };
 
 // Where iconv and Python disagree (Mac OS Roman 0xC6 and 0xF0) the table follows Python.
@@ -112,8 +113,8 @@ TEST(ZpEncoding, TableCodecsMatchPythonAndIconvForEveryByte)
             if (deliberate != kDeliberate.end() && deliberate->second.count(b))
                 expected = deliberate->second.at(b);
             EXPECT_EQ(ours[b], expected) << r.name << " byte " << b;
-            const bool iconvMatters = !(deliberate != kDeliberate.end() && deliberate->second.count(b)) &&
-                                      !kIconvDiffers.count({r.name, b});
+            const bool iconvMatters =
+                !(deliberate != kDeliberate.end() && deliberate->second.count(b)) && !kIconvDiffers.count({r.name, b});
             if (iconvMatters)
             {
                 EXPECT_EQ(int32_t(ours[b]), r.iconv[b] < 0 ? 0xFFFD : r.iconv[b]) << r.name << " byte " << b;
@@ -207,8 +208,10 @@ TEST(ZpEncoding, UnicodeRoundTripsOfRandomText)
         for (int i = 0; i < n; ++i)
         {
             const uint32_t kind = random() % 4;
-            char32_t cp = kind == 0 ? 1 + random() % 0x7F : kind == 1 ? 0x80 + random() % 0x780
-                                      : kind == 2 ? 0x800 + random() % 0xF800 : 0x10000 + random() % 0x100000;
+            char32_t cp = kind == 0   ? 1 + random() % 0x7F
+                          : kind == 1 ? 0x80 + random() % 0x780
+                          : kind == 2 ? 0x800 + random() % 0xF800
+                                      : 0x10000 + random() % 0x100000;
             if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF)
                 cp = 0x41;
             if (cp >= 0x10000)
@@ -325,7 +328,8 @@ TEST(ZpEncoding, ConcurrentFirstUseOfTheTables)
         threads.emplace_back([&good, t] {
             const char* names[] = {"KOI8-R", "latin5", "cp1258", "hp-roman8"};
             const ZpEncoding::Codec& codec = ZpEncoding::FindCodec(names[t % 4]);
-            const ZpMemoryBlock bytes = codec.Encode(codec.Decode(ZpLibraryInternals::ZpEncodeUTF8("abc", false)), false);
+            const ZpMemoryBlock bytes =
+                codec.Encode(codec.Decode(ZpLibraryInternals::ZpEncodeUTF8("abc", false)), false);
             if (bytes.GetSize() == 3)
                 ++good;
         });

@@ -30,9 +30,10 @@ TEST(ZpHTTPStream, URLHelpers)
 TEST(ZpHTTPStream, LiteralAddressesAreStrictDottedQuads)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"192.168.0.10", true}, {"0.0.0.0", true},     {"255.255.255.255", true}, {"256.1.1.1", false},
-        {"1.2.3", false},       {"1.2.3.4.5", false},  {"1.2.3.4 ", false},       {" 1.2.3.4", false},
-        {"1.2.3.-4", false},    {"01.2.3.0004", false}, {"1..2.3", false},        {"example.org", false},
+        {"192.168.0.10", true}, {"0.0.0.0", true},   {"255.255.255.255", true},
+        {"256.1.1.1", false},   {"1.2.3", false},    {"1.2.3.4.5", false},
+        {"1.2.3.4 ", false},    {" 1.2.3.4", false}, {"1.2.3.-4", false},
+        {"01.2.3.0004", false}, {"1..2.3", false},   {"example.org", false},
         {"1.2.3.4x", false},    {"", false}};
     for (const auto& [text, literal] : cases)
     {
@@ -232,11 +233,13 @@ TEST_F(HttpServer, BrokenRepliesAndTimeOuts)
     slow.SetTimeout(300);
     slow.PrepareGet("127.0.0.1", "/slow", nullptr, port());
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Catch([&] { slow.SendRequest(1); }), std::make_pair(std::string("The network connection timed out."), 512));
+    EXPECT_EQ(Catch([&] { slow.SendRequest(1); }),
+              std::make_pair(std::string("The network connection timed out."), 512));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
     // Nothing listens on a closed port: the failure names the dotted address.
     ZpHTTPStream refused;
     const auto failure = Catch([&] { refused.PrepareGet("127.0.0.1", "/", nullptr, 1); });
-    EXPECT_EQ(failure, std::make_pair(std::string("Could not connect to a TCP server (host 127.0.0.1, port 1, code -1)."), 512));
+    EXPECT_EQ(failure,
+              std::make_pair(std::string("Could not connect to a TCP server (host 127.0.0.1, port 1, code -1)."), 512));
 }

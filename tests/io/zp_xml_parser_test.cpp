@@ -200,12 +200,12 @@ TEST(ZpXmlParser, ReadsEveryDeclaredEncoding)
     EXPECT_EQ(Std(latin2.GetValue()), u"\u017b\u00f3\u0142w \u0105\u0119");
 
     // Every table codec: the upper half of the table (less its undefined bytes), saved and loaded.
-    const char* encodings[] = {"KOI8-R", "KOI8-U", "ISO-8859-2", "ISO-8859-3", "ISO-8859-4", "ISO-8859-5",
-                               "ISO-8859-6", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-10",
-                               "ISO-8859-13", "ISO-8859-14", "ISO-8859-16", "IBM850", "IBM874", "IBM866",
-                               "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254",
-                               "windows-1255", "windows-1256", "windows-1257", "windows-1258", "Apple Roman",
-                               "roman8", "utf-8", "cp1252"};
+    const char* encodings[] = {"KOI8-R",       "KOI8-U",       "ISO-8859-2",   "ISO-8859-3",   "ISO-8859-4",
+                               "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-9",
+                               "ISO-8859-10",  "ISO-8859-13",  "ISO-8859-14",  "ISO-8859-16",  "IBM850",
+                               "IBM874",       "IBM866",       "windows-1250", "windows-1251", "windows-1252",
+                               "windows-1253", "windows-1254", "windows-1255", "windows-1256", "windows-1257",
+                               "windows-1258", "Apple Roman",  "roman8",       "utf-8",        "cp1252"};
     for (const char* name : encodings)
     {
         const ZpEncoding::Codec* codec = &ZpEncoding::FindCodec(name);

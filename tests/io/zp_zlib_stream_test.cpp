@@ -45,8 +45,8 @@ std::vector<uint8_t> inflateAll(const std::vector<uint8_t>& packed, int32_t chun
 
 TEST(ZpZLibStream, QualityMapsToDeflateLevels)
 {
-    const std::pair<int32_t, int32_t> cases[] = {{100, 9}, {91, 9}, {90, 8}, {50, 4}, {11, 1}, {10, 0},
-                                                 {1, 0},   {0, 0},  {-7, 0}, {500, 9}};
+    const std::pair<int32_t, int32_t> cases[] = {{100, 9}, {91, 9}, {90, 8}, {50, 4}, {11, 1},
+                                                 {10, 0},  {1, 0},  {0, 0},  {-7, 0}, {500, 9}};
     for (const auto& [quality, level] : cases)
         EXPECT_EQ(ZpZLibStream::QualityToLevel(quality), level) << quality;
 }
@@ -88,7 +88,8 @@ TEST(ZpZLibStream, DeflatesWhatPythonInflates)
         const std::string packedPath = TempPath("zlib_ours.bin");
         const std::string rawPath = TempPath("zlib_inflated.raw");
         WriteFileBytes(packedPath, compress(raw, quality, 1000));
-        RunCommand("python3 -c \"import sys,zlib; open(sys.argv[2],'wb').write(zlib.decompress(open(sys.argv[1],'rb').read()))\" '" +
+        RunCommand("python3 -c \"import sys,zlib; "
+                   "open(sys.argv[2],'wb').write(zlib.decompress(open(sys.argv[1],'rb').read()))\" '" +
                    packedPath + "' '" + rawPath + "'");
         EXPECT_EQ(ReadFileBytes(rawPath), raw) << quality;
     }
