@@ -9,6 +9,7 @@ import os
 import struct
 import subprocess
 import sys
+import zlib
 
 import numpy as np
 from PIL import Image
@@ -57,6 +58,44 @@ def expect(name, pixels=None):
     manifest.append(f"{name} {w} {h}")
 
 
+def magick_rgba(name, w, h):
+    out = subprocess.run([CONVERT, path(name), "-depth", "8", "rgba:-"], check=True, capture_output=True).stdout
+    return np.frombuffer(out, dtype=np.uint8).reshape(h, w, 4)
+
+
+def write_png(name, bits, color_type, samples, trns=None):
+    """A non-interlaced PNG of the given samples (rows of ints, packed MSB first below 8 bits)."""
+    h, w = samples.shape[:2]
+    raw = b""
+    for y in range(h):
+        row = samples[y].reshape(-1)
+        if bits < 8:
+            packed, acc, n = bytearray(), 0, 0
+            for v in row:
+                acc = (acc << bits) | int(v)
+                n += bits
+                if n == 8:
+                    packed.append(acc)
+                    acc, n = 0, 0
+            if n:
+                packed.append(acc << (8 - n))
+            raw += b"\0" + bytes(packed)
+        elif bits == 16:
+            raw += b"\0" + row.astype(">u2").tobytes()
+        else:
+            raw += b"\0" + row.astype(np.uint8).tobytes()
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, bits, color_type, 0, 0, 0))
+    if trns is not None:
+        png += chunk(b"tRNS", trns)
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path(name), "wb") as f:
+        f.write(png)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for f in os.listdir(OUT):
@@ -92,6 +131,26 @@ def main():
         alphas = bytes(rng.integers(0, 256, size=max(1, n // 2), dtype=np.uint8).tolist())
         im.save(path(f"pil_pal{bits}_trns.png"), bits=bits, transparency=alphas)
         expect(f"pil_pal{bits}_trns.png")
+
+    # ---- PNG written here chunk by chunk: transparency chunks on low-bit and 16-bit images
+    for bits in (1, 2, 4):
+        samples = rng.integers(0, 1 << bits, size=(H, W), dtype=np.uint8)
+        samples[1, 2] = (1 << bits) - 2 if bits > 1 else 1
+        write_png(f"hand_grey{bits}_trns.png", bits, 0, samples, struct.pack(">H", int(samples[1, 2])))
+        # PIL keeps the transparent level of 2- and 4-bit grey unscaled while it scales the samples
+        # to 8 bits, so these take ImageMagick's decoding.
+        expect(f"hand_grey{bits}_trns.png", magick_rgba(f"hand_grey{bits}_trns.png", W, H))
+    g16 = rng.integers(0, 65536, size=(H, W), dtype=np.uint16)
+    write_png("hand_grey16_trns.png", 16, 0, g16, struct.pack(">H", int(g16[0, 0])))
+    v = (g16 >> 8).astype(np.uint8)
+    alpha = np.where(g16 == g16[0, 0], 0, 255).astype(np.uint8)
+    expect("hand_grey16_trns.png", np.dstack([v, v, v, alpha]))
+    rgb16 = rng.integers(0, 65536, size=(H, W, 3), dtype=np.uint16)
+    rgb16[4, 4] = rgb16[0, 1]
+    write_png("hand_rgb16_trns.png", 16, 2, rgb16, struct.pack(">HHH", *[int(c) for c in rgb16[0, 1]]))
+    v = (rgb16 >> 8).astype(np.uint8)
+    alpha = np.where(np.all(rgb16 == rgb16[0, 1], axis=2), 0, 255).astype(np.uint8)
+    expect("hand_rgb16_trns.png", np.dstack([v, alpha]))
 
     # ---- PNG from ImageMagick: low-bit grey, 16-bit samples, interlacing
     for bits in (2, 4):
