@@ -148,6 +148,13 @@ public:
     // mapped, plain or run-length encoded); system decides whether a true-colour image becomes a
     // system bitmap. Throws code 256 for a bad header or short data.
     void LoadTGA(ZpStream& stream, bool system);
+    // The TGA image of a resource pack entry (ZpResourceLibrary::Resource), inflated first when the
+    // entry is compressed.
+    template <class TResource>
+    void LoadFromResource(TResource& resource, bool system)
+    {
+        LoadTGA(*resource.OpenReadStream(), system);
+    }
 
     bool IsPalette() const { return mPalette != 0; }
     // 32-bit form only.

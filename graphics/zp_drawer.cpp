@@ -1,5 +1,6 @@
 #include "graphics/zp_drawer.h"
 
+#include "core/zp_exception.h"
 #include "graphics/zp_bitmap.h"
 
 #include <algorithm>
@@ -353,4 +354,69 @@ void ZpDrawer::DrawHorizontalLine(int32_t x1, int32_t y, int32_t x2, ZpColor col
 void ZpDrawer::DrawVerticalLine(int32_t x, int32_t y1, int32_t y2, ZpColor color, ZpColorOp op)
 {
     FillRectangle(ZpRect(x, std::min(y1, y2), x, std::max(y1, y2)), color, op);
+}
+
+void ZpDrawer::DrawByFillMode(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, int32_t mode,
+                              uint8_t alpha, ZpColorOp op)
+{
+    switch (mode)
+    {
+    case 0:
+        StretchBlt(rect, source, sourceRect, alpha, op);
+        break;
+    case 1:
+        StretchBltV(rect, source, sourceRect, alpha, op);
+        break;
+    case 2:
+        StretchBltH(rect, source, sourceRect, alpha, op);
+        break;
+    case 3:
+        PatBlt(rect, source, sourceRect, alpha, op);
+        break;
+    default:
+        ZpThrow("Invalid bitmap layout flags specified for processing.");
+    }
+}
+
+void ZpDrawer::DrawNinePart(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, int32_t cornerWidth,
+                            int32_t cornerHeight, int32_t topBottomMode, int32_t leftRightMode, int32_t centreMode,
+                            uint8_t alpha, ZpColorOp op)
+{
+    if (source.IsEmpty() || rect.IsEmpty() || sourceRect.IsEmpty())
+        return;
+    if (rect.GetWidth() == sourceRect.GetWidth() && rect.GetHeight() == sourceRect.GetHeight())
+    {
+        BitBlt(rect, source, sourceRect.left, sourceRect.top, alpha, op);
+        return;
+    }
+    const int32_t cw = cornerWidth > 0 ? cornerWidth : 0;
+    const int32_t ch = cornerHeight > 0 ? cornerHeight : 0;
+    const ZpRect& d = rect;
+    const ZpRect& s = sourceRect;
+    if (ch > 0)
+    {
+        DrawByFillMode(ZpRect(d.left + cw, d.top, d.right - cw, d.top + ch - 1), source,
+                       ZpRect(s.left + cw, s.top, s.right - cw, s.top + ch - 1), topBottomMode, alpha, op);
+        DrawByFillMode(ZpRect(d.left + cw, d.bottom - ch + 1, d.right - cw, d.bottom), source,
+                       ZpRect(s.left + cw, s.bottom - ch + 1, s.right - cw, s.bottom), topBottomMode, alpha, op);
+    }
+    if (cw > 0)
+    {
+        if (ch > 0)
+        {
+            BitBlt(ZpRect(d.left, d.top, d.left + cw - 1, d.top + ch - 1), source, s.left, s.top, alpha, op);
+            BitBlt(ZpRect(d.right - cw + 1, d.top, d.right, d.top + ch - 1), source, s.right - cw + 1, s.top, alpha,
+                   op);
+            BitBlt(ZpRect(d.left, d.bottom - ch + 1, d.left + cw - 1, d.bottom), source, s.left, s.bottom - ch + 1,
+                   alpha, op);
+            BitBlt(ZpRect(d.right - cw + 1, d.bottom - ch + 1, d.right, d.bottom), source, s.right - cw + 1,
+                   s.bottom - ch + 1, alpha, op);
+        }
+        DrawByFillMode(ZpRect(d.left, d.top + ch, d.left + cw - 1, d.bottom - ch), source,
+                       ZpRect(s.left, s.top + ch, s.left + cw - 1, s.bottom - ch), leftRightMode, alpha, op);
+        DrawByFillMode(ZpRect(d.right - cw + 1, d.top + ch, d.right, d.bottom - ch), source,
+                       ZpRect(s.right - cw + 1, s.top + ch, s.right, s.bottom - ch), leftRightMode, alpha, op);
+    }
+    DrawByFillMode(ZpRect(d.left + cw, d.top + ch, d.right - cw, d.bottom - ch), source,
+                   ZpRect(s.left + cw, s.top + ch, s.right - cw, s.bottom - ch), centreMode, alpha, op);
 }

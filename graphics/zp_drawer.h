@@ -109,6 +109,19 @@ public:
     // For direction 2 the upper half runs from a to b and the lower from b to a (vertically); any
     // other direction splits the width the same way.
     void FillRectangleMirroredGradient(const ZpRect& rect, ZpColor a, ZpColor b, int32_t direction, ZpColorOp op);
+    // Draws the source region into the rectangle by fill mode: 0 StretchBlt, 1 StretchBltV,
+    // 2 StretchBltH, 3 PatBlt; any other mode throws "Invalid bitmap layout flags specified for
+    // processing.".
+    void DrawByFillMode(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, int32_t mode, uint8_t alpha,
+                        ZpColorOp op);
+    // Nine-part drawing: an empty source draws nothing; a rectangle of the source's size is copied
+    // 1:1; otherwise the top and bottom edges (cornerHeight > 0), the four corners unscaled and the
+    // left and right edges (cornerWidth > 0), then the centre, each edge and the centre by its
+    // fill mode.
+    void DrawNinePart(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, int32_t cornerWidth,
+                      int32_t cornerHeight, int32_t topBottomMode, int32_t leftRightMode, int32_t centreMode,
+                      uint8_t alpha, ZpColorOp op);
+
     // One-pixel lines from min to max of the two coordinates.
     void DrawHorizontalLine(int32_t x1, int32_t y, int32_t x2, ZpColor color, ZpColorOp op);
     void DrawVerticalLine(int32_t x, int32_t y1, int32_t y2, ZpColor color, ZpColorOp op);

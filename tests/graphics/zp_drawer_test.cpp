@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace zp_image_test;
 
 namespace {
@@ -330,4 +332,38 @@ TEST(ZpDrawer, ViewsMoveCoordinatesByTheirOrigin)
     view.SetPixel(ZpPoint{1, 1}, ZpColor(1, 2, 3, 4));
     EXPECT_EQ(t.GetPixel(3, 4), ZpColor(1, 2, 3, 4));
     EXPECT_EQ(view.GetPixel(ZpPoint{1, 1}), ZpColor(1, 2, 3, 4));
+}
+
+TEST(ZpDrawer, NinePartKeepsCornersAndFillsTheRest)
+{
+    // A 6 x 6 source: corners of 2 x 2 in four colours, edges and centre in others.
+    ZpBitmap source(ZpSize{6, 6}, false);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+        {
+            const int32_t col = x < 2 ? 0 : (x < 4 ? 1 : 2), row = y < 2 ? 0 : (y < 4 ? 1 : 2);
+            source.PixelAt(x, y) = ZpColor(uint8_t(col * 100), uint8_t(row * 100), uint8_t(x * 10 + y), 255);
+        }
+    ZpBitmap target = filled(20, 14, kBlack);
+    ZpDrawerToZpBitmap d(&target);
+    d.DrawNinePart(ZpRect(1, 1, 18, 12), source, ZpRect(0, 0, 5, 5), 2, 2, 3, 3, 3, 255, ZpColorOp::Copy);
+    // Corners unscaled.
+    for (auto [tx, ty, sx, sy] : {std::array<int32_t, 4>{1, 1, 0, 0}, {18, 1, 5, 0}, {1, 12, 0, 5}, {17, 11, 4, 4}})
+        EXPECT_EQ(target.GetPixel(tx, ty), source.GetPixel(sx, sy)) << tx << "," << ty;
+    // Tiled edges and centre (mode 3): the pattern repeats from each region's corner.
+    EXPECT_EQ(target.GetPixel(3, 1), source.GetPixel(2, 0));
+    EXPECT_EQ(target.GetPixel(4, 1), source.GetPixel(3, 0));
+    EXPECT_EQ(target.GetPixel(5, 1), source.GetPixel(2, 0));
+    EXPECT_EQ(target.GetPixel(1, 5), source.GetPixel(0, 2));
+    EXPECT_EQ(target.GetPixel(6, 6), source.GetPixel(3, 3));
+    EXPECT_EQ(target.GetPixel(0, 0), kBlack);
+    EXPECT_EQ(target.GetPixel(19, 13), kBlack);
+    // The source's own size is a plain copy; an unknown fill mode throws.
+    target.Fill(kBlack);
+    d.DrawNinePart(ZpRect(3, 3, 8, 8), source, ZpRect(0, 0, 5, 5), 2, 2, 9, 9, 9, 255, ZpColorOp::Copy);
+    EXPECT_EQ(target.GetPixel(8, 8), source.GetPixel(5, 5));
+    EXPECT_THROW(d.DrawNinePart(ZpRect(0, 0, 9, 9), source, ZpRect(0, 0, 5, 5), 2, 2, 0, 0, 7, 255, ZpColorOp::Copy),
+                 ZpException);
+    ZpBitmap empty;
+    EXPECT_NO_THROW(d.DrawNinePart(ZpRect(0, 0, 9, 9), empty, ZpRect(0, 0, 5, 5), 2, 2, 7, 7, 7, 255, ZpColorOp::Copy));
 }
