@@ -1,7 +1,9 @@
 // TGA reading against a corpus written by PIL, ImageMagick and netpbm (expected pixels: PIL's
 // decoding, see tests/data/graphics/gen_image_corpus.py) and hand-made damaged files.
 #include "graphics/zp_bitmap.h"
+#include "io/zp_resource_library.h"
 #include "io/zp_stream.h"
+#include "io/zp_zlib_stream.h"
 #include "support/zp_counting_hooks.h"
 #include "zp_image_test_util.h"
 
@@ -241,5 +243,46 @@ TEST(ZpBitmapTGA, FailedAllocationsLeaveNothingBehind)
             loadTga(bitmap, file, false);
         });
         EXPECT_GT(allocations, 0) << name;
+    }
+}
+
+TEST(ZpBitmapTGA, ResourcePackEntriesPlainAndCompressed)
+{
+    std::vector<uint8_t> image, expected;
+    ASSERT_TRUE(ReadFileBytes(DataPath("graphics/images/pil_rgba_rle_bottomup.tga"), image));
+    ASSERT_TRUE(ReadFileBytes(DataPath("graphics/images/pil_rgba_rle_bottomup.tga.rgba"), expected));
+    ZpMemoryStream deflated;
+    {
+        ZpZLibStream zlib(&deflated, true, 100);
+        zlib.Write(image.data(), int32_t(image.size()));
+        zlib.Finish();
+    }
+    const std::vector<uint8_t> packed = StreamBytes(deflated);
+    std::string payload(image.begin(), image.end());
+    payload.append(packed.begin(), packed.end());
+    const std::string index = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<solution><resources>"
+                              "<resource id=\"plain\" offset=\"0\" size=\"" + std::to_string(image.size()) +
+                              "\"/><resource id=\"packed\" offset=\"" + std::to_string(image.size()) + "\" size=\"" +
+                              std::to_string(packed.size()) + "\" compressed=\"1\"/></resources></solution>\n";
+    std::vector<uint8_t> pack(12, 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        pack[4 + i] = uint8_t(index.size() >> (8 * i));
+        pack[8 + i] = uint8_t(payload.size() >> (8 * i));
+    }
+    pack.insert(pack.end(), index.begin(), index.end());
+    pack.insert(pack.end(), payload.begin(), payload.end());
+    ZpMemoryStream memory;
+    memory.AttachBuffer(pack.data(), int32_t(pack.size()));
+    ZpResourceLibrary library;
+    library.LoadFromMemory(memory);
+    for (const char* name : {"plain", "packed", "plain"})
+    {
+        SCOPED_TRACE(name);
+        ZpResourceLibrary::Resource* resource = library.GetResource(ZpString(name));
+        ASSERT_NE(resource, nullptr);
+        ZpBitmap bitmap;
+        bitmap.LoadFromResource(*resource, false);
+        EXPECT_EQ(FirstDifference(ToRGBA(bitmap), expected, bitmap.GetWidth()), "");
     }
 }
