@@ -44,25 +44,27 @@ std::vector<uint8_t> tga(uint8_t mapType, uint8_t imageType, uint16_t mapLength,
                          uint16_t height, uint8_t depth, uint8_t descriptor, const std::vector<uint8_t>& body,
                          uint8_t idLength = 0)
 {
-    std::vector<uint8_t> b = {idLength,
-                              mapType,
-                              imageType,
-                              0,
-                              0,
-                              uint8_t(mapLength),
-                              uint8_t(mapLength >> 8),
-                              entryBits,
-                              0,
-                              0,
-                              0,
-                              0,
-                              uint8_t(width),
-                              uint8_t(width >> 8),
-                              uint8_t(height),
-                              uint8_t(height >> 8),
-                              depth,
-                              descriptor};
-    b.insert(b.end(), body.begin(), body.end());
+    const uint8_t header[18] = {idLength,
+                                mapType,
+                                imageType,
+                                0,
+                                0,
+                                uint8_t(mapLength),
+                                uint8_t(mapLength >> 8),
+                                entryBits,
+                                0,
+                                0,
+                                0,
+                                0,
+                                uint8_t(width),
+                                uint8_t(width >> 8),
+                                uint8_t(height),
+                                uint8_t(height >> 8),
+                                depth,
+                                descriptor};
+    std::vector<uint8_t> b(sizeof(header) + body.size());
+    std::copy(header, header + sizeof(header), b.begin());
+    std::copy(body.begin(), body.end(), b.begin() + long(sizeof(header)));
     return b;
 }
 
