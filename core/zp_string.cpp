@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <ostream>
@@ -225,6 +226,16 @@ inline char16_t widenChar(char c) noexcept
 inline char16_t widenChar(char16_t c) noexcept
 {
     return c;
+}
+
+// Characters plus terminator after adding added to length; lengths beyond what a block can hold
+// are refused as out of memory rather than wrapping around.
+int32_t grownSize(int32_t length, int32_t added)
+{
+    const int64_t n = static_cast<int64_t>(length) + added + 1;
+    if (n > (1 << 29) - 4)
+        ZpThrowOutOfMemory();
+    return static_cast<int32_t>(n);
 }
 
 int32_t clampCount(int64_t value) noexcept
@@ -602,7 +613,7 @@ void ZpString::Append(const ZpString& other)
         return;
     const ZpString source(other); // keeps the characters alive when other is this string
     const int32_t added = source.mLength;
-    Reserve(mLength + added + 1);
+    Reserve(grownSize(mLength, added));
     source.CopyCharsTo(mChars + mLength, 0, added);
     mLength += added;
     mChars[mLength] = 0;
@@ -619,13 +630,14 @@ void ZpString::AppendWide(const char16_t* characters, int32_t count)
 {
     if (characters == nullptr || count <= 0)
         return;
-    if (!IsLiteral() && characters >= mChars && characters <= mChars + mLength)
+    if (!IsLiteral() && std::greater_equal<const char16_t*>()(characters, mChars) &&
+        std::less_equal<const char16_t*>()(characters, mChars + mLength))
     {
         // The characters are this string's own: copy them before the block may move.
         Append(ZpString(characters, std::min<int32_t>(count, static_cast<int32_t>(mChars + mLength - characters))));
         return;
     }
-    Reserve(mLength + count + 1);
+    Reserve(grownSize(mLength, count));
     std::memcpy(mChars + mLength, characters, static_cast<size_t>(count) * sizeof(char16_t));
     mLength += count;
     mChars[mLength] = 0;
@@ -635,7 +647,7 @@ void ZpString::AppendRepeated(char16_t character, int32_t count)
 {
     if (count <= 0)
         return;
-    Reserve(mLength + count + 1);
+    Reserve(grownSize(mLength, count));
     std::fill(mChars + mLength, mChars + mLength + count, character);
     mLength += count;
     mChars[mLength] = 0;
@@ -643,7 +655,7 @@ void ZpString::AppendRepeated(char16_t character, int32_t count)
 
 void ZpString::AppendChar(char16_t character)
 {
-    Reserve(mLength + 2);
+    Reserve(grownSize(mLength, 1));
     mChars[mLength++] = character;
     mChars[mLength] = 0;
 }
@@ -658,7 +670,7 @@ ZpString ZpString::Concat(const ZpString& other) const
     if (other.mLength == 0)
         return *this;
     ZpString result;
-    result.Reserve(mLength + other.mLength + 1);
+    result.Reserve(grownSize(mLength, other.mLength));
     CopyCharsTo(result.mChars, 0, mLength);
     other.CopyCharsTo(result.mChars + mLength, 0, other.mLength);
     result.mLength = mLength + other.mLength;
@@ -678,7 +690,7 @@ void ZpString::Insert(int32_t position, const ZpString& text)
     const ZpString source(text);
     const int32_t added = source.mLength;
     position = std::clamp(position, 0, mLength);
-    Reserve(mLength + added + 1);
+    Reserve(grownSize(mLength, added));
     std::memmove(mChars + position + added, mChars + position,
                  static_cast<size_t>(mLength - position + 1) * sizeof(char16_t));
     source.CopyCharsTo(mChars + position, 0, added);
@@ -689,7 +701,8 @@ void ZpString::InsertWide(int32_t position, const char16_t* characters, int32_t 
 {
     if (characters == nullptr || count <= 0)
         return;
-    if (!IsLiteral() && characters >= mChars && characters <= mChars + mLength)
+    if (!IsLiteral() && std::greater_equal<const char16_t*>()(characters, mChars) &&
+        std::less_equal<const char16_t*>()(characters, mChars + mLength))
     {
         // The characters are this string's own: copy them before the block may move.
         Insert(position,
@@ -697,7 +710,7 @@ void ZpString::InsertWide(int32_t position, const char16_t* characters, int32_t 
         return;
     }
     position = std::clamp(position, 0, mLength);
-    Reserve(mLength + count + 1);
+    Reserve(grownSize(mLength, count));
     std::memmove(mChars + position + count, mChars + position,
                  static_cast<size_t>(mLength - position + 1) * sizeof(char16_t));
     std::memcpy(mChars + position, characters, static_cast<size_t>(count) * sizeof(char16_t));
@@ -707,7 +720,7 @@ void ZpString::InsertWide(int32_t position, const char16_t* characters, int32_t 
 void ZpString::InsertChar(int32_t position, char16_t character)
 {
     position = std::clamp(position, 0, mLength);
-    Reserve(mLength + 2);
+    Reserve(grownSize(mLength, 1));
     std::memmove(mChars + position + 1, mChars + position,
                  static_cast<size_t>(mLength - position + 1) * sizeof(char16_t));
     mChars[position] = character;

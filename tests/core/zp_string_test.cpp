@@ -2,6 +2,7 @@
 
 #include "core/zp_exception.h"
 #include "core/zp_string_internal.h"
+#include "core/zp_string_list.h"
 #include "support/zp_counting_hooks.h"
 
 #include <gtest/gtest.h>
@@ -448,6 +449,12 @@ TEST(ZpString, SplitCases)
         ZpString(c.mText).Split(u',', list);
         EXPECT_EQ(list.mPieces, c.mPieces) << c.mText;
     }
+    // The library's string list takes the pieces as shared copies.
+    ZpStringList strings;
+    ZpString::FromU16(u"x;\u00E9;;z").Split(u';', strings);
+    ASSERT_EQ(strings.GetCount(), 4);
+    EXPECT_EQ(strings.Get(1).ToU16String(), u"\u00E9");
+    EXPECT_TRUE(strings.Get(2).IsEmpty());
     const Case byText[] = {{"a--b--", {"a", "b"}}, {"--a", {"", "a"}},         {"", {}},
                            {"aXXb", {"a", "b"}},   {"a----b", {"a", "", "b"}}, {"plain", {"plain"}}};
     for (const Case& c : byText)
@@ -956,6 +963,12 @@ TEST(ZpString, FailedGrowthLeavesStringUnchanged)
     EXPECT_EQ(s.ToU16String(), u"abc");
     EXPECT_EQ(other.ToU16String(), u"xyz");
     EXPECT_EQ(shared.GetReferenceCount(), 2);
+    // Lengths beyond any block are refused before anything is written, not wrapped around.
+    EXPECT_THROW(s.AppendRepeated(u'x', INT32_MAX), ZpException);
+    EXPECT_THROW(s.AppendWide(u"x", INT32_MAX - 2), ZpException);
+    EXPECT_THROW(s.InsertWide(1, u"x", INT32_MAX), ZpException);
+    EXPECT_THROW(s.GetBuffer(INT32_MAX), ZpException);
+    EXPECT_EQ(s.ToU16String(), u"abc");
 }
 
 TEST(ZpString, CopiesOnManyThreads)
