@@ -41,7 +41,7 @@ native_tests() {
 
 tsan_tests() {
     # Concurrency tests only (the ones named *Concurrency* or *Thread*/*Lock*/*Event*).
-    (cd build/native-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    (cd build/native-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" \
         ctest -j "$jobs" --output-on-failure --timeout 300 -L 'core' )
 }
 
