@@ -1,6 +1,7 @@
 #include "io/zp_http_stream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "io/zp_encoding.h"
@@ -189,6 +190,9 @@ bool ZpHTTPStream::ReadHeaderLine(ZpString& line)
     int32_t n = 0;
     for (;;)
     {
+        // The whole header must arrive within one time-out, however slowly a peer sends it.
+        if (std::chrono::steady_clock::now() > mHeaderDeadline)
+            ZpThrowIo(kZpErrorSocket, "The network connection timed out.");
         uint8_t byte = 0;
         if (ReadRaw(&byte, 1) < 1)
         {
@@ -242,6 +246,7 @@ bool ZpHTTPStream::SendRequest(int32_t redirects)
         ZpSocketStream::Write(mBody.GetData(), int32_t(mBody.GetSize()));
 
     // Status line.
+    mHeaderDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mTimeoutMs);
     ZpString line;
     if (!ReadHeaderLine(line))
         httpError("Invalid HTTP reply header.");
@@ -346,6 +351,7 @@ int64_t ZpHTTPStream::GetSize()
 
 int64_t ZpHTTPStream::ReadChunkSize()
 {
+    mHeaderDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mTimeoutMs);
     ZpString line;
     if (!ReadHeaderLine(line))
         httpError("Invalid HTTP chunked body.");

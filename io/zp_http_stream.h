@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "core/zp_string.h"
@@ -68,6 +69,7 @@ private:
     int64_t mMaxBody = kDefaultMaxBody;
     int32_t mStatus = -1;
     int32_t mKind = 0;
+    std::chrono::steady_clock::time_point mHeaderDeadline{};
 };
 
 // Splits "scheme://host:port/path?query" into host, path (from the first "/", query included; "/"

@@ -425,7 +425,14 @@ ZpSafeFileStream::ZpSafeFileStream(const ZpString& path)
     // A fixed suffix in the target's folder: the rename then stays on one volume. A stale
     // temporary file of an interrupted save is simply overwritten.
     mPath = path.Concat(ZpString(".zptmp"));
-    Open(ZpString(), kWrite | kCreate);
+    FILE* file = ZpOpenCFile(mPath, "w+b");
+    if (file == nullptr)
+        ZpThrowIo(kZpErrorOpen,
+                  "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.",
+                  mTarget);
+    mReadHandle = file;
+    mWriteHandle = file;
+    mSizeAtOpening = 0;
 }
 
 ZpSafeFileStream::~ZpSafeFileStream()

@@ -237,6 +237,15 @@ TEST_F(HttpServer, BrokenRepliesAndTimeOuts)
               std::make_pair(std::string("The network connection timed out."), 512));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
+    // A header sent one byte at a time cannot hold the request beyond the time-out either.
+    ZpHTTPStream drip;
+    drip.SetTimeout(1000);
+    drip.PrepareGet("127.0.0.1", "/drip", nullptr, port());
+    const auto dripStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(Catch([&] { drip.SendRequest(1); }),
+              std::make_pair(std::string("The network connection timed out."), 512));
+    EXPECT_LT(std::chrono::steady_clock::now() - dripStart, std::chrono::milliseconds(2500));
+
     // Nothing listens on a closed port: the failure names the dotted address.
     ZpHTTPStream refused;
     const auto failure = Catch([&] { refused.PrepareGet("127.0.0.1", "/", nullptr, 1); });

@@ -221,7 +221,11 @@ TEST(ZpSafeFileStream, FailedSaveKeepsThePreviousFile)
     }
     EXPECT_EQ(ReadFileBytes(target), Bytes("new content"));
     // A target in a folder that does not exist cannot be saved, and says so.
-    EXPECT_EQ(Catch([&] { ZpSafeFileStream file(ZpString::FromUTF8(target + ".d/x.txt")); }).second, 257);
+    EXPECT_EQ(Catch([&] { ZpSafeFileStream file(ZpString::FromUTF8(target + ".d/x.txt")); }),
+              std::make_pair("File \"" + target +
+                                 ".d/x.txt\" could not be created. Make sure there is no write-protected file already "
+                                 "existing.",
+                             257));
 }
 
 TEST(ZpHexaStream, WritesAndReadsDigitPairs)

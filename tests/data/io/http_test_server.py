@@ -73,6 +73,12 @@ def handle(conn, ports):
         elif path == b"/slow":
             time.sleep(3)
             reply(conn, b"200 OK", [], b"late")
+        elif path == b"/drip":
+            conn.sendall(b"HTTP/1.0 200 OK\r\n")
+            for _ in range(40):
+                conn.sendall(b"X")
+                time.sleep(0.1)
+            conn.sendall(b": y\r\n\r\n")
         elif path == b"/noheader":
             pass
         elif path == b"/badline":
