@@ -1,0 +1,524 @@
+#include "plugin/framework/zp_plugin_module.h"
+#include "plugin/vst3/zp_vst3_adapter.h"
+#include "plugin/vst3/zp_vst3_factory.h"
+#include "tests/plugin/test_product/zp_test_product.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Vst3;
+using namespace Vst3::Vst;
+
+namespace {
+
+// Host objects live on the stack; their counts are not checked.
+template <class I>
+class HostObject : public I
+{
+public:
+    virtual ~HostObject() = default;
+    tresult PLUGIN_API queryInterface(const TUID queryIid, void** obj) override
+    {
+        if (queryInterfaceAs<I>(this, queryIid, obj) || queryInterfaceAs<FUnknown>(static_cast<I*>(this), queryIid, obj))
+            return kResultOk;
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 2; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+class MemoryStream : public HostObject<IBStream>
+{
+public:
+    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        int32 n = std::min<int32>(numBytes, static_cast<int32>(data.size() - position));
+        if (shortReads > 0)
+            n = std::min(n, shortReads);
+        if (n > 0)
+            std::memcpy(buffer, data.data() + position, static_cast<size_t>(n));
+        position += static_cast<size_t>(n);
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+        return kResultOk;
+    }
+    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+        data.insert(data.end(), bytes, bytes + numBytes);
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+    tresult PLUGIN_API seek(int64 pos, int32, int64* result) override
+    {
+        position = static_cast<size_t>(std::clamp<int64>(pos, 0, static_cast<int64>(data.size())));
+        if (result != nullptr)
+            *result = static_cast<int64>(position);
+        return kResultOk;
+    }
+    tresult PLUGIN_API tell(int64* pos) override
+    {
+        *pos = static_cast<int64>(position);
+        return kResultOk;
+    }
+    std::vector<uint8_t> data;
+    size_t position = 0;
+    int32 shortReads = 0;
+};
+
+class Handler : public HostObject<IComponentHandler>
+{
+public:
+    tresult PLUGIN_API beginEdit(ParamID id) override
+    {
+        log.push_back("begin " + std::to_string(id));
+        return kResultOk;
+    }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override
+    {
+        log.push_back("perform " + std::to_string(id));
+        last = value;
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit(ParamID id) override
+    {
+        log.push_back("end " + std::to_string(id));
+        return kResultOk;
+    }
+    tresult PLUGIN_API restartComponent(int32 flags) override
+    {
+        restarts.push_back(flags);
+        return kResultOk;
+    }
+    std::vector<std::string> log;
+    std::vector<int32> restarts;
+    double last = -1.0;
+};
+
+class Queue : public HostObject<IParamValueQueue>
+{
+public:
+    ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return static_cast<int32>(points.size()); }
+    tresult PLUGIN_API getPoint(int32 index, int32& offset, ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return kResultFalse;
+        offset = points[static_cast<size_t>(index)].first;
+        value = points[static_cast<size_t>(index)].second;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addPoint(int32, ParamValue, int32&) override { return kResultFalse; }
+    ParamID id = 0;
+    std::vector<std::pair<int32, double>> points;
+};
+
+class Changes : public HostObject<IParameterChanges>
+{
+public:
+    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues.size()); }
+    IParamValueQueue* PLUGIN_API getParameterData(int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? queues[static_cast<size_t>(index)] : nullptr;
+    }
+    IParamValueQueue* PLUGIN_API addParameterData(const ParamID&, int32&) override { return nullptr; }
+    std::vector<IParamValueQueue*> queues;
+};
+
+class Events : public HostObject<IEventList>
+{
+public:
+    int32 PLUGIN_API getEventCount() override { return static_cast<int32>(events.size()); }
+    tresult PLUGIN_API getEvent(int32 index, Event& e) override
+    {
+        if (index < 0 || index >= getEventCount())
+            return kResultFalse;
+        e = events[static_cast<size_t>(index)];
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent(Event& e) override
+    {
+        events.push_back(e);
+        return kResultOk;
+    }
+    std::vector<Event> events;
+};
+
+template <class I>
+I* Query(FUnknown* object)
+{
+    void* result = nullptr;
+    if (object->queryInterface(I::iid.data(), &result) != kResultOk)
+        return nullptr;
+    return static_cast<I*>(result);
+}
+
+class Vst3Fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        factory = GetPluginFactory();
+        ASSERT_NE(factory, nullptr);
+        component = Create();
+        ASSERT_NE(component, nullptr);
+        processor = Query<IAudioProcessor>(component);
+        controller = Query<IEditController>(component);
+        ASSERT_TRUE(processor != nullptr && controller != nullptr);
+        ASSERT_EQ(component->initialize(nullptr), kResultOk);
+        controller->setComponentHandler(&handler);
+        ProcessSetup setup{kRealtime, kSample32, 1024, 44100.0};
+        ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
+        component->setActive(true);
+    }
+    void TearDown() override
+    {
+        if (component != nullptr)
+        {
+            component->setActive(false);
+            component->terminate();
+            processor->release();
+            controller->release();
+            component->release();
+        }
+        if (factory != nullptr)
+            factory->release();
+    }
+    IComponent* Create()
+    {
+        const FUID cid = ZpProductClassId("ZTst");
+        void* object = nullptr;
+        if (factory->createInstance(cid.data(), IComponent::iid.data(), &object) != kResultOk)
+            return nullptr;
+        return static_cast<IComponent*>(object);
+    }
+    // One stereo block of a constant; returns the left output.
+    std::vector<float> Block(int32 n, IParameterChanges* changes = nullptr, IEventList* events = nullptr,
+                             float value = 1.0f)
+    {
+        std::vector<float> l(static_cast<size_t>(std::max(n, 1)), value), r = l, ol(l.size(), -9.0f), orr = ol;
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {ol.data(), orr.data()};
+        AudioBusBuffers input{2, 0, {in}};
+        AudioBusBuffers output{2, 0, {out}};
+        ProcessData data{};
+        data.numSamples = n;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &input;
+        data.outputs = &output;
+        data.inputParameterChanges = changes;
+        data.inputEvents = events;
+        processor->process(data);
+        lastSilence = output.silenceFlags;
+        return ol;
+    }
+    std::vector<uint8_t> State(IComponent* c)
+    {
+        MemoryStream stream;
+        EXPECT_EQ(c->getState(&stream), kResultOk);
+        return stream.data;
+    }
+    IPluginFactory* factory = nullptr;
+    IComponent* component = nullptr;
+    IAudioProcessor* processor = nullptr;
+    IEditController* controller = nullptr;
+    Handler handler;
+    uint64 lastSilence = 0;
+};
+
+} // namespace
+
+TEST(ZpAudioPluginVST3Adapter, FactoryIsOneObjectAndDescribesTheClass)
+{
+    IPluginFactory* a = GetPluginFactory();
+    IPluginFactory* b = GetPluginFactory();
+    ASSERT_EQ(a, b);
+    auto* second = Query<IPluginFactory2>(a);
+    ASSERT_NE(second, nullptr);
+    PClassInfo2 info;
+    ASSERT_EQ(second->getClassInfo2(0, &info), kResultOk);
+    EXPECT_EQ(std::memcmp(info.cid, "enahpeZoZTstZTst", 16), 0);
+    EXPECT_STREQ(info.category, "Audio Module Class");
+    EXPECT_STREQ(info.subCategories, "Fx|Tools");
+    EXPECT_STREQ(info.version, "5.03");
+    EXPECT_STREQ(info.sdkVersion, "VST 3.0.2");
+    EXPECT_EQ(info.cardinality, PClassInfo::kManyInstances);
+    PFactoryInfo factoryInfo;
+    a->getFactoryInfo(&factoryInfo);
+    EXPECT_STREQ(factoryInfo.vendor, "Zephane");
+    EXPECT_EQ(factoryInfo.flags, PFactoryInfo::kUnicode);
+    second->release();
+    b->release();
+    a->release();
+}
+
+TEST(ZpAudioPluginVST3Adapter, FactoryCreatedOnceAcrossThreads)
+{
+    std::vector<IPluginFactory*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); i++)
+        threads.emplace_back([&seen, i]() { seen[i] = GetPluginFactory(); });
+    for (std::thread& t : threads)
+        t.join();
+    for (IPluginFactory* f : seen)
+        EXPECT_EQ(f, seen[0]);
+    for (IPluginFactory* f : seen)
+        f->release();
+}
+
+TEST_F(Vst3Fixture, ParametersWithUniqueIdsTitlesAndOneBypass)
+{
+    const int32 count = controller->getParameterCount();
+    EXPECT_EQ(count, 5 + 1 + 130);
+    std::vector<ParamID> ids;
+    int bypasses = 0;
+    for (int32 i = 0; i < count; i++)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(controller->getParameterInfo(i, info), kResultOk);
+        ids.push_back(info.id);
+        EXPECT_NE(info.title[0], 0) << i;
+        if ((info.flags & ParameterInfo::kIsBypass) != 0)
+        {
+            bypasses++;
+            EXPECT_EQ(info.id, 0x7FFFu);
+            EXPECT_EQ(info.stepCount, 1);
+        }
+    }
+    EXPECT_EQ(bypasses, 1);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    ParameterInfo info{};
+    EXPECT_NE(controller->getParameterInfo(count, info), kResultOk);
+    EXPECT_NE(controller->getParameterInfo(-1, info), kResultOk);
+    // Unknown ids are refused.
+    String128 text = {};
+    EXPECT_EQ(controller->getParamStringByValue(4242, 0.5, text), kResultFalse);
+    EXPECT_NE(controller->setParamNormalized(4242, 0.5), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(4242), 0.0);
+    ASSERT_EQ(controller->getParamStringByValue(2, 1.0, text), kResultOk);
+    EXPECT_EQ(std::u16string(text), u"Hard");
+    auto* requirements = Query<IProcessContextRequirements>(component);
+    ASSERT_NE(requirements, nullptr);
+    EXPECT_NE(requirements->getProcessContextRequirements() & kNeedTempo, 0u);
+    requirements->release();
+    EXPECT_EQ(controller->createView("editor"), nullptr);
+}
+
+TEST_F(Vst3Fixture, MidiMappingAndControllerIds)
+{
+    auto* mapping = Query<IMidiMapping>(component);
+    ASSERT_NE(mapping, nullptr);
+    ParamID id = 0;
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, 129, id), kResultTrue);
+    EXPECT_EQ(id, 10129u);
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, 7, id), kResultTrue);
+    EXPECT_EQ(id, 10007u);
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, 130, id), kResultFalse);
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, -1, id), kResultFalse);
+    mapping->release();
+    EXPECT_EQ(controller->setParamNormalized(10129, 0.75), kResultOk);
+    EXPECT_NEAR(static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin()->GetPitchBend(),
+                0.5, 1e-12);
+    EXPECT_EQ(controller->getParamNormalized(10007), 0.0);
+}
+
+TEST_F(Vst3Fixture, ProcessesWithLatencySilenceFlagsAndLastQueuePoint)
+{
+    EXPECT_EQ(processor->getLatencySamples(), static_cast<uint32>(ZpTestProduct::kLatency));
+    std::vector<float> out = Block(64);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_NEAR(out[63], 1.0f, 1e-6);
+    Block(64, nullptr, nullptr, 0.0f);
+    Block(64, nullptr, nullptr, 0.0f);
+    EXPECT_EQ(lastSilence, 3u);
+    Queue queue;
+    queue.id = 1; // pan: 0 -> hard left, the right channel goes quiet
+    queue.points = {{0, 0.9}, {64, 0.7}, {128, 0.0}};
+    Changes changes;
+    changes.queues = {&queue};
+    Block(256, &changes);
+    EXPECT_NEAR(controller->getParamNormalized(1), 0.0, 1e-12);
+    // A parameter flush without samples still applies the values.
+    queue.points = {{0, 0.5}};
+    Block(0, &changes);
+    EXPECT_NEAR(controller->getParamNormalized(1), 0.5, 1e-12);
+    // Unknown ids and non-finite values are ignored.
+    Queue bad;
+    bad.id = 99999;
+    bad.points = {{0, 0.3}};
+    Queue nan;
+    nan.id = 0;
+    nan.points = {{0, std::nan("")}};
+    changes.queues = {&bad, &nan, nullptr};
+    Block(16, &changes);
+    EXPECT_NEAR(controller->getParamNormalized(0), 0.5, 1e-12);
+}
+
+TEST_F(Vst3Fixture, MissingBusesAndChannelsGetSilence)
+{
+    std::vector<float> left(64, 1.0f), outL(64, 5.0f);
+    float* in[1] = {left.data()};
+    float* out[1] = {outL.data()};
+    AudioBusBuffers input{1, 0, {in}}; // one channel where two were declared
+    AudioBusBuffers output{1, 0, {out}};
+    ProcessData data{};
+    data.numSamples = 64;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    EXPECT_EQ(processor->process(data), kResultOk);
+    EXPECT_NEAR(outL[63], 1.0f, 1e-6);
+    data.numInputs = 0;
+    data.inputs = nullptr;
+    EXPECT_EQ(processor->process(data), kResultOk);
+    EXPECT_EQ(outL[63], 0.0f);
+    AudioBusBuffers empty{2, 0, {nullptr}};
+    data.inputs = &empty;
+    data.numInputs = 1;
+    data.outputs = &empty;
+    EXPECT_EQ(processor->process(data), kResultOk);
+    data.outputs = nullptr;
+    data.numOutputs = 0;
+    EXPECT_EQ(processor->process(data), kResultOk);
+}
+
+TEST_F(Vst3Fixture, NoteEventsAndDataEventSizes)
+{
+    Events events;
+    Event on{};
+    on.type = Event::kNoteOnEvent;
+    on.noteOn.channel = 0;
+    on.noteOn.pitch = 60;
+    on.noteOn.velocity = 0.5f;
+    Event bogus = on;
+    bogus.noteOn.pitch = 300; // out of range: ignored
+    Event shortData{};
+    shortData.type = Event::kDataEvent;
+    const uint8 one[1] = {0xB0}; // padded with zeros: controller 0, value 0
+    shortData.data.bytes = one;
+    shortData.data.size = 1;
+    Event nullData{};
+    nullData.type = Event::kDataEvent;
+    nullData.data.size = 3;
+    events.events = {on, bogus, shortData, nullData};
+    std::vector<float> out = Block(64, nullptr, &events);
+    EXPECT_NEAR(out[63], 0.5f, 1e-6);
+}
+
+TEST_F(Vst3Fixture, StateRoundTripAndBypassSurvives)
+{
+    controller->setParamNormalized(0, 0.3);
+    controller->setParamNormalized(2, 1.0);
+    controller->setParamNormalized(0x7FFF, 1.0);
+    const std::vector<uint8_t> saved = State(component);
+    ASSERT_FALSE(saved.empty());
+    IComponent* other = Create();
+    ASSERT_NE(other, nullptr);
+    other->initialize(nullptr);
+    MemoryStream stream;
+    stream.data = saved;
+    stream.shortReads = 7; // the host hands out a few bytes at a time
+    EXPECT_EQ(other->setState(&stream), kResultOk);
+    EXPECT_EQ(State(other), saved);
+    auto* otherController = Query<IEditController>(other);
+    EXPECT_EQ(otherController->getParamNormalized(0x7FFF), 1.0);
+    EXPECT_NEAR(otherController->getParamNormalized(0), 0.3, 1e-9);
+    otherController->release();
+    other->terminate();
+    other->release();
+}
+
+TEST_F(Vst3Fixture, GarbageAndEmptyStateRefused)
+{
+    controller->setParamNormalized(0, 0.8);
+    const std::vector<uint8_t> before = State(component);
+    handler.restarts.clear();
+    for (std::vector<uint8_t> bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{1, 2, 3},
+                                       std::vector<uint8_t>(before.begin(), before.begin() + 5)})
+    {
+        MemoryStream stream;
+        stream.data = bytes;
+        EXPECT_EQ(component->setState(&stream), kResultFalse);
+    }
+    EXPECT_EQ(component->setState(nullptr), kResultFalse);
+    EXPECT_EQ(State(component), before);
+    EXPECT_TRUE(handler.restarts.empty());
+    // A good load tells the host that values changed.
+    MemoryStream good;
+    good.data = before;
+    EXPECT_EQ(component->setState(&good), kResultOk);
+    ASSERT_FALSE(handler.restarts.empty());
+    EXPECT_NE(handler.restarts.back() & kParamValuesChanged, 0);
+}
+
+TEST_F(Vst3Fixture, EditsBracketedAndLatencyChangeSignalled)
+{
+    auto* adapter = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component));
+    adapter->SendAutomation(1, 0.25);
+    adapter->SendBypassAutomation(true);
+    EXPECT_EQ(handler.log, (std::vector<std::string>{"begin 1", "perform 1", "end 1", "begin 32767", "perform 32767",
+                                                     "end 32767"}));
+    processor->getLatencySamples();
+    handler.restarts.clear();
+    std::string text = "<settings upsampling=\"4\"/>";
+    MemoryStream stream;
+    stream.data.assign(text.begin(), text.end());
+    EXPECT_EQ(component->setState(&stream), kResultOk);
+    EXPECT_NE(std::find_if(handler.restarts.begin(), handler.restarts.end(),
+                           [](int32 f) { return (f & kLatencyChanged) != 0; }),
+              handler.restarts.end());
+    EXPECT_EQ(processor->getLatencySamples(), static_cast<uint32>(ZpTestProduct::kLatency / 4 + 384));
+}
+
+TEST_F(Vst3Fixture, SpeakerArrangementsAcceptedOrRefused)
+{
+    struct Case
+    {
+        SpeakerArrangement in, out;
+        tresult result;
+    } cases[] = {{SpeakerArr::kMono, SpeakerArr::kMono, kResultOk},     {SpeakerArr::kStereo, SpeakerArr::kStereo, kResultOk},
+                 {SpeakerArr::kMono, SpeakerArr::kStereo, kResultOk},   {SpeakerArr::k51, SpeakerArr::k51, kResultFalse},
+                 {SpeakerArr::k71Music, SpeakerArr::k71Music, kResultFalse}, {SpeakerArr::k80Music, SpeakerArr::kStereo, kResultFalse},
+                 {SpeakerArr::kStereo, SpeakerArr::kStereo, kResultOk}};
+    for (const Case& c : cases)
+    {
+        SpeakerArrangement in = c.in, out = c.out;
+        EXPECT_EQ(processor->setBusArrangements(&in, 1, &out, 1), c.result) << std::hex << c.in;
+        SpeakerArrangement now = 0;
+        processor->getBusArrangement(kOutput, 0, now);
+        EXPECT_LE(SpeakerArr::getChannelCount(now), 2);
+        std::vector<float> block = Block(32);
+        for (float y : block)
+            ASSERT_TRUE(std::isfinite(y));
+    }
+    EXPECT_EQ(processor->setBusArrangements(nullptr, 1, nullptr, 1), kResultFalse);
+    EXPECT_EQ(processor->setBusArrangements(nullptr, -1, nullptr, 0), kResultFalse);
+    ProcessSetup wide{kRealtime, kSample64, 512, 48000.0};
+    EXPECT_EQ(processor->setupProcessing(wide), kResultFalse);
+}
+
+TEST(ZpAudioPluginVST3Adapter, ModuleKeptWhileEitherInterfaceHasAnInstance)
+{
+    IPluginFactory* factory = GetPluginFactory();
+    const FUID cid = ZpProductClassId("ZTst");
+    const int32_t releases = ZpGetPluginModuleReleases();
+    void* object = nullptr;
+    ASSERT_EQ(factory->createInstance(cid.data(), IComponent::iid.data(), &object), kResultOk);
+    auto* component = static_cast<IComponent*>(object);
+    EXPECT_EQ(ZpGetPluginInstanceCount(), 1); // counted before initialize
+    component->release();
+    EXPECT_EQ(ZpGetPluginInstanceCount(), 0);
+    EXPECT_EQ(ZpGetPluginModuleReleases(), releases + 1);
+    factory->release();
+}
