@@ -181,9 +181,24 @@ char16_t ZpTokenizer::ReadNonBlank()
     return mChars[mPosition++];
 }
 
+ZpString ZpTokenizer::TakeScratch()
+{
+    // One allocation of the exact size; the scratch block stays for the next run.
+    const int32_t n = mScratch.GetLength();
+    if (n == 0)
+        return ZpString();
+    if (n == 1 && mScratch[0] == u' ')
+        return ZpString(" ");
+    return ZpString(mScratch.GetWideChars(), n);
+}
+
 ZpString ZpTokenizer::ReadWordsUntil(char16_t stop)
 {
-    ZpString result;
+    ZpString& result = mScratch;
+    if (result.GetReferenceCount() == 1)
+        result.SetLength(0);
+    else
+        result.Clear();
     for (;;)
     {
         bool skipped = false;
@@ -193,18 +208,13 @@ ZpString ZpTokenizer::ReadWordsUntil(char16_t stop)
             skipped = true;
         }
         if (mEnd)
-            return result;
+            return TakeScratch();
         const int32_t start = mPosition++;
         if (mChars[start] == stop)
         {
             if (skipped)
-            {
-                // The blank run between two tags: a literal, no allocation.
-                if (result.GetLength() == 0)
-                    return ZpString(" ");
                 result.AppendChar(u' ');
-            }
-            return result;
+            return TakeScratch();
         }
         if (skipped || result.GetLength() != 0)
             result.AppendChar(u' ');
@@ -214,7 +224,7 @@ ZpString ZpTokenizer::ReadWordsUntil(char16_t stop)
         if (mPosition < mLength && mChars[mPosition] == stop)
         {
             ++mPosition;
-            return result;
+            return TakeScratch();
         }
     }
 }

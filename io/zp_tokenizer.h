@@ -61,10 +61,12 @@ private:
     bool Fetch();
     void SetLine(const ZpString& line);
     [[noreturn]] void ThrowNoEnd();
+    ZpString TakeScratch();
 
     ZpTextReader* mReader = nullptr; // not owned
     uint8_t mClasses[256];
     ZpString mLine;
+    ZpString mScratch;                // reused block for collapsed runs
     const char16_t* mChars = nullptr; // the line's characters, terminated
     int32_t mLength = 0;
     int32_t mPosition = 0;

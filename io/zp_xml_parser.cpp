@@ -315,8 +315,11 @@ bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attribut
 
 bool ZpXMLParser::ProcessText(const ZpString& text)
 {
+    // Trimming copies only when there is something to trim.
+    const int32_t n = text.GetLength();
     ZpString trimmed = text;
-    trimmed.Trim();
+    if (n == 0 || text[0] <= 32 || text[n - 1] <= 32)
+        trimmed.Trim();
     if (trimmed.GetLength() == 0)
         return false;
     if (mCurrent == nullptr)
