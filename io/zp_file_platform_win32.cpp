@@ -4,7 +4,7 @@
 #include <string>
 #include <wchar.h>
 
-#include <windows.h>
+#include "core/zp_platform_win32.h"
 
 namespace ZpLibraryInternals {
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/zp_platform_win32.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
