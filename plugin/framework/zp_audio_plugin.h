@@ -267,6 +267,7 @@ protected:
     int32_t mMaxBlock = 4096;
     int32_t mChannelMode = 0;
     int32_t mBlockChannelMode = 0;
+    int32_t mSlots = 8; // pointer slots in use by the current block
     ZpLock mProcessingLock;
     ZpLock mEditorLock;
 

@@ -94,13 +94,15 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             ~Unlock() { lock.Unlock(); }
         } unlock{mProcessingLock};
 
-        // Local pointer arrays: the host's arrays are never written, and long host blocks are cut
-        // to the reserved buffer length.
-        float* in[kChannelSlots];
-        float* out[kChannelSlots];
+        // Local pointer arrays over the slots in use: the host's arrays are never written, and
+        // long host blocks are cut to the reserved buffer length.
         const int32_t inSlots = std::max(GetInputGroupCount(), 1) * 8;
         const int32_t outSlots = std::max(GetOutputGroupCount(), 1) * 8;
-        for (int32_t k = 0; k < kChannelSlots; k++)
+        const int32_t slots = std::max(inSlots, outSlots);
+        mSlots = slots;
+        float* in[kChannelSlots];
+        float* out[kChannelSlots];
+        for (int32_t k = 0; k < slots; k++)
         {
             in[k] = inputs != nullptr && k < inSlots ? inputs[k] : nullptr;
             out[k] = k < outSlots ? outputs[k] : nullptr;
@@ -109,13 +111,18 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             return;
         FillChannelPointers(in, mHostInputChannels, GetInputGroupCount());
         FillChannelPointers(out, mHostOutputChannels, GetOutputGroupCount());
+        if (count <= mMaxBlock)
+        {
+            ProcessLocked(inputs != nullptr ? in : nullptr, out, count, replacing);
+            return;
+        }
         int32_t done = 0;
         while (done < count)
         {
             const int32_t n = std::min(count - done, mMaxBlock);
             float* pieceIn[kChannelSlots];
             float* pieceOut[kChannelSlots];
-            for (int32_t k = 0; k < kChannelSlots; k++)
+            for (int32_t k = 0; k < slots; k++)
             {
                 pieceIn[k] = in[k] != nullptr ? in[k] + done : nullptr;
                 pieceOut[k] = out[k] != nullptr ? out[k] + done : nullptr;
@@ -175,7 +182,7 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
         }
     if (oversampled)
     {
-        for (int32_t k = 0; k < kChannelSlots; k++)
+        for (int32_t k = 0; k < mSlots; k++)
             mWorkInputs[k] = mWorkOutputs[k] = nullptr;
         for (int32_t g = 0; g < std::max(maxGroups, 1); g++)
             for (int32_t c = 0; c < outCount; c++)
@@ -201,7 +208,7 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
         float** in = inputs;
         if (inputs != nullptr && (mNeedsSeparateInputs || mBlockChannelMode != 0) && inputs[0] == outputs[0])
         {
-            for (int32_t k = 0; k < kChannelSlots; k++)
+            for (int32_t k = 0; k < mSlots; k++)
                 mWorkInputs[k] = nullptr;
             for (int32_t g = 0; g < maxGroups; g++)
                 for (int32_t c = 0; c < maxCount; c++)
@@ -229,7 +236,7 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
     }
     else
     {
-        for (int32_t k = 0; k < kChannelSlots; k++)
+        for (int32_t k = 0; k < mSlots; k++)
             mWorkInputs[k] = k < maxGroups * 8 ? mScratch[k].data() : nullptr;
         ProcessChannelMode(inputs, mWorkInputs, count);
         for (int32_t g = 0; g < maxGroups; g++)
@@ -262,9 +269,10 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
                         std::min(ActiveChannels(), Mode().mOutputs) == 2 && inputs[0] != nullptr &&
                         inputs[1] != nullptr && inputs[0] != inputs[1] && outputs[0] != outputs[1] &&
                         outputs[0] != nullptr && outputs[1] != nullptr;
+    const int32_t slots = mSlots;
     float* in[kChannelSlots];
     float* out[kChannelSlots];
-    for (int32_t k = 0; k < kChannelSlots; k++)
+    for (int32_t k = 0; k < slots; k++)
     {
         in[k] = inputs != nullptr ? inputs[k] : nullptr;
         out[k] = outputs[k];
@@ -329,7 +337,7 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
             const int32_t n = std::min(length, count - done);
             const bool last = done + n >= count;
             const int32_t take = last ? count - done : n;
-            for (int32_t k = 0; k < kChannelSlots; k++)
+            for (int32_t k = 0; k < slots; k++)
             {
                 pieceIn[k] = in[k] != nullptr ? in[k] + done : nullptr;
                 pieceOut[k] = out[k] != nullptr ? out[k] + done : nullptr;

@@ -1,5 +1,6 @@
 #include "plugin/framework/zp_effect_adapter.h"
 #include "tests/plugin/test_product/zp_test_product.h"
+#include "support/zp_counting_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -199,4 +200,37 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, GainRampsAndMIDIDrivesTheLevel)
     plugin->ProcessMIDIEvent(0, bend);
     block();
     EXPECT_NEAR(outR[200], 63.0 / 127.0 * std::pow(10.0, 0.3), 1e-5);
+}
+
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, ProcessingAllocatesNothingOnceStarted)
+{
+    struct Case
+    {
+        int32_t factor;
+        bool highQuality;
+        int32_t mode;
+    } cases[] = {{1, true, 0}, {1, true, 3}, {4, true, 0}, {8, false, 5}, {16, true, 4}};
+    for (const Case& c : cases)
+    {
+        auto plugin = MakePlugin();
+        plugin->SetMaxBlockSize(1024);
+        plugin->SetUpsampling(c.factor, c.highQuality);
+        plugin->SetChannelMode(c.mode);
+        std::vector<float> left(1024, 0.5f), right(1024, -0.5f);
+        float* pointers[128] = {left.data(), right.data()};
+        plugin->ProcessAudio(pointers, pointers, 1024); // first block starts the ramps
+        ZpCountingHooks hooks;
+        for (int32_t n : {1024, 1, 17, 256, 1000, 4096})
+        {
+            plugin->SetParameter(0, n % 2 == 0 ? 0.2 : 0.8); // a ramp in every block
+            const uint8_t note[3] = {0x90, 64, 100};
+            plugin->ProcessMIDIEvent(0, note);
+            plugin->ProcessAudio(pointers, pointers, std::min(n, 1024));
+        }
+        EXPECT_EQ(hooks.GetAllocations(), 0) << "x" << c.factor << " mode " << c.mode;
+        {
+            auto probe = std::make_unique<int>(1); // the hooks do see ordinary allocations
+            EXPECT_GT(hooks.GetAllocations(), 0);
+        }
+    }
 }

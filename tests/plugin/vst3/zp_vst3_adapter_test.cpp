@@ -1,6 +1,7 @@
 #include "plugin/framework/zp_plugin_module.h"
 #include "plugin/vst3/zp_vst3_adapter.h"
 #include "plugin/vst3/zp_vst3_factory.h"
+#include "plugin/vst2/zp_vst2_entry.h"
 #include "tests/plugin/test_product/zp_test_product.h"
 
 #include <gtest/gtest.h>
@@ -521,4 +522,37 @@ TEST(ZpAudioPluginVST3Adapter, ModuleKeptWhileEitherInterfaceHasAnInstance)
     EXPECT_EQ(ZpGetPluginInstanceCount(), 0);
     EXPECT_EQ(ZpGetPluginModuleReleases(), releases + 1);
     factory->release();
+}
+
+TEST_F(Vst3Fixture, SameStateThroughBothInterfaces)
+{
+    // A VST 2 instance of the same file.
+    struct Vst2Host
+    {
+        static Vst2::VstIntPtr VSTCALLBACK Callback(Vst2::AEffect*, Vst2::VstInt32 opcode, Vst2::VstInt32,
+                                                    Vst2::VstIntPtr, void*, float)
+        {
+            return opcode == Vst2::audioMasterVersion ? 2400 : 0;
+        }
+    };
+    Vst2::AEffect* effect = VSTPluginMain(&Vst2Host::Callback);
+    ASSERT_NE(effect, nullptr);
+    effect->setParameter(effect, 0, 0.3f);
+    effect->setParameter(effect, 3, 1.0f);
+    void* data = nullptr;
+    const Vst2::VstIntPtr size = effect->dispatcher(effect, Vst2::effGetChunk, 0, 0, &data, 0.0f);
+    ASSERT_GT(size, 0);
+    const std::vector<uint8_t> chunk(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    MemoryStream stream;
+    stream.data = chunk;
+    ASSERT_EQ(component->setState(&stream), kResultOk);
+    EXPECT_EQ(State(component), chunk);
+    // And back: the VST 3 state loads into the VST 2 instance.
+    controller->setParamNormalized(1, 0.9);
+    std::vector<uint8_t> state = State(component);
+    EXPECT_EQ(effect->dispatcher(effect, Vst2::effSetChunk, 0, static_cast<Vst2::VstIntPtr>(state.size()), state.data(), 0.0f), 1);
+    EXPECT_NEAR(effect->getParameter(effect, 1), 0.9f, 1e-6);
+    EXPECT_EQ(ZpGetPluginInstanceCount(), 2);
+    effect->dispatcher(effect, Vst2::effClose, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(ZpGetPluginInstanceCount(), 1);
 }

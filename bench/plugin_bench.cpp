@@ -1,0 +1,167 @@
+// The plug-in framework's cost: a product through the whole pipeline beside the product called
+// directly (overhead ratio), oversampling per host sample for the FIR and cubic paths, and the
+// FIR's overlap-add beside a direct convolution of the same taps.
+#include "plugin/framework/zp_effect_adapter.h"
+#include "plugin/framework/zp_oversampling.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Gain and pan, like the test product, without its delay.
+class BenchProduct : public ZpAudioEffectPlugin
+{
+public:
+    BenchProduct()
+    {
+        ZpEffectParameter::SetupFloat(mRecords[0], "Gain", "Gain", "", -24.0, 24.0, -3.0);
+        ZpEffectParameter::SetupFloat(mRecords[1], "Pan", "Pan", "", -1.0, 1.0, 0.2);
+        for (ZpEffectParameter& record : mRecords)
+            record.mFlags = kZpParameterExposed | kZpParameterTransitions;
+        mDescription.mRecords = mRecords;
+        mDescription.mRecordCount = 2;
+    }
+    int32_t InitProcessing(int32_t, int32_t) override { return 0; }
+    void ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count) override
+    {
+        double start = 1.0, step = 0.0, factor = 1.0;
+        GetGainRamp(mRecords[0], count, &start, &step, &factor);
+        const double pan = mRecords[1].mReal.mValue;
+        const float k[2] = {static_cast<float>(pan > 0 ? 1 - pan : 1), static_cast<float>(pan < 0 ? 1 + pan : 1)};
+        for (int c = 0; c < 2; c++)
+        {
+            const float* in = inputs[c];
+            float* out = outputs[c];
+            for (int32_t i = 0; i < count; i++)
+                out[i] = in[i] * k[c] * static_cast<float>(start + step * i);
+        }
+    }
+    ZpEffectParameter mRecords[2];
+};
+
+intptr_t BenchInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new BenchProduct();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<BenchProduct*>(effect)->Dispatch(code, arguments);
+}
+
+void PipelineOverhead(benchmark::State& state)
+{
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>("Bench", &BenchInterface);
+    plugin->Initialize();
+    plugin->SetSampleRate(44100);
+    plugin->SetMaxBlockSize(n);
+    plugin->InitProcessing();
+    auto* product = plugin->GetProduct();
+    std::vector<float> l(static_cast<size_t>(n), 0.5f), r = l, ol(l.size()), orr(l.size());
+    float* in[128] = {l.data(), r.data()};
+    float* out[128] = {ol.data(), orr.data()};
+    ZpHostTimeInfo time;
+    using Clock = std::chrono::steady_clock;
+    double pipeline = 0.0, direct = 0.0;
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        for (int k = 0; k < 16; k++)
+            plugin->ProcessAudio(in, out, n);
+        const auto t1 = Clock::now();
+        for (int k = 0; k < 16; k++)
+            product->ProcessAudio(&time, in, out, n);
+        const auto t2 = Clock::now();
+        pipeline += std::chrono::duration<double>(t1 - t0).count();
+        direct += std::chrono::duration<double>(t2 - t1).count();
+        benchmark::DoNotOptimize(ol.data());
+    }
+    state.counters["overhead_pct"] = direct > 0.0 ? (pipeline / direct - 1.0) * 100.0 : 0.0;
+    state.counters["pipeline_ns_per_sample"] = pipeline * 1e9 / (static_cast<double>(state.iterations()) * 16 * n);
+    state.counters["direct_ns_per_sample"] = direct * 1e9 / (static_cast<double>(state.iterations()) * 16 * n);
+}
+BENCHMARK(PipelineOverhead)->Arg(64)->Arg(256)->Arg(1024);
+
+void Oversampling(benchmark::State& state)
+{
+    const int32_t factor = static_cast<int32_t>(state.range(0));
+    const bool fir = state.range(1) != 0;
+    const int32_t n = 256;
+    ZpOversamplingChannel channel;
+    channel.mHostRate = 44100;
+    channel.mFactor = factor;
+    channel.mHighQuality = fir;
+    channel.Setup();
+    channel.Reserve(n);
+    std::vector<float> input(n), output(n);
+    for (int32_t i = 0; i < n; i++)
+        input[static_cast<size_t>(i)] = static_cast<float>(std::sin(0.05 * i));
+    for (auto _ : state)
+    {
+        channel.Upsample(input.data(), n);
+        std::copy(channel.GetUpBuffer(), channel.GetUpBuffer() + n * factor, channel.GetWorkBuffer());
+        channel.Downsample(output.data(), n, false);
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.counters["ns_per_host_sample"] =
+        benchmark::Counter(static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+    state.SetLabel(fir ? "FIR" : "cubic");
+}
+BENCHMARK(Oversampling)->ArgsProduct({{2, 4, 8, 16}, {1, 0}});
+
+void FirOverlapAdd(benchmark::State& state)
+{
+    const int32_t taps = static_cast<int32_t>(state.range(0));
+    ZpFirKernel kernel(taps);
+    kernel.Design(0.49f * 44100.0f, 4.0f * 44100.0f, taps, -1.0, true);
+    kernel.PrepareSpectrum();
+    ZpFirConvolution convolution(taps - 1);
+    convolution.Reset();
+    const int32_t n = 4096;
+    std::vector<float> data(n, 0.25f);
+    for (auto _ : state)
+    {
+        ZpFirConvolution::Process(kernel, convolution, data.data(), data.data(), n);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(n) * 1e-9,
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(FirOverlapAdd)->Arg(513)->Arg(2049);
+
+void FirDirect(benchmark::State& state)
+{
+    const int32_t taps = static_cast<int32_t>(state.range(0));
+    ZpFirKernel kernel(taps);
+    kernel.Design(0.49f * 44100.0f, 4.0f * 44100.0f, taps, -1.0, true);
+    const float* h = kernel.GetTaps();
+    const int32_t n = 4096;
+    std::vector<float> history(static_cast<size_t>(n + taps), 0.25f), out(n);
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < n; i++)
+        {
+            const float* x = history.data() + i;
+            float sum = 0.0f;
+            for (int32_t k = 0; k < taps; k++)
+                sum += h[k] * x[taps - 1 - k];
+            out[static_cast<size_t>(i)] = sum;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(n) * 1e-9,
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(FirDirect)->Arg(513)->Arg(2049);
+
+} // namespace
+
+BENCHMARK_MAIN();
