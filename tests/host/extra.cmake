@@ -13,3 +13,13 @@ if(ZP_WIN32)
     set(hostexe "Z:${hostexe}")
 endif()
 target_compile_definitions(${ZP_TEST_EXE} PRIVATE "ZP_FIXTURE_VST2=\"${fixture}\"" "ZP_HOST_EXE=\"${hostexe}\"")
+
+# The framework's test product, driven end to end through both interfaces.
+if(TARGET ZpTestProductPlugin OR EXISTS "${PROJECT_SOURCE_DIR}/tests/plugin/test_product/CMakeLists.txt")
+    set(product "$<TARGET_FILE:ZpTestProductPlugin>")
+    if(ZP_WIN32)
+        set(product "Z:${product}")
+    endif()
+    target_compile_definitions(${ZP_TEST_EXE} PRIVATE "ZP_TEST_PRODUCT=\"${product}\"")
+    add_dependencies(${ZP_TEST_EXE} ZpTestProductPlugin)
+endif()

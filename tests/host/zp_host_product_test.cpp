@@ -1,0 +1,158 @@
+// The framework's test product driven through the real binary interfaces by the host, as a DAW
+// would: both interfaces, state round trips, bypass latency, extreme rates and block sizes.
+#include "host/zp_host_run.h"
+#include "host/zp_wav.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#ifdef ZP_TEST_PRODUCT
+
+namespace {
+
+std::string dataPath(const std::string& name)
+{
+    const char* dir = std::getenv("ZP_TEST_DATA");
+    return std::string(dir != nullptr ? dir : "tests/data") + "/host/" + name;
+}
+
+struct HostRun
+{
+    int code;
+    std::string out;
+    std::string err;
+};
+
+HostRun run(const std::string& iface, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {ZP_TEST_PRODUCT, "--" + iface});
+    std::ostringstream out, err;
+    const int code = zphost::RunHost(zphost::ParseHostOptions(args), out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int64_t reportedLatency(const std::string& out)
+{
+    const size_t at = out.find("latency at start: ");
+    return at == std::string::npos ? -1 : std::atoll(out.c_str() + at + 18);
+}
+
+const char* const kInterfaces[] = {"vst2", "vst3"};
+
+} // namespace
+
+TEST(ZpHostProduct, StateRoundTripsIdenticallyThroughBothInterfaces)
+{
+    const std::string first = "zp_product_state_0.bin";
+    ASSERT_EQ(run("vst2", {"--frames", "64", "--set", "0=0.8@0", "--set", "4=0.6@0", "--save-state", first}).code, 0);
+    const std::vector<uint8_t> reference = readBytes(first);
+    ASSERT_FALSE(reference.empty());
+    int n = 1;
+    for (const char* load : kInterfaces)
+    {
+        for (const char* save : kInterfaces)
+        {
+            // Loaded through one interface into a fresh instance, saved through the other.
+            const std::string loaded = "zp_product_state_" + std::to_string(n++) + ".bin";
+            std::ostringstream out, err;
+            zphost::HostOptions o =
+                zphost::ParseHostOptions({ZP_TEST_PRODUCT, std::string("--") + load, "--load-state", first});
+            o.saveState = loaded;
+            if (std::string(load) != save)
+            {
+                // Two runs: load and save through `load`, then load that through `save`.
+                ASSERT_EQ(zphost::RunHost(o, out, err), 0) << err.str();
+                o = zphost::ParseHostOptions({ZP_TEST_PRODUCT, std::string("--") + save, "--load-state", loaded});
+                o.saveState = loaded;
+            }
+            ASSERT_EQ(zphost::RunHost(o, out, err), 0) << load << " " << save << " " << err.str();
+            EXPECT_EQ(readBytes(loaded), reference) << load << " -> " << save;
+            std::remove(loaded.c_str());
+        }
+    }
+    std::remove(first.c_str());
+}
+
+TEST(ZpHostProduct, MalformedStateIsRefusedWithoutACrash)
+{
+    const std::string bad = "zp_product_bad_state.bin";
+    const std::vector<std::string> payloads = {
+        std::string(), std::string("garbage"), std::string("<settings"), std::string(4096, '\xff'),
+        std::string("x\x9c\x01\x02\x03", 5), // a zlib header with broken data
+    };
+    for (const char* iface : kInterfaces)
+    {
+        for (const std::string& p : payloads)
+        {
+            {
+                std::ofstream(bad, std::ios::binary) << p;
+            }
+            const HostRun r = run(iface, {"--load-state", bad, "--frames", "32"});
+            EXPECT_EQ(r.code, 3) << iface << " accepted " << p.size() << " bytes";
+        }
+    }
+    std::remove(bad.c_str());
+}
+
+TEST(ZpHostProduct, BypassDelaysByExactlyTheReportedLatency)
+{
+    const zphost::WavData in = zphost::ReadWavFile(dataPath("pcm16_stereo.wav"));
+    for (const char* iface : {"vst3"})
+    {
+        for (const char* block : {"1", "7", "16", "512"})
+        {
+            const std::string out = "zp_product_bypass.wav";
+            const HostRun r =
+                run(iface, {"--in", dataPath("pcm16_stereo.wav"), "--out", out, "--bypass", "--block", block,
+                            "--format", "float"});
+            ASSERT_EQ(r.code, 0) << r.err;
+            const int64_t latency = reportedLatency(r.out);
+            ASSERT_GE(latency, 0);
+            EXPECT_NE(r.out.find("latency at end: " + std::to_string(latency)), std::string::npos)
+                << "latency changed while bypassed";
+            const zphost::WavData res = zphost::ReadWavFile(out);
+            ASSERT_EQ(res.channels.size(), 2u);
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = 0; i < res.Frames(); ++i)
+                {
+                    const float expected =
+                        static_cast<int64_t>(i) < latency ? 0.0f : in.channels[c][i - static_cast<size_t>(latency)];
+                    ASSERT_EQ(res.channels[c][i], expected) << iface << " block " << block << " ch " << c << " @" << i;
+                }
+            std::remove(out.c_str());
+        }
+    }
+}
+
+TEST(ZpHostProduct, ExtremeRatesAndBlockSizesGiveFiniteOutput)
+{
+    struct Case
+    {
+        const char* rate;
+        const char* block;
+    };
+    const Case cases[] = {{"1000", "64"}, {"44100.5", "1"}, {"48000", "16384"}, {"1234567", "333"}, {"96000", "0"}};
+    for (const char* iface : kInterfaces)
+    {
+        for (const Case& c : cases)
+        {
+            const HostRun r = run(iface, {"--in", dataPath("float_5ch.wav"), "--rate", c.rate, "--block", c.block,
+                                          "--ramp", "0=0:1@0:30", "--midi", "3:90,40,7f"});
+            ASSERT_EQ(r.code, 0) << iface << " " << c.rate << " " << c.block << r.err;
+            EXPECT_EQ(r.out.find("NON-FINITE"), std::string::npos) << iface << " " << c.rate << " " << c.block;
+        }
+    }
+}
+
+#endif
