@@ -39,8 +39,8 @@ void makeBackground(ZpBitmap& b, int32_t w, int32_t h)
                                       uint8_t(50 + ((x ^ y) & 31)), 255);
 }
 
-const char* const kLabels[] = {"Gain", "-12.5 dB", "Frequency", "1.25 kHz", "Q", "0.71", "Attack", "12 ms",
-                               "Release", "250 ms", "Mix", "100 %", "Output", "Bypass", "Low", "High"};
+const char* const kLabels[] = {"Gain",    "-12.5 dB", "Frequency", "1.25 kHz", "Q",      "0.71",   "Attack", "12 ms",
+                               "Release", "250 ms",   "Mix",       "100 %",    "Output", "Bypass", "Low",    "High"};
 
 // One frame of typical editor drawing: background blit, panels with rounded rectangles, knob arcs
 // as lines, and a few hundred short labels.

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f.SetStyleTransform((control & 1) != 0, (control & 2) != 0);
         const double pixels = 4 + (control >> 2);
         f.SetPixelSize((control & 0x80) ? -pixels : pixels, 0);
-        for (uint16_t c : {uint16_t('A'), uint16_t('g'), uint16_t(' '), uint16_t(0x00E9), uint16_t(0x20AC),
-                           uint16_t(0), uint16_t(0xFFFF)})
+        for (uint16_t c : {uint16_t('A'), uint16_t('g'), uint16_t(' '), uint16_t(0x00E9), uint16_t(0x20AC), uint16_t(0),
+                           uint16_t(0xFFFF)})
         {
             ZpGlyph* glyph = f.GetGlyph(c);
             if (glyph->mask)

@@ -36,8 +36,8 @@ bool ZpBitmap::LoadFromIcon(void* icon)
         }
     }
     int32_t width = 0, height = 0, stride = 0;
-    uint8_t* mask = bitmaps.info.hbmMask ? ZpGetSystemBitmapBits(bitmaps.info.hbmMask, width, height, stride, 1)
-                                         : nullptr;
+    uint8_t* mask =
+        bitmaps.info.hbmMask ? ZpGetSystemBitmapBits(bitmaps.info.hbmMask, width, height, stride, 1) : nullptr;
     if (mask)
     {
         // Only the rows and columns both images have.

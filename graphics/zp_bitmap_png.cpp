@@ -133,7 +133,9 @@ void pngError(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void pngWarning(png_structp, png_const_charp) {}
+void pngWarning(png_structp, png_const_charp)
+{
+}
 
 // Sets up the transformations and reads every row into the bitmap. Returns false after a libpng
 // error. C++ exceptions of the bitmap's creation pass through (no libpng frame is active then).
@@ -219,8 +221,7 @@ bool readImage(PngContext& context, ZpBitmap& bitmap)
         bitmap.CreatePalette(ZpSize{int32_t(width), int32_t(height)}, palette);
     else
         bitmap.Create(ZpSize{int32_t(width), int32_t(height)}, true);
-    uint8_t* base =
-        paletteForm ? bitmap.GetPaletteBlock()->indices : reinterpret_cast<uint8_t*>(bitmap.GetPixels());
+    uint8_t* base = paletteForm ? bitmap.GetPaletteBlock()->indices : reinterpret_cast<uint8_t*>(bitmap.GetPixels());
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
             png_read_row(png, base + size_t(y) * expected, nullptr);

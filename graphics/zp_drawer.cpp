@@ -124,15 +124,13 @@ void ZpDrawer::DrawAlphaMask(const ZpRect& rect, const ZpAlphaMask& mask, int32_
         mWrapped->DrawAlphaMask(Moved(rect), mask, maskX, maskY, color, op);
 }
 
-void ZpDrawer::StretchBlt(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, uint8_t alpha,
-                          ZpColorOp op)
+void ZpDrawer::StretchBlt(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, uint8_t alpha, ZpColorOp op)
 {
     if (mWrapped)
         mWrapped->StretchBlt(Moved(rect), source, sourceRect, alpha, op);
 }
 
-void ZpDrawer::StretchBltH(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, uint8_t alpha,
-                           ZpColorOp op)
+void ZpDrawer::StretchBltH(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, uint8_t alpha, ZpColorOp op)
 {
     const int64_t bandH = sourceRect.GetHeight();
     if (bandH <= 0 || rect.IsEmpty())
@@ -145,8 +143,7 @@ void ZpDrawer::StretchBltH(const ZpRect& rect, ZpBitmap& source, const ZpRect& s
     }
 }
 
-void ZpDrawer::StretchBltV(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, uint8_t alpha,
-                           ZpColorOp op)
+void ZpDrawer::StretchBltV(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, uint8_t alpha, ZpColorOp op)
 {
     const int64_t bandW = sourceRect.GetWidth();
     if (bandW <= 0 || rect.IsEmpty())

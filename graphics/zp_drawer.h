@@ -67,8 +67,8 @@ public:
     virtual void BitBlt(const ZpRect& rect, ZpBitmap& source, int32_t sourceX, int32_t sourceY, uint8_t alpha,
                         ZpColorOp op);
     // Paints color through the mask region whose top-left pixel is (maskX, maskY).
-    virtual void DrawAlphaMask(const ZpRect& rect, const ZpAlphaMask& mask, int32_t maskX, int32_t maskY,
-                               ZpColor color, ZpColorOp op);
+    virtual void DrawAlphaMask(const ZpRect& rect, const ZpAlphaMask& mask, int32_t maskX, int32_t maskY, ZpColor color,
+                               ZpColorOp op);
     virtual void StretchBlt(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, uint8_t alpha,
                             ZpColorOp op);
     // Source width stretched to the rectangle's, rows repeated downwards (base: bands of
@@ -83,8 +83,8 @@ public:
     virtual void StretchBltBorders(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, int32_t fitFlags,
                                    uint8_t alpha, ZpColorOp op);
     // Lays out and paints text in the rectangle (alignment flags of zp_text_layout.h). Returns 0.
-    virtual int32_t AlignedTextOut(ZpFont* font, const ZpRect& rect, const ZpString& text, int32_t flags,
-                                   ZpColor color, ZpColorOp op);
+    virtual int32_t AlignedTextOut(ZpFont* font, const ZpRect& rect, const ZpString& text, int32_t flags, ZpColor color,
+                                   ZpColorOp op);
     virtual void MoveTo(ZpPoint point);
     virtual void LineTo(ZpPoint point, ZpColor color, ZpColorOp op);
     virtual void MoveToPrecise(ZpPointF point);

@@ -64,8 +64,7 @@ void ZpDrawerToZpBitmap::PatBlt(const ZpRect& rect, ZpBitmap& source, const ZpRe
             return;
         ZpDispatchColorOp(op, [&](auto k) {
             target->PatBltT(rect.left, rect.top, rect.right, rect.bottom, source, sourceRect.left, sourceRect.top,
-                            sourceRect.right, sourceRect.bottom, ZpSourceOperator<k.value>(alpha), rect.left,
-                            rect.top);
+                            sourceRect.right, sourceRect.bottom, ZpSourceOperator<k.value>(alpha), rect.left, rect.top);
         });
     });
 }
@@ -168,8 +167,8 @@ int32_t ZpDrawerToZpBitmap::AlignedTextOut(ZpFont* font, const ZpRect& rect, con
     return 0;
 }
 
-void ZpDrawerToZpBitmap::PaintText(ZpFont& font, const ZpRect& rect, const ZpString& text, int32_t flags,
-                                   ZpColor color, ZpColorOp op)
+void ZpDrawerToZpBitmap::PaintText(ZpFont& font, const ZpRect& rect, const ZpString& text, int32_t flags, ZpColor color,
+                                   ZpColorOp op)
 {
     ZpBitmap* target = drawable(mTarget);
     if (!target)
@@ -304,8 +303,9 @@ void ZpDrawerToZpBitmap::FillCircle(int32_t x, int32_t y, int32_t radius, ZpColo
         ZpBitmap* target = drawable(mTarget);
         if (!target)
             return;
-        ZpDispatchColorOp(op,
-                          [&](auto k) { target->FillCircleT(ZpPoint{x, y}, radius, ZpSolidOperator<k.value>(color)); });
+        ZpDispatchColorOp(op, [&](auto k) {
+            target->FillCircleT(ZpPoint{x, y}, radius, ZpSolidOperator<k.value>(color));
+        });
     });
 }
 

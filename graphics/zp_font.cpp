@@ -67,8 +67,8 @@ bool sameName(const ZpString& a, const char* b)
 [[noreturn]] void throwFontFormat(FT_Error error)
 {
     ZpString message = ZpTranslate("Invalid file contents. ");
-    message.Append(ZpTranslate(error == FT_Err_Unknown_File_Format ? "Unknown font file format."
-                                                                     : "Invalid font file format."));
+    message.Append(
+        ZpTranslate(error == FT_Err_Unknown_File_Format ? "Unknown font file format." : "Invalid font file format."));
     throw ZpException(message, kZpErrorStreamContent);
 }
 
@@ -140,7 +140,8 @@ ZpAlphaMask* maskFromBitmap(const FT_Bitmap& bitmap)
         for (int32_t y = 0; y < rows; ++y)
         {
             // A negative pitch stores the rows bottom-up from the buffer's start.
-            const uint8_t* row = bitmap.buffer + (pitch >= 0 ? ptrdiff_t(y) * pitch : ptrdiff_t(rows - 1 - y) * magnitude);
+            const uint8_t* row =
+                bitmap.buffer + (pitch >= 0 ? ptrdiff_t(y) * pitch : ptrdiff_t(rows - 1 - y) * magnitude);
             for (int32_t x = 0; x < width; ++x)
             {
                 uint8_t value;
@@ -311,8 +312,8 @@ void ZpFont::SetPixelSize(double height, double width)
     ClearCache();
     // Sizes that do not fit FreeType's 26.6 numbers (or are not numbers) are refused like any size
     // FreeType refuses; their conversion to integers would be undefined.
-    const bool representable = height == height && width == width && height > -kMaxFontSize &&
-                               height < kMaxFontSize && width > -kMaxFontSize && width < kMaxFontSize;
+    const bool representable = height == height && width == width && height > -kMaxFontSize && height < kMaxFontSize &&
+                               width > -kMaxFontSize && width < kMaxFontSize;
     FT_Error error = 1;
     if (mFace && representable)
     {

@@ -22,8 +22,8 @@ struct ZpGlyph
     uint8_t valid = 0;    // 1 once rendering was attempted, also after a FreeType error
     int32_t advanceX = 0; // pen advance in pixels
     int32_t advanceY = 0;
-    int32_t left = 0;     // pen position to the mask's left column
-    int32_t top = 0;      // top of the line (ascent above the baseline) to the mask's top row
+    int32_t left = 0;            // pen position to the mask's left column
+    int32_t top = 0;             // top of the line (ascent above the baseline) to the mask's top row
     ZpAlphaMask* mask = nullptr; // owns; null for a character without pixels
 };
 

@@ -228,8 +228,8 @@ TEST_F(AlignedTextTest, VerticalPlacementGolden)
         const ZpRect r(6 + i * 83, 6, 6 + i * 83 + 78, 123);
         d.Rectangle(r, frame, ZpColorOp::Copy);
         d.SetClipRect(ZpRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1));
-        d.AlignedTextOut(serif.get(), ZpRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2), ZpString(panels[i].text),
-                         panels[i].flags, ink, ZpColorOp::Alphablend);
+        d.AlignedTextOut(serif.get(), ZpRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2),
+                         ZpString(panels[i].text), panels[i].flags, ink, ZpColorOp::Alphablend);
         b.ResetClip();
     }
     expectGolden(b, "text_vertical");

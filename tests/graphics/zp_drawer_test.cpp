@@ -26,7 +26,8 @@ ZpBitmap pattern(int32_t w, int32_t h)
     ZpBitmap b(ZpSize{w, h}, false);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            b.PixelAt(x, y) = ZpColor(uint8_t(10 + x * 20), uint8_t(20 + y * 30), uint8_t(x * y * 7), uint8_t(60 + x * 40));
+            b.PixelAt(x, y) =
+                ZpColor(uint8_t(10 + x * 20), uint8_t(20 + y * 30), uint8_t(x * y * 7), uint8_t(60 + x * 40));
     return b;
 }
 
@@ -114,16 +115,19 @@ TEST(ZpDrawerToZpBitmap, GradientFactors)
         for (size_t i = 0; i < c.factors.size(); ++i)
         {
             const uint32_t t = c.factors[i];
-            const ZpColor expected(uint8_t((c1.b * (255 - t) + c2.b * t) >> 8), uint8_t((c1.g * (255 - t) + c2.g * t) >> 8),
-                                   uint8_t((c1.r * (255 - t) + c2.r * t) >> 8), uint8_t((255 * (255 - t) + 255 * t) >> 8));
-            const ZpColor got = c.direction == 1 ? target.GetPixel(int32_t(i), c.height - 1) : target.GetPixel(0, int32_t(i));
+            const ZpColor expected(
+                uint8_t((c1.b * (255 - t) + c2.b * t) >> 8), uint8_t((c1.g * (255 - t) + c2.g * t) >> 8),
+                uint8_t((c1.r * (255 - t) + c2.r * t) >> 8), uint8_t((255 * (255 - t) + 255 * t) >> 8));
+            const ZpColor got =
+                c.direction == 1 ? target.GetPixel(int32_t(i), c.height - 1) : target.GetPixel(0, int32_t(i));
             EXPECT_EQ(got, expected) << "line " << i;
         }
     }
     // 256 rows: t = i on every row.
     ZpBitmap tall = filled(1, 256, ZpColor(0, 0, 0, 0));
     ZpDrawerToZpBitmap d(&tall);
-    d.FillRectangleGradient(ZpRect(0, 0, 0, 255), ZpColor(0, 0, 0, 255), ZpColor(255, 255, 255, 255), 2, ZpColorOp::Copy);
+    d.FillRectangleGradient(ZpRect(0, 0, 0, 255), ZpColor(0, 0, 0, 255), ZpColor(255, 255, 255, 255), 2,
+                            ZpColorOp::Copy);
     for (int32_t i = 0; i < 256; ++i)
         ASSERT_EQ(tall.GetPixel(0, i).b, uint8_t((255 * i) >> 8));
 }
@@ -262,7 +266,8 @@ TEST(ZpDrawerToZpBitmap, FittedBlitsKeepTheAspectRatio)
     // A small source is never enlarged; flags 2 and 0x10 put it at the bottom right.
     ZpBitmap small = filled(3, 2, ZpColor(0, 255, 0, 255), false);
     target.Fill(kBlack);
-    d.StretchBltBorders(ZpRect(0, 0, 9, 9), small, ZpRect(0, 0, 2, 1), kZpFitRight | kZpFitBottom, 255, ZpColorOp::Copy);
+    d.StretchBltBorders(ZpRect(0, 0, 9, 9), small, ZpRect(0, 0, 2, 1), kZpFitRight | kZpFitBottom, 255,
+                        ZpColorOp::Copy);
     EXPECT_EQ(target.GetPixel(9, 9).g, 255);
     EXPECT_EQ(target.GetPixel(7, 8).g, 255);
     EXPECT_EQ(target.GetPixel(6, 9).g, 0);

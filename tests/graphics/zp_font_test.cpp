@@ -90,7 +90,8 @@ TEST_F(FontTest, InstalledFacesAgreeWithFcScan)
         std::string lower = f[2];
         for (char& c : lower)
             c = char(std::tolower(c));
-        const std::string family = lower == "regular" || lower == "italic" || lower == "bold" ? f[1] : f[1] + " " + f[2];
+        const std::string family =
+            lower == "regular" || lower == "italic" || lower == "bold" ? f[1] : f[1] + " " + f[2];
         EXPECT_EQ(found->GetFamilyName().ToUTF8String(), family);
         EXPECT_EQ(found->IsItalic(), std::stoi(f[3]) > 0);
         EXPECT_EQ(found->IsBold(), std::stoi(f[4]) >= 200);
@@ -318,18 +319,18 @@ TEST_F(FontTest, FailedAllocationsLeaveNothingBehind)
     font.LoadFile(descriptor("DejaVuSans.ttf"));
     font.SetPixelSize(15, 0);
     EXPECT_GT(ZpCountingHooks::RunWithFailures([&] {
-        font.ClearCache();
-        try
-        {
-            for (char c : std::string("Wave g!"))
-                font.GetGlyph(uint16_t(c));
-        }
-        catch (...)
-        {
-            font.ClearCache(); // the glyphs cached before the failure
-            throw;
-        }
-        font.ClearCache();
-    }),
+                  font.ClearCache();
+                  try
+                  {
+                      for (char c : std::string("Wave g!"))
+                          font.GetGlyph(uint16_t(c));
+                  }
+                  catch (...)
+                  {
+                      font.ClearCache(); // the glyphs cached before the failure
+                      throw;
+                  }
+                  font.ClearCache();
+              }),
               0);
 }

@@ -35,7 +35,8 @@ std::vector<std::pair<std::string, uint32_t>> chunks(const std::vector<uint8_t>&
     size_t p = 8;
     while (p + 12 <= png.size())
     {
-        const uint32_t length = uint32_t(png[p]) << 24 | uint32_t(png[p + 1]) << 16 | uint32_t(png[p + 2]) << 8 | png[p + 3];
+        const uint32_t length =
+            uint32_t(png[p]) << 24 | uint32_t(png[p + 1]) << 16 | uint32_t(png[p + 2]) << 8 | png[p + 3];
         out.emplace_back(std::string(png.begin() + long(p) + 4, png.begin() + long(p) + 8), length);
         p += 12 + length;
     }
@@ -62,8 +63,8 @@ ZpBitmap testPattern(int32_t w, int32_t h)
     ZpBitmap bitmap(ZpSize{w, h}, false);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            bitmap.PixelAt(x, y) = ZpColor(uint8_t(x * 37 + y), uint8_t(y * 53 + x * 3), uint8_t(x ^ y * 7),
-                                           uint8_t((x + y) * 29));
+            bitmap.PixelAt(x, y) =
+                ZpColor(uint8_t(x * 37 + y), uint8_t(y * 53 + x * 3), uint8_t(x ^ y * 7), uint8_t((x + y) * 29));
     return bitmap;
 }
 
@@ -152,9 +153,10 @@ TEST(ZpBitmapPNG, WrittenFilesPassPngcheckAndDecodeExactly)
         const std::string raw = png + ".rgba";
         bitmap->SavePNGFile(ZpString::FromUTF8(png));
         EXPECT_EQ(std::system(("pngcheck -q " + png).c_str()), 0) << png;
-        const std::string decode = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                                   "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" " +
-                                   png + " " + raw;
+        const std::string decode =
+            "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+            "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" " +
+            png + " " + raw;
         ASSERT_EQ(std::system(decode.c_str()), 0);
         std::vector<uint8_t> decoded;
         ASSERT_TRUE(ReadFileBytes(raw, decoded));
@@ -173,9 +175,9 @@ TEST(ZpBitmapPNG, RoundTripKeepsEveryByte)
     loaded.LoadPNG(stream);
     EXPECT_EQ(FirstDifference(ToRGBA(loaded), ToRGBA(original), 45), "");
     EXPECT_EQ(chunkLength(png, "IHDR"), 13u);
-    EXPECT_EQ(png[24], 8);  // bit depth
-    EXPECT_EQ(png[25], 6);  // RGBA
-    EXPECT_EQ(png[28], 0);  // not interlaced
+    EXPECT_EQ(png[24], 8); // bit depth
+    EXPECT_EQ(png[25], 6); // RGBA
+    EXPECT_EQ(png[28], 0); // not interlaced
 }
 
 TEST(ZpBitmapPNG, PaletteTransparencyChunk)
@@ -206,7 +208,10 @@ namespace {
 class FailingStream : public ZpMemoryStream
 {
 public:
-    explicit FailingStream(int32_t limit) : mLimit(limit) {}
+    explicit FailingStream(int32_t limit)
+        : mLimit(limit)
+    {
+    }
     void Write(const void* data, int32_t count) override
     {
         if (mWritten + count > mLimit)
@@ -294,17 +299,17 @@ TEST(ZpBitmapPNG, FailedAllocationsLeaveNothingBehind)
         std::vector<uint8_t> file;
         ASSERT_TRUE(ReadFileBytes(DataPath(std::string("graphics/images/") + name), file));
         EXPECT_GT(ZpCountingHooks::RunWithFailures([&] {
-            ZpBitmap bitmap;
-            ByteStream stream(file);
-            bitmap.LoadPNG(stream);
-        }),
+                      ZpBitmap bitmap;
+                      ByteStream stream(file);
+                      bitmap.LoadPNG(stream);
+                  }),
                   0)
             << name;
     }
     ZpBitmap bitmap = testPattern(9, 9);
     EXPECT_GT(ZpCountingHooks::RunWithFailures([&] {
-        ZpMemoryStream stream;
-        bitmap.SavePNG(stream);
-    }),
+                  ZpMemoryStream stream;
+                  bitmap.SavePNG(stream);
+              }),
               0);
 }

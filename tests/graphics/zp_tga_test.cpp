@@ -133,7 +133,8 @@ TEST(ZpBitmapTGA, RunLengthPacketsAndRowOrder)
 {
     // 0x85 repeats the next pixel 6 times, 0x05 introduces 6 raw pixels; 12 pixels = 4 x 3, with the
     // first stored row at the bottom.
-    std::vector<uint8_t> body = {0x85, 1, 2, 3, 0x05, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
+    std::vector<uint8_t> body = {0x85, 1,  2,  3,  0x05, 10, 11, 12, 13, 14, 15, 16,
+                                 17,   18, 19, 20, 21,   22, 23, 24, 25, 26, 27};
     ZpBitmap bitmap;
     loadTga(bitmap, tga(0, 10, 0, 0, 4, 3, 24, 0, body));
     ASSERT_EQ(bitmap.GetSize(), (ZpSize{4, 3}));
@@ -263,9 +264,10 @@ TEST(ZpBitmapTGA, ResourcePackEntriesPlainAndCompressed)
     std::string payload(image.begin(), image.end());
     payload.append(packed.begin(), packed.end());
     const std::string index = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<solution><resources>"
-                              "<resource id=\"plain\" offset=\"0\" size=\"" + std::to_string(image.size()) +
-                              "\"/><resource id=\"packed\" offset=\"" + std::to_string(image.size()) + "\" size=\"" +
-                              std::to_string(packed.size()) + "\" compressed=\"1\"/></resources></solution>\n";
+                              "<resource id=\"plain\" offset=\"0\" size=\"" +
+                              std::to_string(image.size()) + "\"/><resource id=\"packed\" offset=\"" +
+                              std::to_string(image.size()) + "\" size=\"" + std::to_string(packed.size()) +
+                              "\" compressed=\"1\"/></resources></solution>\n";
     std::vector<uint8_t> pack(12, 0);
     for (int i = 0; i < 4; ++i)
     {
