@@ -176,30 +176,35 @@ void ZpBitmap::Create(ZpSize size, bool system)
 
 void ZpBitmap::CopyFrom(const ZpBitmap& source)
 {
-    mWidth = source.mWidth;
-    mHeight = source.mHeight;
-    mPalette = source.mPalette;
+    // The size is taken over only with the pixels: a failed allocation leaves an empty bitmap,
+    // never a size without storage.
+    mWidth = mHeight = 0;
+    mPalette = 0;
     mSystemBitmap = nullptr;
     mPremultiplied = nullptr;
     mPixels = nullptr;
-    if (source.mPixels && mWidth > 0 && mHeight > 0)
+    mClip = ZpRect();
+    const int32_t width = source.mWidth, height = source.mHeight;
+    if (!source.mPixels || width <= 0 || height <= 0)
+        return;
+    if (source.mPalette)
     {
-        if (mPalette)
-        {
-            void* block = allocatePixels(int64_t(paletteBlockBytes(mWidth, mHeight)));
-            auto* dst = static_cast<ZpPaletteBlock*>(block);
-            const ZpPaletteBlock* src = source.GetPaletteBlock();
-            ZpCopyPalette(dst->palette, src->palette);
-            dst->indices = reinterpret_cast<uint8_t*>(dst + 1);
-            std::memcpy(dst->indices, src->indices, size_t(mWidth) * size_t(mHeight));
-            mPixels = block;
-        }
-        else
-        {
-            mPixels = allocatePixels(int64_t(mWidth) * mHeight * 4);
-            std::memcpy(mPixels, source.mPixels, size_t(mWidth) * size_t(mHeight) * 4);
-        }
+        void* block = allocatePixels(int64_t(paletteBlockBytes(width, height)));
+        auto* dst = static_cast<ZpPaletteBlock*>(block);
+        const ZpPaletteBlock* src = source.GetPaletteBlock();
+        ZpCopyPalette(dst->palette, src->palette);
+        dst->indices = reinterpret_cast<uint8_t*>(dst + 1);
+        std::memcpy(dst->indices, src->indices, size_t(width) * size_t(height));
+        mPixels = block;
     }
+    else
+    {
+        mPixels = allocatePixels(int64_t(width) * height * 4);
+        std::memcpy(mPixels, source.mPixels, size_t(width) * size_t(height) * 4);
+    }
+    mWidth = width;
+    mHeight = height;
+    mPalette = source.mPalette;
     // Every copy gets the whole-bitmap clip, also the copy of a palette bitmap whose indices
     // lived in a system bitmap.
     mClip = ZpRect(0, 0, mWidth - 1, mHeight - 1);

@@ -56,7 +56,7 @@ public:
 
     // Deep copy into a bitmap that holds no pixels: size and palette flag of the source, a plain
     // block (no system bitmap, no premultiplied copy), clip = whole bitmap. Throws "Out of memory."
-    // with the size set and no pixels.
+    // and leaves the bitmap empty.
     virtual void CopyFrom(const ZpBitmap& source);
     // The mask takes the bitmap's size and each pixel's alpha as coverage.
     virtual void ExtractAlpha(ZpAlphaMask& mask) const;

@@ -45,8 +45,22 @@ TEST(ZpBitmapStorage, FailedStorageLeavesTheBitmapEmpty)
             EXPECT_EQ(bitmap.GetWidth(), 0);
         }
     }
+    // A copy that cannot get its pixels stays empty too.
     ZpColor palette[256];
     greyPalette(palette);
+    ZpBitmap plain(ZpSize{6, 5}, false), paletted;
+    paletted.CreatePalette(ZpSize{6, 5}, palette);
+    for (const ZpBitmap* source : {&plain, &paletted})
+    {
+        ZpBitmap copy;
+        ZpCountingHooks hooks;
+        hooks.FailAt(1);
+        EXPECT_THROW(copy.CopyFrom(*source), ZpException);
+        EXPECT_EQ(copy.GetWidth(), 0);
+        EXPECT_FALSE(copy.IsPalette());
+        EXPECT_EQ(copy.GetPixels(), nullptr);
+        EXPECT_EQ(copy.GetClipRect(), ZpRect());
+    }
     ZpBitmap indexed;
     {
         ZpCountingHooks hooks;
