@@ -1,5 +1,8 @@
 #include "plugin/framework/zp_plugin_contract.h"
 #include "plugin/framework/zp_plugin_host.h"
+#include "io/zp_xml_item.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -237,4 +240,46 @@ TEST(ZpPluginHost, DispatchAnswersHostCodes)
     EXPECT_EQ(host.Dispatch(3, &block), 0);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(value, 42);
+}
+
+TEST(ZpPlugin, StoreAndLoadParametersThroughXml)
+{
+    TestEffect effect;
+    effect.mRecords[0].mReal.mValue = 12.5;
+    effect.mRecords[1].mInteger.mValue = 9;
+    effect.mRecords[2].mEnumeration.mValue = 2;
+    effect.mRecords[3].mBoolean.mValue = 1;
+    effect.mRecords[4].mKey = "Label";
+    effect.mRecords[4].mTextValue = "hello";
+    ZpXmlItem item("settings");
+    effect.Dispatch(11, std::make_unique<ZpPluginArguments>(kZpArgumentValue, reinterpret_cast<intptr_t>(&item)).get());
+    EXPECT_EQ(item.GetAttribute("parameterGain", "").ToUTF8String(), "12.500000000000");
+    EXPECT_EQ(item.GetAttribute("parameterModeEnum", "").ToUTF8String(), "Hard");
+    EXPECT_FALSE(item.HasAttribute("parameterMode"));
+
+    TestEffect fresh;
+    fresh.mRecords[4].mKey = "Label";
+    fresh.LoadParameters(&item);
+    EXPECT_EQ(fresh.mRecords[0].mReal.mValue, 12.5);
+    EXPECT_EQ(fresh.mRecords[1].mInteger.mValue, 9);
+    EXPECT_EQ(fresh.mRecords[2].mEnumeration.mValue, 2);
+    EXPECT_EQ(fresh.mRecords[2].mEnumeration.mLoadedByName, 1);
+    EXPECT_EQ(fresh.mRecords[3].mBoolean.mValue, 1);
+    EXPECT_EQ(fresh.mRecords[4].mTextValue.ToUTF8String(), "hello");
+
+    // Missing, non-finite, out-of-range and unknown values.
+    ZpXmlItem odd("settings");
+    odd.SetAttribute("parameterSteps", "99999999999");
+    odd.SetAttribute("parameterModeEnum", "nothing");
+    odd.SetAttribute("parameterGain", "nan");
+    fresh.mRecords[0].mReal.mDefault = 0.0000001;
+    fresh.LoadParameters(&odd);
+    EXPECT_EQ(fresh.mRecords[0].mReal.mValue, 0.0);
+    EXPECT_EQ(fresh.mRecords[1].mInteger.mValue, 16);
+    EXPECT_EQ(fresh.mRecords[2].mEnumeration.mValue, 1);
+    ZpXmlItem byIndex("settings");
+    byIndex.SetAttribute("parameterMode", "-4");
+    fresh.LoadParameters(&byIndex);
+    EXPECT_EQ(fresh.mRecords[2].mEnumeration.mValue, 0);
+    EXPECT_EQ(fresh.mRecords[2].mEnumeration.mLoadedByName, 0);
 }
