@@ -1,0 +1,45 @@
+#include "plugin/framework/zp_framework_helpers.h"
+
+#include "core/zp_exception.h"
+#include "dsp/kernels/zp_vector_kernels.h"
+
+#include <cmath>
+
+float GetPeakAbs(const float* buffer, int32_t count)
+{
+    if (buffer == nullptr || count < 1)
+        return 0.0f;
+    if (count > 3)
+    {
+        float peak = 0.0f;
+        VectorMaximumMagnitudeSSE(buffer, count, &peak);
+        return peak;
+    }
+    float peak = 0.0f;
+    for (int32_t i = 0; i < count; i++)
+        peak = std::fmax(peak, std::fabs(buffer[i]));
+    return peak;
+}
+
+ZpMessageLoopGuard::ZpMessageLoopGuard(ZpMessageLoopCounter& owner, bool checkOnly)
+    : mOwner(owner)
+    , mCheckOnly(checkOnly)
+{
+    ZpLockGuard guard(mOwner.mLock, -1);
+    if (mCheckOnly)
+    {
+        if (mOwner.mCount > 0 && mOwner.mThread != std::this_thread::get_id())
+            ZpThrowUntranslated("MessageLoopCounter not available.");
+        return;
+    }
+    mOwner.mCount++;
+    mOwner.mThread = std::this_thread::get_id();
+}
+
+ZpMessageLoopGuard::~ZpMessageLoopGuard()
+{
+    if (mCheckOnly)
+        return;
+    ZpLockGuard guard(mOwner.mLock, -1);
+    mOwner.mCount--;
+}
