@@ -313,3 +313,21 @@ TEST(ZpBitmapPNG, FailedAllocationsLeaveNothingBehind)
               }),
               0);
 }
+
+TEST(ZpBitmapPNG, FilesRoundTripAndFailedSavesKeepThePreviousFile)
+{
+    const std::string path = tempPath("zp_png_test_file.png");
+    ZpBitmap original = testPattern(21, 13);
+    original.SavePNGFile(ZpString::FromUTF8(path));
+    ZpBitmap loaded;
+    loaded.LoadPNGFile(ZpString::FromUTF8(path));
+    EXPECT_EQ(FirstDifference(ToRGBA(loaded), ToRGBA(original), 21), "");
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(ReadFileBytes(path, before));
+    ZpBitmap empty;
+    EXPECT_THROW(empty.SavePNGFile(ZpString::FromUTF8(path)), ZpException);
+    ASSERT_TRUE(ReadFileBytes(path, after));
+    EXPECT_EQ(after, before);
+    std::remove(path.c_str());
+    EXPECT_THROW(loaded.LoadPNGFile(ZpString::FromUTF8(path)), ZpException);
+}
