@@ -40,9 +40,10 @@ native_tests() {
 }
 
 tsan_tests() {
-    # Concurrency tests only (the ones named *Concurrency* or *Thread*/*Lock*/*Event*).
+    # Every test under ThreadSanitizer: locks, threads, event queues, lazily built tables, the
+    # plug-in's audio and GUI sides.
     (cd build/native-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1" \
-        ctest -j "$jobs" --output-on-failure --timeout 300 -L 'core' )
+        ctest -j "$jobs" --output-on-failure --timeout 300)
 }
 
 fuzz_run() {
