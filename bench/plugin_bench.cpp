@@ -61,7 +61,9 @@ void PipelineOverhead(benchmark::State& state)
     plugin->SetSampleRate(44100);
     plugin->SetMaxBlockSize(n);
     plugin->InitProcessing();
-    auto* product = plugin->GetProduct();
+    // Called through its virtual slot, as the pipeline calls it.
+    ZpAudioEffectPlugin* product = plugin->GetProduct();
+    benchmark::DoNotOptimize(product);
     std::vector<float> l(static_cast<size_t>(n), 0.5f), r = l, ol(l.size()), orr(l.size());
     float* in[128] = {l.data(), r.data()};
     float* out[128] = {ol.data(), orr.data()};

@@ -268,6 +268,10 @@ protected:
     int32_t mChannelMode = 0;
     int32_t mBlockChannelMode = 0;
     int32_t mSlots = 8; // pointer slots in use by the current block
+    int32_t mBlockInCount = 0;
+    int32_t mBlockOutCount = 0;
+    int32_t mBlockInGroups = 0;
+    int32_t mBlockOutGroups = 0;
     ZpLock mProcessingLock;
     ZpLock mEditorLock;
 

@@ -96,8 +96,13 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
 
         // Local pointer arrays over the slots in use: the host's arrays are never written, and
         // long host blocks are cut to the reserved buffer length.
-        const int32_t inSlots = std::max(GetInputGroupCount(), 1) * 8;
-        const int32_t outSlots = std::max(GetOutputGroupCount(), 1) * 8;
+        // The channel shape of this block, read once.
+        mBlockInCount = GetInputChannelsPerGroup();
+        mBlockOutCount = GetOutputChannelsPerGroup();
+        mBlockInGroups = GetInputGroupCount();
+        mBlockOutGroups = GetOutputGroupCount();
+        const int32_t inSlots = std::max(mBlockInGroups, 1) * 8;
+        const int32_t outSlots = std::max(mBlockOutGroups, 1) * 8;
         const int32_t slots = std::max(inSlots, outSlots);
         mSlots = slots;
         float* in[kChannelSlots];
@@ -109,8 +114,8 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         }
         if (out[0] == nullptr)
             return;
-        FillChannelPointers(in, mHostInputChannels, GetInputGroupCount());
-        FillChannelPointers(out, mHostOutputChannels, GetOutputGroupCount());
+        FillChannelPointers(in, mHostInputChannels, mBlockInGroups);
+        FillChannelPointers(out, mHostOutputChannels, mBlockOutGroups);
         if (count <= mMaxBlock)
         {
             ProcessLocked(inputs != nullptr ? in : nullptr, out, count, replacing);
@@ -135,10 +140,10 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
 
 void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing)
 {
-    const int32_t inCount = GetInputChannelsPerGroup();
-    const int32_t outCount = GetOutputChannelsPerGroup();
-    const int32_t inGroups = GetInputGroupCount();
-    const int32_t outGroups = GetOutputGroupCount();
+    const int32_t inCount = mBlockInCount;
+    const int32_t outCount = mBlockOutCount;
+    const int32_t inGroups = mBlockInGroups;
+    const int32_t outGroups = mBlockOutGroups;
     const int32_t maxCount = std::max(inCount, outCount);
     const int32_t maxGroups = std::max(inGroups, outGroups);
 
@@ -264,7 +269,7 @@ void ZpAudioPlugin::Pass(int32_t group, float* source, float* destination, int32
 void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t count)
 {
     const int32_t mode = mBlockChannelMode;
-    const int32_t inGroups = GetInputGroupCount();
+    const int32_t inGroups = mBlockInGroups;
     const bool encode = mode != 0 && inputs != nullptr && GetInputChannelCount() > 0 &&
                         std::min(ActiveChannels(), Mode().mOutputs) == 2 && inputs[0] != nullptr &&
                         inputs[1] != nullptr && inputs[0] != inputs[1] && outputs[0] != outputs[1] &&
