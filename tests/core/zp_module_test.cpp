@@ -1,0 +1,425 @@
+#include "core/zp_exception.h"
+#include "core/zp_file_system.h"
+#include "core/zp_library.h"
+#include "core/zp_module.h"
+#include "core/zp_net_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string u8(const ZpString& s)
+{
+    return s.ToUTF8String();
+}
+
+fs::path native(const ZpString& path)
+{
+    return fs::path(path.ToU16String());
+}
+
+std::atomic<int> sCreated{0};
+std::atomic<int> sInitialized{0};
+std::atomic<int> sRegistered{0};
+ZpString sRegisteredPath;
+
+class TestModule : public ZpModule
+{
+public:
+    TestModule()
+    {
+        ++sCreated;
+        // Widen the window in which a second creator could slip in.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    void Initialize() override
+    {
+        ++sInitialized;
+        ZpModule::Initialize();
+    }
+    void RegisterAllPlugins(const ZpString& path) override
+    {
+        ++sRegistered;
+        sRegisteredPath = path;
+    }
+};
+
+ZpModule* createTestModule()
+{
+    return new TestModule();
+}
+
+struct ModuleScope
+{
+    ModuleScope()
+    {
+        ZpDestroyModuleInstance();
+        sCreated = 0;
+        sInitialized = 0;
+        ZpSetModuleFactory(&createTestModule);
+    }
+    ~ModuleScope()
+    {
+        ZpDestroyModuleInstance();
+        ZpSetModuleFactory(nullptr);
+        ZpSetModuleResourceHooks(ZpModuleResourceHooks());
+        ZpEmbeddedResourcePack = ZpEmbeddedResourcePackData();
+    }
+};
+
+int32_t doubleService(ZpModule*, ZpPluginArguments& arguments)
+{
+    return 2 * static_cast<int32_t>(reinterpret_cast<intptr_t>(arguments.values[0]));
+}
+
+} // namespace
+
+TEST(ZpLibrary, CpuFeaturesMatchTheProcessor)
+{
+    __builtin_cpu_init();
+    ZpDetectCpuFeatures();
+    EXPECT_EQ(ZpCpuHasSSE, __builtin_cpu_supports("sse") != 0);
+    EXPECT_EQ(ZpCpuHasSSE2, __builtin_cpu_supports("sse2") != 0);
+    EXPECT_EQ(ZpCpuHasSSE3, __builtin_cpu_supports("sse3") != 0);
+    EXPECT_EQ(ZpCpuHasSSSE3, __builtin_cpu_supports("ssse3") != 0);
+    EXPECT_EQ(ZpCpuHasSSE41, __builtin_cpu_supports("sse4.1") != 0);
+    EXPECT_EQ(ZpCpuHasSSE42, __builtin_cpu_supports("sse4.2") != 0);
+    // Cross-check with the kernel's list where there is one.
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line))
+    {
+        if (line.rfind("flags", 0) == 0)
+        {
+            const std::string flags = line + " ";
+            EXPECT_EQ(ZpCpuHasSSE2, flags.find(" sse2 ") != std::string::npos);
+            EXPECT_EQ(ZpCpuHasSSE41, flags.find(" sse4_1 ") != std::string::npos);
+            EXPECT_EQ(ZpCpuHasSSSE3, flags.find(" ssse3 ") != std::string::npos);
+            break;
+        }
+    }
+}
+
+TEST(ZpLibrary, RandomNumbersFollowTheLinearCongruence)
+{
+    // The classic C runtime generator seeded with 1 gives 41, 18467, 6334, 26500.
+    const uint32_t saved = ZpRandomSeed;
+    ZpRandomSeed = 1;
+    EXPECT_EQ(ZpRandom(), 41);
+    EXPECT_EQ(ZpRandom(), 18467);
+    EXPECT_EQ(ZpRandom(), 6334);
+    EXPECT_EQ(ZpRandom(), 26500);
+    ZpRandomSeed = saved;
+    EXPECT_NEAR(ZpLog10MinFrequency, 1.3010299956639813, 1e-15);
+    EXPECT_NEAR(ZpLog10MaxFrequency, 4.301029995663981, 1e-15);
+    EXPECT_NEAR(ZpNoteReferenceFrequency, 523.2511306011972, 1e-12);
+}
+
+TEST(ZpLibrary, ConcurrentFirstCallsMakeOneModule)
+{
+    ModuleScope scope;
+    constexpr int kThreads = 8;
+    std::atomic<int> ready{0};
+    std::vector<ZpModule*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (ready < kThreads)
+                std::this_thread::yield();
+            seen[static_cast<size_t>(t)] = ZpEnsureModule();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(sCreated.load(), 1);
+    EXPECT_EQ(sInitialized.load(), 1);
+    ASSERT_NE(seen[0], nullptr);
+    for (ZpModule* m : seen)
+        EXPECT_EQ(m, seen[0]);
+    EXPECT_EQ(ZpModuleInstance.load(), seen[0]);
+    // The path is this program's file, the title its name without extension.
+    const ZpModule* module = seen[0];
+    EXPECT_TRUE(ZpIsAbsolutePath(module->GetPath())) << u8(module->GetPath());
+    EXPECT_EQ(u8(module->GetTitle()).rfind("zp_tests_core", 0), 0u) << u8(module->GetTitle());
+    EXPECT_EQ(module->GetPath().Find(u'\\'), -1);
+    ZpDestroyModuleInstance();
+    EXPECT_EQ(ZpModuleInstance.load(), nullptr);
+}
+
+TEST(ZpLibrary, ServicesByName)
+{
+    ModuleScope scope;
+    ZpModule* module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    ZpPluginArguments arguments;
+    const ZpString folder("C:/plugins");
+    arguments.values[0] = const_cast<ZpString*>(&folder);
+    sRegistered = 0;
+    EXPECT_EQ(module->CallService("zpREGISTERallPLUGINS", arguments), 0);
+    EXPECT_EQ(sRegistered.load(), 1);
+    EXPECT_EQ(u8(sRegisteredPath), "C:/plugins");
+    EXPECT_EQ(module->CallService("NoSuchService", arguments), -1);
+    ASSERT_TRUE(module->AddService("ZpDouble", &doubleService));
+    arguments.values[0] = reinterpret_cast<void*>(intptr_t{21});
+    EXPECT_EQ(module->CallService("zpdouble", arguments), 42);
+    for (int i = module->GetServiceCount(); i < ZpModule::kMaxServices; ++i)
+        EXPECT_TRUE(module->AddService("Filler", &doubleService));
+    EXPECT_FALSE(module->AddService("OneTooMany", &doubleService));
+
+    ZpDynamicLibrary library;
+    try
+    {
+        library.CallService("ZpDouble", arguments);
+        FAIL() << "no exception";
+    }
+    catch (const ZpException& e)
+    {
+        EXPECT_EQ(u8(e.GetMessage()), "Dynamic link library has not been loaded.");
+    }
+}
+
+TEST(ZpLibrary, InitializeHandsOverOnlyBeforeTheModuleExists)
+{
+    ModuleScope scope;
+    const ZpAllocatorHooks saved = ZpHooks;
+    ZpLock sharedLock;
+    ZpAllocatorHooks theirs = saved; // same heap, different record
+    ZpLibraryInitBlock block{&theirs, &sharedLock, ZpString("C:/host/library.dll")};
+    ZpModule* module = ZpLibraryInitialize(&block);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(ZpGetEventLock(), &sharedLock);
+    EXPECT_EQ(sInitialized.load(), 1);
+    // A second call changes nothing and initialises nothing again.
+    ZpLock otherLock;
+    ZpAllocatorHooks broken = saved;
+    broken.Allocate = nullptr;
+    ZpLibraryInitBlock second{&broken, &otherLock, ZpString("x")};
+    EXPECT_EQ(ZpLibraryInitialize(&second), module);
+    EXPECT_EQ(ZpGetEventLock(), &sharedLock);
+    EXPECT_EQ(ZpHooks.Allocate, saved.Allocate);
+    EXPECT_EQ(sInitialized.load(), 1);
+    ZpDestroyModuleInstance();
+    ZpEventLock = nullptr;
+    ZpHooks = saved;
+}
+
+namespace {
+
+struct FakeResources
+{
+    bool empty = true;
+    int memoryLoads = 0;
+    std::vector<std::string> files;
+};
+
+FakeResources* sLastResources = nullptr;
+
+ZpModuleResourceHooks fakeResourceHooks()
+{
+    ZpModuleResourceHooks hooks;
+    hooks.create = []() -> void* {
+        sLastResources = new FakeResources();
+        return sLastResources;
+    };
+    hooks.destroy = [](void* r) { delete static_cast<FakeResources*>(r); };
+    hooks.loadFromMemory = [](void* r, const uint8_t*, int32_t) {
+        auto* res = static_cast<FakeResources*>(r);
+        ++res->memoryLoads;
+        res->empty = false;
+    };
+    hooks.loadFromFile = [](void* r, const ZpString& path) {
+        auto* res = static_cast<FakeResources*>(r);
+        res->files.push_back(u8(path));
+        res->empty = false;
+    };
+    hooks.isEmpty = [](void* r) { return static_cast<FakeResources*>(r)->empty; };
+    return hooks;
+}
+
+} // namespace
+
+TEST(ZpLibrary, ResourcesFromEmbeddedPackElseFromTheFileBeside)
+{
+    ModuleScope scope;
+    ZpSetModuleResourceHooks(fakeResourceHooks());
+    // A pack file named like the program beside it.
+    ZpModule* probe = ZpEnsureModule();
+    ASSERT_NE(probe, nullptr);
+    const ZpString packPath = ZpChangeExtension(probe->GetPath(), "zprf");
+    ZpDestroyModuleInstance();
+    { std::ofstream(native(packPath)) << "pack"; }
+
+    ZpModule* module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(sLastResources->files.size(), 1u);
+    EXPECT_EQ(sLastResources->files[0], u8(packPath));
+    ZpDestroyModuleInstance();
+
+    static const uint8_t kPack[4] = {1, 2, 3, 4};
+    ZpEmbeddedResourcePack = ZpEmbeddedResourcePackData{kPack, 4};
+    module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_GE(sLastResources->memoryLoads, 1);
+    EXPECT_TRUE(sLastResources->files.empty());
+    ZpDestroyModuleInstance();
+    fs::remove(native(packPath));
+}
+
+TEST(ZpLibrary, LastInstanceStopsInstanceThreads)
+{
+    class Loop : public ZpThread
+    {
+    public:
+        ~Loop() override { Stop(); }
+
+    protected:
+        int32_t Thread() override
+        {
+            while (!IsStopRequested())
+                WaitForWakeUp(1000);
+            return 0;
+        }
+    };
+    ModuleScope scope;
+    ZpModule* module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    Loop loop;
+    loop.SetStopWithLastInstance(true);
+    loop.Start();
+    module->AddInstance();
+    module->AddInstance();
+    module->ReleaseInstance();
+    EXPECT_TRUE(loop.HasSystemThread());
+    module->ReleaseInstance();
+    EXPECT_FALSE(loop.HasSystemThread());
+    EXPECT_EQ(module->GetInstanceCount(), 0);
+}
+
+TEST(ZpLibrary, SocketsStartOnDemand)
+{
+    EXPECT_TRUE(ZpEnsureSockets());
+    EXPECT_TRUE(ZpEnsureSockets());
+}
+
+// ---------------------------------------------------------------- data folder
+
+namespace {
+
+class ZpDataPathTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::random_device device;
+        mAppData = ZpJoinPath(ZpGetSystemPath(kZpTemporaryFolder),
+                              ZpString::FromUTF8("zp_appdata_" + std::to_string(device())));
+        ZpCreatePath(mAppData);
+        ZpSetSystemPathOverride(kZpUserAppData, mAppData);
+        mModule.SetTitle("ZpEqualizer");
+    }
+    void TearDown() override
+    {
+        ZpSetSystemPathOverride(kZpUserAppData, "");
+        std::error_code ignored;
+        fs::remove_all(native(mAppData), ignored);
+    }
+
+    fs::path At(const char* relative) const { return native(ZpJoinPath(mAppData, relative)); }
+    void Write(const char* relative, const std::string& content, int ageSeconds = 0) const
+    {
+        fs::create_directories(At(relative).parent_path());
+        {
+            std::ofstream out(At(relative), std::ios::binary);
+            out << content;
+        }
+        if (ageSeconds != 0)
+            fs::last_write_time(At(relative), fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+    }
+    std::string Read(const char* relative) const
+    {
+        std::ifstream in(At(relative), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    ZpString mAppData;
+    ZpModule mModule;
+};
+
+} // namespace
+
+TEST_F(ZpDataPathTest, FreshFolderIsCreated)
+{
+    const ZpString path = mModule.GetDataPath();
+    EXPECT_EQ(u8(path), u8(mAppData) + "/Zephane/ZpEqualizer");
+    EXPECT_TRUE(fs::is_directory(native(path)));
+}
+
+TEST_F(ZpDataPathTest, OlderFolderIsMoved)
+{
+    Write("ZpEqualizer/GlobalConfiguration.xml", "<config/>");
+    Write("ZpEqualizer/sub/Main.winstate", "w");
+    mModule.GetDataPath();
+    EXPECT_FALSE(fs::exists(At("ZpEqualizer")));
+    EXPECT_EQ(Read("Zephane/ZpEqualizer/GlobalConfiguration.xml"), "<config/>");
+    EXPECT_EQ(Read("Zephane/ZpEqualizer/sub/Main.winstate"), "w");
+}
+
+TEST_F(ZpDataPathTest, MergeKeepsNewerFilesAndRemovesOldFolderAfterCompleteCopy)
+{
+    Write("ZpEqualizer/Style.cfg", "old style", 3600);
+    Write("ZpEqualizer/Main.winstate", "newer state", 0);
+    Write("ZpEqualizer/extra/Preset.xml", "preset", 0);
+    Write("Zephane/ZpEqualizer/Style.cfg", "new style", 0);
+    Write("Zephane/ZpEqualizer/Main.winstate", "stale state", 7200);
+    mModule.GetDataPath();
+    EXPECT_EQ(Read("Zephane/ZpEqualizer/Style.cfg"), "new style");        // newer one kept
+    EXPECT_EQ(Read("Zephane/ZpEqualizer/Main.winstate"), "newer state");  // older one replaced
+    EXPECT_EQ(Read("Zephane/ZpEqualizer/extra/Preset.xml"), "preset");
+    EXPECT_FALSE(fs::exists(At("ZpEqualizer")));
+}
+
+TEST_F(ZpDataPathTest, ForeignOrEnclosingFoldersAreLeftAlone)
+{
+    // A folder of the same name that is not this product's.
+    Write("ZpEqualizer/readme.txt", "someone else's");
+    mModule.GetDataPath();
+    EXPECT_EQ(Read("ZpEqualizer/readme.txt"), "someone else's");
+    EXPECT_TRUE(fs::is_directory(At("Zephane/ZpEqualizer")));
+    EXPECT_TRUE(fs::is_empty(At("Zephane/ZpEqualizer")));
+
+    // A product titled like the maker: the old place holds the new one.
+    ZpModule maker;
+    maker.SetTitle("Zephane");
+    Write("Zephane/GlobalConfiguration.xml", "maker config");
+    const ZpString path = maker.GetDataPath();
+    EXPECT_EQ(u8(path), u8(mAppData) + "/Zephane/Zephane");
+    EXPECT_EQ(Read("Zephane/GlobalConfiguration.xml"), "maker config");
+    EXPECT_EQ(Read("Zephane/ZpEqualizer/../GlobalConfiguration.xml"), "maker config");
+}
+
+TEST_F(ZpDataPathTest, IncompleteCopyKeepsTheOldFolder)
+{
+    Write("ZpEqualizer/Style.cfg", "old style", 3600);
+    Write("Zephane/ZpEqualizer/Other.winstate", "x");
+    std::error_code error;
+    fs::create_directory_symlink(native(mAppData), At("ZpEqualizer/loop"), error);
+    if (error)
+        GTEST_SKIP() << "symbolic links cannot be created here";
+    mModule.GetDataPath();
+    EXPECT_EQ(Read("Zephane/ZpEqualizer/Style.cfg"), "old style");
+    EXPECT_EQ(Read("ZpEqualizer/Style.cfg"), "old style"); // not deleted: the link was not copied
+    EXPECT_TRUE(fs::is_symlink(At("ZpEqualizer/loop")));
+}
