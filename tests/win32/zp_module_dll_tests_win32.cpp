@@ -1,0 +1,149 @@
+// Loads the test plug-in DLL like a host: exports, the first call from two threads at once, the
+// processor features, the module's own path, and an unload that ends the DLL's thread and returns.
+#include "core/zp_library.h"
+#include "core/zp_platform_win32.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::wstring pluginPath()
+{
+    wchar_t buffer[520];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, 520);
+    std::wstring path(buffer, n);
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + L"ZpTestPlugin.dll";
+}
+
+template <class F>
+F find(HMODULE dll, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+}
+
+std::wstring lower(std::wstring s)
+{
+    for (wchar_t& c : s)
+    {
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (c == L'\\')
+            c = L'/';
+    }
+    return s;
+}
+
+// FreeLibrary on a helper thread, so that a hang fails the test instead of stopping it.
+bool unloadWithin(HMODULE dll, DWORD milliseconds)
+{
+    std::atomic<bool> done{false};
+    std::thread unloader([&] {
+        FreeLibrary(dll);
+        done = true;
+    });
+    const DWORD start = GetTickCount();
+    while (!done && GetTickCount() - start < milliseconds)
+        Sleep(5);
+    if (!done)
+    {
+        unloader.detach();
+        return false;
+    }
+    unloader.join();
+    return true;
+}
+
+} // namespace
+
+TEST(ZpPluginDll, ExportsAndNoModuleBeforeTheFirstCall)
+{
+    HMODULE dll = LoadLibraryW(pluginPath().c_str());
+    ASSERT_NE(dll, nullptr) << GetLastError();
+    EXPECT_NE(find<void*>(dll, "ZpLibraryDLLInitialize"), nullptr);
+    using BoolFunction = BOOL (*)();
+    auto initDll = find<BoolFunction>(dll, "InitDll");
+    auto exitDll = find<BoolFunction>(dll, "ExitDll");
+    ASSERT_NE(initDll, nullptr);
+    ASSERT_NE(exitDll, nullptr);
+    EXPECT_TRUE(initDll());
+    EXPECT_TRUE(exitDll());
+    auto created = find<int (*)()>(dll, "ZpTestModulesCreated");
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created(), 0); // loaded, never asked for a plug-in: no module
+    EXPECT_TRUE(unloadWithin(dll, 10000));
+}
+
+TEST(ZpPluginDll, ConcurrentFirstCallsFeaturesPathAndCleanUnload)
+{
+    HMODULE dll = LoadLibraryW(pluginPath().c_str());
+    ASSERT_NE(dll, nullptr) << GetLastError();
+    auto ensure = find<void* (*)()>(dll, "ZpTestEnsureModule");
+    auto created = find<int (*)()>(dll, "ZpTestModulesCreated");
+    auto features = find<int (*)()>(dll, "ZpTestCpuFeatures");
+    auto modulePath = find<int (*)(wchar_t*, int)>(dll, "ZpTestModulePath");
+    auto startThread = find<DWORD (*)()>(dll, "ZpTestStartForeverThread");
+    ASSERT_TRUE(ensure && created && features && modulePath && startThread);
+
+    std::atomic<int> ready{0};
+    void* first = nullptr;
+    void* second = nullptr;
+    auto call = [&](void** out) {
+        ++ready;
+        while (ready < 2)
+            std::this_thread::yield();
+        *out = ensure();
+    };
+    std::thread a(call, &first);
+    std::thread b(call, &second);
+    a.join();
+    b.join();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(created(), 1);
+    EXPECT_EQ(ensure(), first);
+    EXPECT_EQ(created(), 1);
+
+    __builtin_cpu_init();
+    const int expected = (__builtin_cpu_supports("sse") ? 1 : 0) | (__builtin_cpu_supports("sse2") ? 2 : 0) |
+                         (__builtin_cpu_supports("sse3") ? 4 : 0) | (__builtin_cpu_supports("ssse3") ? 8 : 0) |
+                         (__builtin_cpu_supports("sse4.1") ? 16 : 0) | (__builtin_cpu_supports("sse4.2") ? 32 : 0);
+    EXPECT_EQ(features(), expected);
+
+    // The module's path is the DLL's own file, with slashes.
+    wchar_t buffer[520];
+    ASSERT_GT(modulePath(buffer, 520), 0);
+    wchar_t own[520];
+    const DWORD n = GetModuleFileNameW(dll, own, 520);
+    EXPECT_EQ(lower(buffer), lower(std::wstring(own, n)));
+    EXPECT_EQ(std::wstring(buffer).find(L'\\'), std::wstring::npos);
+
+    // A library thread still running at unload is ended, and the unload returns.
+    const DWORD threadId = startThread();
+    ASSERT_NE(threadId, 0u);
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, threadId);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_TRUE(unloadWithin(dll, 10000));
+    EXPECT_EQ(WaitForSingleObject(thread, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(thread);
+}
+
+TEST(ZpPluginDll, InitializerSharesHooksOnceAndReturnsTheModule)
+{
+    HMODULE dll = LoadLibraryW(pluginPath().c_str());
+    ASSERT_NE(dll, nullptr);
+    using Initializer = ZpModule* (*)(ZpLibraryInitBlock*);
+    auto initialize = find<Initializer>(dll, "ZpLibraryDLLInitialize");
+    auto created = find<int (*)()>(dll, "ZpTestModulesCreated");
+    ASSERT_NE(initialize, nullptr);
+    ZpLibraryInitBlock block{&ZpHooks, ZpGetEventLock(), ZpString("ZpTestPlugin")};
+    ZpModule* module = initialize(&block);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(initialize(&block), module);
+    EXPECT_EQ(created(), 1);
+    EXPECT_TRUE(unloadWithin(dll, 10000));
+}

@@ -1,0 +1,95 @@
+// A DLL built like a plug-in: the library linked in, with test exports that make the first host
+// call, report the recorded state and start a library thread that runs until the DLL is unloaded.
+#include "core/zp_library.h"
+#include "core/zp_platform_win32.h"
+#include "core/zp_thread.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> sModulesCreated{0};
+
+class PluginModule : public ZpModule
+{
+public:
+    PluginModule()
+    {
+        ++sModulesCreated;
+        // A slow construction widens the window for a second creator.
+        Sleep(30);
+    }
+};
+
+ZpModule* createPluginModule()
+{
+    return new PluginModule();
+}
+
+// The deliverable's module class, chosen by the deliverable's static set-up.
+struct FactoryAtLoad
+{
+    FactoryAtLoad() { ZpSetModuleFactory(&createPluginModule); }
+} sFactoryAtLoad;
+
+class ForeverThread : public ZpThread
+{
+public:
+    std::atomic<DWORD> mThreadId{0};
+
+protected:
+    int32_t Thread() override
+    {
+        mThreadId = GetCurrentThreadId();
+        for (;;)
+            WaitForWakeUp(-1);
+    }
+};
+
+// A static library thread: its destructor runs after the entry routine's detach, so it is killed.
+ForeverThread sForever;
+
+} // namespace
+
+extern "C" __declspec(dllexport) void* ZpTestEnsureModule();
+extern "C" __declspec(dllexport) int ZpTestModulesCreated();
+extern "C" __declspec(dllexport) int ZpTestCpuFeatures();
+extern "C" __declspec(dllexport) int ZpTestModulePath(wchar_t* buffer, int size);
+extern "C" __declspec(dllexport) DWORD ZpTestStartForeverThread();
+
+void* ZpTestEnsureModule()
+{
+    return ZpEnsureModule();
+}
+
+int ZpTestModulesCreated()
+{
+    return sModulesCreated.load();
+}
+
+int ZpTestCpuFeatures()
+{
+    return (ZpCpuHasSSE ? 1 : 0) | (ZpCpuHasSSE2 ? 2 : 0) | (ZpCpuHasSSE3 ? 4 : 0) | (ZpCpuHasSSSE3 ? 8 : 0) |
+           (ZpCpuHasSSE41 ? 16 : 0) | (ZpCpuHasSSE42 ? 32 : 0);
+}
+
+int ZpTestModulePath(wchar_t* buffer, int size)
+{
+    ZpModule* module = ZpModuleInstance.load();
+    if (module == nullptr || size <= 0)
+        return -1;
+    const ZpString& path = module->GetPath();
+    const int n = path.GetLength() < size - 1 ? path.GetLength() : size - 1;
+    for (int i = 0; i < n; ++i)
+        buffer[i] = static_cast<wchar_t>(path[i]);
+    buffer[n] = 0;
+    return n;
+}
+
+DWORD ZpTestStartForeverThread()
+{
+    sForever.Start();
+    for (int i = 0; i < 500 && sForever.mThreadId == 0; ++i)
+        Sleep(2);
+    return sForever.mThreadId;
+}
