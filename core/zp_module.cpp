@@ -234,11 +234,8 @@ ZpModule::~ZpModule()
             if (hooks[i].destroying != nullptr)
                 hooks[i].destroying(this);
         }
-        if (ZpTranslationTable* table = ZpGetTranslationTable())
-        {
-            ZpSetTranslationTable(nullptr);
-            delete table;
-        }
+        // The installer owns the table; the module only takes it out of use.
+        ZpSetTranslationTable(nullptr);
     });
     ZpGuardEntry("ZpModule::ZpModule", [this] {
         if (mResources != nullptr && sResourceHooks.destroy != nullptr)

@@ -36,7 +36,8 @@ public:
     ZpThread();
     ZpThread(const ZpThread&) = delete;
     ZpThread& operator=(const ZpThread&) = delete;
-    // Asks the thread to stop and waits for it (kills it while the library unloads).
+    // Asks the thread to stop and waits for it (kills it while the library unloads). A subclass whose
+    // Thread uses the subclass's own members calls Stop in its own destructor, before they go.
     ~ZpThread() override;
 
     // Creates the system thread suspended when none exists; throws "Could not create system
