@@ -107,13 +107,19 @@ void ZpThread::Start()
         ZpLockGuard guard(&mThreadLock);
         mStopFlag = false;
     }
-    // A thread whose run already ended is forgotten, so that Start runs it again. One that has
-    // finished its run but not yet left the system thread is awaited: resuming it would do nothing.
-    if (mHandle != nullptr && !ZpIsCurrentSystemThread(mHandle) &&
-        (mRunFinished.load() || ZpWaitSystemThread(mHandle, 0)))
+    // A thread whose run ended (or is ending) is awaited and forgotten, so that Start runs it again.
+    if (mHandle != nullptr && !ZpIsCurrentSystemThread(mHandle))
     {
-        ZpWaitSystemThread(mHandle, -1);
-        ForgetLocked();
+        bool ended;
+        {
+            ZpLockGuard guard(&mThreadLock);
+            ended = mRunEnded;
+        }
+        if (ended)
+        {
+            ZpWaitSystemThread(mHandle, -1);
+            ForgetLocked();
+        }
     }
     EnsureSystemThread();
     ZpResumeSystemThread(mHandle);
@@ -169,10 +175,10 @@ void ZpThread::ForgetLocked()
 {
     ZpCloseSystemThread(mHandle);
     mHandle = nullptr;
-    mRunFinished = false;
     ZpLockGuard guard(&mThreadLock);
     mRunResult = -2;
     mStopFlag = false;
+    mRunEnded = false;
 }
 
 void ZpThread::Kill()
@@ -251,7 +257,7 @@ int32_t ZpThreadProc(ZpThread* thread)
             ZpLockGuard guard(&thread->mThreadLock);
             if (thread->mStopFlag)
             {
-                thread->mRunFinished = true;
+                thread->mRunEnded = true;
                 return 0;
             }
         }
@@ -261,10 +267,22 @@ int32_t ZpThreadProc(ZpThread* thread)
             result = thread->Thread();
             ZpLockGuard guard(&thread->mThreadLock);
             thread->mRunResult = result;
+            thread->mRunEnded = true;
         }
         catch (const ZpException&)
         {
+            ZpLockGuard guard(&thread->mThreadLock);
+            thread->mRunEnded = true;
             result = -1;
+        }
+        catch (...)
+        {
+            ZpRethrowIfThreadCancellation();
+            {
+                ZpLockGuard guard(&thread->mThreadLock);
+                thread->mRunEnded = true;
+            }
+            throw;
         }
         thread->AfterThread();
         // Read everything needed before notifying: a handler on the processor's thread may destroy
@@ -278,8 +296,6 @@ int32_t ZpThreadProc(ZpThread* thread)
         }
         if (autoDelete)
             delete thread;
-        else
-            thread->mRunFinished = true;
         return result;
     }
     catch (const ZpException&)

@@ -97,9 +97,10 @@ private:
     int32_t mRunResult = -2;
     bool mAutoDelete = false;
     bool mStopFlag = false;
-    // Set by the run procedure when nothing of the run is left but the system thread's exit.
-    std::atomic<bool> mRunFinished{false};
     bool mStopWithLastInstance = false;
+    // Set by the run procedure once it will not call Thread any more (under the thread lock), so
+    // that Start makes a new system thread instead of relying on one that is on its way out.
+    bool mRunEnded = false;
     ZpLock mThreadLock;
     ZpSemaphore mWakeUp;
     ZpMutex mControl;

@@ -1,4 +1,5 @@
 #include "core/zp_exception.h"
+#include "core/zp_path.h"
 #include "core/zp_thread.h"
 
 #include <gtest/gtest.h>
@@ -169,17 +170,17 @@ TEST(ZpThread, EndNotifiesProcessorThread)
     EXPECT_EQ(counter.mCalls, 1);
     EXPECT_EQ(counter.mThread, thread.get());
     EXPECT_TRUE(thread->Wait(-1));
-    // Startable again after it was forgotten. The new run must have begun before the stop request,
-    // or it would end before its first pass without notifying.
-    const int firstRunPasses = thread->mPasses.load();
+    // Startable again after it was forgotten.
+    const int firstPasses = thread->mPasses.load();
     thread->Start();
-    ASSERT_TRUE(
-        eventually([&] { return processor.mWakeUps.load() == 1 && thread->mPasses.load() > firstRunPasses; }));
+    ASSERT_TRUE(eventually([&] { return thread->mPasses.load() > firstPasses; }));
+    EXPECT_EQ(processor.mWakeUps.load(), 1);
     thread->RequestStop();
     ASSERT_TRUE(eventually([&] { return processor.mWakeUps.load() == 2; }));
     processor.ProcessEvents();
     EXPECT_EQ(counter.mCalls, 2);
     // A record still queued when the thread object dies goes with its event.
+    EXPECT_TRUE(thread->Wait(-1));
     const int passes = thread->mPasses.load();
     thread->Start();
     ASSERT_TRUE(eventually([&] { return thread->mPasses.load() > passes; }));
@@ -218,11 +219,10 @@ TEST(ZpThread, DestroyingCreatedButNeverStartedThreadDoesNotHang)
 
 TEST(ZpThread, UnloadingKillsInsteadOfWaiting)
 {
-#if defined(_WIN32)
-    // Under Wine a terminated thread leaves the process unable to run new threads, which would take
-    // every later test down with it; the kill path is exercised natively and by the unload test DLL.
-    GTEST_SKIP() << "thread termination is not testable in-process under Wine";
-#endif
+    // On Windows the kill is tested where it belongs, in a real unload of a DLL (tests/win32): a
+    // terminated thread can leave system locks behind that upset the rest of a test process.
+    if (!ZpIsAbsolutePath("/x"))
+        GTEST_SKIP() << "tested by the DLL unload test";
     auto thread = std::make_unique<LoopThread>();
     thread->mPeriod = 60000;
     thread->Start();
