@@ -40,8 +40,6 @@ void ZpSystemFreeLibrary(void* handle)
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 extern "C" __declspec(dllexport) ZpModule* ZpLibraryDLLInitialize(ZpLibraryInitBlock* block);
-extern "C" __declspec(dllexport) BOOL InitDll();
-extern "C" __declspec(dllexport) BOOL ExitDll();
 
 // The shared library's entry routine. Nothing here waits for another thread or starts one: it runs
 // under the loader lock.
@@ -65,14 +63,4 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
 extern "C" __declspec(dllexport) ZpModule* ZpLibraryDLLInitialize(ZpLibraryInitBlock* block)
 {
     return ZpLibraryInitialize(block);
-}
-
-extern "C" __declspec(dllexport) BOOL InitDll()
-{
-    return TRUE;
-}
-
-extern "C" __declspec(dllexport) BOOL ExitDll()
-{
-    return TRUE;
 }

@@ -64,13 +64,6 @@ TEST(ZpPluginDll, ExportsAndNoModuleBeforeTheFirstCall)
     HMODULE dll = LoadLibraryW(pluginPath().c_str());
     ASSERT_NE(dll, nullptr) << GetLastError();
     EXPECT_NE(find<void*>(dll, "ZpLibraryDLLInitialize"), nullptr);
-    using BoolFunction = BOOL (*)();
-    auto initDll = find<BoolFunction>(dll, "InitDll");
-    auto exitDll = find<BoolFunction>(dll, "ExitDll");
-    ASSERT_NE(initDll, nullptr);
-    ASSERT_NE(exitDll, nullptr);
-    EXPECT_TRUE(initDll());
-    EXPECT_TRUE(exitDll());
     auto created = find<int (*)()>(dll, "ZpTestModulesCreated");
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created(), 0); // loaded, never asked for a plug-in: no module
