@@ -21,8 +21,13 @@ constexpr int32_t kMaxGlyphSide = 4096;
 // Sizes beyond this (in points or pixels) are refused before their 26.6 conversion can overflow.
 constexpr double kMaxFontSize = 10000.0;
 
+// Faces open in fonts. A plain integer: fonts destroyed during static destruction may still count
+// down after the module object below is gone.
+int32_t sOpenFaces = 0;
+
 // The module's FreeType library and installed-font list. Created on first use, destroyed with the
-// module (static destruction); fonts must not outlive it.
+// module (static destruction). A font that outlives it (a static object destroyed later) keeps the
+// library alive: it is then left to the process's end rather than pulled from under the face.
 struct FontModule
 {
     FT_Library library = nullptr;
@@ -36,7 +41,7 @@ struct FontModule
         for (ZpFontDescriptor* d : installed)
             delete d;
         installed.clear();
-        if (library)
+        if (library && sOpenFaces == 0)
             FT_Done_FreeType(library);
     }
 };
@@ -225,6 +230,7 @@ void ZpFont::Unload()
     {
         FT_Done_Face(mFace);
         mFace = nullptr;
+        --sOpenFaces;
     }
     if (mOwnedMemory)
     {
@@ -261,6 +267,7 @@ void ZpFont::OpenFace(const char* path, const void* data, int32_t size)
         throwFontFormat(error != 0 ? error : FT_Err_Invalid_File_Format);
     }
     mFace = face;
+    ++sOpenFaces;
     ReadFaceInfo(mFace);
     mAscent = mDescent = mLineHeight = 0;
 }

@@ -16,6 +16,9 @@ namespace {
 
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu";
 
+// Constructed before the font module and destroyed after it: its face must stay valid to the end.
+ZpFont sStaticFont;
+
 std::string fontPath(const std::string& file)
 {
     return std::string(kDejaVu) + "/" + file;
@@ -333,4 +336,12 @@ TEST_F(FontTest, FailedAllocationsLeaveNothingBehind)
                   font.ClearCache();
               }),
               0);
+}
+
+TEST_F(FontTest, AFontThatOutlivesTheModuleClosesItsFaceSafely)
+{
+    sStaticFont.LoadFile(descriptor("DejaVuSans.ttf"));
+    sStaticFont.SetPixelSize(12, 0);
+    EXPECT_NE(sStaticFont.GetGlyph('x')->mask, nullptr);
+    // The face closes at process exit, after the module object (checked by the sanitizers).
 }
