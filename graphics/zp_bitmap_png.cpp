@@ -28,6 +28,7 @@ struct PngContext
     // The stream's own failure, raised again once libpng is left.
     std::optional<ZpException> streamError;
     bool shortRead = false;
+    bool badPalette = false;
 
     ~PngContext()
     {
@@ -173,7 +174,10 @@ bool readImage(PngContext& context, ZpBitmap& bitmap)
             if (!png_get_PLTE(png, info, &entries, &count) || !entries)
                 png_error(png, "palette");
             if (count > 256)
+            {
+                context.badPalette = true;
                 return false;
+            }
             for (int i = 0; i < 256; ++i)
                 palette[i] = ZpColor(0, 0, 0, 255);
             for (int i = 0; i < count; ++i)
@@ -292,7 +296,7 @@ void ZpBitmap::LoadPNG(ZpStream& stream)
         ZpThrow("Could not initialize libpng info structure.");
     png_set_read_fn(context.png, &context, pngReadData);
     if (!readImage(context, *this))
-        ZpThrow("Error loading a PNG file.");
+        ZpThrow(context.badPalette ? "Error loading PNG palette." : "Error loading a PNG file.");
 }
 
 void ZpBitmap::SavePNG(ZpStream& stream) const
