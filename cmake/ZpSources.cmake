@@ -1,10 +1,12 @@
 # Source collection by platform suffix: *_win32.cpp only in the win32 build, *_posix.cpp and
 # *_headless.cpp only in the native build. Everything else is portable and built by both.
+# Tests follow the same rule before their suffix: zp_x_win32_test.cpp is a Windows-only test.
 
 function(zp_filter_platform out_var)
     set(result)
     foreach(f IN LISTS ARGN)
         get_filename_component(name "${f}" NAME_WE)
+        string(REGEX REPLACE "_(test|fixture)$" "" name "${name}")
         if(ZP_WIN32)
             if(name MATCHES "_(posix|headless)$")
                 continue()
@@ -14,7 +16,6 @@ function(zp_filter_platform out_var)
                 continue()
             endif()
         endif()
-        # ISA-suffixed kernels are compiled with their own flags (see zp_isa_flags).
         list(APPEND result "${f}")
     endforeach()
     set(${out_var} ${result} PARENT_SCOPE)
