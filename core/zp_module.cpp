@@ -12,7 +12,7 @@
 
 namespace {
 
-ZpModuleResourceHooks sResourceHooks;
+ZpModuleResourceHooks sResourceHooks = ZpDefaultModuleResourceHooks();
 ZpWindowManagerAccess sWindowManager;
 
 struct ModuleHooks
@@ -150,7 +150,7 @@ ZpString ZpPluginArguments::GetText(int32_t index) const
 
 void ZpSetModuleResourceHooks(const ZpModuleResourceHooks& hooks)
 {
-    sResourceHooks = hooks;
+    sResourceHooks = hooks.create != nullptr ? hooks : ZpDefaultModuleResourceHooks();
 }
 
 void ZpAddModuleHooks(ZpModuleHook created, ZpModuleHook destroying)

@@ -63,7 +63,12 @@ struct ZpModuleResourceHooks
     // Nothing loaded (the index has neither sub-elements nor attributes).
     bool (*isEmpty)(void* resources) = nullptr;
 };
+// Hooks without a create function restore the defaults: the io layer's ZpResourceLibrary.
 void ZpSetModuleResourceHooks(const ZpModuleResourceHooks& hooks);
+ZpModuleResourceHooks ZpDefaultModuleResourceHooks();
+class ZpResourceLibrary;
+// The module's resources with the default hooks (null without a module).
+ZpResourceLibrary* ZpGetModuleResourceLibrary(const ZpModule* module);
 
 // Work of other subsystems at module creation and destruction (the font engine, the codec indexes):
 // created hooks run in registration order after construction, destroying hooks in reverse order

@@ -3,11 +3,13 @@
 #include "core/zp_library.h"
 #include "core/zp_module.h"
 #include "core/zp_net_startup.h"
+#include "io/zp_resource_library.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -422,4 +424,50 @@ TEST_F(ZpDataPathTest, IncompleteCopyKeepsTheOldFolder)
     EXPECT_EQ(Read("Zephane/ZpEqualizer/Style.cfg"), "old style");
     EXPECT_EQ(Read("ZpEqualizer/Style.cfg"), "old style"); // not deleted: the link was not copied
     EXPECT_TRUE(fs::is_symlink(At("ZpEqualizer/loop")));
+}
+
+// The module's own resources: a pack made by an independent writer (Python), embedded or beside
+// the program.
+TEST(ZpLibrary, ResourcePackEmbeddedOrBeside)
+{
+    ModuleScope scope;
+    const char* data = std::getenv("ZP_TEST_DATA");
+    if (data == nullptr)
+        GTEST_SKIP() << "ZP_TEST_DATA not set";
+    const ZpString packFile = ZpJoinPath(ZpString::FromUTF8(data), "io/pack_python.zprf");
+    std::ifstream in(native(ZpNormalizePath(packFile)), std::ios::binary);
+    ASSERT_TRUE(in.good()) << u8(packFile);
+    static std::vector<uint8_t> bytes;
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(bytes.empty());
+
+    // Nothing embedded, nothing beside: empty resources, and the module works.
+    ZpModule* module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    ASSERT_NE(ZpGetModuleResourceLibrary(module), nullptr);
+    EXPECT_EQ(ZpGetModuleResourceLibrary(module)->GetResourceCount(), 0);
+    const ZpString beside = ZpChangeExtension(module->GetPath(), "zprf");
+    ZpDestroyModuleInstance();
+
+    ZpEmbeddedResourcePack = ZpEmbeddedResourcePackData{bytes.data(), static_cast<int32_t>(bytes.size())};
+    module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    const int32_t count = ZpGetModuleResourceLibrary(module)->GetResourceCount();
+    EXPECT_GT(count, 0);
+    ZpDestroyModuleInstance();
+    ZpEmbeddedResourcePack = ZpEmbeddedResourcePackData();
+
+    fs::copy_file(native(ZpNormalizePath(packFile)), native(beside), fs::copy_options::overwrite_existing);
+    module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(ZpGetModuleResourceLibrary(module)->GetResourceCount(), count);
+    ZpDestroyModuleInstance();
+
+    // A malformed pack beside the program: the module exists, with empty resources.
+    { std::ofstream(native(beside), std::ios::binary) << "not a pack"; }
+    module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(ZpGetModuleResourceLibrary(module)->GetResourceCount(), 0);
+    ZpDestroyModuleInstance();
+    fs::remove(native(beside));
 }
