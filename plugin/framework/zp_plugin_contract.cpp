@@ -2,8 +2,6 @@
 
 #include "dsp/kernels/zp_vector_kernels.h"
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 
 ZpPluginArguments::ZpPluginArguments(int32_t kind1, intptr_t value1, int32_t kind2, intptr_t value2, int32_t kind3,
@@ -149,37 +147,6 @@ ZpEffectParameter* ZpEffectDescription::GetRecord(int32_t index) const
     if ((mFlags0 & kPointerRecords) != 0)
         return mRecordPointers[static_cast<size_t>(index)];
     return &mRecords[index];
-}
-
-// ---------------------------------------------------------------- shared random sequence
-
-namespace {
-
-std::atomic<uint32_t>& RandomState()
-{
-    static std::atomic<uint32_t> state{static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count())};
-    return state;
-}
-
-} // namespace
-
-int32_t ZpFrameworkRandom()
-{
-    std::atomic<uint32_t>& state = RandomState();
-    uint32_t current = state.load(std::memory_order_relaxed);
-    uint32_t next;
-    do
-    {
-        next = current * 214013u + 2531011u;
-    } while (!state.compare_exchange_weak(current, next, std::memory_order_relaxed));
-    return static_cast<int32_t>((next >> 16) & 0x7fffu);
-}
-
-uint32_t ZpFrameworkRandomState()
-{
-    return RandomState().load(std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------- ZpPlugin

@@ -7,6 +7,7 @@
 #include "core/zp_lock.h"
 #include "core/zp_object.h"
 #include "core/zp_string.h"
+#include "plugin/framework/zp_framework_random.h"
 
 #include <cstdint>
 #include <vector>
@@ -266,10 +267,6 @@ enum ZpPluginHostCode : int32_t
     kZpHostBlockSizeLimitChanged = 7,
 };
 
-// Draw from the library's shared pseudo-random sequence: s = s * 214013 + 2531011, (s >> 16) & 0x7fff.
-int32_t ZpFrameworkRandom();
-// Bit 16 of the shared state after the last draw (the boolean draws of Randomize).
-uint32_t ZpFrameworkRandomState();
 
 // Base of every product effect.
 class ZpPlugin : public ZpEventTarget

@@ -1,6 +1,8 @@
 #include "plugin/framework/zp_plugin_module.h"
 
+#include "core/zp_library.h"
 #include "core/zp_lock.h"
+#include "core/zp_module.h"
 
 #include <atomic>
 
@@ -28,28 +30,31 @@ int32_t ZpFourCharacterId(const char* text)
 
 void ZpEnsurePluginModule()
 {
-    if (sModuleReady.load())
-        return;
-    ZpLockGuard guard(ModuleLock(), -1);
-    // The library module and its global resources are created here once the module layer provides
-    // them; until then there is nothing to load.
-    sModuleReady.store(true);
+    ZpEnsureModule();
 }
 
 void ZpPluginInstanceCreated()
 {
     ZpLockGuard guard(ModuleLock(), -1);
     sInstances.fetch_add(1);
+    if (ZpModule* module = ZpEnsureModule())
+        module->AddInstance();
     sModuleReady.store(true);
 }
 
 void ZpPluginInstanceDestroyed()
 {
     ZpLockGuard guard(ModuleLock(), -1);
-    if (sInstances.load() > 0 && sInstances.fetch_sub(1) == 1 && sModuleReady.load())
+    if (sInstances.load() <= 0)
+        return;
+    if (ZpModule* module = ZpModuleInstance.load())
+        module->ReleaseInstance();
+    if (sInstances.fetch_sub(1) == 1 && sModuleReady.load())
     {
+        // The last instance of either interface: the module goes.
         sModuleReady.store(false);
         sReleases.fetch_add(1);
+        ZpDestroyModuleInstance();
     }
 }
 

@@ -22,7 +22,7 @@ const ZpPluginProductInfo& GetPluginProductInfo();
 // The four characters packed with the first in the most significant byte.
 int32_t ZpFourCharacterId(const char* text);
 
-// Makes sure the library's module exists; serialised, safe from any thread.
+// Makes sure the library's module exists (created and initialised once); safe from any thread.
 void ZpEnsurePluginModule();
 // Raised by every adapter constructor and lowered by every destructor; when the count falls to 0
 // the module instance goes. A file used through both interfaces keeps its module while any
