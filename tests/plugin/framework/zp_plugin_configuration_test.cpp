@@ -1,0 +1,90 @@
+#include "plugin/framework/zp_plugin_configuration.h"
+
+#include "core/zp_file_system.h"
+#include "core/zp_path.h"
+#include "io/zp_xml_item.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+// Points the user's application-data folder at an empty folder of the test's own.
+class ConfigurationFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFolder = ZpJoinPath(ZpGetSystemPath(kZpTemporaryFolder),
+                             ZpString("zp_plugin_configuration_").Concat(ZpString::FromInteger(::testing::UnitTest::GetInstance()->random_seed())));
+        if (ZpPathExists(mFolder))
+            ZpDeletePath(mFolder, false);
+        ZpCreatePath(mFolder);
+        ZpSetSystemPathOverride(kZpUserAppData, mFolder);
+    }
+    void TearDown() override
+    {
+        ZpSetSystemPathOverride(kZpUserAppData, ZpString());
+        ZpDeletePath(mFolder, false);
+    }
+    void Write(const ZpString& path, const char* text)
+    {
+        std::ofstream out(path.ToUTF8String(), std::ios::binary);
+        out << text;
+    }
+    ZpString mFolder;
+};
+
+} // namespace
+
+TEST_F(ConfigurationFixture, DefaultsWithoutFileAndFlagsByLowByte)
+{
+    EXPECT_FALSE(IsSurroundEnabled());
+    EXPECT_TRUE(IsConfirmationEnabled());
+    struct Case
+    {
+        const char* value;
+        bool on;
+    } cases[] = {{"1", true}, {"2", true}, {"256", false}, {"abc", false}, {"0", false}};
+    for (const Case& c : cases)
+    {
+        Write(GetPluginConfigurationPath(),
+              (std::string("<Configuration Surround=\"") + c.value + "\"/>").c_str());
+        EXPECT_EQ(IsSurroundEnabled(), c.on) << c.value;
+    }
+    SetConfirmationEnabled(false);
+    EXPECT_FALSE(IsConfirmationEnabled());
+    SetSurroundEnabled(true);
+    EXPECT_TRUE(IsSurroundEnabled());
+    EXPECT_FALSE(IsConfirmationEnabled());
+}
+
+TEST_F(ConfigurationFixture, DefaultEditorSizesPerProduct)
+{
+    int32_t w = -1, h = -1;
+    GetDefaultEditorSize("ZpEqualizer", w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    SetDefaultEditorSize("ZpEqualizer", 800, 600);
+    SetDefaultEditorSize("ZpTuner", 300, 200);
+    GetDefaultEditorSize("ZpEqualizer", w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    GetDefaultEditorSize("ZpTuner", w, h);
+    EXPECT_EQ(w, 300);
+    Write(GetGlobalConfigurationPath(), "<Configuration DefaultSizeZpEqualizer=\"640;480\" DefaultSizeZpTuner=\"x,y\"/>");
+    GetDefaultEditorSize("ZpEqualizer", w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    GetDefaultEditorSize("ZpTuner", w, h);
+    EXPECT_EQ(w, 0);
+    // A file that does not parse gives no size, and saving rewrites it well-formed.
+    Write(GetGlobalConfigurationPath(), "<Configuration <<<");
+    GetDefaultEditorSize("ZpEqualizer", w, h);
+    EXPECT_EQ(w, 0);
+    SetDefaultEditorSize("ZpEqualizer", 10, 20);
+    ZpXmlItem item;
+    item.LoadFromFile(GetGlobalConfigurationPath());
+    EXPECT_EQ(item.GetAttribute("DefaultSizeZpEqualizer", "").ToUTF8String(), "10,20");
+}
