@@ -2,6 +2,7 @@
 
 #include "core/zp_exception.h"
 #include "core/zp_formatter.h"
+#include "io/zp_xml_item.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +10,6 @@
 namespace {
 
 constexpr const char* kNoTime = nullptr;
-
-std::string AttributeName(const ZpEffectParameter& record, const char* suffix = "")
-{
-    std::string name = "parameter";
-    name += record.mKey.ToUTF8String();
-    name += suffix;
-    return name;
-}
 
 } // namespace
 
@@ -354,86 +347,21 @@ void ZpAudioEffectPluginToAudioPluginAdapter::UpdateEditor()
 
 void ZpAudioEffectPluginToAudioPluginAdapter::StoreRecords(ZpSettingsDocument& document, bool store)
 {
-    ZpEffectDescription& description = mProduct->GetDescription();
-    const int32_t count = description.mRecords != nullptr ? description.mRecordCount : 0;
-    for (int32_t i = 0; i < count; i++)
+    // The product stores its records (and whatever it adds) as attributes of a "settings" item.
+    ZpXmlItem item("settings");
+    if (store)
     {
-        ZpEffectParameter& r = description.mRecords[i];
-        const std::string name = AttributeName(r);
-        switch (r.mKind)
+        mProduct->StoreParameters(&item);
+        for (int32_t i = 0; i < item.GetAttributeCount(); i++)
         {
-        case kZpParameterReal:
-            if (store)
-                document.SetReal(name.c_str(), r.mReal.mValue);
-            else
-            {
-                const double fallback = ZpString::FromDouble(r.mReal.mDefault, 6).ToDouble();
-                const double v = document.GetReal(name.c_str(), fallback);
-                r.mReal.mValue = std::clamp(v, r.mReal.mMinimum, r.mReal.mMaximum);
-            }
-            break;
-        case kZpParameterInteger:
-            if (store)
-                document.SetInteger(name.c_str(), r.mInteger.mValue);
-            else
-                r.mInteger.mValue = static_cast<int32_t>(std::clamp<int64_t>(
-                    document.GetInteger(name.c_str(), r.mInteger.mDefault), r.mInteger.mMinimum, r.mInteger.mMaximum));
-            break;
-        case kZpParameterEnumeration:
-        {
-            const std::string enumName = AttributeName(r, "Enum");
-            const int32_t itemCount = r.mEnumeration.mItems != nullptr ? r.mEnumeration.mCount : 0;
-            if (store)
-            {
-                const int32_t v = r.mEnumeration.mValue;
-                document.SetText(enumName.c_str(), v >= 0 && v < itemCount ? ZpString::FromText(r.mEnumeration.mItems[v])
-                                                                           : ZpString());
-            }
-            else if (document.Has(enumName.c_str()))
-            {
-                r.mEnumeration.mLoadedByName = 1;
-                r.mEnumeration.mValue = r.mEnumeration.mDefault;
-                const ZpString text = document.GetText(enumName.c_str());
-                for (int32_t k = 0; k < itemCount; k++)
-                    if (ZpString::FromText(r.mEnumeration.mItems[k]).CompareNoCase(text) == 0)
-                    {
-                        r.mEnumeration.mValue = k;
-                        break;
-                    }
-            }
-            else
-            {
-                r.mEnumeration.mLoadedByName = 0;
-                r.mEnumeration.mValue = static_cast<int32_t>(
-                    std::clamp<int64_t>(document.GetInteger(name.c_str(), r.mEnumeration.mDefault), 0,
-                                        std::max(itemCount - 1, 0)));
-            }
-            break;
+            const ZpAttribute& attribute = item.GetAttributeAt(i);
+            document.SetText(attribute.mName.ToUTF8String().c_str(), attribute.mValue);
         }
-        case kZpParameterBoolean:
-            if (store)
-                document.SetInteger(name.c_str(), r.mBoolean.mValue != 0 ? 1 : 0);
-            else
-                r.mBoolean.mValue = document.GetInteger(name.c_str(), r.mBoolean.mDefault) != 0 ? 1 : 0;
-            break;
-        case kZpParameterSection:
-            if (r.mSection.mSwitch == nullptr)
-                break;
-            if (store)
-                document.SetInteger(name.c_str(), *r.mSection.mSwitch != 0 ? 1 : 0);
-            else
-                *r.mSection.mSwitch = document.GetInteger(name.c_str(), r.mSection.mSwitchDefault) != 0 ? 1 : 0;
-            break;
-        case kZpParameterText:
-            if (store)
-                document.SetText(name.c_str(), r.mTextValue);
-            else
-                r.mTextValue = document.GetText(name.c_str());
-            break;
-        default:
-            break;
-        }
+        return;
     }
+    for (int32_t i = 0; i < document.GetCount(); i++)
+        item.SetAttribute(document.GetNameAt(i), document.GetValueAt(i));
+    mProduct->LoadParameters(&item);
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::Store(ZpSettingsDocument& document, bool store)
@@ -485,9 +413,6 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Store(ZpSettingsDocument& document
             if (document.Has("upsampling"))
                 mUpsampling = static_cast<int32_t>(std::clamp<int64_t>(document.GetInteger("upsampling", 1), 1, 16));
             mHighQuality = document.GetInteger("hqupsampling", 1) != 0;
-            mProduct->SettingsLoaded();
-            mProduct->Update();
-            mProduct->ResetSmoothing();
         }
         InitProcessing();
     });

@@ -27,6 +27,12 @@ public:
     // Missing or non-finite gives the fallback.
     double GetReal(const char* name, double fallback) const;
     int32_t GetCount() const { return static_cast<int32_t>(mAttributes.size()); }
+    // Attribute i (0 .. count - 1) in name order.
+    ZpString GetNameAt(int32_t index) const { return ZpString::FromUTF8(mAttributes[static_cast<size_t>(index)].mName); }
+    ZpString GetValueAt(int32_t index) const
+    {
+        return ZpString::FromUTF8(mAttributes[static_cast<size_t>(index)].mValue);
+    }
     void Clear() { mAttributes.clear(); }
 
     // The compact XML text.
