@@ -377,11 +377,15 @@ void ZpAudioPluginVSTAdapter::PerformProcessing(float** inputs, float** outputs,
         ReadHostTime();
         // Regroup into eight slots per group; only the pointers the host declared are read.
         const int32_t w = std::clamp(mPlugin->mChannelsPerGroup, 1, 8);
-        float* in[ZpAudioPlugin::kChannelSlots] = {};
-        float* out[ZpAudioPlugin::kChannelSlots] = {};
         const int32_t hostInputs = std::min(cEffect.numInputs, mInputs);
         const int32_t inGroups = std::min(mInputs / w, ZpAudioPlugin::kGroups);
         const int32_t outGroups = std::min(mOutputs / w, ZpAudioPlugin::kGroups);
+        // Only the slots the plug-in reads are filled.
+        const int32_t slots = 8 * std::max({inGroups, outGroups, 1});
+        float* in[ZpAudioPlugin::kChannelSlots];
+        float* out[ZpAudioPlugin::kChannelSlots];
+        std::fill(in, in + slots, nullptr);
+        std::fill(out, out + slots, nullptr);
         if (inputs != nullptr)
             for (int32_t g = 0; g < inGroups; g++)
                 for (int32_t c = 0; c < 8; c++)

@@ -420,8 +420,11 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
         const int32_t w = std::clamp(mPlugin->mChannelsPerGroup, 1, 8);
         const int32_t inGroups = std::min(mPlugin->GetInputChannelCount() / w, ZpAudioPlugin::kGroups);
         const int32_t outGroups = std::min(mPlugin->GetOutputChannelCount() / w, ZpAudioPlugin::kGroups);
-        float* in[ZpAudioPlugin::kChannelSlots] = {};
-        float* out[ZpAudioPlugin::kChannelSlots] = {};
+        const int32_t slots = 8 * std::max({inGroups, outGroups, 1});
+        float* in[ZpAudioPlugin::kChannelSlots];
+        float* out[ZpAudioPlugin::kChannelSlots];
+        std::fill(in, in + slots, nullptr);
+        std::fill(out, out + slots, nullptr);
         const int32_t n = data.numSamples;
         for (int32_t g = 0; g < inGroups; g++)
         {
