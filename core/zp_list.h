@@ -324,6 +324,12 @@ public:
             target.mStorage.SwapWith(mStorage);
             return;
         }
+        if (mStorage.mCount == 0)
+        {
+            // Nothing to hand over (the storage may be null); the target stays as it is.
+            Clear(true);
+            return;
+        }
         target.mStorage.Grow(target.mStorage.mCount + mStorage.mCount);
         std::memcpy(target.mStorage.mItems + target.mStorage.mCount, mStorage.mItems,
                     static_cast<size_t>(mStorage.mCount) * sizeof(T*));

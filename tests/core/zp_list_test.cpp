@@ -270,25 +270,59 @@ TEST(ZpList, MoveItemClampsAndShifts)
 
 TEST(ZpList, MoveAllToTakesStorageOrAppends)
 {
-    std::vector<int> log;
-    ZpList<LoggedItem, 2> source;
-    Fill(source, 3, &log);
-    LoggedItem* const* storage = source.GetItems();
-    ZpList<LoggedItem, 2> target;
-    source.MoveAllTo(target);
-    EXPECT_EQ(target.GetItems(), storage) << "an empty target takes the storage itself";
-    EXPECT_EQ(target.GetCapacity(), 4);
-    EXPECT_EQ(source.GetCount(), 0);
-    EXPECT_EQ(source.GetCapacity(), 0);
-    EXPECT_EQ(source.GetItems(), nullptr);
+    struct Case
+    {
+        int mSource;
+        int mTarget;
+    };
+    const Case cases[] = {
+        {3, 0}, // an empty target takes the storage itself
+        {3, 3}, // appended after the target's own items
+        {0, 3}, // an empty source (no storage) leaves the target as it is
+        {0, 0}, {1, 4}, {5, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mSource << " into " << c.mTarget);
+        std::vector<int> log;
+        ZpList<LoggedItem, 2> source;
+        Fill(source, c.mSource, &log);
+        ZpList<LoggedItem, 2> target;
+        Fill(target, c.mTarget, &log, 100);
+        LoggedItem* const* storage = source.GetItems();
+        LoggedItem* const* targetStorage = target.GetItems();
+        const int32_t sourceCapacity = source.GetCapacity();
+        const int32_t targetCapacity = target.GetCapacity();
+        std::vector<int> expected = Ids(target);
+        for (int id : Ids(source))
+            expected.push_back(id);
 
-    ZpList<LoggedItem, 2> more;
-    Fill(more, 3, &log, 10);
-    more.MoveAllTo(target);
-    EXPECT_EQ(Ids(target), (std::vector<int>{0, 1, 2, 10, 11, 12}));
-    EXPECT_EQ(more.GetCount(), 0);
-    EXPECT_EQ(more.GetCapacity(), 0);
-    EXPECT_TRUE(log.empty());
+        source.MoveAllTo(target);
+        EXPECT_EQ(Ids(target), expected);
+        if (c.mTarget == 0)
+        {
+            EXPECT_EQ(target.GetItems(), storage);
+            EXPECT_EQ(target.GetCapacity(), sourceCapacity);
+        }
+        if (c.mSource == 0)
+        {
+            EXPECT_EQ(target.GetItems(), targetStorage);
+            EXPECT_EQ(target.GetCapacity(), targetCapacity);
+        }
+        EXPECT_EQ(source.GetCount(), 0);
+        EXPECT_EQ(source.GetCapacity(), 0);
+        EXPECT_EQ(source.GetItems(), nullptr);
+        EXPECT_TRUE(log.empty()) << "no item is destroyed on the way";
+    }
+
+    std::vector<int> log;
+    ZpList<LoggedItem, 2> three;
+    Fill(three, 3, &log);
+    ZpList<LoggedItem, 2> empty;
+    three.MoveAllTo(empty);
+    EXPECT_EQ(empty.GetCapacity(), 4);
+    empty.MoveAllTo(empty);
+    EXPECT_EQ(empty.GetCount(), 3);
 }
 
 TEST(ZpList, AppendCopiesCopiesRecords)
