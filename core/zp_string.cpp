@@ -2,6 +2,7 @@
 
 #include "core/zp_memory.h"
 #include "core/zp_string_internal.h"
+#include "core/zp_utf8_internal.h"
 
 #include <algorithm>
 #include <bit>
@@ -1404,75 +1405,45 @@ ZpMemoryBlock ZpString::ToWide(bool terminator) const
     return block;
 }
 
-namespace {
+namespace ZpLibraryInternals {
 
-// Encodes as the UTF-8 text codec does; put(byte) receives each byte.
-template <class Put>
-void encodeUTF8(const ZpString& text, Put&& put)
+ZpMemoryBlock ZpEncodeUTF8(const ZpString& text, bool terminator)
 {
-    char16_t high = 0;
     const int32_t n = text.GetLength();
-    for (int32_t i = 0; i < n; ++i)
+    ZpMemoryBlock block;
+    // A UTF-16 unit gives at most three bytes; a pair gives four for its two units.
+    block.AllocateData(3 * n + 1);
+    uint8_t* out = block.GetData();
+    int32_t used = 0;
+    ZpSurrogateJoiner joiner;
+    if (const char16_t* wide = text.GetWideChars())
     {
-        const char16_t c = text.GetChar(i);
-        uint32_t cp = c;
-        if (c >= 0xD800 && c <= 0xDBFF)
-        {
-            high = c; // held back; a following high surrogate replaces it
-            continue;
-        }
-        if (c >= 0xDC00 && c <= 0xDFFF)
-        {
-            if (high == 0)
-                continue; // a low surrogate without a high one is dropped
-            cp = 0x10000 + ((static_cast<uint32_t>(high) - 0xD800) << 10) + (c - 0xDC00u);
-        }
-        high = 0;
-        if (cp >= 0x10FE01 && cp <= 0x10FEFF)
-            put(static_cast<uint8_t>(cp & 0xFF)); // raw-byte character
-        else if (cp < 0x80)
-            put(static_cast<uint8_t>(cp));
-        else if (cp < 0x800)
-        {
-            put(static_cast<uint8_t>(0xC0 | (cp >> 6)));
-            put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-        }
-        else if (cp <= 0xFFFF)
-        {
-            put(static_cast<uint8_t>(0xE0 | (cp >> 12)));
-            put(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-            put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-        }
-        else
-        {
-            put(static_cast<uint8_t>(0xF0 | (cp >> 18)));
-            put(static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
-            put(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-            put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-        }
+        for (int32_t i = 0; i < n; ++i)
+            joiner.Feed(wide[i], [&](uint32_t cp) { used += ZpEncodeCodePointUTF8(cp, out + used); });
     }
+    else
+    {
+        for (int32_t i = 0; i < n; ++i)
+            used += ZpEncodeCodePointUTF8(text.GetChar(i), out + used);
+    }
+    if (terminator)
+        out[used++] = 0;
+    block.ResizeData(used);
+    return block;
 }
 
-} // namespace
+} // namespace ZpLibraryInternals
 
 ZpMemoryBlock ZpString::ToUTF8(bool terminator) const
 {
-    ZpMemoryBlock block;
-    block.AllocateData(3 * mLength + 1);
-    uint8_t* out = block.GetData();
-    int32_t n = 0;
-    encodeUTF8(*this, [&](uint8_t b) { out[n++] = b; });
-    if (terminator)
-        out[n++] = 0;
-    block.ResizeData(n);
-    return block;
+    return ZpLibraryInternals::ZpEncodeUTF8(*this, terminator);
 }
 
 std::string ZpString::ToUTF8String() const
 {
     std::string result;
     result.reserve(static_cast<size_t>(mLength));
-    encodeUTF8(*this, [&](uint8_t b) { result.push_back(static_cast<char>(b)); });
+    ZpLibraryInternals::ZpForEachUTF8Byte(*this, [&](uint8_t b) { result.push_back(static_cast<char>(b)); });
     return result;
 }
 

@@ -283,8 +283,8 @@ public:
     // The text as UTF-16: a block is wrapped without a copy (borrowed, valid while this string lives
     // unchanged); a literal is widened into an owned buffer.
     ZpMemoryBlock ToWide(bool terminator = false) const;
-    // UTF-8 as the UTF-8 text codec encodes it: surrogate pairs combine, unpaired surrogates are
-    // dropped, U+10FE01-U+10FEFF give their low byte.
+    // Standard UTF-8, the same bytes as the UTF-8 text codec writes: surrogate pairs combine into one
+    // code point, unpaired surrogates are dropped.
     ZpMemoryBlock ToUTF8(bool terminator = false) const;
     std::string ToUTF8String() const;
     std::u16string ToU16String() const;

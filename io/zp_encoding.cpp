@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/zp_memory.h"
+#include "core/zp_utf8_internal.h"
 #include "io/zp_charset_tables_internal.h"
 #include "io/zp_io_internal.h"
 
@@ -165,61 +166,6 @@ int32_t narrowLength(const ZpMemoryBlock& bytes)
     return zero != nullptr ? int32_t(static_cast<const uint8_t*>(zero) - data) : size;
 }
 
-// Encodes one code point as standard UTF-8 into out (room for 4 bytes); returns the count.
-inline int encodeCodePoint(uint32_t cp, uint8_t* out)
-{
-    if (cp < 0x80)
-    {
-        out[0] = uint8_t(cp);
-        return 1;
-    }
-    if (cp < 0x800)
-    {
-        out[0] = uint8_t(0xC0 | (cp >> 6));
-        out[1] = uint8_t(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000)
-    {
-        out[0] = uint8_t(0xE0 | (cp >> 12));
-        out[1] = uint8_t(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = uint8_t(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = uint8_t(0xF0 | (cp >> 18));
-    out[1] = uint8_t(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = uint8_t(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = uint8_t(0x80 | (cp & 0x3F));
-    return 4;
-}
-
-// Pairs surrogates: feed UTF-16 units, receive code points. An unpaired surrogate is dropped.
-class SurrogateJoiner
-{
-public:
-    template <class Emit>
-    void Feed(char16_t c, Emit&& emit)
-    {
-        if (c >= 0xD800 && c <= 0xDBFF)
-        {
-            mHigh = c;
-            return;
-        }
-        if (c >= 0xDC00 && c <= 0xDFFF)
-        {
-            if (mHigh != 0)
-                emit(0x10000 + ((uint32_t(mHigh) - 0xD800) << 10) + (uint32_t(c) - 0xDC00));
-            mHigh = 0;
-            return;
-        }
-        mHigh = 0;
-        emit(uint32_t(c));
-    }
-
-private:
-    char16_t mHigh = 0;
-};
-
 // Byte-at-a-time UTF-8 decoder shared by Decode and ReadLine.
 class UTF8Decoder
 {
@@ -292,22 +238,6 @@ private:
 } // namespace
 
 namespace ZpLibraryInternals {
-
-ZpMemoryBlock ZpEncodeUTF8(const ZpString& text, bool terminator)
-{
-    const int32_t n = text.GetLength();
-    ZpMemoryBlock block;
-    block.AllocateData(3 * n + 1);
-    uint8_t* out = block.GetData();
-    int32_t used = 0;
-    SurrogateJoiner joiner;
-    forEachChar(text,
-                [&](char16_t c) { joiner.Feed(c, [&](uint32_t cp) { used += encodeCodePoint(cp, out + used); }); });
-    if (terminator)
-        out[used++] = 0;
-    block.ResizeData(used);
-    return block;
-}
 
 ZpString ZpDecodeUTF8(const uint8_t* bytes, int32_t count)
 {
@@ -432,7 +362,7 @@ public:
 
     void Write(ZpTextOutputBuffer& output, const ZpString& text) const override
     {
-        SurrogateJoiner joiner;
+        ZpSurrogateJoiner joiner;
         forEachChar(text, [&](char16_t c) {
             if (c < 0x80)
             {
@@ -441,7 +371,7 @@ public:
             }
             joiner.Feed(c, [&](uint32_t cp) {
                 output.MakeRoom(4);
-                output.mLength += encodeCodePoint(cp, output.mData + output.mLength);
+                output.mLength += ZpEncodeCodePointUTF8(cp, output.mData + output.mLength);
             });
         });
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/zp_string.h"
+#include "core/zp_utf8_internal.h"
 #include "io/zp_stream.h"
 
 // Bytes read from a stream for a text reader's codec.
@@ -78,9 +79,9 @@ public:
 
 namespace ZpLibraryInternals {
 
-// Standard UTF-8 of the text: surrogate pairs combine into one code point, unpaired surrogates
-// are dropped.
-ZpMemoryBlock ZpEncodeUTF8(const ZpString& text, bool terminator);
+// ZpEncodeUTF8 (standard UTF-8 of a string; unpaired surrogates dropped) is shared with ZpString and
+// lives in core/zp_utf8_internal.h.
+
 // Decodes UTF-8 as the UTF-8 codec does.
 ZpString ZpDecodeUTF8(const uint8_t* bytes, int32_t count);
 

@@ -870,7 +870,13 @@ TEST(ZpString, Utf8CodecRulesForBrokenInput)
     };
     for (const DecodeCase& c : decode)
         EXPECT_EQ(ZpString::FromUTF8(c.mBytes).ToU16String(), c.mText);
+}
 
+TEST(ZpString, Utf8EncodingMatchesPython)
+{
+    // Bytes from Python, reading the UTF-16 units as the string holds them:
+    //   text.encode("utf-16-le", "surrogatepass").decode("utf-16-le", "ignore").encode("utf-8")
+    // so surrogate pairs combine and unpaired surrogates are dropped.
     struct EncodeCase
     {
         std::u16string mText;
@@ -882,12 +888,42 @@ TEST(ZpString, Utf8CodecRulesForBrokenInput)
          "a"},                                       // unpaired high surrogate dropped
         {u"a\xDC00", "a"},                           // low surrogate without a high one dropped
         {u"\xD800\xD83C\xDFB5", "\xF0\x9F\x8E\xB5"}, // a second high surrogate replaces the first
-        {u"\xDBFF\xDE41", "\x41"},                   // U+10FE41: a raw byte
-        {u"x\xD800", "x"},                           // held surrogate at the end dropped
+        {u"\xD800\xD800\xDC00", "\xF0\x90\x80\x80"},
+        {u"\xDC00\xD800", ""},
+        {u"x\xD800", "x"}, // held surrogate at the end dropped
         {u"\u07FF\u0800", "\xDF\xBF\xE0\xA0\x80"},
+        {u"\uFFFF\U00010000", "\xEF\xBF\xBF\xF0\x90\x80\x80"},
+        // The top of the last plane is ordinary text: four bytes each, never a single raw byte.
+        {u"\U0010FE41", "\xF4\x8F\xB9\x81"},
+        {u"\U0010FE01\U0010FE80\U0010FEFF", "\xF4\x8F\xB8\x81\xF4\x8F\xBA\x80\xF4\x8F\xBB\xBF"},
+        {u"\U0010FE00\U0010FF00\U0010FFFF", "\xF4\x8F\xB8\x80\xF4\x8F\xBC\x80\xF4\x8F\xBF\xBF"},
     };
     for (const EncodeCase& c : encode)
-        EXPECT_EQ(ZpString::FromU16(c.mText).ToUTF8String(), c.mBytes);
+    {
+        const ZpString text = ZpString::FromU16(c.mText);
+        EXPECT_EQ(text.ToUTF8String(), c.mBytes);
+        const ZpMemoryBlock block = text.ToUTF8(true);
+        ASSERT_EQ(block.GetSize(), static_cast<int32_t>(c.mBytes.size()) + 1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.GetData()), c.mBytes.size()), c.mBytes);
+        EXPECT_EQ(block.GetData()[c.mBytes.size()], 0);
+    }
+}
+
+TEST(ZpString, Utf8RoundTripKeepsTheLastPlane)
+{
+    // Every code point of U+10FE00-U+10FFFF survives a trip through UTF-8.
+    std::u16string text;
+    for (char32_t cp = 0x10FE00; cp <= 0x10FFFF; ++cp)
+    {
+        text += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        text += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+    const ZpString original = ZpString::FromU16(text);
+    EXPECT_EQ(ZpString::FromUTF8(original.ToUTF8String()).ToU16String(), text);
+    const ZpMemoryBlock block = original.ToUTF8();
+    EXPECT_EQ(block.GetSize(), 4 * 512);
+    const std::string bytes(reinterpret_cast<const char*>(block.GetData()), static_cast<size_t>(block.GetSize()));
+    EXPECT_EQ(ZpString::FromUTF8(bytes).ToU16String(), text);
 }
 
 TEST(ZpString, StreamsAsUtf8)
