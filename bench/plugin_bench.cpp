@@ -110,9 +110,8 @@ void Oversampling(benchmark::State& state)
         channel.Downsample(output.data(), n, false);
         benchmark::DoNotOptimize(output.data());
     }
-    state.counters["ns_per_host_sample"] =
-        benchmark::Counter(static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+    state.counters["ns_per_host_sample"] = benchmark::Counter(
+        static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetLabel(fir ? "FIR" : "cubic");
 }
 BENCHMARK(Oversampling)->ArgsProduct({{2, 4, 8, 16}, {1, 0}});
@@ -132,9 +131,8 @@ void FirOverlapAdd(benchmark::State& state)
         ZpFirConvolution::Process(kernel, convolution, data.data(), data.data(), n);
         benchmark::DoNotOptimize(data.data());
     }
-    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(n) * 1e-9,
-                                                         benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = benchmark::Counter(
+        static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(FirOverlapAdd)->Arg(513)->Arg(2049);
 
@@ -158,9 +156,8 @@ void FirDirect(benchmark::State& state)
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(n) * 1e-9,
-                                                         benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = benchmark::Counter(
+        static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(FirDirect)->Arg(513)->Arg(2049);
 

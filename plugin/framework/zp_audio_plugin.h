@@ -56,7 +56,7 @@ class ZpAudioPlugin : public ZpMIDIProcessor
 public:
     static constexpr int32_t kChannelSlots = 128;
     static constexpr int32_t kGroups = 16;
-    static constexpr int32_t kMaxBlock = 16384;          // longer host blocks are processed in pieces
+    static constexpr int32_t kMaxBlock = 16384;           // longer host blocks are processed in pieces
     static constexpr int32_t kMaxProcessingRate = 768000; // the oversampled rate never exceeds this
 
     // One run of consecutive global parameter indexes.
@@ -209,6 +209,9 @@ public:
     void LowerReinitialisation() { mReinitialising.fetch_sub(1); }
 
     ZpString GetCompactName() const;
+    // The default editor size stored for this product ("GlobalConfiguration.xml"); 0 by 0 when none.
+    void GetDefaultEditorSize(int32_t& width, int32_t& height) const;
+    void SetDefaultEditorSize(int32_t width, int32_t height) const;
 
     // ---- fields shared with the host adapters
     ZpString mProductName;

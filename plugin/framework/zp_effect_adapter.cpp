@@ -34,11 +34,16 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ProductValue(cons
 {
     switch (r.mKind)
     {
-    case kZpParameterReal: return r.mReal.mValue;
-    case kZpParameterInteger: return r.mInteger.mValue;
-    case kZpParameterEnumeration: return r.mEnumeration.mValue;
-    case kZpParameterBoolean: return r.mBoolean.mValue != 0 ? 1.0 : 0.0;
-    default: return 0.0;
+    case kZpParameterReal:
+        return r.mReal.mValue;
+    case kZpParameterInteger:
+        return r.mInteger.mValue;
+    case kZpParameterEnumeration:
+        return r.mEnumeration.mValue;
+    case kZpParameterBoolean:
+        return r.mBoolean.mValue != 0 ? 1.0 : 0.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -87,7 +92,8 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::FromNormalised(co
         return r.mReal.mMinimum + shaped * (r.mReal.mMaximum - r.mReal.mMinimum);
     }
     case kZpParameterInteger:
-        return r.mInteger.mMinimum + std::floor(x * (static_cast<double>(r.mInteger.mMaximum) - r.mInteger.mMinimum) + 0.5);
+        return r.mInteger.mMinimum +
+               std::floor(x * (static_cast<double>(r.mInteger.mMaximum) - r.mInteger.mMinimum) + 0.5);
     case kZpParameterEnumeration:
         return r.mEnumeration.mCount > 1 ? std::floor(x * (r.mEnumeration.mCount - 1) + 0.5) : 0.0;
     case kZpParameterBoolean:
@@ -105,11 +111,20 @@ void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::SetValue(int32_t in
     const double v = FromNormalised(*r, value);
     switch (r->mKind)
     {
-    case kZpParameterReal: r->mReal.mValue = v; break;
-    case kZpParameterInteger: r->mInteger.mValue = static_cast<int32_t>(v); break;
-    case kZpParameterEnumeration: r->mEnumeration.mValue = static_cast<int32_t>(v); break;
-    case kZpParameterBoolean: r->mBoolean.mValue = v > 0.5 ? 1 : 0; break;
-    default: break;
+    case kZpParameterReal:
+        r->mReal.mValue = v;
+        break;
+    case kZpParameterInteger:
+        r->mInteger.mValue = static_cast<int32_t>(v);
+        break;
+    case kZpParameterEnumeration:
+        r->mEnumeration.mValue = static_cast<int32_t>(v);
+        break;
+    case kZpParameterBoolean:
+        r->mBoolean.mValue = v > 0.5 ? 1 : 0;
+        break;
+    default:
+        break;
     }
     if (silent)
         return;
@@ -217,11 +232,16 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetDefaultValue(i
         return 0.5;
     switch (r->mKind)
     {
-    case kZpParameterReal: return ToNormalised(*r, r->mReal.mDefault);
-    case kZpParameterInteger: return ToNormalised(*r, r->mInteger.mDefault);
-    case kZpParameterEnumeration: return ToNormalised(*r, r->mEnumeration.mDefault);
-    case kZpParameterBoolean: return r->mBoolean.mDefault != 0 ? 1.0 : 0.0;
-    default: return 0.5;
+    case kZpParameterReal:
+        return ToNormalised(*r, r->mReal.mDefault);
+    case kZpParameterInteger:
+        return ToNormalised(*r, r->mInteger.mDefault);
+    case kZpParameterEnumeration:
+        return ToNormalised(*r, r->mEnumeration.mDefault);
+    case kZpParameterBoolean:
+        return r->mBoolean.mDefault != 0 ? 1.0 : 0.0;
+    default:
+        return 0.5;
     }
 }
 

@@ -45,8 +45,7 @@ void ZpMIDIProcessorBase::ProcessMonoMode(int32_t delta, double time, int32_t ch
             listener->ProcessMonoMode(delta, time, channel);
 }
 
-void ZpMIDIProcessorBase::ProcessAftertouch(int32_t delta, double time, int32_t channel, int32_t note,
-                                            double pressure)
+void ZpMIDIProcessorBase::ProcessAftertouch(int32_t delta, double time, int32_t channel, int32_t note, double pressure)
 {
     for (ZpMIDIProcessorBase* listener : mListeners)
         if (listener->Accepts(channel))
@@ -149,8 +148,8 @@ bool ZpMIDIProcessor::ProcessMIDIEvent(int32_t delta, const uint8_t* bytes)
     });
 }
 
-int32_t ZpMIDIProcessor::ProcessNotePerform(int32_t delta, double time, int32_t channel, int32_t note,
-                                            double velocity, bool on)
+int32_t ZpMIDIProcessor::ProcessNotePerform(int32_t delta, double time, int32_t channel, int32_t note, double velocity,
+                                            bool on)
 {
     return ZpGuardEntry("ZpMIDIProcessor::ProcessNotePerform", 0, [&]() -> int32_t {
         if (channel < 0 || channel >= kChannelSlots || note < 0 || note > 127)

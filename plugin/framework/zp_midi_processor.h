@@ -8,9 +8,9 @@
 // Host time information handed to the product with each block.
 struct ZpHostTimeInfo
 {
-    double mTempo = 120.0;       // beats per minute
-    double mSongPosition = 0.0;  // beats
-    double mBarStart = 0.0;      // beats
+    double mTempo = 120.0;      // beats per minute
+    double mSongPosition = 0.0; // beats
+    double mBarStart = 0.0;     // beats
     int32_t mNumerator = 4;
     int32_t mDenominator = 4;
 };
@@ -34,8 +34,7 @@ public:
     virtual void ProcessVolume(int32_t delta, double time, int32_t channel, double volume);
     virtual void ProcessPan(int32_t delta, double time, int32_t channel, double pan);
     virtual void ProcessPitchBend(int32_t delta, double time, int32_t channel, double bend);
-    virtual bool ProcessMIDIController(int32_t delta, double time, int32_t channel, int32_t controller,
-                                       double value);
+    virtual bool ProcessMIDIController(int32_t delta, double time, int32_t channel, int32_t controller, double value);
 
     void AddListener(ZpMIDIProcessorBase* listener);
     void RemoveListener(ZpMIDIProcessorBase* listener);
@@ -65,8 +64,7 @@ public:
     ZpMIDIProcessor();
 
     void ProcessAllNotesOff(int32_t delta, double time) override;
-    bool ProcessMIDIController(int32_t delta, double time, int32_t channel, int32_t controller,
-                               double value) override;
+    bool ProcessMIDIController(int32_t delta, double time, int32_t channel, int32_t controller, double value) override;
     // Raw 3-byte message; true when it was one of the handled kinds.
     virtual bool ProcessMIDIEvent(int32_t delta, const uint8_t* bytes);
     virtual void GenerateNoteEvent(int32_t delta, int32_t channel, int32_t note, double velocity, bool on);

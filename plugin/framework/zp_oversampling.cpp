@@ -280,8 +280,8 @@ void ZpOversamplingChannel::Upsample(const float* input, int32_t count)
             for (int32_t j = 0; j < q; j++)
             {
                 const float t = static_cast<float>(j) * step;
-                group[j] = p1 + t * ((p2 - p0) * 0.5f +
-                                     t * (p0 - 2.5f * p1 + 2.0f * p2 - p3 * 0.5f + t * (3.0f * (p1 - p2) + p3 - p0) * 0.5f));
+                group[j] = p1 + t * ((p2 - p0) * 0.5f + t * (p0 - 2.5f * p1 + 2.0f * p2 - p3 * 0.5f +
+                                                             t * (3.0f * (p1 - p2) + p3 - p0) * 0.5f));
             }
         }
         float history[3];

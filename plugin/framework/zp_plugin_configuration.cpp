@@ -4,6 +4,7 @@
 #include "core/zp_file_system.h"
 #include "core/zp_path.h"
 #include "io/zp_xml_item.h"
+#include "plugin/framework/zp_audio_plugin.h"
 
 namespace {
 
@@ -164,4 +165,14 @@ void SetDefaultEditorSize(const ZpString& compactName, int32_t width, int32_t he
     text.Append(ZpString::FromInteger(height));
     item.SetAttribute(SizeKey(compactName), text);
     SaveGlobalConfiguration(item);
+}
+
+void ZpAudioPlugin::GetDefaultEditorSize(int32_t& width, int32_t& height) const
+{
+    ::GetDefaultEditorSize(GetCompactName(), width, height);
+}
+
+void ZpAudioPlugin::SetDefaultEditorSize(int32_t width, int32_t height) const
+{
+    ::SetDefaultEditorSize(GetCompactName(), width, height);
 }

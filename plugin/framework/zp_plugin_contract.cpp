@@ -391,8 +391,8 @@ bool ZpAudioEffectPlugin::GetGainRamp(ZpEffectParameter& parameter, int32_t coun
     return moves;
 }
 
-void ZpAudioEffectPlugin::ApplyGain(ZpEffectParameter& parameter, float** channels, int32_t channelCount,
-                                    int32_t count, double* factor)
+void ZpAudioEffectPlugin::ApplyGain(ZpEffectParameter& parameter, float** channels, int32_t channelCount, int32_t count,
+                                    double* factor)
 {
     if (channels == nullptr || count <= 0)
         return;

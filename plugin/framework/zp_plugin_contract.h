@@ -230,8 +230,8 @@ public:
     ZpEffectDescription& operator=(const ZpEffectDescription&) = delete;
     ~ZpEffectDescription();
 
-    static constexpr uint8_t kUsesHostTime = 0x40;      // flag byte 0
-    static constexpr uint8_t kPointerRecords = 0x80;    // flag byte 0
+    static constexpr uint8_t kUsesHostTime = 0x40;         // flag byte 0
+    static constexpr uint8_t kPointerRecords = 0x80;       // flag byte 0
     static constexpr uint8_t kReportsGainReduction = 0x02; // flag byte 1
 
     // The records in use: the pointer arrays with kPointerRecords, else the contiguous array.
@@ -266,7 +266,6 @@ enum ZpPluginHostCode : int32_t
     kZpHostReconnectEditors = 6,
     kZpHostBlockSizeLimitChanged = 7,
 };
-
 
 // Base of every product effect.
 class ZpPlugin : public ZpEventTarget

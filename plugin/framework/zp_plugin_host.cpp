@@ -89,8 +89,8 @@ intptr_t ZpPlugin::CallHostDispatch(void* host, int32_t code, ZpPluginArguments*
 bool ZpAudioEffectPluginHost::Create()
 {
     ZpPluginArguments block(kZpArgumentValue, reinterpret_cast<intptr_t>(static_cast<ZpPluginHost*>(this)),
-                            kZpArgumentValue, reinterpret_cast<intptr_t>(&ZpPlugin::CallHostDispatch),
-                            kZpArgumentValue, 0, kZpArgumentValue, 0);
+                            kZpArgumentValue, reinterpret_cast<intptr_t>(&ZpPlugin::CallHostDispatch), kZpArgumentValue,
+                            0, kZpArgumentValue, 0);
     const intptr_t result = mInterface(mEffect, 0, &block);
     mEffect = reinterpret_cast<void*>(result);
     return result == 0;

@@ -85,11 +85,10 @@ bool ZpPlugin::LoadParameters(ZpXmlItem* item)
         }
         case kZpParameterInteger:
         {
-            const int64_t value =
-                item->GetAttribute(name, ZpString::FromInteger(r.mInteger.mDefault)).ToInteger(10);
-            r.mInteger.mValue = static_cast<int32_t>(
-                std::clamp<int64_t>(value, std::min(r.mInteger.mMinimum, r.mInteger.mMaximum),
-                                    std::max(r.mInteger.mMinimum, r.mInteger.mMaximum)));
+            const int64_t value = item->GetAttribute(name, ZpString::FromInteger(r.mInteger.mDefault)).ToInteger(10);
+            r.mInteger.mValue =
+                static_cast<int32_t>(std::clamp<int64_t>(value, std::min(r.mInteger.mMinimum, r.mInteger.mMaximum),
+                                                         std::max(r.mInteger.mMinimum, r.mInteger.mMaximum)));
             break;
         }
         case kZpParameterEnumeration:

@@ -14,14 +14,30 @@ void AppendEscaped(std::string& out, const std::string& text)
     for (char c : text)
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        case '\t': out += "&#9;"; break;
-        default: out += c; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        default:
+            out += c;
+            break;
         }
 }
 
@@ -182,9 +198,9 @@ void ZpSettingsDocument::SetReal(const char* name, double value)
 
 void ZpSettingsDocument::Remove(const char* name)
 {
-    mAttributes.erase(std::remove_if(mAttributes.begin(), mAttributes.end(),
-                                     [name](const Attribute& a) { return a.mName == name; }),
-                      mAttributes.end());
+    mAttributes.erase(
+        std::remove_if(mAttributes.begin(), mAttributes.end(), [name](const Attribute& a) { return a.mName == name; }),
+        mAttributes.end());
 }
 
 bool ZpSettingsDocument::Has(const char* name) const

@@ -12,7 +12,7 @@
 class ZpSettingsDocument
 {
 public:
-    static constexpr size_t kMaxStoredSize = 16 * 1024 * 1024;  // raw bytes accepted from a host
+    static constexpr size_t kMaxStoredSize = 16 * 1024 * 1024;   // raw bytes accepted from a host
     static constexpr size_t kMaxInflatedSize = 64 * 1024 * 1024; // document bytes after inflating
 
     void SetText(const char* name, const ZpString& value);
@@ -23,12 +23,16 @@ public:
     bool Has(const char* name) const;
     ZpString GetText(const char* name, const ZpString& fallback = ZpString()) const;
     // Missing, unparsable or out-of-range text gives the fallback.
-    int64_t GetInteger(const char* name, int64_t fallback, int64_t minimum = INT64_MIN, int64_t maximum = INT64_MAX) const;
+    int64_t GetInteger(const char* name, int64_t fallback, int64_t minimum = INT64_MIN,
+                       int64_t maximum = INT64_MAX) const;
     // Missing or non-finite gives the fallback.
     double GetReal(const char* name, double fallback) const;
     int32_t GetCount() const { return static_cast<int32_t>(mAttributes.size()); }
     // Attribute i (0 .. count - 1) in name order.
-    ZpString GetNameAt(int32_t index) const { return ZpString::FromUTF8(mAttributes[static_cast<size_t>(index)].mName); }
+    ZpString GetNameAt(int32_t index) const
+    {
+        return ZpString::FromUTF8(mAttributes[static_cast<size_t>(index)].mName);
+    }
     ZpString GetValueAt(int32_t index) const
     {
         return ZpString::FromUTF8(mAttributes[static_cast<size_t>(index)].mValue);

@@ -412,7 +412,8 @@ void ZpAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, 
 
 void ZpAudioPluginVSTAdapter::process(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    ZpGuardEntry("ZpAudioPluginVSTAdapter::process", [&]() { PerformProcessing(inputs, outputs, sampleFrames, false); });
+    ZpGuardEntry("ZpAudioPluginVSTAdapter::process",
+                 [&]() { PerformProcessing(inputs, outputs, sampleFrames, false); });
 }
 
 void ZpAudioPluginVSTAdapter::SendQueuedEvents()

@@ -2,8 +2,8 @@
 // The plug-in object a VST 2.4 host talks to: an AudioEffectX around one host-facing plug-in.
 
 #include "core/zp_lock.h"
-#include "plugin/framework/zp_audio_plugin.h"
 #include "platform/vst2/zp_audio_effect.h"
+#include "plugin/framework/zp_audio_plugin.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "plugin/vst3/zp_vst3_adapter.h"
 
 #include "core/zp_exception.h"
+#include "platform/vst3/zp_vst3_string.h"
 #include "plugin/framework/zp_effect_adapter.h"
 #include "plugin/framework/zp_plugin_module.h"
-#include "platform/vst3/zp_vst3_string.h"
 
 #include <algorithm>
 #include <cmath>

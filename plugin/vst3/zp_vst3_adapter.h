@@ -3,9 +3,9 @@
 // host-facing plug-in.
 
 #include "core/zp_lock.h"
-#include "plugin/framework/zp_audio_plugin.h"
 #include "platform/vst3/zp_vst3_component.h"
 #include "platform/vst3/zp_vst3_controller.h"
+#include "plugin/framework/zp_audio_plugin.h"
 
 #include <vector>
 

@@ -102,7 +102,8 @@ float Signal(int32_t channel, int32_t i)
     return static_cast<float>(0.5 * std::sin(0.01 * (i + 1) * (channel + 1)) + 0.1 * channel);
 }
 
-void RunBlocks(TestPlugin& plugin, int32_t total, int32_t block, std::vector<std::vector<float>>& result, int32_t channels = 2)
+void RunBlocks(TestPlugin& plugin, int32_t total, int32_t block, std::vector<std::vector<float>>& result,
+               int32_t channels = 2)
 {
     result.assign(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(total)));
     for (int32_t done = 0; done < total; done += block)
@@ -200,7 +201,8 @@ TEST(ZpAudioPlugin, ProcessedAndBypassedOutputsAreDelayedByTheReportedLatency)
             const double tolerance = bypass || c.factor == 1 ? 0.0 : (c.highQuality ? 2e-4 : 0.05);
             for (int32_t ch = 0; ch < 2; ch++)
                 for (int32_t i = c.latency + 300; i < 6000; i++)
-                    ASSERT_NEAR(out[static_cast<size_t>(ch)][static_cast<size_t>(i)], Signal(ch, i - c.latency), tolerance)
+                    ASSERT_NEAR(out[static_cast<size_t>(ch)][static_cast<size_t>(i)], Signal(ch, i - c.latency),
+                                tolerance)
                         << "delay " << c.delay << " x" << c.factor << " bypass " << bypass << " at " << i;
             if (bypass)
             {
@@ -255,13 +257,34 @@ TEST(ZpAudioPlugin, ChannelModesAgainstClosedForms)
             double el = 0, er = 0;
             switch (c.mode)
             {
-            case 0: el = g0 * l; er = g1 * r; break;
-            case 1: el = g0 * l; er = r; break;
-            case 2: el = l; er = g0 * r; break;
-            case 3: el = g0 * m + s; er = g0 * m - s; break;
-            case 4: el = m + g0 * s; er = m - g0 * s; break;
-            case 5: el = g0 * m + g1 * s; er = g0 * m - g1 * s; break;
-            case 6: el = g0 * l; er = -g1 * r; break;
+            case 0:
+                el = g0 * l;
+                er = g1 * r;
+                break;
+            case 1:
+                el = g0 * l;
+                er = r;
+                break;
+            case 2:
+                el = l;
+                er = g0 * r;
+                break;
+            case 3:
+                el = g0 * m + s;
+                er = g0 * m - s;
+                break;
+            case 4:
+                el = m + g0 * s;
+                er = m - g0 * s;
+                break;
+            case 5:
+                el = g0 * m + g1 * s;
+                er = g0 * m - g1 * s;
+                break;
+            case 6:
+                el = g0 * l;
+                er = -g1 * r;
+                break;
             }
             ASSERT_NEAR(out[0][static_cast<size_t>(i)], el, 1e-5) << "mode " << c.mode << " at " << i;
             ASSERT_NEAR(out[1][static_cast<size_t>(i)], er, 1e-5) << "mode " << c.mode << " at " << i;
@@ -276,7 +299,9 @@ TEST(ZpAudioPlugin, SubBlocksCutEvenly)
         int32_t count;
         int32_t limit;
         std::vector<int32_t> blocks;
-    } cases[] = {{1000, 256, {250, 250, 250, 250}}, {1001, 256, {250, 250, 250, 250, 1}}, {256, 256, {256}},
+    } cases[] = {{1000, 256, {250, 250, 250, 250}},
+                 {1001, 256, {250, 250, 250, 250, 1}},
+                 {256, 256, {256}},
                  {7, 3, {2, 2, 2, 1}}};
     for (const Case& c : cases)
     {
@@ -386,7 +411,8 @@ TEST(ZpAudioPlugin, EveryRateAndBlockGivesFiniteOutputWithoutSubnormals)
                 plugin.SetMaxBlockSize(16384);
                 plugin.SetUpsampling(factor, hq);
                 plugin.InitProcessing();
-                EXPECT_LE(static_cast<int64_t>(rate) * plugin.GetEffectiveUpsampling(), std::max(rate, ZpAudioPlugin::kMaxProcessingRate));
+                EXPECT_LE(static_cast<int64_t>(rate) * plugin.GetEffectiveUpsampling(),
+                          std::max(rate, ZpAudioPlugin::kMaxProcessingRate));
                 for (int32_t n : blocks)
                 {
                     Buffers in(2, std::max(n, 1)), out(2, std::max(n, 1));

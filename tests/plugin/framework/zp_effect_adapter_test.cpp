@@ -1,6 +1,6 @@
 #include "plugin/framework/zp_effect_adapter.h"
-#include "tests/plugin/test_product/zp_test_product.h"
 #include "support/zp_counting_hooks.h"
+#include "tests/plugin/test_product/zp_test_product.h"
 
 #include <gtest/gtest.h>
 
@@ -82,11 +82,12 @@ TEST(ZpSettingsDocument, MalformedTruncatedAndOversizedInputIsRefused)
         {},
         {0},
         {0x78, 0x9C},
-        std::vector<uint8_t>(compressed.begin(), compressed.begin() + static_cast<std::ptrdiff_t>(compressed.size() / 2)),
+        std::vector<uint8_t>(compressed.begin(),
+                             compressed.begin() + static_cast<std::ptrdiff_t>(compressed.size() / 2)),
     };
-    for (const char* text : {"garbage", "<other a=\"1\"/>", "<settings a=\"1\"", "<settings a=1/>",
-                             "<settings a=\"&bogus;\"/>", "<settings a=\"1\">no end", "<settingsa=\"1\"/>",
-                             "<settings a=\"&#0;\"/>", "<settings a=\"x\"b=\"y\"/>"})
+    for (const char* text :
+         {"garbage", "<other a=\"1\"/>", "<settings a=\"1\"", "<settings a=1/>", "<settings a=\"&bogus;\"/>",
+          "<settings a=\"1\">no end", "<settingsa=\"1\"/>", "<settings a=\"&#0;\"/>", "<settings a=\"x\"b=\"y\"/>"})
         bad.emplace_back(text, text + std::strlen(text));
     for (const auto& bytes : bad)
     {
@@ -104,7 +105,8 @@ TEST(ZpSettingsDocument, MalformedTruncatedAndOversizedInputIsRefused)
 
 TEST(ZpSettingsDocument, NumbersAreRangeCheckedAndFiniteOnly)
 {
-    const char* text = "<settings big=\"99999999999999999999\" nan=\"nan\" inf=\"inf\" neg=\"-5\" real=\"2.5\" word=\"abc\"/>";
+    const char* text =
+        "<settings big=\"99999999999999999999\" nan=\"nan\" inf=\"inf\" neg=\"-5\" real=\"2.5\" word=\"abc\"/>";
     ZpSettingsDocument document;
     ASSERT_TRUE(document.ParseXml(text, std::strlen(text)));
     EXPECT_EQ(document.GetInteger("big", 3), 3);

@@ -163,7 +163,8 @@ TEST(ZpOversamplingChannel, HighQualityRoundTripReproducesSineAfterLatency)
         }
         double worst = 0.0;
         for (int i = c.latency + 100; i < total; i++)
-            worst = std::max(worst, static_cast<double>(std::fabs(output[static_cast<size_t>(i)] - input[static_cast<size_t>(i - c.latency)])));
+            worst = std::max(worst, static_cast<double>(std::fabs(output[static_cast<size_t>(i)] -
+                                                                  input[static_cast<size_t>(i - c.latency)])));
         EXPECT_LT(worst, 1e-4) << c.rate << " x" << c.factor;
     }
 }
@@ -225,7 +226,8 @@ TEST(ZpOversamplingChannel, CubicWithLowPassKeepsLowFrequencySine)
     const double delay = 2.0 + std::sqrt(2.0) / (2.0 * kPi * 0.49 * 44100.0) * 44100.0;
     double worst = 0.0;
     for (int i = 1000; i < total; i++)
-        worst = std::max(worst, std::fabs(output[static_cast<size_t>(i)] - std::sin(2.0 * kPi * 500.0 * (i - delay) / 44100.0)));
+        worst = std::max(
+            worst, std::fabs(output[static_cast<size_t>(i)] - std::sin(2.0 * kPi * 500.0 * (i - delay) / 44100.0)));
     EXPECT_LT(worst, 2e-3);
 }
 

@@ -1,4 +1,5 @@
 #include "plugin/framework/zp_plugin_configuration.h"
+#include "plugin/framework/zp_audio_plugin.h"
 
 #include "core/zp_file_system.h"
 #include "core/zp_path.h"
@@ -17,7 +18,8 @@ protected:
     void SetUp() override
     {
         mFolder = ZpJoinPath(ZpGetSystemPath(kZpTemporaryFolder),
-                             ZpString("zp_plugin_configuration_").Concat(ZpString::FromInteger(::testing::UnitTest::GetInstance()->random_seed())));
+                             ZpString("zp_plugin_configuration_")
+                                 .Concat(ZpString::FromInteger(::testing::UnitTest::GetInstance()->random_seed())));
         if (ZpPathExists(mFolder))
             ZpDeletePath(mFolder, false);
         ZpCreatePath(mFolder);
@@ -49,8 +51,7 @@ TEST_F(ConfigurationFixture, DefaultsWithoutFileAndFlagsByLowByte)
     } cases[] = {{"1", true}, {"2", true}, {"256", false}, {"abc", false}, {"0", false}};
     for (const Case& c : cases)
     {
-        Write(GetPluginConfigurationPath(),
-              (std::string("<Configuration Surround=\"") + c.value + "\"/>").c_str());
+        Write(GetPluginConfigurationPath(), (std::string("<Configuration Surround=\"") + c.value + "\"/>").c_str());
         EXPECT_EQ(IsSurroundEnabled(), c.on) << c.value;
     }
     SetConfirmationEnabled(false);
@@ -73,7 +74,8 @@ TEST_F(ConfigurationFixture, DefaultEditorSizesPerProduct)
     EXPECT_EQ(h, 600);
     GetDefaultEditorSize("ZpTuner", w, h);
     EXPECT_EQ(w, 300);
-    Write(GetGlobalConfigurationPath(), "<Configuration DefaultSizeZpEqualizer=\"640;480\" DefaultSizeZpTuner=\"x,y\"/>");
+    Write(GetGlobalConfigurationPath(),
+          "<Configuration DefaultSizeZpEqualizer=\"640;480\" DefaultSizeZpTuner=\"x,y\"/>");
     GetDefaultEditorSize("ZpEqualizer", w, h);
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
@@ -87,4 +89,20 @@ TEST_F(ConfigurationFixture, DefaultEditorSizesPerProduct)
     ZpXmlItem item;
     item.LoadFromFile(GetGlobalConfigurationPath());
     EXPECT_EQ(item.GetAttribute("DefaultSizeZpEqualizer", "").ToUTF8String(), "10,20");
+}
+
+TEST_F(ConfigurationFixture, PluginSizeKeyIgnoresBlanksInTheName)
+{
+    struct Named : ZpAudioPlugin
+    {
+        void Process(float**, float**, int32_t) override {}
+    } plugin;
+    plugin.mProductName = "Zp Equal izer";
+    plugin.SetDefaultEditorSize(450, 520);
+    int32_t w = 0, h = 0;
+    GetDefaultEditorSize("ZpEqualizer", w, h);
+    EXPECT_EQ(w, 450);
+    EXPECT_EQ(h, 520);
+    plugin.GetDefaultEditorSize(w, h);
+    EXPECT_EQ(w, 450);
 }

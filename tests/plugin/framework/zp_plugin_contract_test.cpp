@@ -1,6 +1,6 @@
+#include "io/zp_xml_item.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "plugin/framework/zp_plugin_host.h"
-#include "io/zp_xml_item.h"
 
 #include <memory>
 
@@ -102,8 +102,8 @@ TEST(ZpPluginArguments, DeletesOwnedSlotsOnly)
     int deleted = 0;
     OwnedMark borrowed(&deleted);
     {
-        ZpPluginArguments block(kZpArgumentOwned, reinterpret_cast<intptr_t>(new OwnedMark(&deleted)),
-                                kZpArgumentValue, reinterpret_cast<intptr_t>(&borrowed), kZpArgumentOwned, 0);
+        ZpPluginArguments block(kZpArgumentOwned, reinterpret_cast<intptr_t>(new OwnedMark(&deleted)), kZpArgumentValue,
+                                reinterpret_cast<intptr_t>(&borrowed), kZpArgumentOwned, 0);
     }
     EXPECT_EQ(deleted, 1);
 }
@@ -185,7 +185,8 @@ TEST(ZpAudioEffectPlugin, GainRampOfDecibelAndLinearRecords)
     EXPECT_NEAR(start, 10.0, 1e-12);
 
     ZpEffectParameter linear;
-    ZpEffectParameter::SetupFloat(linear, "Level", "Level", "", 0.0, 2.0, 1.0, "", &ZpAudioEffectPlugin::LinearAmplitudeText);
+    ZpEffectParameter::SetupFloat(linear, "Level", "Level", "", 0.0, 2.0, 1.0, "",
+                                  &ZpAudioEffectPlugin::LinearAmplitudeText);
     linear.mReal.mValue = 0.0;
     float samples[4] = {1, 1, 1, 1};
     float* channels[1] = {samples};

@@ -13,7 +13,6 @@
 
 using namespace Vst2;
 
-
 namespace {
 
 // A recording host.
@@ -124,7 +123,8 @@ TEST_F(Vst2Fixture, DescribesThePlugin)
     EXPECT_EQ(effect->numParams, 5);
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
-    EXPECT_EQ(effect->flags & (effFlagsCanReplacing | effFlagsProgramChunks), effFlagsCanReplacing | effFlagsProgramChunks);
+    EXPECT_EQ(effect->flags & (effFlagsCanReplacing | effFlagsProgramChunks),
+              effFlagsCanReplacing | effFlagsProgramChunks);
     EXPECT_EQ(effect->flags & effFlagsHasEditor, 0);
     EXPECT_EQ(effect->initialDelay, ZpTestProduct::kLatency);
     EXPECT_EQ(ZpGetPluginInstanceCount(), 1);
@@ -138,8 +138,8 @@ TEST_F(Vst2Fixture, TextsAreBoundedAndIndexesChecked)
         VstInt32 index;
         const char* expected;
         size_t limit;
-    } cases[] = {{effGetParamName, 0, "Gain", 8},       {effGetParamDisplay, 0, "0.00 dB", 8},
-                 {effGetParamDisplay, 2, "Linear", 8},  {effGetEffectName, 0, "ZpTestProduct", 32},
+    } cases[] = {{effGetParamName, 0, "Gain", 8},        {effGetParamDisplay, 0, "0.00 dB", 8},
+                 {effGetParamDisplay, 2, "Linear", 8},   {effGetEffectName, 0, "ZpTestProduct", 32},
                  {effGetVendorString, 0, "Zephane", 64}, {effGetProductString, 0, "ZpTestProduct", 64}};
     for (const Case& c : cases)
     {
@@ -169,8 +169,8 @@ TEST_F(Vst2Fixture, CanDoTable)
     {
         const char* text;
         VstIntPtr answer;
-    } cases[] = {{"receiveVstMidiEvent", 1},   {"receiveVstEvents", 1}, {"sendVstMidiEvent", -1}, {"bypass", -1},
-                 {"receiveVstMidiEvent ", 0},  {"plugAsSend", 1},       {"canMono", 1},           {"", 0},
+    } cases[] = {{"receiveVstMidiEvent", 1},  {"receiveVstEvents", 1}, {"sendVstMidiEvent", -1}, {"bypass", -1},
+                 {"receiveVstMidiEvent ", 0}, {"plugAsSend", 1},       {"canMono", 1},           {"", 0},
                  {"receiveVstTimeInfo", 1}};
     for (const Case& c : cases)
     {

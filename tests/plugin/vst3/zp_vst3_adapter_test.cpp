@@ -1,7 +1,7 @@
 #include "plugin/framework/zp_plugin_module.h"
+#include "plugin/vst2/zp_vst2_entry.h"
 #include "plugin/vst3/zp_vst3_adapter.h"
 #include "plugin/vst3/zp_vst3_factory.h"
-#include "plugin/vst2/zp_vst2_entry.h"
 #include "tests/plugin/test_product/zp_test_product.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,8 @@ public:
     virtual ~HostObject() = default;
     tresult PLUGIN_API queryInterface(const TUID queryIid, void** obj) override
     {
-        if (queryInterfaceAs<I>(this, queryIid, obj) || queryInterfaceAs<FUnknown>(static_cast<I*>(this), queryIid, obj))
+        if (queryInterfaceAs<I>(this, queryIid, obj) ||
+            queryInterfaceAs<FUnknown>(static_cast<I*>(this), queryIid, obj))
             return kResultOk;
         *obj = nullptr;
         return kNoInterface;
@@ -328,8 +329,9 @@ TEST_F(Vst3Fixture, MidiMappingAndControllerIds)
     EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, -1, id), kResultFalse);
     mapping->release();
     EXPECT_EQ(controller->setParamNormalized(10129, 0.75), kResultOk);
-    EXPECT_NEAR(static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin()->GetPitchBend(),
-                0.5, 1e-12);
+    EXPECT_NEAR(
+        static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin()->GetPitchBend(), 0.5,
+        1e-12);
     EXPECT_EQ(controller->getParamNormalized(10007), 0.0);
 }
 
@@ -468,8 +470,8 @@ TEST_F(Vst3Fixture, EditsBracketedAndLatencyChangeSignalled)
     auto* adapter = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component));
     adapter->SendAutomation(1, 0.25);
     adapter->SendBypassAutomation(true);
-    EXPECT_EQ(handler.log, (std::vector<std::string>{"begin 1", "perform 1", "end 1", "begin 32767", "perform 32767",
-                                                     "end 32767"}));
+    EXPECT_EQ(handler.log,
+              (std::vector<std::string>{"begin 1", "perform 1", "end 1", "begin 32767", "perform 32767", "end 32767"}));
     processor->getLatencySamples();
     handler.restarts.clear();
     std::string text = "<settings upsampling=\"4\"/>";
@@ -488,9 +490,12 @@ TEST_F(Vst3Fixture, SpeakerArrangementsAcceptedOrRefused)
     {
         SpeakerArrangement in, out;
         tresult result;
-    } cases[] = {{SpeakerArr::kMono, SpeakerArr::kMono, kResultOk},     {SpeakerArr::kStereo, SpeakerArr::kStereo, kResultOk},
-                 {SpeakerArr::kMono, SpeakerArr::kStereo, kResultOk},   {SpeakerArr::k51, SpeakerArr::k51, kResultFalse},
-                 {SpeakerArr::k71Music, SpeakerArr::k71Music, kResultFalse}, {SpeakerArr::k80Music, SpeakerArr::kStereo, kResultFalse},
+    } cases[] = {{SpeakerArr::kMono, SpeakerArr::kMono, kResultOk},
+                 {SpeakerArr::kStereo, SpeakerArr::kStereo, kResultOk},
+                 {SpeakerArr::kMono, SpeakerArr::kStereo, kResultOk},
+                 {SpeakerArr::k51, SpeakerArr::k51, kResultFalse},
+                 {SpeakerArr::k71Music, SpeakerArr::k71Music, kResultFalse},
+                 {SpeakerArr::k80Music, SpeakerArr::kStereo, kResultFalse},
                  {SpeakerArr::kStereo, SpeakerArr::kStereo, kResultOk}};
     for (const Case& c : cases)
     {
@@ -550,7 +555,9 @@ TEST_F(Vst3Fixture, SameStateThroughBothInterfaces)
     // And back: the VST 3 state loads into the VST 2 instance.
     controller->setParamNormalized(1, 0.9);
     std::vector<uint8_t> state = State(component);
-    EXPECT_EQ(effect->dispatcher(effect, Vst2::effSetChunk, 0, static_cast<Vst2::VstIntPtr>(state.size()), state.data(), 0.0f), 1);
+    EXPECT_EQ(effect->dispatcher(effect, Vst2::effSetChunk, 0, static_cast<Vst2::VstIntPtr>(state.size()), state.data(),
+                                 0.0f),
+              1);
     EXPECT_NEAR(effect->getParameter(effect, 1), 0.9f, 1e-6);
     EXPECT_EQ(ZpGetPluginInstanceCount(), 2);
     effect->dispatcher(effect, Vst2::effClose, 0, 0, nullptr, 0.0f);
