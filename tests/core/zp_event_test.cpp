@@ -580,3 +580,65 @@ TEST(ZpEventProcessor, EventDestroyedOnAnotherThreadDuringDispatch)
         EXPECT_EQ(gate.GetEventCount(), 0);
     }
 }
+
+namespace {
+
+class AtomicCounter : public ZpEventTarget
+{
+public:
+    void OnSeq(const SeqParams&) { ++mCalls; }
+    std::atomic<int> mCalls{0};
+};
+
+} // namespace
+
+// Targets connect and disconnect from other threads while the GUI thread delivers the event's
+// records: every record is delivered to the handlers connected at that moment, nothing is lost or
+// touched twice, and the bookkeeping ends balanced.
+TEST(ZpEventProcessor, ConnectAndDisconnectDuringDispatch)
+{
+    constexpr int kPosts = 3000;
+    constexpr int kChurners = 4;
+    ZpEventProcessor processor;
+    SeqRecorder steady;
+    ZpEvent<SeqParams> event;
+    event.Connect(&steady, &SeqRecorder::OnSeq);
+    std::vector<std::unique_ptr<AtomicCounter>> churnTargets;
+    for (int i = 0; i < kChurners; ++i)
+        churnTargets.push_back(std::make_unique<AtomicCounter>());
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        while (!done)
+            processor.ProcessEvents();
+        processor.ProcessEvents();
+    });
+    std::vector<std::thread> churners;
+    for (int c = 0; c < kChurners; ++c)
+    {
+        churners.emplace_back([&, c] {
+            AtomicCounter* target = churnTargets[static_cast<size_t>(c)].get();
+            while (!done)
+            {
+                event.Connect(target, &AtomicCounter::OnSeq);
+                std::this_thread::yield();
+                event.Disconnect(target);
+            }
+        });
+    }
+    std::thread poster([&] {
+        for (int i = 0; i < kPosts; ++i)
+            event.Post(&processor, 0, i);
+    });
+    poster.join();
+    while (processor.GetPendingCount() != 0)
+        std::this_thread::yield();
+    done = true;
+    for (std::thread& t : churners)
+        t.join();
+    gui.join();
+    EXPECT_EQ(steady.mDelivered, kPosts);
+    EXPECT_EQ(steady.mOutOfOrder, 0);
+    EXPECT_EQ(event.GetHandlerCount(), 1);
+    for (const auto& t : churnTargets)
+        EXPECT_EQ(t->GetEventCount(), 0);
+}
