@@ -1,0 +1,25 @@
+#include "io/zp_xml_clipboard.h"
+
+#include "gui/window/zp_clipboard.h"
+#include "io/zp_io_internal.h"
+#include "io/zp_stream.h"
+#include "io/zp_xml_item.h"
+
+void ZpSaveXmlToClipboard(uint32_t format, ZpXmlItem& item)
+{
+    ZpMemoryStream memory;
+    item.SaveToStream(memory, false, "utf-8");
+    ZpSetClipboardStream(format, memory);
+}
+
+void ZpLoadXmlFromClipboard(uint32_t format, ZpXmlItem& item)
+{
+    ZpMemoryStream memory;
+    ZpGetClipboardStream(format, memory);
+    // Parsed into a document of its own: data from another program may be anything, and a failure
+    // must not leave the caller's item half loaded.
+    ZpXmlItem loaded;
+    if (!loaded.LoadFromStream(memory))
+        ZpLibraryInternals::ZpThrowIo(kZpErrorGeneral, "The XML does not contain any elements.");
+    item.CopyFrom(loaded);
+}
