@@ -4,6 +4,7 @@
 #include "graphics/zp_graphics_internal.h"
 
 #include "core/zp_exception.h"
+#include "core/zp_identifier_table.h"
 #include "core/zp_memory.h"
 
 #include <cstring>
@@ -459,7 +460,13 @@ void ZpBitmap::BitBltAlphaCopy(int32_t left, int32_t top, int32_t right, int32_t
     BitBltT(left, top, right, bottom, source, sourceX, sourceY, ZpSourceOperator<ZpColorOp::Copy>(alpha));
 }
 
-const char* const kZpColorOpIdentifiers[kZpColorOpCount] = {
-    "None",       "Alphablend", "Modulate",    "Copy",        "Overlay",           "Color",
-    "Invert",     "Add",        "Subtract",    "Lighten",     "Darken",            "Difference",
-    "IncContrast", "DecContrast", "LightenByContrast", "DarkenByContrast", "AddAndOverflow"};
+const char* ZpGetColorOpIdentifier(ZpColorOp op) noexcept
+{
+    const char* keyword = ZpGetIdentifierTable(ZpIdentifierSet::ColorOp).GetKeyword(int32_t(op));
+    return keyword ? keyword : "";
+}
+
+ZpColorOp ZpParseColorOp(const ZpString& text)
+{
+    return ZpColorOp(ZpParseIdentifier(ZpIdentifierSet::ColorOp, text));
+}

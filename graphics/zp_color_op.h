@@ -9,6 +9,7 @@
 //   weight  w = ((C.a + 1) * coverage) >> 8 (solid)   w = ((S.a + 1) * g) >> 8 (source, g global alpha)
 //   mix(v)    = (v * w + D.c * (255 - w)) >> 8        (full weight on 255 gives 254)
 // Only Copy and Overlay write the destination alpha.
+#include "core/zp_string.h"
 #include "graphics/zp_color.h"
 #include "graphics/zp_raster_kernels.h"
 
@@ -38,8 +39,12 @@ enum class ZpColorOp : int32_t
 
 inline constexpr int32_t kZpColorOpCount = 17;
 
-// Identifier texts of the operations, indexed by value 0..16 ("None" .. "AddAndOverflow").
-extern const char* const kZpColorOpIdentifiers[kZpColorOpCount];
+// The operations' texts are the library's identifier set of colour operations (ZpIdentifierSet::
+// ColorOp): the identifier of an operation ("None" .. "AddAndOverflow"; "" outside the set).
+const char* ZpGetColorOpIdentifier(ZpColorOp op) noexcept;
+// Parses an operation's identifier, case and accents ignored: an empty text gives Alphablend, an
+// unknown one throws "Invalid ZpColorOp identifier to parse ({0}).".
+ZpColorOp ZpParseColorOp(const ZpString& text);
 
 namespace ZpPixelOps {
 

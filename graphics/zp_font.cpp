@@ -7,6 +7,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
+#include FT_SYSTEM_H
 
 #include <algorithm>
 #include <filesystem>
@@ -25,13 +27,69 @@ constexpr double kMaxFontSize = 10000.0;
 // down after the module object below is gone.
 int32_t sOpenFaces = 0;
 
-// The module's FreeType library and installed-font list. Created on first use, destroyed with the
-// module (static destruction). A font that outlives it (a static object destroyed later) keeps the
-// library alive: it is then left to the process's end rather than pulled from under the face.
+// Set when an allocation FreeType asked for failed; cleared by each FreeTypeCall. FreeType may
+// carry on without an optional table it could not load, so a call that succeeded can still have
+// lost memory: such a result is not trusted either.
+bool sAllocationFailed = false;
+
+// FreeType's memory comes from the allocator hooks. The hooks throw on failure; FreeType is C and
+// expects a null pointer instead, so nothing may be thrown through it.
+void* freeTypeAlloc(FT_Memory, long size)
+{
+    if (size <= 0)
+        return nullptr;
+    try
+    {
+        return ZpHookAllocate(size_t(size));
+    }
+    catch (...)
+    {
+        sAllocationFailed = true;
+        return nullptr;
+    }
+}
+
+void freeTypeFree(FT_Memory, void* block)
+{
+    if (block)
+        ZpHookFree(block);
+}
+
+// On failure the old block stays allocated, as FreeType expects.
+void* freeTypeRealloc(FT_Memory, long /*currentSize*/, long newSize, void* block)
+{
+    if (newSize <= 0)
+        return nullptr;
+    try
+    {
+        return ZpHookReallocate(block, size_t(newSize));
+    }
+    catch (...)
+    {
+        sAllocationFailed = true;
+        return nullptr;
+    }
+}
+
+// Constant-initialised and never destroyed: a face closed during static destruction, after the
+// module object, still frees through it.
+FT_MemoryRec_ sFreeTypeMemory = {nullptr, freeTypeAlloc, freeTypeFree, freeTypeRealloc};
+
+// Brackets one FreeType call: afterwards Failed() tells whether FreeType ran out of memory.
+struct FreeTypeCall
+{
+    FreeTypeCall() { sAllocationFailed = false; }
+    ~FreeTypeCall() { sAllocationFailed = false; }
+    bool Failed(FT_Error error) const { return sAllocationFailed || error == FT_Err_Out_Of_Memory; }
+};
+
+// The module's FreeType library and installed-font list. The library is created on first use (again
+// after a failed attempt) and destroyed with the module (static destruction). A font that outlives
+// it (a static object destroyed later) keeps the library alive: it is then left to the process's end
+// rather than pulled from under the face.
 struct FontModule
 {
     FT_Library library = nullptr;
-    bool initialised = false;
     std::vector<ZpFontDescriptor*> installed; // owns
     bool scanned = false;
     ZpString folderOverride;
@@ -42,7 +100,7 @@ struct FontModule
             delete d;
         installed.clear();
         if (library && sOpenFaces == 0)
-            FT_Done_FreeType(library);
+            FT_Done_Library(library);
     }
 };
 
@@ -52,16 +110,32 @@ FontModule& fontModule()
     return module;
 }
 
+// The library with every default module, or null when FreeType cannot be set up. Running out of
+// memory throws "Out of memory." and leaves nothing behind, so that a later call tries again: a
+// library missing a driver would refuse its fonts for the rest of the process.
 FT_Library freeTypeLibrary()
 {
     FontModule& module = fontModule();
-    if (!module.initialised)
+    if (module.library)
+        return module.library;
+    FreeTypeCall call;
+    FT_Library library = nullptr;
+    const FT_Error error = FT_New_Library(&sFreeTypeMemory, &library);
+    if (error != 0 || !library)
     {
-        module.initialised = true;
-        if (FT_Init_FreeType(&module.library) != 0)
-            module.library = nullptr;
+        if (call.Failed(error))
+            ZpThrowOutOfMemory();
+        return nullptr;
     }
-    return module.library;
+    FT_Add_Default_Modules(library);
+    FT_Set_Default_Properties(library);
+    if (call.Failed(0))
+    {
+        FT_Done_Library(library);
+        ZpThrowOutOfMemory();
+    }
+    module.library = library;
+    return library;
 }
 
 bool sameName(const ZpString& a, const char* b)
@@ -254,16 +328,19 @@ void ZpFont::OpenFace(const char* path, const void* data, int32_t size)
         throwFontFormat(FT_Err_Invalid_Library_Handle);
     FT_Face face = nullptr;
     FT_Error error;
+    FreeTypeCall call;
     if (path)
         error = FT_New_Face(library, path, 0, &face);
     else if (!data || size <= 0)
         error = FT_Err_Invalid_Stream_Operation;
     else
         error = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), FT_Long(size), 0, &face);
-    if (error != 0 || !face)
+    if (error != 0 || !face || call.Failed(error))
     {
         if (face)
             FT_Done_Face(face);
+        if (call.Failed(error))
+            ZpThrowOutOfMemory();
         throwFontFormat(error != 0 ? error : FT_Err_Invalid_File_Format);
     }
     mFace = face;
@@ -322,6 +399,7 @@ void ZpFont::SetPixelSize(double height, double width)
     const bool representable = height == height && width == width && height > -kMaxFontSize && height < kMaxFontSize &&
                                width > -kMaxFontSize && width < kMaxFontSize;
     FT_Error error = 1;
+    FreeTypeCall call;
     if (mFace && representable)
     {
         if (height >= 0 && width >= 0)
@@ -330,6 +408,8 @@ void ZpFont::SetPixelSize(double height, double width)
             error = FT_Set_Pixel_Sizes(mFace, FT_UInt(int32_t(-width) < 0 ? 0 : int32_t(-width)),
                                        FT_UInt(int32_t(-height) < 0 ? 0 : int32_t(-height)));
     }
+    if (call.Failed(error))
+        ZpThrowOutOfMemory();
     if (error != 0 || !mFace->size || mFace->size->metrics.height <= 0)
         ZpThrow("Unable to accept required font size.");
     const FT_Size_Metrics& metrics = mFace->size->metrics;
@@ -347,7 +427,15 @@ void ZpFont::RenderGlyph(uint16_t character, ZpGlyph& out)
     out.advanceX = out.advanceY = out.left = out.top = 0;
     delete out.mask;
     out.mask = nullptr;
-    if (!mFace || FT_Load_Char(mFace, character, FT_LOAD_RENDER) != 0)
+    if (!mFace)
+        return;
+    // A character FreeType cannot load is a blank; one it lacked the memory for is an error, so that
+    // the blank is not cached in place of the glyph.
+    FreeTypeCall call;
+    const FT_Error error = FT_Load_Char(mFace, character, FT_LOAD_RENDER);
+    if (call.Failed(error))
+        ZpThrowOutOfMemory();
+    if (error != 0)
         return;
     const FT_GlyphSlot slot = mFace->glyph;
     out.mask = maskFromBitmap(slot->bitmap);
@@ -403,18 +491,31 @@ void ZpFont::ReScanSystemFonts()
         {
             const std::string native = ZpFontPathForFreeType(file);
             FT_Face face = nullptr;
-            if (FT_New_Face(library, native.c_str(), 0, &face) != 0 || !face)
+            FreeTypeCall call;
+            const FT_Error error = FT_New_Face(library, native.c_str(), 0, &face);
+            if (call.Failed(error))
+            {
+                // Ends the scan like any other allocation failure, not as a skipped file.
+                if (face)
+                    FT_Done_Face(face);
+                ZpThrowOutOfMemory();
+            }
+            if (error != 0 || !face)
                 continue;
-            auto* descriptor = new ZpFontDescriptor();
-            descriptor->SetFilePath(file);
-            descriptor->ReadFaceInfo(face);
-            FT_Done_Face(face);
+            ZpFontDescriptor* descriptor = nullptr;
             try
             {
+                descriptor = new ZpFontDescriptor();
+                descriptor->SetFilePath(file);
+                descriptor->ReadFaceInfo(face);
+                FT_Done_Face(face);
+                face = nullptr;
                 module.installed.push_back(descriptor);
             }
             catch (...)
             {
+                if (face)
+                    FT_Done_Face(face);
                 delete descriptor;
                 throw;
             }

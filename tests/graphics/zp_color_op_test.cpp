@@ -1,5 +1,6 @@
 // The sixteen operators, solid and source forms, against a reference written straight from the
 // per-channel formulas (plain ints, one switch per pixel), over a grid of pixels and weights.
+#include "core/zp_exception.h"
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_color_op.h"
 
@@ -174,20 +175,20 @@ void checkOperation()
                 ZpColor got = dc;
                 solid.Apply(got, 3, 4, k);
                 if ((got.b != want.b || got.g != want.g || got.r != want.r || got.a != want.a) && failures++ < 5)
-                    ADD_FAILURE() << kZpColorOpIdentifiers[op] << " solid D=(" << d.b << "," << d.g << "," << d.r << ","
-                                  << d.a << ") X=(" << x.b << "," << x.g << "," << x.r << "," << x.a << ") k=" << k
-                                  << " got (" << int(got.b) << "," << int(got.g) << "," << int(got.r) << ","
-                                  << int(got.a) << ") want (" << want.b << "," << want.g << "," << want.r << ","
+                    ADD_FAILURE() << ZpGetColorOpIdentifier(kOp) << " solid D=(" << d.b << "," << d.g << "," << d.r
+                                  << "," << d.a << ") X=(" << x.b << "," << x.g << "," << x.r << "," << x.a
+                                  << ") k=" << k << " got (" << int(got.b) << "," << int(got.g) << "," << int(got.r)
+                                  << "," << int(got.a) << ") want (" << want.b << "," << want.g << "," << want.r << ","
                                   << want.a << ")";
                 // Source form: the source pixel's alpha and the global alpha make the weight.
                 ZpSourceOperator<kOp> source{uint8_t(k)};
                 got = dc;
                 source.Apply(got, xc);
                 if ((got.b != want.b || got.g != want.g || got.r != want.r || got.a != want.a) && failures++ < 5)
-                    ADD_FAILURE() << kZpColorOpIdentifiers[op] << " source k=" << k;
+                    ADD_FAILURE() << ZpGetColorOpIdentifier(kOp) << " source k=" << k;
             }
         }
-    EXPECT_EQ(failures, 0) << kZpColorOpIdentifiers[op];
+    EXPECT_EQ(failures, 0) << ZpGetColorOpIdentifier(kOp);
 }
 
 } // namespace
@@ -252,6 +253,46 @@ TEST(ZpColorOp, DispatchDrawsNothingOutsideTheRange)
         EXPECT_EQ(int(seen), v);
     }
     EXPECT_EQ(calls, 0);
+}
+
+// The operations' texts, as stored in skins and settings, both ways.
+TEST(ZpColorOp, IdentifiersNameAndParseEveryOperation)
+{
+    const char* const names[kZpColorOpCount] = {"None",
+                                                "Alphablend",
+                                                "Modulate",
+                                                "Copy",
+                                                "Overlay",
+                                                "Color",
+                                                "Invert",
+                                                "Add",
+                                                "Subtract",
+                                                "Lighten",
+                                                "Darken",
+                                                "Difference",
+                                                "IncContrast",
+                                                "DecContrast",
+                                                "LightenByContrast",
+                                                "DarkenByContrast",
+                                                "AddAndOverflow"};
+    for (int32_t v = 0; v < kZpColorOpCount; ++v)
+    {
+        EXPECT_STREQ(ZpGetColorOpIdentifier(ZpColorOp(v)), names[v]);
+        EXPECT_EQ(int32_t(ZpParseColorOp(ZpString(names[v]))), v) << names[v];
+    }
+    EXPECT_STREQ(ZpGetColorOpIdentifier(ZpColorOp(-1)), "");
+    EXPECT_STREQ(ZpGetColorOpIdentifier(ZpColorOp(kZpColorOpCount)), "");
+    EXPECT_EQ(ZpParseColorOp(ZpString("darkenbycontrast")), ZpColorOp::DarkenByContrast);
+    EXPECT_EQ(ZpParseColorOp(ZpString()), ZpColorOp::Alphablend);
+    try
+    {
+        ZpParseColorOp(ZpString("Blend"));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const ZpException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8String(), "Invalid ZpColorOp identifier to parse (Blend).");
+    }
 }
 
 // The SSE2 row kernels give the portable kernels' pixels for awkward lengths and offsets.

@@ -316,26 +316,101 @@ TEST_F(FontTest, DamagedFontDataIsRefusedOrHarmless)
     }
 }
 
+TEST_F(FontTest, FreeTypeMemoryComesFromTheHooks)
+{
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(fontPath("DejaVuSans.ttf"), bytes));
+    {
+        ZpFont warm; // the module's FreeType library exists before the hooks are counted
+        warm.LoadMemory(bytes.data(), int32_t(bytes.size()));
+    }
+    ZpCountingHooks hooks;
+    {
+        ZpFont font;
+        font.LoadMemory(bytes.data(), int32_t(bytes.size()));
+        // The font itself only allocates its family name; the face's records and tables are
+        // FreeType's.
+        const int64_t afterLoad = hooks.GetAllocations();
+        EXPECT_GE(afterLoad, 20);
+        EXPECT_GT(hooks.GetLive(), 10);
+        font.SetPixelSize(15, 0);
+        for (char c : std::string("Wave"))
+            EXPECT_NE(font.GetGlyph(uint16_t(c))->mask, nullptr);
+        EXPECT_GT(hooks.GetAllocations(), afterLoad);
+    }
+    EXPECT_EQ(hooks.GetLive(), 0);
+}
+
+// Every allocation of loading a font, sizing it and rendering glyphs fails in turn, inside FreeType
+// or in the font: each run reports "Out of memory." and leaves no block behind.
 TEST_F(FontTest, FailedAllocationsLeaveNothingBehind)
+{
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadFileBytes(fontPath("DejaVuSans.ttf"), bytes));
+    {
+        ZpFont warm;
+        warm.LoadMemory(bytes.data(), int32_t(bytes.size()));
+    }
+    for (bool fromFile : {false, true})
+    {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        int32_t otherMessages = 0;
+        const int64_t allocations = ZpCountingHooks::RunWithFailures([&] {
+            try
+            {
+                ZpFont font;
+                if (fromFile)
+                    font.LoadFile(descriptor("DejaVuSans.ttf"));
+                else
+                    font.LoadMemory(bytes.data(), int32_t(bytes.size()));
+                font.SetPixelSize(15, 0);
+                for (char c : std::string("Wave g!"))
+                    font.GetGlyph(uint16_t(c));
+            }
+            catch (const ZpException& e)
+            {
+                if (e.GetMessage().ToUTF8String() != "Out of memory.")
+                    ++otherMessages;
+                throw;
+            }
+        });
+        EXPECT_GT(allocations, 20);
+        EXPECT_EQ(otherMessages, 0);
+    }
+}
+
+// A glyph FreeType could not allocate for is an error, not a blank kept in the cache.
+TEST_F(FontTest, AGlyphWithoutMemoryIsNotCachedAsBlank)
 {
     ZpFont font;
     font.LoadFile(descriptor("DejaVuSans.ttf"));
     font.SetPixelSize(15, 0);
-    EXPECT_GT(ZpCountingHooks::RunWithFailures([&] {
-                  font.ClearCache();
-                  try
-                  {
-                      for (char c : std::string("Wave g!"))
-                          font.GetGlyph(uint16_t(c));
-                  }
-                  catch (...)
-                  {
-                      font.ClearCache(); // the glyphs cached before the failure
-                      throw;
-                  }
-                  font.ClearCache();
-              }),
-              0);
+    font.GetGlyph('W'); // FreeType's glyph loader has grown
+    font.ClearCache();
+    int64_t failures = 1;
+    for (int64_t n = 1; failures != 0 && n < 1000; ++n)
+    {
+        SCOPED_TRACE(n);
+        bool threw = false;
+        {
+            ZpCountingHooks hooks;
+            hooks.FailAt(n);
+            try
+            {
+                font.GetGlyph('a');
+            }
+            catch (const ZpException& e)
+            {
+                threw = true;
+                EXPECT_EQ(e.GetMessage().ToUTF8String(), "Out of memory.");
+            }
+            failures = hooks.GetFailures();
+        }
+        EXPECT_EQ(threw, failures != 0);
+        ASSERT_NE(font.GetGlyph('a')->mask, nullptr);
+        font.ClearCache();
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(FontTest, AFontThatOutlivesTheModuleClosesItsFaceSafely)

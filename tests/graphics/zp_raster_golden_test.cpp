@@ -99,7 +99,7 @@ template <ZpColorOp kOp>
 void checkGolden()
 {
     const ZpBitmap scene = drawScene<kOp>();
-    const std::string name = std::string("tests/golden/raster/") + kZpColorOpIdentifiers[int(kOp)] + ".png";
+    const std::string name = std::string("tests/golden/raster/") + ZpGetColorOpIdentifier(kOp) + ".png";
     const std::string path = zp_image_test::SourcePath(name);
     const char* update = std::getenv("ZP_UPDATE_GOLDENS");
     if (update && *update == '1')

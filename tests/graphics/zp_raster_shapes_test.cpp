@@ -286,7 +286,7 @@ TEST(ZpRasterShapes, NothingOutsideTheClipUnderAnyOperation)
         b.FillRoundRectangleT(20, -4, 48, 12, 6, paint);
         b.FillRoundRectangleT(3, 3, 4, 40, 6, paint);
         b.RoundRectangleT(5, 5, 5, 5, 3, paint);
-        EXPECT_TRUE(b.BorderIntact()) << kZpColorOpIdentifiers[int(op)];
+        EXPECT_TRUE(b.BorderIntact()) << ZpGetColorOpIdentifier(op);
     };
     for (int v = 1; v <= 16; ++v)
         ZpDispatchColorOp(ZpColorOp(v), draw);

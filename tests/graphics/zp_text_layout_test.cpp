@@ -198,7 +198,7 @@ TEST(ZpTextLayout, NothingOutsideTheClipUnderAnyOperation)
                           ZpSolidOperator<op>(ZpColor(200, 100, 50, 160)));
         b.AlignedTextOutT(20, 10, 22, 12, ZpString("narrow"), &font, kZpTextCentre,
                           ZpSolidOperator<op>(ZpColor(200, 100, 50, 160)));
-        EXPECT_TRUE(b.BorderIntact()) << kZpColorOpIdentifiers[int(op)];
+        EXPECT_TRUE(b.BorderIntact()) << ZpGetColorOpIdentifier(op);
     };
     for (int v = 1; v <= 16; ++v)
         ZpDispatchColorOp(ZpColorOp(v), draw);
