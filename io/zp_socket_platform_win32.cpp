@@ -1,5 +1,7 @@
 #include "io/zp_socket_platform_internal.h"
 
+#include "core/zp_net_startup.h"
+
 #include <cstring>
 
 #include "core/zp_platform_win32.h"
@@ -29,29 +31,12 @@ int waitFor(ZpSocketHandle socket, bool write, int32_t timeoutMs)
     return FD_ISSET(SOCKET(socket), &set) ? 1 : -1;
 }
 
-// Cleans WinSock up when the library is unloaded.
-struct SocketLibrary
-{
-    bool mStarted = false;
-    SocketLibrary()
-    {
-        WSADATA data;
-        mStarted = WSAStartup(0x0202, &data) == 0;
-    }
-    ~SocketLibrary()
-    {
-        if (mStarted)
-            WSACleanup();
-    }
-};
-
 } // namespace
 
 bool ZpSocketStartup()
 {
-    // Started lazily on first use; a function-local static is set up exactly once.
-    static SocketLibrary library;
-    return library.mStarted;
+    // One start-up for the whole library, on first use, never cleaned up at unload.
+    return ZpEnsureSockets();
 }
 
 ZpSocketHandle ZpSocketCreateTCP()
