@@ -1,47 +1,18 @@
 #include "host/zp_host_run.h"
 
+#include "host/zp_host_files.h"
 #include "host/zp_host_platform.h"
 #include "host/zp_hosted_plugin.h"
 #include "host/zp_wav.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <iomanip>
 #include <ostream>
 #include <set>
 
 namespace zphost {
 namespace {
-
-std::vector<uint8_t> readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + path);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-        {
-            std::remove(temp.c_str());
-            throw std::runtime_error("cannot write " + path);
-        }
-    }
-    if (!ReplaceFileWith(temp, path))
-    {
-        std::remove(temp.c_str());
-        throw std::runtime_error("cannot replace " + path);
-    }
-}
 
 void printInfo(const HostedInfo& info, std::ostream& out)
 {
@@ -129,7 +100,7 @@ int RunHost(const HostOptions& options, std::ostream& out, std::ostream& err)
     {
         if (!options.loadState.empty())
         {
-            if (!plugin->LoadState(readFile(options.loadState)))
+            if (!plugin->LoadState(ReadWholeFile(options.loadState)))
             {
                 err << "the plug-in refused the state " << options.loadState << "\n";
                 return 3;
@@ -267,7 +238,7 @@ int RunHost(const HostOptions& options, std::ostream& out, std::ostream& err)
                 err << "the plug-in gave no state\n";
                 return 3;
             }
-            writeFile(options.saveState, state);
+            WriteFileReplacing(options.saveState, state);
             out << "state saved: " << options.saveState << " (" << state.size() << " bytes)\n";
         }
     }

@@ -1,9 +1,8 @@
 #include "host/zp_wav.h"
 
-#include "host/zp_host_platform.h"
+#include "host/zp_host_files.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -240,39 +239,30 @@ std::vector<uint8_t> SerializeWav(const WavData& wav)
 
 WavData ReadWavFile(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        throw WavError("cannot open " + path);
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
-        throw WavError("cannot read " + path);
-    return ParseWav(bytes);
+    try
+    {
+        return ParseWav(ReadWholeFile(path));
+    }
+    catch (const WavError&)
+    {
+        throw;
+    }
+    catch (const std::runtime_error& e)
+    {
+        throw WavError(e.what());
+    }
 }
 
 void WriteWavFile(const std::string& path, const WavData& wav)
 {
     const std::vector<uint8_t> bytes = SerializeWav(wav);
-    const std::string temp = path + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr)
-        throw WavError("cannot create " + temp);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed)
+    try
     {
-        std::remove(temp.c_str());
-        throw WavError("cannot write " + path);
+        WriteFileReplacing(path, bytes);
     }
-    if (!ReplaceFileWith(temp, path))
+    catch (const std::runtime_error& e)
     {
-        std::remove(temp.c_str());
-        throw WavError("cannot replace " + path);
+        throw WavError(e.what());
     }
 }
 

@@ -1,6 +1,6 @@
 // The framework's test product driven through the real binary interfaces by the host, as a DAW
 // would: both interfaces, state round trips, bypass latency, extreme rates and block sizes.
-#include "host/zp_host_run.h"
+#include "host/zp_host_test_util.h"
 #include "host/zp_wav.h"
 
 #include <gtest/gtest.h>
@@ -15,31 +15,14 @@
 
 namespace {
 
-std::string dataPath(const std::string& name)
-{
-    const char* dir = std::getenv("ZP_TEST_DATA");
-    return std::string(dir != nullptr ? dir : "tests/data") + "/host/" + name;
-}
-
-struct HostRun
-{
-    int code;
-    std::string out;
-    std::string err;
-};
+using zphosttest::DataPath;
+using zphosttest::HostRun;
+using zphosttest::ReadBytes;
 
 HostRun run(const std::string& iface, std::vector<std::string> args)
 {
-    args.insert(args.begin(), {ZP_TEST_PRODUCT, "--" + iface});
-    std::ostringstream out, err;
-    const int code = zphost::RunHost(zphost::ParseHostOptions(args), out, err);
-    return {code, out.str(), err.str()};
-}
-
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    args.insert(args.begin(), "--" + iface);
+    return zphosttest::RunHostOn(ZP_TEST_PRODUCT, std::move(args));
 }
 
 int64_t reportedLatency(const std::string& out)
@@ -56,7 +39,7 @@ TEST(ZpHostProduct, StateRoundTripsIdenticallyThroughBothInterfaces)
 {
     const std::string first = "zp_product_state_0.bin";
     ASSERT_EQ(run("vst2", {"--frames", "64", "--set", "0=0.8@0", "--set", "4=0.6@0", "--save-state", first}).code, 0);
-    const std::vector<uint8_t> reference = readBytes(first);
+    const std::vector<uint8_t> reference = ReadBytes(first);
     ASSERT_FALSE(reference.empty());
     int n = 1;
     for (const char* load : kInterfaces)
@@ -77,7 +60,7 @@ TEST(ZpHostProduct, StateRoundTripsIdenticallyThroughBothInterfaces)
                 o.saveState = loaded;
             }
             ASSERT_EQ(zphost::RunHost(o, out, err), 0) << load << " " << save << " " << err.str();
-            EXPECT_EQ(readBytes(loaded), reference) << load << " -> " << save;
+            EXPECT_EQ(ReadBytes(loaded), reference) << load << " -> " << save;
             std::remove(loaded.c_str());
         }
     }
@@ -107,14 +90,14 @@ TEST(ZpHostProduct, MalformedStateIsRefusedWithoutACrash)
 
 TEST(ZpHostProduct, BypassDelaysByExactlyTheReportedLatency)
 {
-    const zphost::WavData in = zphost::ReadWavFile(dataPath("pcm16_stereo.wav"));
+    const zphost::WavData in = zphost::ReadWavFile(DataPath("pcm16_stereo.wav"));
     for (const char* iface : {"vst3"})
     {
         for (const char* block : {"1", "7", "16", "512"})
         {
             const std::string out = "zp_product_bypass.wav";
             const HostRun r =
-                run(iface, {"--in", dataPath("pcm16_stereo.wav"), "--out", out, "--bypass", "--block", block,
+                run(iface, {"--in", DataPath("pcm16_stereo.wav"), "--out", out, "--bypass", "--block", block,
                             "--format", "float"});
             ASSERT_EQ(r.code, 0) << r.err;
             const int64_t latency = reportedLatency(r.out);
@@ -147,7 +130,7 @@ TEST(ZpHostProduct, ExtremeRatesAndBlockSizesGiveFiniteOutput)
     {
         for (const Case& c : cases)
         {
-            const HostRun r = run(iface, {"--in", dataPath("float_5ch.wav"), "--rate", c.rate, "--block", c.block,
+            const HostRun r = run(iface, {"--in", DataPath("float_5ch.wav"), "--rate", c.rate, "--block", c.block,
                                           "--ramp", "0=0:1@0:30", "--midi", "3:90,40,7f"});
             ASSERT_EQ(r.code, 0) << iface << " " << c.rate << " " << c.block << r.err;
             EXPECT_EQ(r.out.find("NON-FINITE"), std::string::npos) << iface << " " << c.rate << " " << c.block;

@@ -1,5 +1,5 @@
-#include "host/zp_host_run.h"
 #include "host/zp_wav.h"
+#include "host/zp_host_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +10,13 @@
 
 namespace {
 
-std::string dataPath(const std::string& name)
-{
-    const char* dir = std::getenv("ZP_TEST_DATA");
-    return std::string(dir != nullptr ? dir : "tests/data") + "/host/" + name;
-}
-
-struct HostRun
-{
-    int code;
-    std::string out;
-    std::string err;
-};
+using zphosttest::DataPath;
+using zphosttest::HostRun;
+using zphosttest::ReadBytes;
 
 HostRun runHost(std::vector<std::string> args)
 {
-    args.insert(args.begin(), ZP_FIXTURE_VST2);
-    std::ostringstream out, err;
-    const int code = zphost::RunHost(zphost::ParseHostOptions(args), out, err);
-    return {code, out.str(), err.str()};
-}
-
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return zphosttest::RunHostOn(ZP_FIXTURE_VST2, std::move(args));
 }
 
 } // namespace
@@ -52,10 +34,10 @@ TEST(ZpHostRun, ProcessesAFileWithChangesRampsAndMidi)
 {
     const std::string out = "zp_host_run_out.wav";
     // Gain 1 until sample 64, then 2x; a note-on at 100 adds 64/127 from that sample on.
-    const HostRun r = runHost({"--in", dataPath("pcm24_mono.wav"), "--out", out, "--block", "16", "--format", "float",
+    const HostRun r = runHost({"--in", DataPath("pcm24_mono.wav"), "--out", out, "--block", "16", "--format", "float",
                            "--set", "0=0.5@0", "--set", "0=1@20", "--midi", "30:90,3c,40"});
     ASSERT_EQ(r.code, 0) << r.err;
-    const zphost::WavData in = zphost::ReadWavFile(dataPath("pcm24_mono.wav"));
+    const zphost::WavData in = zphost::ReadWavFile(DataPath("pcm24_mono.wav"));
     const zphost::WavData res = zphost::ReadWavFile(out);
     ASSERT_EQ(res.channels.size(), 2u);
     ASSERT_EQ(res.Frames(), in.Frames());
@@ -76,8 +58,8 @@ TEST(ZpHostRun, StateRoundTripsAndBadStateIsRefused)
     const std::string a = "zp_host_state_a.bin", b = "zp_host_state_b.bin", bad = "zp_host_state_bad.bin";
     ASSERT_EQ(runHost({"--frames", "10", "--set", "1=0.25@0", "--set", "0=0.75@0", "--save-state", a}).code, 0);
     ASSERT_EQ(runHost({"--load-state", a, "--save-state", b}).code, 0);
-    EXPECT_EQ(readBytes(a), readBytes(b));
-    EXPECT_EQ(readBytes(a).size(), 8u);
+    EXPECT_EQ(ReadBytes(a), ReadBytes(b));
+    EXPECT_EQ(ReadBytes(a).size(), 8u);
     {
         std::ofstream(bad, std::ios::binary) << "garbage!!";
     }
@@ -92,9 +74,9 @@ TEST(ZpHostRun, ZeroBlocksAndBypass)
 {
     EXPECT_EQ(runHost({"--frames", "100", "--block", "0"}).code, 0);
     const std::string out = "zp_host_bypass.wav";
-    const HostRun r = runHost({"--in", dataPath("pcm16_stereo.wav"), "--out", out, "--bypass", "--set", "0=1@0"});
+    const HostRun r = runHost({"--in", DataPath("pcm16_stereo.wav"), "--out", out, "--bypass", "--set", "0=1@0"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(zphost::ReadWavFile(out).channels, zphost::ReadWavFile(dataPath("pcm16_stereo.wav")).channels);
+    EXPECT_EQ(zphost::ReadWavFile(out).channels, zphost::ReadWavFile(DataPath("pcm16_stereo.wav")).channels);
     std::remove(out.c_str());
 }
 
