@@ -18,6 +18,7 @@
 #include "core/zp_net_startup.h"
 #include "core/zp_object.h"
 #include "core/zp_path.h"
+#include "core/zp_plugin_arguments.h"
 #include "core/zp_shell.h"
 #include "core/zp_sort.h"
 #include "core/zp_string.h"

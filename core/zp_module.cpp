@@ -141,13 +141,6 @@ bool mergeTree(const ZpString& from, const ZpString& to)
 
 // ---------------------------------------------------------------- small types
 
-ZpString ZpPluginArguments::GetText(int32_t index) const
-{
-    if (index < 0 || index >= 4 || values[index] == nullptr)
-        return ZpString();
-    return *static_cast<const ZpString*>(values[index]);
-}
-
 void ZpSetModuleResourceHooks(const ZpModuleResourceHooks& hooks)
 {
     sResourceHooks = hooks.create != nullptr ? hooks : ZpDefaultModuleResourceHooks();
@@ -284,7 +277,7 @@ int32_t ZpModule::CallService(const char* name, ZpPluginArguments& arguments)
 {
     if (equalsIgnoringAsciiCase(name, "ZpRegisterAllPlugins"))
     {
-        RegisterAllPlugins(arguments.GetText(0));
+        RegisterAllPlugins(arguments.GetText(1));
         return 0;
     }
     for (int32_t i = 0; i < mServiceCount; ++i)
@@ -387,18 +380,18 @@ namespace {
 int32_t windowsConfiguration(ZpModule*, ZpPluginArguments& arguments)
 {
     if (sWindowManager.set != nullptr)
-        sWindowManager.set(arguments.values[0]);
+        sWindowManager.set(arguments.GetPointer<void>(1));
     return 0;
 }
 
 int32_t windowsCreateStyle(ZpModule* module, ZpPluginArguments& arguments)
 {
-    return static_cast<ZpWindowsModule*>(module)->CreateStyle(arguments.GetText(0));
+    return static_cast<ZpWindowsModule*>(module)->CreateStyle(arguments.GetText(1));
 }
 
 int32_t windowsRegisterStyle(ZpModule* module, ZpPluginArguments& arguments)
 {
-    static_cast<ZpWindowsModule*>(module)->RegisterStyle(arguments.values[0] != nullptr);
+    static_cast<ZpWindowsModule*>(module)->RegisterStyle(arguments.GetValue(1) != 0);
     return 0;
 }
 
@@ -434,8 +427,7 @@ void ZpWindowsModule::DLLLoaded(ZpDynamicLibrary& library)
         void* windows = sWindowManager.get != nullptr ? sWindowManager.get() : nullptr;
         if (windows != nullptr && library.GetModule() != nullptr)
         {
-            ZpPluginArguments arguments;
-            arguments.values[0] = windows;
+            ZpPluginArguments arguments(kZpArgumentValue, reinterpret_cast<intptr_t>(windows));
             library.CallService("ZpWindowsConfiguration", arguments);
         }
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/zp_object.h"
+#include "core/zp_plugin_arguments.h"
 #include "core/zp_string.h"
 #include "core/zp_string_list.h"
 
@@ -8,15 +9,7 @@
 
 class ZpModule;
 
-// Arguments of a named service and of the plug-in interface: four pointer-sized values. A value
-// "read as a text" points to a ZpString (null: empty text).
-struct ZpPluginArguments
-{
-    void* values[4] = {nullptr, nullptr, nullptr, nullptr};
-
-    ZpString GetText(int32_t index) const;
-};
-
+// A named service of a module: (module, arguments) -> result. A text argument is read with GetText.
 using ZpServiceFunction = int32_t (*)(ZpModule* module, ZpPluginArguments& arguments);
 
 // A shared library loaded by a module; it may offer the services of its own module.

@@ -2,6 +2,7 @@
 
 #include "core/zp_exception.h"
 #include "core/zp_formatter.h"
+#include "core/zp_library.h"
 #include "plugin/framework/zp_plugin_contract.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ void ZpAudioPlugin::AutomationAdapter::Randomize(double amount)
             return;
         for (int32_t i = 0; i < mParameterCount; i++)
         {
-            const double r = ZpFrameworkRandom() * (1.0 / 32767.0);
+            const double r = ZpRandom() * (1.0 / 32767.0);
             double value = amount < 1.0 ? GetValue(i) + (r - 0.5) * 2.0 * amount : r;
             value = std::clamp(value, 0.0, 1.0);
             SetValue(i, value, true);

@@ -1,33 +1,9 @@
 #include "plugin/framework/zp_plugin_contract.h"
 
+#include "core/zp_library.h"
 #include "dsp/kernels/zp_vector_kernels.h"
 
 #include <cmath>
-
-ZpPluginArguments::ZpPluginArguments(int32_t kind1, intptr_t value1, int32_t kind2, intptr_t value2, int32_t kind3,
-                                     intptr_t value3, int32_t kind4, intptr_t value4)
-{
-    Set(kind1, value1, kind2, value2, kind3, value3, kind4, value4);
-}
-
-ZpPluginArguments::~ZpPluginArguments()
-{
-    for (int i = 3; i >= 0; i--)
-    {
-        if (mSlots[i].mKind == kZpArgumentOwned && mSlots[i].mValue != 0)
-            delete reinterpret_cast<ZpObject*>(mSlots[i].mValue);
-        mSlots[i].mKind = kZpArgumentEmpty;
-    }
-}
-
-void ZpPluginArguments::Set(int32_t kind1, intptr_t value1, int32_t kind2, intptr_t value2, int32_t kind3,
-                            intptr_t value3, int32_t kind4, intptr_t value4)
-{
-    mSlots[0] = {kind1, value1};
-    mSlots[1] = {kind2, value2};
-    mSlots[2] = {kind3, value3};
-    mSlots[3] = {kind4, value4};
-}
 
 // ---------------------------------------------------------------- parameter records
 
@@ -248,7 +224,7 @@ int32_t ZpPlugin::Randomize(double amount)
     if (!std::isfinite(amount))
         return 0;
     auto drawOffset = [unitFactor](double d) {
-        const double u = ZpFrameworkRandom() * unitFactor;
+        const double u = ZpRandom() * unitFactor;
         const double x = 2.0 * d * u - d;
         double whole = std::floor(x);
         if (x - whole >= 0.5)
@@ -266,7 +242,7 @@ int32_t ZpPlugin::Randomize(double amount)
         case kZpParameterReal:
         {
             const double o = amount * (r.mReal.mMaximum - r.mReal.mMinimum);
-            const double u = ZpFrameworkRandom() * unitFactor;
+            const double u = ZpRandom() * unitFactor;
             double value = r.mReal.mValue + 2.0 * o * u - o;
             value = std::fmin(std::fmax(value, r.mReal.mMinimum), r.mReal.mMaximum);
             r.mReal.mValue = value;
@@ -291,15 +267,15 @@ int32_t ZpPlugin::Randomize(double amount)
         case kZpParameterBoolean:
             if (amount + 1e-50 >= 0.5)
             {
-                ZpFrameworkRandom();
-                r.mBoolean.mValue = static_cast<uint8_t>((ZpFrameworkRandomState() >> 16) & 1u);
+                ZpRandom();
+                r.mBoolean.mValue = static_cast<uint8_t>((ZpRandomSeed >> 16) & 1u);
             }
             break;
         case kZpParameterSection:
             if (r.mSection.mSwitch != nullptr && amount + 1e-50 >= 0.5)
             {
-                ZpFrameworkRandom();
-                *r.mSection.mSwitch = static_cast<uint8_t>((ZpFrameworkRandomState() >> 16) & 1u);
+                ZpRandom();
+                *r.mSection.mSwitch = static_cast<uint8_t>((ZpRandomSeed >> 16) & 1u);
             }
             break;
         default:

@@ -84,7 +84,35 @@ struct ModuleScope
 
 int32_t doubleService(ZpModule*, ZpPluginArguments& arguments)
 {
-    return 2 * static_cast<int32_t>(reinterpret_cast<intptr_t>(arguments.values[0]));
+    return 2 * static_cast<int32_t>(arguments.GetValue(1));
+}
+
+// A windows module that records what its style services receive.
+ZpString sStyleName;
+int sStyleCalls = 0;
+int sRegisterCalls = 0;
+bool sRegisterEnable = false;
+void* sWindowManagerValue = nullptr;
+
+class TestWindowsModule : public ZpWindowsModule
+{
+public:
+    int32_t CreateStyle(const ZpString& name) override
+    {
+        ++sStyleCalls;
+        sStyleName = name;
+        return 17;
+    }
+    void RegisterStyle(bool enable) override
+    {
+        ++sRegisterCalls;
+        sRegisterEnable = enable;
+    }
+};
+
+ZpModule* createTestWindowsModule()
+{
+    return new TestWindowsModule();
 }
 
 } // namespace
@@ -168,16 +196,23 @@ TEST(ZpLibrary, ServicesByName)
     ModuleScope scope;
     ZpModule* module = ZpEnsureModule();
     ASSERT_NE(module, nullptr);
-    ZpPluginArguments arguments;
     const ZpString folder("C:/plugins");
-    arguments.values[0] = const_cast<ZpString*>(&folder);
+    ZpPluginArguments arguments(kZpArgumentValue, reinterpret_cast<intptr_t>(&folder));
     sRegistered = 0;
     EXPECT_EQ(module->CallService("zpREGISTERallPLUGINS", arguments), 0);
     EXPECT_EQ(sRegistered.load(), 1);
     EXPECT_EQ(u8(sRegisteredPath), "C:/plugins");
+    // A null or untagged first value is the empty text.
+    for (int32_t kind : {kZpArgumentValue, kZpArgumentEmpty})
+    {
+        sRegisteredPath = "unchanged";
+        ZpPluginArguments other(kind, kind == kZpArgumentValue ? 0 : reinterpret_cast<intptr_t>(&folder));
+        EXPECT_EQ(module->CallService("ZpRegisterAllPlugins", other), 0);
+        EXPECT_EQ(u8(sRegisteredPath), "") << kind;
+    }
     EXPECT_EQ(module->CallService("NoSuchService", arguments), -1);
     ASSERT_TRUE(module->AddService("ZpDouble", &doubleService));
-    arguments.values[0] = reinterpret_cast<void*>(intptr_t{21});
+    arguments.Set(kZpArgumentValue, 21);
     EXPECT_EQ(module->CallService("zpdouble", arguments), 42);
     for (int i = module->GetServiceCount(); i < ZpModule::kMaxServices; ++i)
         EXPECT_TRUE(module->AddService("Filler", &doubleService));
@@ -193,6 +228,44 @@ TEST(ZpLibrary, ServicesByName)
     {
         EXPECT_EQ(u8(e.GetMessage()), "Dynamic link library has not been loaded.");
     }
+}
+
+TEST(ZpLibrary, WindowsServicesReadTheFirstValue)
+{
+    ZpDestroyModuleInstance();
+    ZpSetModuleFactory(&createTestWindowsModule);
+    ZpWindowManagerAccess access;
+    access.get = [] { return sWindowManagerValue; };
+    access.set = [](void* windows) { sWindowManagerValue = windows; };
+    ZpSetWindowManagerAccess(access);
+    ZpModule* module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+
+    const ZpString style("Dark");
+    int manager = 0;
+    ZpPluginArguments configuration(kZpArgumentValue, reinterpret_cast<intptr_t>(&manager));
+    EXPECT_EQ(module->CallService("ZpWindowsConfiguration", configuration), 0);
+    EXPECT_EQ(sWindowManagerValue, &manager);
+    ZpPluginArguments none;
+    EXPECT_EQ(module->CallService("zpwindowsconfiguration", none), 0);
+    EXPECT_EQ(sWindowManagerValue, nullptr);
+
+    ZpPluginArguments named(kZpArgumentValue, reinterpret_cast<intptr_t>(&style));
+    EXPECT_EQ(module->CallService("ZpWindowsCreateStyle", named), 17);
+    EXPECT_EQ(u8(sStyleName), "Dark");
+    EXPECT_EQ(module->CallService("ZpWindowsCreateStyle", none), 17);
+    EXPECT_EQ(u8(sStyleName), "");
+    EXPECT_EQ(sStyleCalls, 2);
+
+    EXPECT_EQ(module->CallService("ZpWindowsRegisterStyle", named), 0);
+    EXPECT_TRUE(sRegisterEnable);
+    EXPECT_EQ(module->CallService("ZpWindowsRegisterStyle", none), 0);
+    EXPECT_FALSE(sRegisterEnable);
+    EXPECT_EQ(sRegisterCalls, 2);
+
+    ZpDestroyModuleInstance();
+    ZpSetModuleFactory(nullptr);
+    ZpSetWindowManagerAccess(ZpWindowManagerAccess());
 }
 
 TEST(ZpLibrary, InitializeHandsOverOnlyBeforeTheModuleExists)
@@ -264,7 +337,9 @@ TEST(ZpLibrary, ResourcesFromEmbeddedPackElseFromTheFileBeside)
     ASSERT_NE(probe, nullptr);
     const ZpString packPath = ZpChangeExtension(probe->GetPath(), "zprf");
     ZpDestroyModuleInstance();
-    { std::ofstream(native(packPath)) << "pack"; }
+    {
+        std::ofstream(native(packPath)) << "pack";
+    }
 
     ZpModule* module = ZpEnsureModule();
     ASSERT_NE(module, nullptr);
@@ -389,8 +464,8 @@ TEST_F(ZpDataPathTest, MergeKeepsNewerFilesAndRemovesOldFolderAfterCompleteCopy)
     Write("Zephane/ZpEqualizer/Style.cfg", "new style", 0);
     Write("Zephane/ZpEqualizer/Main.winstate", "stale state", 7200);
     mModule.GetDataPath();
-    EXPECT_EQ(Read("Zephane/ZpEqualizer/Style.cfg"), "new style");        // newer one kept
-    EXPECT_EQ(Read("Zephane/ZpEqualizer/Main.winstate"), "newer state");  // older one replaced
+    EXPECT_EQ(Read("Zephane/ZpEqualizer/Style.cfg"), "new style");       // newer one kept
+    EXPECT_EQ(Read("Zephane/ZpEqualizer/Main.winstate"), "newer state"); // older one replaced
     EXPECT_EQ(Read("Zephane/ZpEqualizer/extra/Preset.xml"), "preset");
     EXPECT_FALSE(fs::exists(At("ZpEqualizer")));
 }
@@ -466,7 +541,9 @@ TEST(ZpLibrary, ResourcePackEmbeddedOrBeside)
     ZpDestroyModuleInstance();
 
     // A malformed pack beside the program: the module exists, with empty resources.
-    { std::ofstream(native(beside), std::ios::binary) << "not a pack"; }
+    {
+        std::ofstream(native(beside), std::ios::binary) << "not a pack";
+    }
     module = ZpEnsureModule();
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(ZpGetModuleResourceLibrary(module)->GetResourceCount(), 0);

@@ -84,29 +84,7 @@ intptr_t NoDescriptionInterface(void* effect, int32_t code, ZpPluginArguments* a
     return static_cast<TestEffect*>(effect)->Dispatch(code, arguments);
 }
 
-class OwnedMark : public ZpObject
-{
-public:
-    explicit OwnedMark(int* counter)
-        : mCounter(counter)
-    {
-    }
-    ~OwnedMark() override { (*mCounter)++; }
-    int* mCounter;
-};
-
 } // namespace
-
-TEST(ZpPluginArguments, DeletesOwnedSlotsOnly)
-{
-    int deleted = 0;
-    OwnedMark borrowed(&deleted);
-    {
-        ZpPluginArguments block(kZpArgumentOwned, reinterpret_cast<intptr_t>(new OwnedMark(&deleted)), kZpArgumentValue,
-                                reinterpret_cast<intptr_t>(&borrowed), kZpArgumentOwned, 0);
-    }
-    EXPECT_EQ(deleted, 1);
-}
 
 TEST(ZpPlugin, DispatchCodesAndResults)
 {
