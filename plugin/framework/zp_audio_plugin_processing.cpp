@@ -13,19 +13,27 @@
 namespace {
 
 // Sets flush-to-zero and denormals-are-zero for one block and gives the host its own mode back.
+// The control register is read once and written only when the host's mode differs: writing it is
+// far dearer than reading it, and most hosts already run their audio thread with both bits set.
 class DenormalGuard
 {
 public:
     DenormalGuard()
         : mSaved(ZpIppGetMxcsr())
     {
-        ZpIppSetMxcsr(mSaved | 0x8040u);
+        if ((mSaved & kFlushBits) != kFlushBits)
+            ZpIppSetMxcsr(mSaved | kFlushBits);
     }
-    ~DenormalGuard() { ZpIppSetMxcsr(mSaved); }
+    ~DenormalGuard()
+    {
+        if ((mSaved & kFlushBits) != kFlushBits)
+            ZpIppSetMxcsr(mSaved);
+    }
     DenormalGuard(const DenormalGuard&) = delete;
     DenormalGuard& operator=(const DenormalGuard&) = delete;
 
 private:
+    static constexpr unsigned int kFlushBits = 0x8040u; // flush-to-zero | denormals-are-zero
     unsigned int mSaved;
 };
 
@@ -50,6 +58,16 @@ void ZpAudioPlugin::WriteSilence(float** outputs, int32_t count)
 void ZpAudioPlugin::FillChannelPointers(float** pointers, int32_t hostChannels, int32_t groups)
 {
     const int32_t p = mChannelsPerGroup;
+    // The usual case: the host gives every channel of every group.
+    if (hostChannels >= p)
+    {
+        bool complete = true;
+        for (int32_t g = 0; g < groups && complete; g++)
+            for (int32_t c = 0; c < p && c < 8; c++)
+                complete = complete && pointers[8 * g + c] != nullptr;
+        if (complete)
+            return;
+    }
     for (int32_t g = 0; g < groups; g++)
     {
         float** group = pointers + 8 * g;
@@ -107,11 +125,15 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         mSlots = slots;
         float* in[kChannelSlots];
         float* out[kChannelSlots];
-        for (int32_t k = 0; k < slots; k++)
+        if (inputs != nullptr)
         {
-            in[k] = inputs != nullptr && k < inSlots ? inputs[k] : nullptr;
-            out[k] = k < outSlots ? outputs[k] : nullptr;
+            std::copy(inputs, inputs + inSlots, in);
+            std::fill(in + inSlots, in + slots, nullptr);
         }
+        else
+            std::fill(in, in + slots, nullptr);
+        std::copy(outputs, outputs + outSlots, out);
+        std::fill(out + outSlots, out + slots, nullptr);
         if (out[0] == nullptr)
             return;
         FillChannelPointers(in, mHostInputChannels, mBlockInGroups);
@@ -277,11 +299,11 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
     const int32_t slots = mSlots;
     float* in[kChannelSlots];
     float* out[kChannelSlots];
-    for (int32_t k = 0; k < slots; k++)
-    {
-        in[k] = inputs != nullptr ? inputs[k] : nullptr;
-        out[k] = outputs[k];
-    }
+    if (inputs != nullptr)
+        std::copy(inputs, inputs + slots, in);
+    else
+        std::fill(in, in + slots, nullptr);
+    std::copy(outputs, outputs + slots, out);
     if (encode)
         for (int32_t g = 0; g < inGroups; g++)
         {
