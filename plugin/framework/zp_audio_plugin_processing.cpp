@@ -13,8 +13,8 @@
 namespace {
 
 // Sets flush-to-zero and denormals-are-zero for one block and gives the host its own mode back.
-// The control register is read once and written only when the host's mode differs: writing it is
-// far dearer than reading it, and most hosts already run their audio thread with both bits set.
+// The control register is written only when it differs from the wanted mode: writing it is far
+// dearer than reading it, and most hosts already run their audio thread with both bits set.
 class DenormalGuard
 {
 public:
@@ -26,7 +26,8 @@ public:
     }
     ~DenormalGuard()
     {
-        if ((mSaved & kFlushBits) != kFlushBits)
+        // Also undoes a mode the product changed during the block.
+        if (ZpIppGetMxcsr() != mSaved)
             ZpIppSetMxcsr(mSaved);
     }
     DenormalGuard(const DenormalGuard&) = delete;
