@@ -3,6 +3,7 @@
 #include "core/zp_exception.h"
 #include "core/zp_formatter.h"
 #include "io/zp_xml_item.h"
+#include "plugin/framework/zp_framework_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -313,11 +314,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing()
     }
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing", [&]() {
         RaiseReinitialisation();
-        struct Lower
-        {
-            ZpAudioPlugin* plugin;
-            ~Lower() { plugin->LowerReinitialisation(); }
-        } lower{this};
+        ZpReinitialisationGuard lower(*this);
         ZpLockGuard editor(mEditorLock, -1);
         ZpLockGuard processing(mProcessingLock, -1);
         const int32_t rate = mHostSampleRate * GetEffectiveUpsampling();
@@ -406,11 +403,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Store(ZpSettingsDocument& document
             return;
         }
         RaiseReinitialisation();
-        struct Lower
-        {
-            ZpAudioPlugin* plugin;
-            ~Lower() { plugin->LowerReinitialisation(); }
-        } lower{this};
+        ZpReinitialisationGuard lower(*this);
         {
             ZpLockGuard editor(mEditorLock, -1);
             ZpLockGuard processing(mProcessingLock, -1);

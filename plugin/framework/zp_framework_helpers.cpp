@@ -2,6 +2,7 @@
 
 #include "core/zp_exception.h"
 #include "dsp/kernels/zp_vector_kernels.h"
+#include "plugin/framework/zp_audio_plugin.h"
 
 #include <cmath>
 
@@ -42,4 +43,33 @@ ZpMessageLoopGuard::~ZpMessageLoopGuard()
         return;
     ZpLockGuard guard(mOwner.mLock, -1);
     mOwner.mCount--;
+}
+
+ZpLevelMeterData::ZpLevelMeterData()
+    : mGains{}
+{
+    ResetEntries();
+    ResetGains();
+}
+
+void ZpLevelMeterData::ResetEntries()
+{
+    for (Entry& entry : mEntries)
+    {
+        if (entry.mCount < entry.mLimit)
+            entry.mFlag = false;
+        entry.mPrevious = entry.mCurrent;
+        entry.mCount = 0;
+    }
+}
+
+void ZpLevelMeterData::ResetGains()
+{
+    for (double& gain : mGains)
+        gain = 1.0;
+}
+
+ZpReinitialisationGuard::~ZpReinitialisationGuard()
+{
+    mPlugin.LowerReinitialisation();
 }

@@ -1,11 +1,15 @@
 #pragma once
-// Small operations the framework shares: the peak search of a sample buffer and the guard that
-// counts running message loops.
+// Small operations the framework shares: the peak search of a sample buffer, the guard that
+// counts running message loops, the level-meter data block and the re-initialisation guard.
 
 #include "core/zp_lock.h"
+#include "core/zp_object.h"
 
 #include <cstdint>
+#include <memory>
 #include <thread>
+
+class ZpAudioPlugin;
 
 // The largest absolute sample value; 0 for a count below 1 or no buffer.
 float GetPeakAbs(const float* buffer, int32_t count);
@@ -32,4 +36,51 @@ public:
 private:
     ZpMessageLoopCounter& mOwner;
     bool mCheckOnly;
+};
+
+// Level-meter data shared by a product and its adapter: four level entries, an object the product
+// made (deleted with the block) and eight gain values (1.0 is no reduction).
+class ZpLevelMeterData
+{
+public:
+    struct Entry
+    {
+        bool mFlag = false;
+        int32_t mCount = 0;
+        int32_t mLimit = 0;
+        double mPrevious = 0.0;
+        double mCurrent = 0.0;
+    };
+    static constexpr int32_t kEntries = 4;
+    static constexpr int32_t kGains = 8;
+
+    ZpLevelMeterData();
+    ZpLevelMeterData(const ZpLevelMeterData&) = delete;
+    ZpLevelMeterData& operator=(const ZpLevelMeterData&) = delete;
+
+    // Per entry: the flag is cleared when the count stayed below the limit, the previous value
+    // takes the current one and the count restarts at 0.
+    void ResetEntries();
+    // Every gain back to 1.0; the adapter does this after every processed block.
+    void ResetGains();
+
+    Entry mEntries[kEntries];
+    double mGains[kGains];
+    std::unique_ptr<ZpObject> mObject;
+};
+
+// Lowers the plug-in's re-initialisation counter when it ends; made right after raising it.
+class ZpReinitialisationGuard
+{
+public:
+    explicit ZpReinitialisationGuard(ZpAudioPlugin& plugin)
+        : mPlugin(plugin)
+    {
+    }
+    ~ZpReinitialisationGuard();
+    ZpReinitialisationGuard(const ZpReinitialisationGuard&) = delete;
+    ZpReinitialisationGuard& operator=(const ZpReinitialisationGuard&) = delete;
+
+private:
+    ZpAudioPlugin& mPlugin;
 };

@@ -1,5 +1,8 @@
 #include "plugin/framework/zp_audio_plugin.h"
 
+#include "platform/ipp/zp_ipp_core.h"
+#include "plugin/framework/zp_framework_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -356,6 +359,65 @@ TEST(ZpAudioPlugin, RampIsLinearOverTheBlockAndHostWritesWin)
     writer.SetParameter(0, 0.5);
     writer.ProcessAudio(in.pointers, out.pointers, 1024);
     EXPECT_DOUBLE_EQ(value->mValues[0], 0.9);
+}
+
+TEST(ZpAudioPlugin, ReinitialisationGuardLowersOnEveryExit)
+{
+    TestPlugin plugin;
+    plugin.InitProcessing();
+    Buffers in(2, 16), out(2, 16);
+    try
+    {
+        plugin.RaiseReinitialisation();
+        ZpReinitialisationGuard lower(plugin);
+        plugin.ProcessAudio(in.pointers, out.pointers, 16);
+        EXPECT_TRUE(plugin.mBlocks.empty());
+        throw 1;
+    }
+    catch (int)
+    {
+    }
+    plugin.ProcessAudio(in.pointers, out.pointers, 16);
+    EXPECT_EQ(plugin.mBlocks.size(), 1u);
+}
+
+// The product runs with flush-to-zero and denormals-are-zero; the host's mode comes back after the
+// block, also when the product changed it.
+TEST(ZpAudioPlugin, DenormalModeForTheBlockOnly)
+{
+    class ModePlugin : public TestPlugin
+    {
+    public:
+        void Process(float** inputs, float** outputs, int32_t count) override
+        {
+            mSeen = ZpIppGetMxcsr();
+            if (mClear)
+                ZpIppSetMxcsr(mSeen & ~0x8040u);
+            TestPlugin::Process(inputs, outputs, count);
+        }
+        unsigned int mSeen = 0;
+        bool mClear = false;
+    };
+    const unsigned int host = ZpIppGetMxcsr();
+    ModePlugin plugin;
+    plugin.InitProcessing();
+    Buffers in(2, 16), out(2, 16);
+    struct Case
+    {
+        unsigned int mode;
+        bool clear;
+    };
+    for (const Case& c : {Case{host & ~0x8040u, false}, Case{host | 0x8040u, false}, Case{host & ~0x8040u, true},
+                          Case{host | 0x8040u, true}, Case{(host & ~0x8040u) | 0x8000u, false}})
+    {
+        ZpIppSetMxcsr(c.mode);
+        plugin.mClear = c.clear;
+        plugin.ProcessAudio(in.pointers, out.pointers, 16);
+        const unsigned int after = ZpIppGetMxcsr();
+        ZpIppSetMxcsr(host);
+        EXPECT_EQ(plugin.mSeen & 0x8040u, 0x8040u) << c.mode;
+        EXPECT_EQ(after, c.mode) << c.mode << " " << c.clear;
+    }
 }
 
 TEST(ZpAudioPlugin, SilenceDuringReinitialisationAndNoOps)
