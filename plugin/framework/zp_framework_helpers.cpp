@@ -73,3 +73,14 @@ ZpReinitialisationGuard::~ZpReinitialisationGuard()
 {
     mPlugin.LowerReinitialisation();
 }
+
+bool ZpParameterReference::Resolve(ZpAudioPlugin& plugin)
+{
+    mIndex = plugin.FindParameterIndex(mKey);
+    if (mIndex > 0)
+        return true;
+    const ZpString first = plugin.GetParameterID(0);
+    const bool equal = first.CompareNoCase(mKey) == 0;
+    mKey = first;
+    return equal;
+}

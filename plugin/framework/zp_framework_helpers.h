@@ -1,9 +1,11 @@
 #pragma once
 // Small operations the framework shares: the peak search of a sample buffer, the guard that
-// counts running message loops, the level-meter data block and the re-initialisation guard.
+// counts running message loops, the level-meter data block, the re-initialisation guard and the
+// stored reference to a parameter.
 
 #include "core/zp_lock.h"
 #include "core/zp_object.h"
+#include "core/zp_string.h"
 
 #include <cstdint>
 #include <memory>
@@ -83,4 +85,16 @@ public:
 
 private:
     ZpAudioPlugin& mPlugin;
+};
+
+// A stored reference to a parameter: its index and the key (identifier) it was made from.
+struct ZpParameterReference
+{
+    int32_t mIndex = 0;
+    ZpString mKey;
+
+    // Finds the index of the key again. An index above 0 is a match. Index 0 is also what a key that
+    // matches nothing gives: the key then becomes parameter 0's identifier and the result is whether
+    // the two were equal ignoring case and accents.
+    bool Resolve(ZpAudioPlugin& plugin);
 };

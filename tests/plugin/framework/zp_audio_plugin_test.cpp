@@ -361,6 +361,47 @@ TEST(ZpAudioPlugin, RampIsLinearOverTheBlockAndHostWritesWin)
     EXPECT_DOUBLE_EQ(value->mValues[0], 0.9);
 }
 
+TEST(ZpAudioPlugin, ParameterReferenceResolvesByKey)
+{
+    class NamedAdapter : public ValueAdapter
+    {
+    public:
+        explicit NamedAdapter(std::vector<ZpString> ids)
+            : ValueAdapter(static_cast<int32_t>(ids.size()))
+            , mIds(std::move(ids))
+        {
+        }
+        ZpString GetID(int32_t index) override { return mIds[static_cast<size_t>(index)]; }
+        std::vector<ZpString> mIds;
+    };
+    // Only parameter 0: every key resolves to index 0, matching when it names parameter 0.
+    {
+        TestPlugin plugin;
+        plugin.AddAutomationAdapter(new NamedAdapter({ZpString("Volume")}));
+        plugin.UpdateParameterMap();
+        struct Case
+        {
+            const char16_t* key;
+            bool found;
+        };
+        for (const Case& c : {Case{u"Volume", true}, Case{u"VOLUME", true}, Case{u"vol\u00fbme", true},
+                              Case{u"Other", false}, Case{u"", false}})
+        {
+            ZpParameterReference reference{5, ZpString(c.key)};
+            EXPECT_EQ(reference.Resolve(plugin), c.found) << ZpString(c.key).ToUTF8String();
+            EXPECT_EQ(reference.mIndex, 0);
+            EXPECT_TRUE(reference.mKey == ZpString("Volume"));
+        }
+    }
+    TestPlugin plugin;
+    plugin.AddAutomationAdapter(new NamedAdapter({ZpString("Volume"), ZpString("Pan"), ZpString("Mix")}));
+    plugin.UpdateParameterMap();
+    ZpParameterReference reference{0, ZpString("Mix")};
+    EXPECT_TRUE(reference.Resolve(plugin));
+    EXPECT_EQ(reference.mIndex, 2);
+    EXPECT_TRUE(reference.mKey == ZpString("Mix"));
+}
+
 TEST(ZpAudioPlugin, ReinitialisationGuardLowersOnEveryExit)
 {
     TestPlugin plugin;
