@@ -622,6 +622,58 @@ void ZpAudioPlugin::DeliverEditorUpdates()
     });
 }
 
+ZpAudioPlugin::AutomationUpdateRequestThread::AutomationUpdateRequestThread(ZpAudioPlugin& plugin)
+    : mPlugin(plugin)
+    , mReceiver(plugin)
+{
+    mOnRefresh.Connect(&mReceiver, &Receiver::OnRefresh);
+}
+
+ZpAudioPlugin::AutomationUpdateRequestThread::~AutomationUpdateRequestThread()
+{
+    // Thread reads this object's members: end it before they go.
+    Stop();
+}
+
+int32_t ZpAudioPlugin::AutomationUpdateRequestThread::Thread()
+{
+    while (!IsStopRequested())
+    {
+        ZpEventProcessor* processor = mProcessor.load();
+        if (processor != nullptr && mPlugin.mAnyUpdatePending.load())
+        {
+            mOnRefresh.Post(processor, static_cast<ZpObject*>(this));
+            processor->WakeUp();
+        }
+        WaitForWakeUp(100);
+    }
+    return 0;
+}
+
+void ZpAudioPlugin::AutomationUpdateRequestThread::Receiver::OnRefresh(const ZpOnNotifyParams&)
+{
+    mPlugin.DeliverEditorUpdates();
+}
+
+bool ZpAudioPlugin::StartAutomationUpdates()
+{
+    return ZpGuardEntry("ZpAudioPlugin::StartAutomationUpdates", false, [&]() {
+        if (mUpdateThread.HasSystemThread())
+            return false;
+        mUpdateThread.SetStopWithLastInstance(true);
+        try
+        {
+            mUpdateThread.SetPriority(ZpThread::kLowest);
+        }
+        catch (const ZpException&)
+        {
+            // The priority is advisory: run at the default one.
+        }
+        mUpdateThread.Start();
+        return true;
+    });
+}
+
 void ZpAudioPlugin::DestroyTemporaryAutomationAdapters()
 {
     ZpGuardEntry("ZpAudioPlugin::DestroyTemporaryAutomationAdapters", [&]() {

@@ -3,8 +3,10 @@
 // modes, bypass with latency compensation, oversampling, the processing lock, the automation
 // adapters behind one flat parameter index, and the MIDI decoder it inherits.
 
+#include "core/zp_event.h"
 #include "core/zp_lock.h"
 #include "core/zp_string.h"
+#include "core/zp_thread.h"
 #include "plugin/framework/zp_midi_processor.h"
 #include "plugin/framework/zp_oversampling.h"
 
@@ -180,7 +182,14 @@ public:
     virtual void AfterProcessing(float** /*inputs*/, float** /*outputs*/, int32_t /*count*/, bool /*replacing*/) {}
     virtual void UpdateEditor() {}
     virtual void Update() {}
-    virtual bool StartAutomationUpdates() { return false; }
+    // Starts the automation-update thread (once; false when it already runs or cannot start). Every
+    // 100 ms, while editor refreshes are pending, it posts a refresh to the update processor, which
+    // delivers them (DeliverEditorUpdates) on its own thread. Without a processor nothing is posted.
+    virtual bool StartAutomationUpdates();
+    // The processor that delivers the refreshes; set it before starting the updates.
+    void SetAutomationUpdateProcessor(ZpEventProcessor* processor) { mUpdateThread.mProcessor.store(processor); }
+    void StopAutomationUpdates() { mUpdateThread.Stop(); }
+    bool AreAutomationUpdatesRunning() { return mUpdateThread.HasSystemThread(); }
 
     // One host block: channel pointer arrays in groups of eight; replacing false adds the result.
     // Never waits for a lock and never allocates: a block that meets a state change comes out silent.
@@ -296,4 +305,38 @@ protected:
     bool mSortAdapters = true;
     std::vector<std::pair<ZpString, int32_t>> mKeyBuckets[32];
     bool mKeyIndexBuilt = false;
+
+    // The automation-update thread; stopped with the last plug-in instance of the library.
+    class AutomationUpdateRequestThread : public ZpThread
+    {
+    public:
+        explicit AutomationUpdateRequestThread(ZpAudioPlugin& plugin);
+        ~AutomationUpdateRequestThread() override;
+
+        std::atomic<ZpEventProcessor*> mProcessor{nullptr};
+
+    protected:
+        int32_t Thread() override;
+
+    private:
+        // The refresh side: runs on the processor's thread.
+        class Receiver : public ZpEventTarget
+        {
+        public:
+            explicit Receiver(ZpAudioPlugin& plugin)
+                : mPlugin(plugin)
+            {
+            }
+            void OnRefresh(const ZpOnNotifyParams& params);
+
+        private:
+            ZpAudioPlugin& mPlugin;
+        };
+
+        ZpAudioPlugin& mPlugin;
+        Receiver mReceiver;
+        ZpEvent<ZpOnNotifyParams, ZpHandlerNoAdditionals> mOnRefresh;
+    };
+    // Last, so that it stops before anything it refreshes goes.
+    AutomationUpdateRequestThread mUpdateThread{*this};
 };

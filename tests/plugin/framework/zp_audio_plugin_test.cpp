@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -532,4 +537,136 @@ TEST(ZpAudioPlugin, EveryRateAndBlockGivesFiniteOutputWithoutSubnormals)
                         }
                 }
             }
+}
+
+namespace {
+
+// An event processor with its own thread, woken by WakeUp and every 10 ms. Holding mMutex keeps it
+// from delivering.
+class ThreadedProcessor : public ZpEventProcessor
+{
+public:
+    ThreadedProcessor()
+        : mThread([this] { Run(); })
+    {
+    }
+    ~ThreadedProcessor() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(mMutex);
+            mDone = true;
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+    void WakeUp() override { mWake.notify_all(); }
+    std::mutex mMutex;
+    std::thread::id GetThreadId() const { return mThread.get_id(); }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        while (!mDone)
+        {
+            mWake.wait_for(lock, std::chrono::milliseconds(10));
+            ProcessEvents();
+        }
+    }
+    std::condition_variable mWake;
+    bool mDone = false;
+    std::thread mThread;
+};
+
+struct RefreshLog
+{
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return threads.size();
+    }
+};
+
+class LoggingAdapter : public ValueAdapter
+{
+public:
+    LoggingAdapter(RefreshLog& log)
+        : ValueAdapter(2)
+        , mLog(log)
+    {
+    }
+    void UpdateEditor() override
+    {
+        std::lock_guard<std::mutex> guard(mLog.mutex);
+        mLog.threads.push_back(std::this_thread::get_id());
+    }
+    RefreshLog& mLog;
+};
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 300; i++)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+} // namespace
+
+TEST(ZpAudioPlugin, AutomationUpdatesArriveOnTheProcessorThread)
+{
+    ThreadedProcessor processor;
+    RefreshLog log;
+    auto plugin = std::make_unique<TestPlugin>();
+    plugin->AddAutomationAdapter(new LoggingAdapter(log));
+    plugin->UpdateParameterMap();
+    plugin->SetAutomationUpdateProcessor(&processor);
+    EXPECT_TRUE(plugin->StartAutomationUpdates());
+    EXPECT_FALSE(plugin->StartAutomationUpdates());
+    EXPECT_TRUE(plugin->AreAutomationUpdatesRunning());
+
+    // Two changes before the tick give one refresh, on the processor's thread.
+    {
+        std::lock_guard<std::mutex> hold(processor.mMutex);
+        plugin->SetParameter(0, 0.25);
+        plugin->SetParameter(1, 0.5);
+    }
+    ASSERT_TRUE(WaitFor([&] { return log.Count() >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(log.Count(), 1u);
+    {
+        std::lock_guard<std::mutex> guard(log.mutex);
+        EXPECT_EQ(log.threads[0], processor.GetThreadId());
+    }
+
+    // A change left pending when the plug-in goes is never delivered.
+    {
+        std::lock_guard<std::mutex> hold(processor.mMutex);
+        plugin->SetParameter(0, 0.75);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150)); // a refresh is queued meanwhile
+        plugin.reset();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(log.Count(), 1u);
+}
+
+TEST(ZpAudioPlugin, AutomationUpdateThreadsStopWithTheLastInstance)
+{
+    ThreadedProcessor processor;
+    TestPlugin first, second;
+    first.SetAutomationUpdateProcessor(&processor);
+    ASSERT_TRUE(first.StartAutomationUpdates());
+    ASSERT_TRUE(second.StartAutomationUpdates()); // without a processor it runs and posts nothing
+    ZpStopInstanceThreads();
+    EXPECT_FALSE(first.AreAutomationUpdatesRunning());
+    EXPECT_FALSE(second.AreAutomationUpdatesRunning());
+    // Stopped threads can be started again.
+    EXPECT_TRUE(first.StartAutomationUpdates());
+    first.StopAutomationUpdates();
+    EXPECT_FALSE(first.AreAutomationUpdatesRunning());
 }
