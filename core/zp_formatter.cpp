@@ -119,7 +119,7 @@ ZpFormatter::ZpFormatter(const ZpString& pattern)
                 ZpThrow("Invalid argument number in a formatting string.");
             body.mArguments = std::max(body.mArguments, number + 1);
             Placeholder& ph = body.mPlaceholders[number];
-            // A later occurrence of a number replaces the earlier one, specification included.
+            // A later occurrence of a number replaces the earlier one, format included.
             ph = Placeholder();
             ph.mPosition = body.mText.GetLength();
             ph.mOrder = sequence++;

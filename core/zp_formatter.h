@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Builds text from a pattern with numbered placeholders: "{0}", "{1;.2}", "{0x;02}", "{0:02}".
-// Specification letters after the number: "x" hexadecimal, "+" plus sign for positive numbers,
+// Format letters after the number: "x" hexadecimal, "+" plus sign for positive numbers,
 // "0" or a blank followed by up to two digits: pad character and width (integers), "." followed by
 // up to two digits: decimals of reals (default 4); ";" and ":" are separators. "{{" gives "{" and
 // "}}" gives "}". The pattern is parsed once; arguments are then supplied in number order (0, 1,

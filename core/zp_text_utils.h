@@ -95,7 +95,7 @@ class ZpTextScanner
 public:
     static constexpr int32_t kMaxFields = 32;
 
-    // Scans text by pattern. A pattern ending inside a placeholder specification throws "Formatting
+    // Scans text by pattern. A pattern ending inside a placeholder's format throws "Formatting
     // string ends in an argument specification." (code 0, untranslated).
     ZpTextScanner(const ZpString& pattern, const ZpString& text);
     ZpTextScanner(const ZpTextScanner& other) noexcept;

@@ -63,7 +63,7 @@ TEST(ZpFormatter, RendersPlaceholderSpecifications)
         {"{0;+.1}", [](ZpFormatter& f) { f.AddReal(0.5); }, "+0.5"},
         {"{0;.0}", [](ZpFormatter& f) { f.AddReal(2.5); }, "2"},
         {"{0x;.1 3}", [](ZpFormatter& f) { f.AddReal(2.25); }, "2.2"},  // width, pad and x ignored for reals
-        {"{0;x04}", [](ZpFormatter& f) { f.AddText("text"); }, "text"}, // specification ignored for text
+        {"{0;x04}", [](ZpFormatter& f) { f.AddText("text"); }, "text"}, // format ignored for text
         {"{0;099}", [](ZpFormatter& f) { f.AddInteger(1); }, nullptr},  // width 99, checked below
         {"{0x;02}{1x;02}{2x;02}{3x;02}",
          [](ZpFormatter& f) { f.AddInteger(255).AddInteger(0).AddInteger(128).AddInteger(16); }, "FF008010"},
