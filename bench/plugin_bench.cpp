@@ -3,8 +3,11 @@
 // FIR's overlap-add beside a direct convolution of the same taps.
 #include "plugin/framework/zp_effect_adapter.h"
 #include "plugin/framework/zp_oversampling.h"
+#include "tests/plugin/test_product/zp_test_product.h"
 
 #include <benchmark/benchmark.h>
+
+#include <xmmintrin.h>
 
 #include <chrono>
 #include <cmath>
@@ -44,19 +47,28 @@ public:
     ZpEffectParameter mRecords[2];
 };
 
+template <class Product>
 intptr_t BenchInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
     if (effect == nullptr)
-        effect = new BenchProduct();
+        effect = new Product();
     if (code == 7)
         return reinterpret_cast<intptr_t>(effect);
-    return static_cast<BenchProduct*>(effect)->Dispatch(code, arguments);
+    return static_cast<Product*>(effect)->Dispatch(code, arguments);
 }
 
+// Blocks of n samples through the host-facing plug-in beside the same product called directly.
+// range(1): 0 the test product, 1 the near-empty gain and pan product (the framework's share at
+// its largest). range(2): 1 runs the thread with flush-to-zero and denormals-are-zero set, as
+// hosts run their audio threads; 0 leaves them clear, so the pipeline sets and restores them.
 void PipelineOverhead(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
-    auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>("Bench", &BenchInterface);
+    const bool light = state.range(1) != 0;
+    const unsigned int mode = _mm_getcsr();
+    _mm_setcsr(state.range(2) != 0 ? (mode | 0x8040u) : (mode & ~0x8040u));
+    auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>(
+        "Bench", light ? &BenchInterface<BenchProduct> : &BenchInterface<ZpTestProduct>);
     plugin->Initialize();
     plugin->SetSampleRate(44100);
     plugin->SetMaxBlockSize(n);
@@ -83,11 +95,15 @@ void PipelineOverhead(benchmark::State& state)
         direct += std::chrono::duration<double>(t2 - t1).count();
         benchmark::DoNotOptimize(ol.data());
     }
+    _mm_setcsr(mode);
+    const double blocks = static_cast<double>(state.iterations()) * 16;
     state.counters["overhead_pct"] = direct > 0.0 ? (pipeline / direct - 1.0) * 100.0 : 0.0;
-    state.counters["pipeline_ns_per_sample"] = pipeline * 1e9 / (static_cast<double>(state.iterations()) * 16 * n);
-    state.counters["direct_ns_per_sample"] = direct * 1e9 / (static_cast<double>(state.iterations()) * 16 * n);
+    state.counters["overhead_ns_per_block"] = (pipeline - direct) * 1e9 / blocks;
+    state.counters["direct_ns_per_sample"] = direct * 1e9 / (blocks * n);
+    state.SetLabel(std::string(light ? "near-empty product" : "test product") +
+                   (state.range(2) != 0 ? ", host FTZ/DAZ" : ", FTZ/DAZ clear"));
 }
-BENCHMARK(PipelineOverhead)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(PipelineOverhead)->ArgsProduct({{64, 256, 1024}, {0, 1}, {1, 0}});
 
 void Oversampling(benchmark::State& state)
 {

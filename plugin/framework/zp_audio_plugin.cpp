@@ -371,28 +371,6 @@ int32_t ZpAudioPlugin::GetProcessedInputChannels()
     return c;
 }
 
-int32_t ZpAudioPlugin::GetInputChannelsPerGroup()
-{
-    if (GetInputChannelCount() == 0)
-        return 0;
-    return std::min(ActiveChannels(), Mode().mOutputs);
-}
-
-int32_t ZpAudioPlugin::GetOutputChannelsPerGroup()
-{
-    return std::min(ActiveChannels(), Mode().mOutputs);
-}
-
-int32_t ZpAudioPlugin::GetInputGroupCount()
-{
-    return mChannelsPerGroup > 0 ? std::min(GetInputChannelCount() / mChannelsPerGroup, kGroups) : 0;
-}
-
-int32_t ZpAudioPlugin::GetOutputGroupCount()
-{
-    return mChannelsPerGroup > 0 ? std::min(GetOutputChannelCount() / mChannelsPerGroup, kGroups) : 0;
-}
-
 void ZpAudioPlugin::SetChannelCounts(int32_t inputs, int32_t outputs)
 {
     mHostInputChannels = inputs;

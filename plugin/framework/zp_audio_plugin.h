@@ -10,6 +10,7 @@
 #include "plugin/framework/zp_midi_processor.h"
 #include "plugin/framework/zp_oversampling.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -146,10 +147,17 @@ public:
     int32_t GetOutputChannelCount() const { return static_cast<int32_t>(mOutputNames.size()); }
     virtual int32_t GetMainInputChannels();
     virtual int32_t GetProcessedInputChannels();
-    virtual int32_t GetInputChannelsPerGroup();
-    virtual int32_t GetOutputChannelsPerGroup();
-    virtual int32_t GetInputGroupCount();
-    virtual int32_t GetOutputGroupCount();
+    // The block shape, read by the audio thread once per block (inline: it is on that road).
+    int32_t GetInputChannelsPerGroup() const { return GetInputChannelCount() == 0 ? 0 : GetOutputChannelsPerGroup(); }
+    int32_t GetOutputChannelsPerGroup() const { return std::min(ActiveChannels(), Mode().mOutputs); }
+    int32_t GetInputGroupCount() const
+    {
+        return mChannelsPerGroup > 0 ? std::min(GetInputChannelCount() / mChannelsPerGroup, kGroups) : 0;
+    }
+    int32_t GetOutputGroupCount() const
+    {
+        return mChannelsPerGroup > 0 ? std::min(GetOutputChannelCount() / mChannelsPerGroup, kGroups) : 0;
+    }
     // Channel counts of the host's arrangement; re-initialises when the larger one changes.
     void SetChannelCounts(int32_t inputs, int32_t outputs);
     // Sets the channel mode (0..7) under both locks and re-initialises.

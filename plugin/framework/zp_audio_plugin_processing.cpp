@@ -44,6 +44,14 @@ void CopySamples(const float* source, float* destination, int32_t count)
         std::memmove(destination, source, static_cast<size_t>(count) * sizeof(float));
 }
 
+// Channel pointers group by group (slots is a multiple of 8): fixed-size copies the compiler
+// inlines, where a copy of a variable length is a library call.
+void CopyGroups(float* const* source, float** destination, int32_t slots)
+{
+    for (int32_t k = 0; k < slots; k += 8)
+        std::memcpy(destination + k, source + k, 8 * sizeof(float*));
+}
+
 } // namespace
 
 void ZpAudioPlugin::WriteSilence(float** outputs, int32_t count)
@@ -128,12 +136,12 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         float* out[kChannelSlots];
         if (inputs != nullptr)
         {
-            std::copy(inputs, inputs + inSlots, in);
+            CopyGroups(inputs, in, inSlots);
             std::fill(in + inSlots, in + slots, nullptr);
         }
         else
             std::fill(in, in + slots, nullptr);
-        std::copy(outputs, outputs + outSlots, out);
+        CopyGroups(outputs, out, outSlots);
         std::fill(out + outSlots, out + slots, nullptr);
         if (out[0] == nullptr)
             return;
@@ -298,13 +306,19 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
                         inputs[1] != nullptr && inputs[0] != inputs[1] && outputs[0] != outputs[1] &&
                         outputs[0] != nullptr && outputs[1] != nullptr;
     const int32_t slots = mSlots;
-    float* in[kChannelSlots];
-    float* out[kChannelSlots];
-    if (inputs != nullptr)
-        std::copy(inputs, inputs + slots, in);
-    else
-        std::fill(in, in + slots, nullptr);
-    std::copy(outputs, outputs + slots, out);
+    // Encoding exchanges pointers, so it works on copies; otherwise the caller's arrays (already
+    // the pipeline's own) are used as they are.
+    float* inCopy[kChannelSlots];
+    float* outCopy[kChannelSlots];
+    float** in = inputs;
+    float** out = outputs;
+    if (encode)
+    {
+        CopyGroups(inputs, inCopy, slots);
+        CopyGroups(outputs, outCopy, slots);
+        in = inCopy;
+        out = outCopy;
+    }
     if (encode)
         for (int32_t g = 0; g < inGroups; g++)
         {
@@ -345,7 +359,7 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
     }
     if (count <= limit)
     {
-        Process(inputs != nullptr ? in : nullptr, out, count);
+        Process(in, out, count);
     }
     else
     {
@@ -367,12 +381,12 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
             const int32_t take = last ? count - done : n;
             for (int32_t k = 0; k < slots; k++)
             {
-                pieceIn[k] = in[k] != nullptr ? in[k] + done : nullptr;
+                pieceIn[k] = in != nullptr && in[k] != nullptr ? in[k] + done : nullptr;
                 pieceOut[k] = out[k] != nullptr ? out[k] + done : nullptr;
             }
             if (mUsesHostTime)
                 mTime.mSongPosition = position;
-            Process(inputs != nullptr ? pieceIn : nullptr, pieceOut, take);
+            Process(in != nullptr ? pieceIn : nullptr, pieceOut, take);
             done += take;
             if (!last)
             {
