@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,36 @@ void ZpCallHandler(ZpEventTarget* target, void (ZpEventTarget::*method)(const Pa
     (target->*method)(record);
 }
 
+// The class of a member function.
+template <class Operation>
+struct ZpOperationClass;
+template <class T, class R, class... Args>
+struct ZpOperationClass<R (T::*)(Args...)>
+{
+    using Type = T;
+};
+template <class T, class R, class... Args>
+struct ZpOperationClass<R (T::*)(Args...) const>
+{
+    using Type = T;
+};
+
+// Thunks of adaptor entries: they call an operation of the target fixed at compile time instead of
+// the entry's handler method (which stays null). A virtual operation is called virtually.
+template <class Params, auto Operation>
+void ZpCallOperation(ZpEventTarget* target, void (ZpEventTarget::*)(const Params&), const Params&)
+{
+    using Target = typename ZpOperationClass<decltype(Operation)>::Type;
+    (static_cast<Target*>(target)->*Operation)();
+}
+// The same, passing the record's member Member (a pointer to a data member of Params).
+template <class Params, auto Operation, auto Member>
+void ZpCallOperationWithValue(ZpEventTarget* target, void (ZpEventTarget::*)(const Params&), const Params& record)
+{
+    using Target = typename ZpOperationClass<decltype(Operation)>::Type;
+    (static_cast<Target*>(target)->*Operation)(record.*Member);
+}
+
 [[noreturn]] void ZpThrowEventIndexOutOfRange();
 
 // A typed multicast event. Fire calls the handlers at once on the calling thread; Post queues a copy
@@ -199,6 +230,20 @@ public:
         entry.method = static_cast<Method>(method);
         entry.thunk = &ZpCallHandler<Params>;
         ConnectEntry(entry);
+    }
+
+    // Connects an operation without arguments of the target: ConnectOperation<&Item::Reset>(item).
+    template <auto Operation, class T>
+    void ConnectOperation(T* target)
+    {
+        ConnectAdaptor<T, Operation>(target, &ZpCallOperation<Params, Operation>);
+    }
+    // Connects an operation of the target that takes one member of the record:
+    // ConnectOperationWithValue<&Item::ShowMenu, &Record::x>(item).
+    template <auto Operation, auto Member, class T>
+    void ConnectOperationWithValue(T* target)
+    {
+        ConnectAdaptor<T, Operation>(target, &ZpCallOperationWithValue<Params, Operation, Member>);
     }
 
     // Connects a ready entry (target, method and thunk set).
@@ -283,6 +328,18 @@ public:
     }
 
 protected:
+    template <class T, auto Operation>
+    void ConnectAdaptor(T* target, typename Entry::Thunk thunk)
+    {
+        using Target = typename ZpOperationClass<decltype(Operation)>::Type;
+        static_assert(std::is_base_of_v<ZpEventTarget, Target>, "the operation's class is an event target");
+        static_assert(std::is_base_of_v<Target, T>, "the target has the operation");
+        Entry entry;
+        entry.target = static_cast<Target*>(target);
+        entry.thunk = thunk;
+        ConnectEntry(entry);
+    }
+
     // Event lock held.
     bool QueueLocked(const Params& record)
     {
@@ -417,6 +474,52 @@ struct ZpOnThreadNotifyParams
 {
     ZpEventProcessor* processor;
     ZpThread* thread;
+};
+
+template <class T>
+struct ZpVector2DT;
+
+// Record of item events: the sender and the item (a pointer or an index).
+template <class T>
+struct ZpOnItemParams
+{
+    ZpEventProcessor* processor;
+    ZpObject* sender;
+    T item;
+};
+
+// Record of events that carry an integer point.
+template <>
+struct ZpOnItemParams<ZpVector2DT<int>>
+{
+    ZpEventProcessor* processor;
+    ZpObject* sender;
+    int32_t x;
+    int32_t y;
+};
+
+// Handler target that calls a plain function with (the record, user data). It owns nothing; destroying
+// it disconnects the function from its events.
+template <class Params>
+class ZpFunctionHandler : public ZpEventTarget
+{
+public:
+    using Function = void (*)(const Params& record, void* userData);
+
+    ZpFunctionHandler(Function function, void* userData)
+        : mFunction(function)
+        , mUserData(userData)
+    {
+    }
+    void OnEvent(const Params& record)
+    {
+        if (mFunction != nullptr)
+            mFunction(record, mUserData);
+    }
+
+private:
+    Function mFunction;
+    void* mUserData;
 };
 
 // Modifier bits of key events.

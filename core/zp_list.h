@@ -562,6 +562,31 @@ public:
         }
     }
     void Swap(ZpValueArray& other) noexcept { mStorage.SwapWith(other.mStorage); }
+    // Hands every element to target after its own (records of plain data only); this array ends empty.
+    // An empty target takes over the storage itself; otherwise target grows and the elements are
+    // copied. On failure ("Out of memory.") both arrays are unchanged.
+    void MoveAllTo(ZpValueArray& target)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "MoveAllTo moves plain records");
+        if (&target == this)
+            return;
+        if (target.mStorage.mCount == 0)
+        {
+            target.mStorage.FreeStorage();
+            target.mStorage.SwapWith(mStorage);
+            return;
+        }
+        if (mStorage.mCount == 0)
+        {
+            mStorage.FreeStorage();
+            return;
+        }
+        target.mStorage.Grow(target.mStorage.mCount + mStorage.mCount);
+        std::memcpy(static_cast<void*>(target.mStorage.mItems + target.mStorage.mCount),
+                    static_cast<const void*>(mStorage.mItems), static_cast<size_t>(mStorage.mCount) * sizeof(T));
+        target.mStorage.mCount += mStorage.mCount;
+        mStorage.FreeStorage();
+    }
 
     // Quicksort by cmp(const T&, const T&) -> int (not stable).
     template <class Compare>

@@ -50,6 +50,15 @@ struct ZpSize
     constexpr bool operator==(const ZpSize&) const = default;
 };
 
+// Two coordinates or components (event points, editor vectors).
+template <class T>
+struct ZpVector2DT
+{
+    T x{};
+    T y{};
+    constexpr bool operator==(const ZpVector2DT&) const = default;
+};
+
 // Rectangle in real coordinates (clip bounds of the precise line).
 struct ZpRectD
 {

@@ -3,6 +3,7 @@
 #include "core/zp_exception.h"
 #include "core/zp_formatter.h"
 #include "core/zp_library.h"
+#include "plugin/framework/zp_framework_helpers.h"
 #include "plugin/framework/zp_plugin_contract.h"
 
 #include <algorithm>
@@ -184,15 +185,7 @@ ZpString ZpAudioPlugin::GetParameterSection(int32_t index)
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr)
             return GetParameterSectionHook(index);
-        ZpString section = adapter->GetSection(local);
-        if (adapter->mNamePrefix.IsEmpty())
-            return section;
-        if (section.IsEmpty())
-            return adapter->mNamePrefix;
-        ZpString result = adapter->mNamePrefix;
-        result.AppendText(" - ");
-        result.Append(section);
-        return result;
+        return ZpJoinTexts(adapter->mNamePrefix, adapter->GetSection(local));
     });
 }
 

@@ -125,6 +125,8 @@ public:
 
     // ---- parameters by global index (neutral results for an index without adapter)
     virtual int32_t GetParameterCount();
+    // Every parameter, those of temporary adapters included (GetParameterCount leaves them out).
+    int32_t GetTotalParameterCount() const { return mTotalParameters; }
     virtual void SetParameter(int32_t index, double value, bool silent = false);
     virtual double GetParameter(int32_t index);
     virtual ZpString GetParameterName(int32_t index);

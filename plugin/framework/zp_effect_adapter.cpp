@@ -430,3 +430,8 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Store(ZpSettingsDocument& document
         InitProcessing();
     });
 }
+
+int32_t ZpAudioEffectPluginToAudioPluginAdapter::SelectParameter(ZpControl* owner, int32_t preselected)
+{
+    return ZpSelectParameter(*this, owner, preselected);
+}

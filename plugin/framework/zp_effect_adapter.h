@@ -57,6 +57,10 @@ public:
     // The whole state: writes into the document, or loads from it (under both locks).
     void Store(ZpSettingsDocument& document, bool store);
 
+    // The parameter chooser for the owner window with the preselected parameter: the chosen index,
+    // or -1 after Cancel (ZpSelectParameter).
+    int32_t SelectParameter(ZpControl* owner, int32_t preselected);
+
     ZpAudioEffectPlugin* GetProduct() const { return mProduct; }
     // The switching block size ("MaxLFOBlockSize").
     int32_t mMaxLFOBlockSize = 32;

@@ -1,7 +1,9 @@
 #include "plugin/framework/zp_framework_helpers.h"
 
 #include "core/zp_exception.h"
+#include "core/zp_translation.h"
 #include "dsp/kernels/zp_vector_kernels.h"
+#include "gui/lists/zp_string_list_box.h"
 #include "plugin/framework/zp_audio_plugin.h"
 
 #include <cmath>
@@ -83,4 +85,41 @@ bool ZpParameterReference::Resolve(ZpAudioPlugin& plugin)
     const bool equal = first.CompareNoCase(mKey) == 0;
     mKey = first;
     return equal;
+}
+
+ZpString ZpJoinTexts(const ZpString& first, const ZpString& second)
+{
+    if (first.IsEmpty())
+        return second;
+    if (second.IsEmpty())
+        return first;
+    ZpString result = first;
+    result.AppendText(" - ");
+    result.Append(second);
+    return result;
+}
+
+ZpString ZpPresetsFileName(const ZpString& folder)
+{
+    ZpString result = folder;
+    result.AppendText("presets.xml");
+    return result;
+}
+
+int32_t ZpSelectParameter(ZpAudioPlugin& plugin, ZpControl* owner, int32_t preselected)
+{
+    ZpStringListBoxWithTreeWindow window("ParameterSelector", ZpTranslate("Select parameter"), ZpTranslate("Global"));
+    const int32_t count = plugin.GetTotalParameterCount();
+    for (int32_t i = 0; i < count; i++)
+        window.AddEntry(plugin.GetParameterSection(i), " - ", plugin.GetParameterNameWithoutSection(i), i);
+    window.SelectValue(preselected);
+    if (window.ShowModal(owner) != kZpModalOK)
+        return -1;
+    return window.GetSelectedValue();
+}
+
+void ZpBypassButtonHandler::SendBypass()
+{
+    if (mPlugin.mHostAdapter != nullptr)
+        mPlugin.mHostAdapter->SendBypassAutomation(mPlugin.mBypass.load());
 }

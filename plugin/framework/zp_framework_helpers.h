@@ -1,8 +1,10 @@
 #pragma once
 // Small operations the framework shares: the peak search of a sample buffer, the guard that
-// counts running message loops, the level-meter data block, the re-initialisation guard and the
-// stored reference to a parameter.
+// counts running message loops, the level-meter data block, the re-initialisation guard, the
+// stored reference to a parameter, the parameter chooser, the bypass button's handler and a few
+// text helpers.
 
+#include "core/zp_event.h"
 #include "core/zp_lock.h"
 #include "core/zp_object.h"
 #include "core/zp_string.h"
@@ -12,6 +14,7 @@
 #include <thread>
 
 class ZpAudioPlugin;
+class ZpControl;
 
 // The largest absolute sample value; 0 for a count below 1 or no buffer.
 float GetPeakAbs(const float* buffer, int32_t count);
@@ -97,4 +100,33 @@ struct ZpParameterReference
     // matches nothing gives: the key then becomes parameter 0's identifier and the result is whether
     // the two were equal ignoring case and accents.
     bool Resolve(ZpAudioPlugin& plugin);
+};
+
+// Both texts joined by " - ", or the non-empty one alone.
+ZpString ZpJoinTexts(const ZpString& first, const ZpString& second);
+
+// The presets file of a preset store: the store's folder text followed by "presets.xml" (no
+// separator in between).
+ZpString ZpPresetsFileName(const ZpString& folder);
+
+// The parameter chooser: a modal window "ParameterSelector" listing every parameter of the plug-in
+// (temporary ones included) by its name under its section (levels separated by " - ") below the root "Global", with the
+// preselected parameter chosen. Returns the chosen parameter's index (0 when none is chosen) after
+// OK, -1 after Cancel. Throws ZpException "Unknown item to set." before anything is shown when no
+// parameter has the preselected index.
+int32_t ZpSelectParameter(ZpAudioPlugin& plugin, ZpControl* owner, int32_t preselected);
+
+// Handler of the bypass button: passes the plug-in's bypass flag to the host adapter, when one is
+// set. Connect it with ConnectOperation<&ZpBypassButtonHandler::SendBypass>.
+class ZpBypassButtonHandler : public ZpEventTarget
+{
+public:
+    explicit ZpBypassButtonHandler(ZpAudioPlugin& plugin)
+        : mPlugin(plugin)
+    {
+    }
+    void SendBypass();
+
+private:
+    ZpAudioPlugin& mPlugin;
 };

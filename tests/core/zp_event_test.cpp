@@ -642,3 +642,114 @@ TEST(ZpEventProcessor, ConnectAndDisconnectDuringDispatch)
     for (const auto& t : churnTargets)
         EXPECT_EQ(t->GetEventCount(), 0);
 }
+
+namespace {
+
+// A meter-like target: its operations are virtual, so adaptors must reach the override.
+class ResettableBase : public ZpEventTarget
+{
+public:
+    virtual void ResetMaximum() { mLog.push_back("base reset"); }
+    virtual void ShowChannelMenu(int32_t position) { mLog.push_back("base menu " + std::to_string(position)); }
+    std::vector<std::string> mLog;
+};
+
+class ResettableItem : public ResettableBase
+{
+public:
+    void ResetMaximum() override { mLog.push_back("reset"); }
+    void ShowChannelMenu(int32_t position) override { mLog.push_back("menu " + std::to_string(position)); }
+};
+
+struct PointParams
+{
+    ZpEventProcessor* processor;
+    ZpObject* sender;
+    int32_t x;
+    int32_t y;
+};
+
+void RecordCall(const ValueParams& record, void* userData)
+{
+    static_cast<std::vector<std::string>*>(userData)->push_back("function " + std::to_string(record.value));
+}
+
+} // namespace
+
+TEST(ZpEvent, AdaptorsForwardToTheTargetsOperations)
+{
+    ResettableItem item;
+    ZpEvent<PointParams> click;
+    ZpEvent<PointParams> rightClick;
+    click.ConnectOperation<&ResettableBase::ResetMaximum>(&item);
+    rightClick.ConnectOperationWithValue<&ResettableBase::ShowChannelMenu, &PointParams::x>(&item);
+    rightClick.ConnectOperationWithValue<&ResettableBase::ShowChannelMenu, &PointParams::y>(&item);
+    EXPECT_EQ(item.GetEventCount(), 2);
+
+    EXPECT_TRUE(click.Fire(PointParams{nullptr, nullptr, 3, 4}));
+    EXPECT_TRUE(rightClick.Fire(PointParams{nullptr, nullptr, 17, -2}));
+    EXPECT_EQ(item.mLog, (std::vector<std::string>{"reset", "menu 17", "menu -2"}));
+
+    // Posted records reach the operations on the processor's thread, like any handler.
+    CountingProcessor processor;
+    EXPECT_TRUE(rightClick.Post(&processor, nullptr, 5, 6));
+    processor.ProcessEvents();
+    EXPECT_EQ(item.mLog.back(), "menu 6");
+
+    // The target's end disconnects the adaptor entries too.
+    {
+        ResettableItem shortLived;
+        click.ConnectOperation<&ResettableItem::ResetMaximum>(&shortLived);
+        EXPECT_EQ(click.GetHandlerCount(), 2);
+    }
+    EXPECT_EQ(click.GetHandlerCount(), 1);
+}
+
+TEST(ZpEvent, FunctionHandlerPassesRecordAndUserData)
+{
+    std::vector<std::string> log;
+    ValueEvent event;
+    {
+        ZpFunctionHandler<ValueParams> handler(&RecordCall, &log);
+        event.Connect(&handler, &ZpFunctionHandler<ValueParams>::OnEvent);
+        event.Fire(ValueParams{nullptr, 42});
+        ZpFunctionHandler<ValueParams> empty(nullptr, nullptr);
+        event.Connect(&empty, &ZpFunctionHandler<ValueParams>::OnEvent);
+        event.Fire(ValueParams{nullptr, 43});
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"function 42", "function 43"}));
+    EXPECT_EQ(event.GetHandlerCount(), 0);
+}
+
+TEST(ZpEvent, PointEventQueuesOneRecordPerPost)
+{
+    using PointEvent = ZpEvent<ZpOnItemParams<ZpVector2DT<int>>, ZpHandlerNoAdditionals>;
+    CountingProcessor processor;
+    PointEvent event;
+    ZpObject sender;
+    EXPECT_FALSE(event.Post(&processor, &sender, 1, 2)) << "no handler: nothing queued";
+    EXPECT_EQ(event.GetPendingCount(), 0);
+    EXPECT_EQ(processor.GetPendingCount(), 0);
+
+    class Receiver : public ZpEventTarget
+    {
+    public:
+        void OnPoint(const ZpOnItemParams<ZpVector2DT<int>>& p)
+        {
+            mPoints.push_back({p.x, p.y});
+            mSenders.push_back(p.sender);
+        }
+        std::vector<std::pair<int32_t, int32_t>> mPoints;
+        std::vector<ZpObject*> mSenders;
+    } receiver;
+    event.Connect(&receiver, &Receiver::OnPoint);
+    EXPECT_TRUE(event.Post(&processor, &sender, 1, 2));
+    EXPECT_TRUE(event.Post(&processor, &sender, -3, 4));
+    EXPECT_EQ(event.GetPendingCount(), 2);
+    EXPECT_EQ(processor.GetPendingCount(), 2) << "the event hands itself to the processor per record";
+    EXPECT_TRUE(receiver.mPoints.empty()) << "delivered only by the processor";
+    processor.ProcessEvents();
+    EXPECT_EQ(receiver.mPoints, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {-3, 4}}));
+    EXPECT_EQ(receiver.mSenders, (std::vector<ZpObject*>{&sender, &sender}));
+    EXPECT_EQ(event.GetPendingCount(), 0);
+}

@@ -764,3 +764,72 @@ TEST(ZpValueArray, InsertRemoveAndAliasing)
     array.Clear();
     EXPECT_EQ(copy[7], ZpString("last"));
 }
+
+TEST(ZpValueArray, MoveAllToTakesStorageOrAppends)
+{
+    // 32-byte event records, as the outgoing MIDI queue holds them.
+    struct EventRecord
+    {
+        int32_t mWords[8];
+    };
+    static_assert(sizeof(EventRecord) == 32);
+    auto fill = [](ZpValueArray<EventRecord>& array, int32_t count, int32_t first) {
+        for (int32_t i = 0; i < count; ++i)
+            array.Add(EventRecord{{first + i, 0, 0, 0, 0, 0, 0, first + i}});
+    };
+    auto firstWords = [](const ZpValueArray<EventRecord>& array) {
+        std::vector<int32_t> words;
+        for (const EventRecord& record : array)
+            words.push_back(record.mWords[0] == record.mWords[7] ? record.mWords[0] : -1);
+        return words;
+    };
+    const int32_t cases[][2] = {{3, 0}, {3, 3}, {0, 3}, {0, 0}, {1, 4}, {5, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c[0] << " into " << c[1]);
+        ZpValueArray<EventRecord> source;
+        fill(source, c[0], 0);
+        ZpValueArray<EventRecord> target;
+        fill(target, c[1], 100);
+        std::vector<int32_t> expected = firstWords(target);
+        for (int32_t word : firstWords(source))
+            expected.push_back(word);
+        const EventRecord* storage = source.GetItems();
+        const EventRecord* targetStorage = target.GetItems();
+
+        source.MoveAllTo(target);
+        EXPECT_EQ(firstWords(target), expected);
+        if (c[1] == 0)
+        {
+            EXPECT_EQ(target.GetItems(), storage) << "an empty target takes over the source's array";
+        }
+        if (c[0] == 0)
+        {
+            EXPECT_EQ(target.GetItems(), targetStorage);
+        }
+        EXPECT_EQ(source.GetCount(), 0);
+        EXPECT_EQ(source.GetItems(), nullptr);
+    }
+    // An empty target with storage of its own frees it and takes over the source's.
+    ZpValueArray<EventRecord> target;
+    fill(target, 2, 0);
+    target.Truncate(0);
+    ZpValueArray<EventRecord> source;
+    fill(source, 2, 7);
+    source.MoveAllTo(target);
+    EXPECT_EQ(firstWords(target), (std::vector<int32_t>{7, 8}));
+    target.MoveAllTo(target);
+    EXPECT_EQ(target.GetCount(), 2);
+    // A failed growth leaves both arrays as they were.
+    EXPECT_GT(ZpCountingHooks::RunWithFailures([] {
+                  ZpValueArray<EventRecord> a;
+                  ZpValueArray<EventRecord> b;
+                  a.Add(EventRecord{});
+                  b.Add(EventRecord{});
+                  b.Add(EventRecord{});
+                  b.MoveAllTo(a);
+                  if (a.GetCount() != 3 || b.GetCount() != 0)
+                      ZpThrowUntranslated("wrong counts");
+              }),
+              0);
+}

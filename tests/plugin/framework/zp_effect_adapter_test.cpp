@@ -1,3 +1,4 @@
+#include "gui/lists/zp_string_list_box.h"
 #include "plugin/framework/zp_effect_adapter.h"
 #include "support/zp_counting_hooks.h"
 #include "tests/plugin/test_product/zp_test_product.h"
@@ -235,4 +236,28 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, ProcessingAllocatesNothingOnceStar
             EXPECT_GT(hooks.GetAllocations(), 0);
         }
     }
+}
+
+namespace {
+
+int32_t sChooserEntries = 0;
+
+int32_t ChooseParameterOne(ZpStringListBoxWithTreeWindow& window, ZpControl*)
+{
+    sChooserEntries = window.GetEntryCount();
+    window.SelectValue(1);
+    return kZpModalOK;
+}
+
+} // namespace
+
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, SelectParameterRunsTheChooser)
+{
+    auto plugin = MakePlugin();
+    EXPECT_EQ(plugin->SelectParameter(nullptr, 0), -1) << "no window system";
+    ZpStringListBoxWithTreeWindow::SetModalRunner(&ChooseParameterOne);
+    EXPECT_EQ(plugin->SelectParameter(nullptr, 0), 1);
+    ZpStringListBoxWithTreeWindow::SetModalRunner(nullptr);
+    EXPECT_EQ(sChooserEntries, plugin->GetTotalParameterCount());
+    EXPECT_GT(sChooserEntries, 1);
 }
