@@ -134,6 +134,31 @@ struct ZpArrayStorage
         mCapacity = 0;
         mCount = 0;
     }
+    // Hands every element object to target after its own with memory copies (for element types that
+    // may be moved so); this storage ends empty. An empty target frees its storage and takes this one
+    // without reallocating. On failure ("Out of memory.") both are unchanged.
+    void MoveAllTo(ZpArrayStorage& target)
+    {
+        if (&target == this)
+            return;
+        if (target.mCount == 0)
+        {
+            target.FreeStorage();
+            target.SwapWith(*this);
+            return;
+        }
+        if (mCount == 0)
+        {
+            // Nothing to hand over (the storage may be null); the target stays as it is.
+            FreeStorage();
+            return;
+        }
+        target.Grow(target.mCount + mCount);
+        std::memcpy(static_cast<void*>(target.mItems + target.mCount), static_cast<const void*>(mItems),
+                    static_cast<size_t>(mCount) * sizeof(T));
+        target.mCount += mCount;
+        FreeStorage();
+    }
     // Exchanges two headers.
     void SwapWith(ZpArrayStorage& other) noexcept
     {
@@ -314,28 +339,7 @@ public:
     }
     // Hands every item to target, keeping their order after target's own items; this list ends empty.
     // An empty target takes over the storage itself without reallocating.
-    void MoveAllTo(ZpList& target)
-    {
-        if (&target == this)
-            return;
-        if (target.mStorage.mCount == 0)
-        {
-            target.mStorage.FreeStorage();
-            target.mStorage.SwapWith(mStorage);
-            return;
-        }
-        if (mStorage.mCount == 0)
-        {
-            // Nothing to hand over (the storage may be null); the target stays as it is.
-            Clear(true);
-            return;
-        }
-        target.mStorage.Grow(target.mStorage.mCount + mStorage.mCount);
-        std::memcpy(target.mStorage.mItems + target.mStorage.mCount, mStorage.mItems,
-                    static_cast<size_t>(mStorage.mCount) * sizeof(T*));
-        target.mStorage.mCount += mStorage.mCount;
-        Clear(true);
-    }
+    void MoveAllTo(ZpList& target) { mStorage.MoveAllTo(target.mStorage); }
     // Appends a copy of every record of source (records of plain fixed-size data only). On failure the
     // copies made so far stay in the list.
     void AppendCopies(const ZpList& source)
@@ -568,26 +572,8 @@ public:
     void MoveAllTo(ZpValueArray& target)
     {
         static_assert(std::is_trivially_copyable_v<T>, "MoveAllTo moves plain records");
-        if (&target == this)
-            return;
-        if (target.mStorage.mCount == 0)
-        {
-            target.mStorage.FreeStorage();
-            target.mStorage.SwapWith(mStorage);
-            return;
-        }
-        if (mStorage.mCount == 0)
-        {
-            mStorage.FreeStorage();
-            return;
-        }
-        target.mStorage.Grow(target.mStorage.mCount + mStorage.mCount);
-        std::memcpy(static_cast<void*>(target.mStorage.mItems + target.mStorage.mCount),
-                    static_cast<const void*>(mStorage.mItems), static_cast<size_t>(mStorage.mCount) * sizeof(T));
-        target.mStorage.mCount += mStorage.mCount;
-        mStorage.FreeStorage();
+        mStorage.MoveAllTo(target.mStorage);
     }
-
     // Quicksort by cmp(const T&, const T&) -> int (not stable).
     template <class Compare>
     void Sort(Compare cmp)
