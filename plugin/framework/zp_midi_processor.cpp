@@ -191,10 +191,13 @@ bool ZpMIDIProcessor::ProcessMIDIController(int32_t delta, double time, int32_t 
             return true;
         case 64:
         {
+            // One pedal for all channels, released per channel: every pedal-up message sends the
+            // deferred note offs of its channel, also when another channel's message already
+            // raised the pedal.
             const bool down = value >= 0.5;
-            if (mSustain && !down && channel >= 0 && channel < kChannelSlots)
+            mSustain = down;
+            if (!down && channel >= 0 && channel < kChannelSlots)
             {
-                mSustain = false;
                 for (int32_t note = 0; note < 128; note++)
                 {
                     const int32_t slot = Slot(channel, note);
@@ -207,7 +210,6 @@ bool ZpMIDIProcessor::ProcessMIDIController(int32_t delta, double time, int32_t 
                     }
                 }
             }
-            mSustain = down;
             return true;
         }
         case 123:

@@ -136,6 +136,33 @@ TEST(ZpMIDIProcessor, SustainDefersNoteOffsUntilPedalUp)
     EXPECT_EQ(recorder.GetHeldNotes(0, 60), 0);
 }
 
+// The pedal is one flag but is released channel by channel: a note held on channel 1 while channel
+// 0's pedal went down ends with channel 1's pedal-up, even though the flag is already up.
+TEST(ZpMIDIProcessor, PedalUpReleasesTheNotesOfItsChannel)
+{
+    Recorder recorder;
+    const uint8_t down0[3] = {0xB0, 64, 127}, up0[3] = {0xB0, 64, 0}, up1[3] = {0xB1, 64, 0};
+    const uint8_t on1[3] = {0x91, 62, 100}, off1[3] = {0x81, 62, 0};
+    recorder.ProcessMIDIEvent(0, down0);
+    recorder.ProcessMIDIEvent(0, on1);
+    recorder.ProcessMIDIEvent(0, off1);
+    recorder.ProcessMIDIEvent(0, up0);
+    EXPECT_FALSE(recorder.IsSustainDown());
+    ASSERT_EQ(recorder.mCalls.size(), 1u); // channel 0's pedal-up leaves channel 1 alone
+    recorder.ProcessMIDIEvent(5, up1);
+    ASSERT_EQ(recorder.mCalls.size(), 2u);
+    EXPECT_EQ(recorder.mCalls[1].kind, "note");
+    EXPECT_EQ(recorder.mCalls[1].channel, 1);
+    EXPECT_EQ(recorder.mCalls[1].number, 62);
+    EXPECT_EQ(recorder.mCalls[1].delta, 4);
+    EXPECT_EQ(recorder.mCalls[1].flag, 0);
+    EXPECT_EQ(recorder.GetHeldNotes(1, 62), 0);
+    EXPECT_EQ(recorder.GetDeferredNoteOffs(1, 62), 0);
+    // A further pedal-up has nothing left to release.
+    recorder.ProcessMIDIEvent(0, up1);
+    EXPECT_EQ(recorder.mCalls.size(), 2u);
+}
+
 TEST(ZpMIDIProcessor, AllNotesOffReleasesEveryHeldNote)
 {
     Recorder recorder;
