@@ -183,11 +183,14 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
     if (mBypass.load())
     {
         const int32_t groups = inputs != nullptr ? std::min(inGroups, outGroups) : 0;
+        // Completed slots share their left neighbour's buffer. Walking right to left, a slot reads
+        // a shared input before the neighbour's in-place pass writes it, and a shared output is
+        // written once, by the slot that owns it; either way no signal is delayed twice.
         for (int32_t g = 0; g < groups; g++)
-            for (int32_t c = 0; c < outCount; c++)
+            for (int32_t c = outCount - 1; c >= 0; c--)
             {
                 const int32_t k = 8 * g + c;
-                if (outputs[k] == nullptr)
+                if (outputs[k] == nullptr || (c > 0 && outputs[k] == outputs[k - 1]))
                     continue;
                 if (inputs[k] == nullptr)
                 {
@@ -213,7 +216,8 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
         for (int32_t c = 0; c < outCount; c++)
         {
             const ZpOversamplingChannel* channel = mOversampling[8 * g + c].get();
-            if (channel == nullptr || channel->mFactor != factor || channel->mHostRate != mHostSampleRate)
+            if (channel == nullptr || channel->mFactor != factor || channel->mHostRate != mHostSampleRate ||
+                channel->mHighQuality != mHighQuality)
                 oversampled = false; // out of date until the next InitProcessing
         }
     if (oversampled)
@@ -231,18 +235,27 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
                 mWorkOutputs[k] = channel.GetWorkBuffer();
             }
         ProcessChannelMode(mWorkInputs, mWorkOutputs, count * factor);
-        for (int32_t c = 0; c < outCount; c++)
-            mOversampling[c]->Downsample(outputs[c], count, !replacing);
+        // Every output group is written: the product worked on all of them.
+        const int32_t written = std::max(outGroups, 1);
+        for (int32_t g = 0; g < written; g++)
+            for (int32_t c = 0; c < outCount; c++)
+                mOversampling[8 * g + c]->Downsample(outputs[8 * g + c], count, !replacing);
         const double clip = GetOutputClipLevel();
         if (clip >= 0.0)
-            for (int32_t c = 0; c < outCount; c++)
-                if (outputs[c] != nullptr)
-                    VectorClamp(outputs[c], count, static_cast<float>(-clip), static_cast<float>(clip));
+            for (int32_t g = 0; g < written; g++)
+                for (int32_t c = 0; c < outCount; c++)
+                    if (outputs[8 * g + c] != nullptr)
+                        VectorClamp(outputs[8 * g + c], count, static_cast<float>(-clip), static_cast<float>(clip));
     }
     else if (replacing)
     {
         float** in = inputs;
-        if (inputs != nullptr && (mNeedsSeparateInputs || mBlockChannelMode != 0) && inputs[0] == outputs[0])
+        // In place, an accumulating product would see its inputs cleared with the outputs, and
+        // input slots completed from a host with fewer channels would read an output the product
+        // already wrote.
+        if (inputs != nullptr && inputs[0] == outputs[0] &&
+            (mNeedsSeparateInputs || mBlockChannelMode != 0 || mAccumulating ||
+             (mHostInputChannels > 0 && mHostInputChannels < mChannelsPerGroup)))
         {
             for (int32_t k = 0; k < mSlots; k++)
                 mWorkInputs[k] = nullptr;

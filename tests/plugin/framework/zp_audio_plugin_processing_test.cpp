@@ -1,0 +1,237 @@
+// The audio road where host buffers alias each other, several channel groups and oversampling meet.
+#include "plugin/framework/zp_audio_plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A product with y = gain x on every channel of every group (added to the output when it
+// accumulates), processed channel by channel and sample by sample, as simple products do.
+class GainPlugin : public ZpAudioPlugin
+{
+public:
+    GainPlugin(int32_t inputs, int32_t outputs, float gain)
+        : mGain(gain)
+    {
+        for (int32_t i = 0; i < inputs; i++)
+            mInputNames.push_back("in");
+        for (int32_t i = 0; i < outputs; i++)
+            mOutputNames.push_back("out");
+    }
+    int32_t GetLatency() override { return mDelay; }
+    double GetOutputClipLevel() override { return mClip; }
+    void Process(float** inputs, float** outputs, int32_t count) override
+    {
+        for (int32_t g = 0; g < std::max(GetOutputGroupCount(), 1); g++)
+            for (int32_t c = 0; c < GetOutputChannelsPerGroup(); c++)
+            {
+                const int32_t k = 8 * g + c;
+                float* out = outputs[k];
+                const float* in = inputs != nullptr ? inputs[k] : nullptr;
+                if (out == nullptr)
+                    continue;
+                for (int32_t i = 0; i < count; i++)
+                {
+                    const float y = in != nullptr ? mGain * in[i] : 0.0f;
+                    out[i] = mAccumulating ? out[i] + y : y;
+                }
+            }
+    }
+    float mGain;
+    int32_t mDelay = 0;
+    double mClip = -1.0;
+};
+
+// Host buffers by channel, placed in the pointer slots of their groups (2 channels per group).
+struct Channels
+{
+    Channels(int32_t channels, int32_t count, float fill = 0.0f)
+        : data(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(count), fill))
+    {
+        for (float*& p : pointers)
+            p = nullptr;
+        for (int32_t c = 0; c < channels; c++)
+            pointers[8 * (c / 2) + c % 2] = data[static_cast<size_t>(c)].data();
+    }
+    std::vector<std::vector<float>> data;
+    float* pointers[128];
+};
+
+float Wave(int32_t channel, int32_t i)
+{
+    return static_cast<float>(0.4 * std::sin(0.013 * (i + 1) * (channel + 1)) + 0.05 * channel);
+}
+
+} // namespace
+
+// Oversampled, the product works on every group; every output group comes back down-sampled (no
+// stale host content) and clipped.
+TEST(ZpAudioPluginProcessing, OversamplingWritesAndClipsEveryOutputGroup)
+{
+    struct Case
+    {
+        float gain;
+        double clip;
+    } cases[] = {{1.0f, -1.0}, {5.0f, 1.0}};
+    for (const Case& c : cases)
+    {
+        GainPlugin plugin(4, 4, c.gain);
+        plugin.mClip = c.clip;
+        plugin.SetUpsampling(4, true);
+        plugin.InitProcessing();
+        ASSERT_EQ(plugin.GetOutputGroupCount(), 2);
+        const int32_t latency = plugin.GetReportedLatency();
+        ASSERT_EQ(latency, 384);
+        const int32_t total = 4096, block = 256;
+        std::vector<std::vector<float>> result(4, std::vector<float>(total));
+        for (int32_t done = 0; done < total; done += block)
+        {
+            Channels in(4, block), out(4, block, 7.0f);
+            for (int32_t ch = 0; ch < 4; ch++)
+                for (int32_t i = 0; i < block; i++)
+                    in.data[static_cast<size_t>(ch)][static_cast<size_t>(i)] = Wave(ch, done + i);
+            plugin.ProcessAudio(in.pointers, out.pointers, block);
+            for (int32_t ch = 0; ch < 4; ch++)
+                std::copy(out.data[static_cast<size_t>(ch)].begin(), out.data[static_cast<size_t>(ch)].end(),
+                          result[static_cast<size_t>(ch)].begin() + done);
+        }
+        for (int32_t ch = 0; ch < 4; ch++)
+            for (int32_t i = latency + 300; i < total; i++)
+            {
+                const float y = result[static_cast<size_t>(ch)][static_cast<size_t>(i)];
+                if (c.clip >= 0.0)
+                    ASSERT_LE(std::fabs(y), c.clip) << ch << " at " << i;
+                else
+                    ASSERT_NEAR(y, c.gain * Wave(ch, i - latency), 2e-4) << ch << " at " << i;
+            }
+    }
+}
+
+// In place (each input buffer is also the output buffer of its channel), with inputs that the
+// pipeline must keep: a product that adds to its outputs, and a mono host on a stereo product whose
+// second input slot is the first channel's buffer.
+TEST(ZpAudioPluginProcessing, InPlaceBlocksKeepTheInputs)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t hostInputs;
+        bool accumulating;
+    } cases[] = {{"accumulating product", 2, true}, {"mono host", 1, false}, {"mono host, accumulating", 1, true}};
+    for (const Case& c : cases)
+    {
+        GainPlugin plugin(2, 2, 2.0f);
+        plugin.mAccumulating = c.accumulating;
+        plugin.SetChannelCounts(c.hostInputs, 2);
+        plugin.InitProcessing();
+        Channels buffers(2, 32);
+        for (int32_t ch = 0; ch < 2; ch++)
+            for (int32_t i = 0; i < 32; i++)
+                buffers.data[static_cast<size_t>(ch)][static_cast<size_t>(i)] = Wave(ch, i);
+        float* in[128] = {};
+        in[0] = buffers.pointers[0];
+        if (c.hostInputs == 2)
+            in[1] = buffers.pointers[1];
+        plugin.ProcessAudio(in, buffers.pointers, 32, true);
+        for (int32_t ch = 0; ch < 2; ch++)
+        {
+            const int32_t source = c.hostInputs == 1 ? 0 : ch;
+            for (int32_t i = 0; i < 32; i++)
+                ASSERT_FLOAT_EQ(buffers.data[static_cast<size_t>(ch)][static_cast<size_t>(i)], 2.0f * Wave(source, i))
+                    << c.name << ", channel " << ch << " at " << i;
+        }
+    }
+}
+
+// Bypass with latency: every channel is delayed exactly once, whichever host buffers are shared,
+// and output groups without an input group are cleared.
+TEST(ZpAudioPluginProcessing, BypassDelaysSharedBuffersOnce)
+{
+    const int32_t delay = 5, n = 16;
+    struct Case
+    {
+        const char* name;
+        int32_t hostInputs, hostOutputs;
+        bool inPlace;
+    } cases[] = {{"separate", 2, 2, false},
+                 {"in place", 2, 2, true},
+                 {"mono input, in place", 1, 2, true},
+                 {"mono output, in place", 2, 1, true}};
+    for (const Case& c : cases)
+    {
+        GainPlugin plugin(2, 2, 3.0f);
+        plugin.mDelay = delay;
+        plugin.SetChannelCounts(c.hostInputs, c.hostOutputs);
+        plugin.InitProcessing();
+        ASSERT_EQ(plugin.GetReportedLatency(), delay);
+        plugin.mBypass = true;
+        std::vector<std::vector<float>> heard(2);
+        for (int32_t block = 0; block < 3; block++)
+        {
+            Channels in(2, n), out(2, n, 9.0f);
+            for (int32_t ch = 0; ch < 2; ch++)
+                for (int32_t i = 0; i < n; i++)
+                    in.data[static_cast<size_t>(ch)][static_cast<size_t>(i)] = Wave(ch, block * n + i);
+            float* inputs[128] = {};
+            float* outputs[128] = {};
+            for (int32_t ch = 0; ch < c.hostInputs; ch++)
+                inputs[ch] = in.pointers[ch];
+            for (int32_t ch = 0; ch < c.hostOutputs; ch++)
+                outputs[ch] = c.inPlace && ch < c.hostInputs ? in.pointers[ch] : out.pointers[ch];
+            plugin.ProcessAudio(inputs, outputs, n, true);
+            for (int32_t ch = 0; ch < c.hostOutputs; ch++)
+                heard[static_cast<size_t>(ch)].insert(heard[static_cast<size_t>(ch)].end(), outputs[ch],
+                                                      outputs[ch] + n);
+        }
+        for (int32_t ch = 0; ch < c.hostOutputs; ch++)
+            for (int32_t i = 0; i < 3 * n; i++)
+            {
+                // A mono input feeds both channels; a mono output carries the first channel.
+                const int32_t source = c.hostInputs == 1 ? 0 : ch;
+                const float expected = i < delay ? 0.0f : Wave(source, i - delay);
+                ASSERT_FLOAT_EQ(heard[static_cast<size_t>(ch)][static_cast<size_t>(i)], expected)
+                    << c.name << ", channel " << ch << " at " << i;
+            }
+    }
+
+    // Two output groups, one input group: the second output group is cleared.
+    GainPlugin plugin(2, 4, 3.0f);
+    plugin.mDelay = delay;
+    plugin.InitProcessing();
+    plugin.mBypass = true;
+    Channels in(2, n, 0.25f), out(4, n, 9.0f);
+    plugin.ProcessAudio(in.pointers, out.pointers, n, true);
+    for (int32_t ch = 0; ch < 4; ch++)
+        for (int32_t i = 0; i < n; i++)
+            ASSERT_EQ(out.data[static_cast<size_t>(ch)][static_cast<size_t>(i)], ch < 2 && i >= delay ? 0.25f : 0.0f)
+                << ch << " at " << i;
+}
+
+// Channel modes exchange and encode on their own copies: the host's pointer arrays are as they were,
+// and encoding is skipped when the host gives one buffer for both channels.
+TEST(ZpAudioPluginProcessing, ChannelModesLeaveTheHostArraysAndSkipSharedBuffers)
+{
+    for (int32_t mode : {2, 3, 4, 6})
+    {
+        GainPlugin plugin(2, 2, 2.0f);
+        plugin.SetChannelMode(mode);
+        Channels in(2, 8, 0.5f), out(2, 8);
+        float* const inBefore[2] = {in.pointers[0], in.pointers[1]};
+        float* const outBefore[2] = {out.pointers[0], out.pointers[1]};
+        plugin.ProcessAudio(in.pointers, out.pointers, 8, true);
+        EXPECT_EQ(in.pointers[0], inBefore[0]) << mode;
+        EXPECT_EQ(in.pointers[1], inBefore[1]) << mode;
+        EXPECT_EQ(out.pointers[0], outBefore[0]) << mode;
+        EXPECT_EQ(out.pointers[1], outBefore[1]) << mode;
+
+        // One input buffer for both channels: processed as plain stereo (gain on both).
+        float* shared[128] = {in.pointers[0], in.pointers[0]};
+        std::fill(in.data[0].begin(), in.data[0].end(), 0.5f);
+        plugin.ProcessAudio(shared, out.pointers, 8, true);
+        EXPECT_EQ(out.data[0][3], 1.0f) << mode;
+        EXPECT_EQ(out.data[1][3], 1.0f) << mode;
+    }
+}
