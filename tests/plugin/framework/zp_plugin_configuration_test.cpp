@@ -1,5 +1,5 @@
-#include "plugin/framework/zp_plugin_configuration.h"
 #include "plugin/framework/zp_audio_plugin.h"
+#include "plugin/framework/zp_plugin_configuration.h"
 
 #include "core/zp_file_system.h"
 #include "core/zp_path.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -105,4 +106,31 @@ TEST_F(ConfigurationFixture, PluginSizeKeyIgnoresBlanksInTheName)
     EXPECT_EQ(h, 520);
     plugin.GetDefaultEditorSize(w, h);
     EXPECT_EQ(w, 450);
+}
+
+// Keys are found ignoring case; a file broken after the root's start tag keeps the attributes
+// read before the break; a saved file is declared "utf-8" and lists its attributes in name order.
+TEST_F(ConfigurationFixture, PartialFilesCaseAndSavedForm)
+{
+    int32_t w = 0, h = 0;
+    Write(GetGlobalConfigurationPath(), "<Configuration defaultsizezpequalizer=\"800;600\"><Presets");
+    GetDefaultEditorSize("ZpEqualizer", w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    Write(GetPluginConfigurationPath(), "<Configuration Surround=\"1\"><Other x=\"1\"></Configuration>");
+    EXPECT_TRUE(IsSurroundEnabled());
+    EXPECT_TRUE(IsConfirmationEnabled());
+
+    SetConfirmationEnabled(false);
+    SetSurroundEnabled(true);
+    std::ifstream in(GetPluginConfigurationPath().ToUTF8String(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string saved = text.str();
+    EXPECT_NE(saved.find("encoding=\"utf-8\""), std::string::npos) << saved;
+    const size_t confirmation = saved.find("ConfirmationEnabled=\"0\"");
+    const size_t surround = saved.find("Surround=\"1\"");
+    ASSERT_NE(confirmation, std::string::npos) << saved;
+    ASSERT_NE(surround, std::string::npos) << saved;
+    EXPECT_LT(confirmation, surround);
 }
