@@ -163,6 +163,35 @@ TEST(ZpMIDIProcessor, PedalUpReleasesTheNotesOfItsChannel)
     EXPECT_EQ(recorder.mCalls.size(), 2u);
 }
 
+// An event's time in beats: the lowered delta at the processing rate and tempo, from the song
+// position of the block.
+TEST(ZpMIDIProcessor, EventTimeInBeats)
+{
+    struct Timed : ZpMIDIProcessor
+    {
+        void ProcessNote(int32_t, double time, int32_t, int32_t, double, bool) override { mBeats = time; }
+        double mBeats = -1.0;
+    } timed;
+    struct Case
+    {
+        int32_t rate;
+        double tempo, position;
+        int32_t delta;
+        double beats;
+    } cases[] = {{48000, 120.0, 2.0, 11, 2.0 + 10.0 * 120.0 / (48000.0 * 60.0)},
+                 {44100, 90.0, 0.0, 0, 0.0},
+                 {96000, 60.0, 7.5, 96001, 7.5 + 1.0}};
+    const uint8_t on[3] = {0x90, 60, 100};
+    for (const Case& c : cases)
+    {
+        timed.mSampleRate = c.rate;
+        timed.mTime.mTempo = c.tempo;
+        timed.mTime.mSongPosition = c.position;
+        timed.ProcessMIDIEvent(c.delta, on);
+        EXPECT_NEAR(timed.mBeats, c.beats, 1e-12) << c.rate << " " << c.delta;
+    }
+}
+
 TEST(ZpMIDIProcessor, AllNotesOffReleasesEveryHeldNote)
 {
     Recorder recorder;
