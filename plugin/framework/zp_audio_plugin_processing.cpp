@@ -103,16 +103,19 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
     ZpGuardEntry("ZpAudioPlugin::ProcessAudio", [&]() {
         if (outputs == nullptr || count <= 0)
             return;
+        // Silence: zeros in replacing mode; an accumulating host keeps what its outputs hold.
         if (mReinitialising.load() > 0)
         {
-            WriteSilence(outputs, count);
+            if (replacing)
+                WriteSilence(outputs, count);
             return;
         }
         DenormalGuard denormals;
         // Never wait on the audio thread: a state change in progress gives one silent block.
         if (mProcessingLock.Lock(0) != 0)
         {
-            WriteSilence(outputs, count);
+            if (replacing)
+                WriteSilence(outputs, count);
             return;
         }
         struct Unlock
@@ -194,18 +197,32 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
                     continue;
                 if (inputs[k] == nullptr)
                 {
-                    std::memset(outputs[k], 0, static_cast<size_t>(count) * sizeof(float));
+                    if (replacing)
+                        std::memset(outputs[k], 0, static_cast<size_t>(count) * sizeof(float));
                     continue;
                 }
-                if (mBypassDelay[k].IsEmpty())
-                    CopySamples(inputs[k], outputs[k], count);
-                else
-                    mBypassDelay[k].Process(inputs[k], outputs[k], count);
+                if (replacing)
+                {
+                    if (mBypassDelay[k].IsEmpty())
+                        CopySamples(inputs[k], outputs[k], count);
+                    else
+                        mBypassDelay[k].Process(inputs[k], outputs[k], count);
+                    continue;
+                }
+                // An accumulating host gets the dry signal added to its outputs.
+                const float* dry = inputs[k];
+                if (!mBypassDelay[k].IsEmpty())
+                {
+                    mBypassDelay[k].Process(inputs[k], mScratch[k].data(), count);
+                    dry = mScratch[k].data();
+                }
+                VectorAdd(outputs[k], dry, count);
             }
-        for (int32_t g = groups; g < outGroups; g++)
-            for (int32_t c = 0; c < outCount; c++)
-                if (outputs[8 * g + c] != nullptr)
-                    std::memset(outputs[8 * g + c], 0, static_cast<size_t>(count) * sizeof(float));
+        if (replacing)
+            for (int32_t g = groups; g < outGroups; g++)
+                for (int32_t c = 0; c < outCount; c++)
+                    if (outputs[8 * g + c] != nullptr)
+                        std::memset(outputs[8 * g + c], 0, static_cast<size_t>(count) * sizeof(float));
         return;
     }
 

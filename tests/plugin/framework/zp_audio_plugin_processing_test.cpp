@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -234,4 +235,36 @@ TEST(ZpAudioPluginProcessing, ChannelModesLeaveTheHostArraysAndSkipSharedBuffers
         EXPECT_EQ(out.data[0][3], 1.0f) << mode;
         EXPECT_EQ(out.data[1][3], 1.0f) << mode;
     }
+}
+
+// An accumulating host (replacing false) keeps what its outputs hold: a silent block adds nothing,
+// and bypass adds the delayed dry signal.
+TEST(ZpAudioPluginProcessing, AccumulatingHostKeepsItsOutputs)
+{
+    const int32_t delay = 3, n = 8;
+    GainPlugin plugin(2, 4, 3.0f);
+    plugin.mDelay = delay;
+    plugin.InitProcessing();
+    Channels in(2, n, 0.25f), out(4, n, 1.0f);
+    auto expectAll = [&](const char* what, auto expected) {
+        for (int32_t ch = 0; ch < 4; ch++)
+            for (int32_t i = 0; i < n; i++)
+                ASSERT_EQ(out.data[static_cast<size_t>(ch)][static_cast<size_t>(i)], expected(ch, i))
+                    << what << ", channel " << ch << " at " << i;
+    };
+
+    plugin.RaiseReinitialisation();
+    plugin.ProcessAudio(in.pointers, out.pointers, n, false);
+    plugin.LowerReinitialisation();
+    expectAll("re-initialising", [](int32_t, int32_t) { return 1.0f; });
+    {
+        ZpLockGuard busy(plugin.GetProcessingLock(), -1);
+        std::thread audio([&] { plugin.ProcessAudio(in.pointers, out.pointers, n, false); });
+        audio.join();
+    }
+    expectAll("lock busy", [](int32_t, int32_t) { return 1.0f; });
+
+    plugin.mBypass = true;
+    plugin.ProcessAudio(in.pointers, out.pointers, n, false);
+    expectAll("bypass", [&](int32_t ch, int32_t i) { return ch < 2 && i >= delay ? 1.25f : 1.0f; });
 }
