@@ -296,14 +296,20 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
         ProcessChannelMode(in, outputs, count);
         inputs = in;
     }
-    else if (mAccumulating)
+    else if (mAccumulating && mBlockChannelMode == 0)
     {
         ProcessChannelMode(inputs, outputs, count);
     }
     else
     {
+        // The result is made apart and then added: a channel mode's decoding and pass-through
+        // would otherwise also work on what the host's outputs held.
         for (int32_t k = 0; k < mSlots; k++)
             mWorkInputs[k] = k < maxGroups * 8 ? mScratch[k].data() : nullptr;
+        if (mAccumulating)
+            for (int32_t g = 0; g < maxGroups; g++)
+                for (int32_t c = 0; c < outCount; c++)
+                    std::memset(mWorkInputs[8 * g + c], 0, static_cast<size_t>(count) * sizeof(float));
         ProcessChannelMode(inputs, mWorkInputs, count);
         for (int32_t g = 0; g < maxGroups; g++)
             for (int32_t c = 0; c < outCount; c++)

@@ -268,3 +268,46 @@ TEST(ZpAudioPluginProcessing, AccumulatingHostKeepsItsOutputs)
     plugin.ProcessAudio(in.pointers, out.pointers, n, false);
     expectAll("bypass", [&](int32_t ch, int32_t i) { return ch < 2 && i >= delay ? 1.25f : 1.0f; });
 }
+
+// An accumulating host with a channel mode: only the product's result is decoded and added, for a
+// product that writes its outputs and for one that adds to them.
+TEST(ZpAudioPluginProcessing, AccumulatingHostWithChannelModeAddsTheDecodedResult)
+{
+    const float g = 2.0f, held = 0.5f;
+    for (bool accumulatingProduct : {false, true})
+        for (int32_t mode : {1, 3, 6})
+        {
+            GainPlugin plugin(2, 2, g);
+            plugin.mAccumulating = accumulatingProduct;
+            plugin.SetChannelMode(mode);
+            Channels in(2, 16), out(2, 16, held);
+            for (int32_t ch = 0; ch < 2; ch++)
+                for (int32_t i = 0; i < 16; i++)
+                    in.data[static_cast<size_t>(ch)][static_cast<size_t>(i)] = Wave(ch, i);
+            plugin.ProcessAudio(in.pointers, out.pointers, 16, false);
+            for (int32_t i = 0; i < 16; i++)
+            {
+                const float l = Wave(0, i), r = Wave(1, i), m = (l + r) * 0.5f, s = (l - r) * 0.5f;
+                float el = 0.0f, er = 0.0f;
+                switch (mode)
+                {
+                case 1: // the product on the left, the right passed through
+                    el = g * l;
+                    er = r;
+                    break;
+                case 3: // the product on the mid signal
+                    el = g * m + s;
+                    er = g * m - s;
+                    break;
+                default: // both, the right inverted before and not restored
+                    el = g * l;
+                    er = -g * r;
+                    break;
+                }
+                ASSERT_NEAR(out.data[0][static_cast<size_t>(i)], held + el, 1e-6)
+                    << "mode " << mode << (accumulatingProduct ? ", adding product" : "") << " at " << i;
+                ASSERT_NEAR(out.data[1][static_cast<size_t>(i)], held + er, 1e-6)
+                    << "mode " << mode << (accumulatingProduct ? ", adding product" : "") << " at " << i;
+            }
+        }
+}
