@@ -1,8 +1,12 @@
 #include "plugin/framework/zp_audio_plugin.h"
 
 #include "core/zp_exception.h"
+#include "core/zp_file_system.h"
 #include "core/zp_formatter.h"
 #include "core/zp_library.h"
+#include "core/zp_module.h"
+#include "io/zp_resource_library.h"
+#include "io/zp_xml_item.h"
 #include "plugin/framework/zp_framework_helpers.h"
 #include "plugin/framework/zp_plugin_contract.h"
 
@@ -111,9 +115,63 @@ int32_t ZpAudioPlugin::AutomationAdapter::SendAllAutomation()
 
 // ---------------------------------------------------------------- construction
 
-ZpAudioPlugin::ZpAudioPlugin() = default;
+ZpAudioPlugin::ZpAudioPlugin()
+{
+    // The module's built-in factory presets; without them the list stays empty.
+    try
+    {
+        ZpResourceLibrary* resources = ZpGetModuleResourceLibrary(ZpModuleInstance.load());
+        if (resources != nullptr && resources->HasResource("zppresets"))
+        {
+            auto document = std::make_unique<ZpXmlItem>();
+            ZpStream* stream = resources->GetResource("zppresets")->OpenReadStream();
+            if (stream != nullptr && document->LoadFromStream(*stream))
+                SetFactoryPresets(std::move(document));
+        }
+    }
+    catch (const ZpException&)
+    {
+    }
+}
 
 ZpAudioPlugin::~ZpAudioPlugin() = default;
+
+void ZpAudioPlugin::SetFactoryPresets(std::unique_ptr<ZpXmlItem> document)
+{
+    mFactoryPresetList.clear();
+    mFactoryPresets = std::move(document);
+    if (mFactoryPresets == nullptr)
+        return;
+    for (int32_t i = 0; i < mFactoryPresets->GetSubItemCount(); i++)
+    {
+        ZpXmlItem* item = mFactoryPresets->GetSubItem(i);
+        if (item->GetName().CompareNoCase("preset") == 0)
+            mFactoryPresetList.push_back(item);
+    }
+}
+
+void ZpAudioPlugin::LoadFactoryPresets(const ZpString& path)
+{
+    try
+    {
+        if (!path.IsEmpty() && !ZpPathExists(path))
+            return;
+        // Parsed aside, so that a damaged file keeps the presets there are.
+        auto document = std::make_unique<ZpXmlItem>();
+        document->LoadFromFile(path);
+        SetFactoryPresets(std::move(document));
+    }
+    catch (const ZpException&)
+    {
+    }
+}
+
+ZpXmlItem* ZpAudioPlugin::GetFactoryPreset(int32_t index) const
+{
+    if (index < 0 || index >= GetFactoryPresetCount())
+        return nullptr;
+    return mFactoryPresetList[static_cast<size_t>(index)];
+}
 
 void ZpAudioPlugin::GenerateMIDIEvent(int32_t delta, const uint8_t* bytes)
 {
@@ -452,6 +510,11 @@ void ZpAudioPlugin::PrepareProcessing()
 {
     if (mHostAdapter != nullptr)
         mHostAdapter->PrepareProcessing();
+}
+
+bool ZpAudioPlugin::ChangeEditorSize(int32_t width, int32_t height)
+{
+    return mHostAdapter != nullptr && mHostAdapter->ChangeEditorSize(width, height);
 }
 
 void ZpAudioPlugin::SendAutomation(int32_t index, double value)

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class ZpXmlItem;
+
 // The host side, implemented by each host adapter.
 class ZpAudioPluginAdapter
 {
@@ -192,6 +194,8 @@ public:
     virtual void AfterProcessing(float** /*inputs*/, float** /*outputs*/, int32_t /*count*/, bool /*replacing*/) {}
     virtual void UpdateEditor() {}
     virtual void Update() {}
+    // Asks the host window for a new editor size; true when the host took it.
+    virtual bool ChangeEditorSize(int32_t width, int32_t height);
     // Starts the automation-update thread (once; false when it already runs or cannot start). Every
     // 100 ms, while editor refreshes are pending, it posts a refresh to the update processor, which
     // delivers them (DeliverEditorUpdates) on its own thread. Without a processor nothing is posted.
@@ -226,6 +230,14 @@ public:
     ZpLock& GetEditorLock() { return mEditorLock; }
     void RaiseReinitialisation() { mReinitialising.fetch_add(1); }
     void LowerReinitialisation() { mReinitialising.fetch_sub(1); }
+
+    // ---- factory presets
+    // Replaces the factory presets by the document of that file, when the file exists; a file that
+    // cannot be read or parsed leaves the presets as they were.
+    void LoadFactoryPresets(const ZpString& path);
+    // The "preset" elements of the factory-preset document, in document order.
+    int32_t GetFactoryPresetCount() const { return static_cast<int32_t>(mFactoryPresetList.size()); }
+    ZpXmlItem* GetFactoryPreset(int32_t index) const;
 
     ZpString GetCompactName() const;
     // The default editor size stored for this product ("GlobalConfiguration.xml"); 0 by 0 when none.
@@ -304,6 +316,11 @@ protected:
     float* mWorkInputs[kChannelSlots] = {};
     float* mWorkOutputs[kChannelSlots] = {};
     std::unique_ptr<ZpOversamplingChannel> mOversampling[kChannelSlots];
+
+    // The module's "zppresets" document; null when it has none.
+    std::unique_ptr<ZpXmlItem> mFactoryPresets;
+    std::vector<ZpXmlItem*> mFactoryPresetList;
+    void SetFactoryPresets(std::unique_ptr<ZpXmlItem> document);
 
     std::vector<std::unique_ptr<AutomationAdapter>> mAdapters;
     int32_t mTotalParameters = 0;
