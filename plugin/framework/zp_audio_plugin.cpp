@@ -134,7 +134,13 @@ ZpAudioPlugin::ZpAudioPlugin()
     }
 }
 
-ZpAudioPlugin::~ZpAudioPlugin() = default;
+ZpAudioPlugin::~ZpAudioPlugin()
+{
+    // Adapters the plug-in does not own stay with their owners.
+    for (auto& adapter : mAdapters)
+        if (!adapter->mOwned)
+            adapter.release();
+}
 
 void ZpAudioPlugin::SetFactoryPresets(std::unique_ptr<ZpXmlItem> document)
 {
@@ -728,8 +734,6 @@ void ZpAudioPlugin::DestroyTemporaryAutomationAdapters()
 bool ZpAudioPlugin::InterpolationPrepare(int32_t count)
 {
     return ZpGuardEntry("ZpAudioPlugin::InterpolationPrepare", false, [&]() -> bool {
-        if (mInterpolated.empty())
-            return false;
         if (mFirstInterpolation)
         {
             mFirstInterpolation = false;

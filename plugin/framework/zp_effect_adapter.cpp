@@ -259,7 +259,7 @@ ZpAudioEffectPluginToAudioPluginAdapter::ZpAudioEffectPluginToAudioPluginAdapter
 
 ZpAudioEffectPluginToAudioPluginAdapter::~ZpAudioEffectPluginToAudioPluginAdapter()
 {
-    mAdapters.clear();
+    ClearAutomationAdapters();
     mProduct = nullptr;
     mHost.reset(); // sends the end code to the product
 }
@@ -286,11 +286,25 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Initialize()
         mInputNames.push_back("Sidechain Left");
         mInputNames.push_back("Sidechain Right");
     }
+    mHost->SetCallback(kZpHostDropTemporaryAdapters, &OnDropTemporaryAdapters);
+    mHost->SetCallback(kZpHostParameterSetChanged, &OnParameterSetChanged);
+    mHost->SetCallback(kZpHostReconnectEditors, &OnReconnectEditors);
+    mHost->SetCallback(kZpHostBlockSizeLimitChanged, &OnBlockSizeLimitChanged);
+    mHost->Register(0, this);
     if (description.mMIDIListener != nullptr)
     {
         AddListener(description.mMIDIListener);
         mReceivesMIDI = true;
     }
+    CreateParameterAdapters();
+    UpdateParameterMap();
+    TakeOverBlockSizeLimit();
+    InitProcessing();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::CreateParameterAdapters()
+{
+    const ZpEffectDescription& description = mProduct->GetDescription();
     std::vector<int32_t> exposed;
     for (int32_t i = 0; i < description.GetRecordCount(); i++)
     {
@@ -301,8 +315,83 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Initialize()
     }
     if (!exposed.empty())
         AddAutomationAdapter(new RecordAdapter(this, std::move(exposed)));
-    UpdateParameterMap();
-    InitProcessing();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::ClearAutomationAdapters()
+{
+    for (size_t i = mAdapters.size(); i-- > 0;)
+    {
+        if (!mAdapters[i]->mOwned)
+            mAdapters[i].release();
+        mAdapters.pop_back();
+    }
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::TakeOverBlockSizeLimit()
+{
+    // A limit below one sample means none.
+    const int32_t limit = mProduct->GetDescription().mBlockSizeLimit;
+    mProductBlockSizeLimit.store(limit > 0 ? limit : 2147483647);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::BeforeProcessing(float**, float**, int32_t, bool)
+{
+    mSubBlockLimit = mProductBlockSizeLimit.load(std::memory_order_relaxed);
+    mInterpolationBlockSize = mMaxLFOBlockSize;
+}
+
+ZpAudioEffectPluginToAudioPluginAdapter* ZpAudioEffectPluginToAudioPluginAdapter::RegisteredAdapter(ZpPluginHost* host)
+{
+    return host != nullptr ? static_cast<ZpAudioEffectPluginToAudioPluginAdapter*>(host->FindRegistered(0)) : nullptr;
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::OnDropTemporaryAdapters(ZpPluginHost* host)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::DropTemporaryAdapters", [&]() {
+        ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host);
+        if (adapter == nullptr)
+            return;
+        ZpLockGuard processing(adapter->mProcessingLock, -1);
+        adapter->DestroyTemporaryAutomationAdapters();
+        adapter->UpdateParameterMap();
+    });
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::OnParameterSetChanged(ZpPluginHost* host)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::ParameterSetChanged", [&]() {
+        ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host);
+        if (adapter == nullptr || adapter->mProduct == nullptr ||
+            (adapter->mProduct->GetDescription().mFlags0 & ZpEffectDescription::kPointerRecords) == 0)
+            return;
+        // The records are reached through the description's pointer arrays, which the product
+        // has just changed: the adapters are made again over them.
+        ZpLockGuard processing(adapter->mProcessingLock, -1);
+        adapter->ClearAutomationAdapters();
+        adapter->CreateParameterAdapters();
+        adapter->UpdateParameterMap();
+    });
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::OnReconnectEditors(ZpPluginHost* host)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::ReconnectEditors", [&]() {
+        ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host);
+        if (adapter == nullptr || adapter->mProduct == nullptr ||
+            (adapter->mProduct->GetDescription().mFlags0 & ZpEffectDescription::kPointerRecords) == 0)
+            return;
+        for (auto& automation : adapter->mAdapters)
+            automation->ConnectEditor();
+    });
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::OnBlockSizeLimitChanged(ZpPluginHost* host)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::BlockSizeLimitChanged", [&]() {
+        ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host);
+        if (adapter != nullptr && adapter->mProduct != nullptr)
+            adapter->TakeOverBlockSizeLimit();
+    });
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing()

@@ -61,16 +61,34 @@ public:
     // or -1 after Cancel (ZpSelectParameter).
     int32_t SelectParameter(ZpControl* owner, int32_t preselected);
 
+    // Sub-block limit from the product's block-size limit, ramp length from "MaxLFOBlockSize".
+    void BeforeProcessing(float** inputs, float** outputs, int32_t count, bool replacing) override;
+
     ZpAudioEffectPlugin* GetProduct() const { return mProduct; }
+    // The product's block-size limit in force (taken over at creation and on the product's request).
+    int32_t GetProductBlockSizeLimit() const { return mProductBlockSizeLimit.load(); }
     // The switching block size ("MaxLFOBlockSize").
     int32_t mMaxLFOBlockSize = 32;
 
 private:
     void StoreRecords(ZpSettingsDocument& document, bool store);
+    // One adapter over the exposed scalar records of the description.
+    void CreateParameterAdapters();
+    // Removes every automation adapter, deleting the owned ones.
+    void ClearAutomationAdapters();
+    void TakeOverBlockSizeLimit();
+
+    // Answers of the product's host codes 4 to 7; the adapter is registered under key 0.
+    static ZpAudioEffectPluginToAudioPluginAdapter* RegisteredAdapter(ZpPluginHost* host);
+    static void OnDropTemporaryAdapters(ZpPluginHost* host);
+    static void OnParameterSetChanged(ZpPluginHost* host);
+    static void OnReconnectEditors(ZpPluginHost* host);
+    static void OnBlockSizeLimitChanged(ZpPluginHost* host);
 
     ZpPluginInterfaceFunction mInterface;
     std::unique_ptr<ZpAudioEffectPluginHost> mHost;
     ZpAudioEffectPlugin* mProduct = nullptr; // owned through mHost
     ZpHostTimeInfo mTimeCopy;
     int32_t mProductLatency = 0;
+    std::atomic<int32_t> mProductBlockSizeLimit{2147483647};
 };

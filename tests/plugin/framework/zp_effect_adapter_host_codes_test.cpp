@@ -1,0 +1,169 @@
+// The answers the plug-in gives to a product's calls back to its host: dropping temporary
+// adapters, rebuilding the parameters over changed pointer records, reconnecting editors and
+// taking over a new block-size limit.
+#include "plugin/framework/zp_effect_adapter.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+namespace {
+
+int32_t sInitialLimit = 2147483647;
+
+// A product whose records are reached through the description's pointer arrays.
+class PointerProduct : public ZpAudioEffectPlugin
+{
+public:
+    PointerProduct()
+    {
+        const char* names[3] = {"Alpha", "Beta", "Gamma"};
+        for (int32_t i = 0; i < 3; i++)
+        {
+            ZpEffectParameter::SetupFloat(mRecords[i], names[i], names[i], "", 0.0, 1.0, 0.25);
+            mRecords[i].mFlags = kZpParameterExposed;
+        }
+        mDescription.mFlags0 |= ZpEffectDescription::kPointerRecords;
+        mDescription.mRecordPointers = {&mRecords[0], &mRecords[1]};
+        mDescription.mBlockSizeLimit = sInitialLimit;
+    }
+    int32_t InitProcessing(int32_t, int32_t) override { return 0; }
+    void ProcessAudio(ZpHostTimeInfo*, float**, float** outputs, int32_t count) override
+    {
+        mCounts.push_back(count);
+        for (int32_t c = 0; c < 2; c++)
+            if (outputs[c] != nullptr)
+                std::fill(outputs[c], outputs[c] + count, 0.0f);
+    }
+    intptr_t Send(int32_t code)
+    {
+        ZpPluginArguments empty;
+        return CallHost(code, &empty);
+    }
+
+    ZpEffectParameter mRecords[3];
+    std::vector<int32_t> mCounts;
+};
+
+intptr_t PointerProductInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new PointerProduct();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<PointerProduct*>(effect)->Dispatch(code, arguments);
+}
+
+class CountingAdapter : public ZpAudioPlugin::AutomationAdapter
+{
+public:
+    CountingAdapter(int* destroyed, int* connected)
+        : mDestroyed(destroyed)
+        , mConnected(connected)
+    {
+    }
+    ~CountingAdapter() override { (*mDestroyed)++; }
+    void ConnectEditor() override { (*mConnected)++; }
+    ZpString GetName(int32_t) override { return "Extra"; }
+
+private:
+    int* mDestroyed;
+    int* mConnected;
+};
+
+struct Fixture
+{
+    Fixture()
+        : plugin("Pointers", &PointerProductInterface)
+    {
+        plugin.Initialize();
+        product = static_cast<PointerProduct*>(plugin.GetProduct());
+    }
+    ZpAudioEffectPluginToAudioPluginAdapter plugin;
+    PointerProduct* product = nullptr;
+};
+
+std::vector<int32_t> ProcessBlock(Fixture& f, int32_t count)
+{
+    std::vector<float> left(static_cast<size_t>(count), 0.5f), right(left);
+    std::vector<float> outLeft(left), outRight(left);
+    float* inputs[128] = {left.data(), right.data()};
+    float* outputs[128] = {outLeft.data(), outRight.data()};
+    f.product->mCounts.clear();
+    f.plugin.ProcessAudio(inputs, outputs, count);
+    return f.product->mCounts;
+}
+
+} // namespace
+
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, HostCodesRebuildDropAndReconnectAdapters)
+{
+    Fixture f;
+    ASSERT_NE(f.product, nullptr);
+    EXPECT_EQ(f.plugin.GetParameterCount(), 2);
+
+    // The product adds a record to its pointer array and says so: the parameters follow.
+    f.product->GetDescription().mRecordPointers.push_back(&f.product->mRecords[2]);
+    EXPECT_EQ(f.product->Send(kZpHostParameterSetChanged), 0);
+    EXPECT_EQ(f.plugin.GetParameterCount(), 3);
+    EXPECT_EQ(f.plugin.GetParameterName(2).ToUTF8String(), "Gamma");
+    EXPECT_EQ(f.plugin.FindParameterIndex("Gamma"), 2);
+    f.plugin.SetParameter(2, 1.0);
+    EXPECT_EQ(f.product->mRecords[2].mReal.mValue, 1.0);
+
+    // Temporary adapters go on code 4; code 6 reconnects every adapter's editor.
+    int destroyed = 0, connected = 0;
+    auto* temporary = new CountingAdapter(&destroyed, &connected);
+    temporary->mTemporary = true;
+    f.plugin.AddAutomationAdapter(temporary);
+    f.plugin.AddAutomationAdapter(new CountingAdapter(&destroyed, &connected));
+    f.plugin.UpdateParameterMap();
+    EXPECT_EQ(f.plugin.GetAdapterCount(), 3);
+    f.product->Send(kZpHostReconnectEditors);
+    EXPECT_EQ(connected, 2);
+    f.product->Send(kZpHostDropTemporaryAdapters);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(f.plugin.GetAdapterCount(), 2);
+    EXPECT_EQ(f.plugin.GetParameterCount(), 4);
+    EXPECT_EQ(f.plugin.GetParameterName(3).ToUTF8String(), "Extra");
+
+    // Contiguous records: codes 5 and 6 change nothing.
+    f.product->GetDescription().mFlags0 &= static_cast<uint8_t>(~ZpEffectDescription::kPointerRecords);
+    f.product->Send(kZpHostReconnectEditors);
+    f.product->Send(kZpHostParameterSetChanged);
+    EXPECT_EQ(connected, 2);
+    EXPECT_EQ(f.plugin.GetAdapterCount(), 2);
+    EXPECT_EQ(f.plugin.GetParameterCount(), 4);
+
+    // Codes without an answer.
+    for (int32_t code : {1, 2, 3})
+        EXPECT_EQ(f.product->Send(code), 0) << code;
+    EXPECT_EQ(f.product->Send(8), -1);
+}
+
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, BlockSizeLimitCutsTheProductsBlocks)
+{
+    sInitialLimit = 100;
+    Fixture f;
+    sInitialLimit = 2147483647;
+    EXPECT_EQ(f.plugin.GetProductBlockSizeLimit(), 100);
+    f.plugin.SetMaxBlockSize(1024);
+    const std::vector<int32_t> cut = ProcessBlock(f, 1000);
+    EXPECT_EQ(std::accumulate(cut.begin(), cut.end(), 0), 1000);
+    EXPECT_EQ(cut.size(), 10u);
+    for (int32_t count : cut)
+        EXPECT_LE(count, 100);
+
+    struct Case
+    {
+        int32_t limit;
+        int32_t pieces;
+    } cases[] = {{2147483647, 1}, {256, 4}, {0, 1}, {-5, 1}, {1000, 1}, {999, 2}};
+    for (const Case& c : cases)
+    {
+        f.product->GetDescription().mBlockSizeLimit = c.limit;
+        f.product->Send(kZpHostBlockSizeLimitChanged);
+        EXPECT_EQ(ProcessBlock(f, 1000).size(), static_cast<size_t>(c.pieces)) << c.limit;
+    }
+}
