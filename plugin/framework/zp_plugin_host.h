@@ -3,7 +3,10 @@
 // function and effect object, forwards codes to it, answers the product's calls back and destroys
 // the effect with itself.
 
+#include "io/zp_xml_item.h"
 #include "plugin/framework/zp_plugin_contract.h"
+
+#include <vector>
 
 class ZpPluginHost : public ZpEventTarget
 {
@@ -67,12 +70,16 @@ public:
     virtual void ProcessUpdate();
 };
 
-// Owner mark of a host object while the adapter creates it.
+// Owner mark of a host object while the adapter creates it; all empty, read by nothing else.
 class ZpPluginSystem : public ZpObject
 {
 public:
     ZpString mText1;
     ZpString mText2;
+    ZpXmlItem mItem;
+    std::vector<void*> mList;
+    ZpString mTexts[32];
+    intptr_t mWords[3] = {};
 };
 
 enum ZpCreateHostResult : int32_t

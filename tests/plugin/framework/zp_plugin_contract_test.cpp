@@ -1,3 +1,4 @@
+#include "core/zp_library.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "plugin/framework/zp_plugin_host.h"
@@ -68,6 +69,15 @@ intptr_t TestInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
     if (code == 7)
         return reinterpret_cast<intptr_t>(effect);
     return static_cast<TestEffect*>(effect)->Dispatch(code, arguments);
+}
+
+int sEndCodes = 0;
+
+intptr_t CountingInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (code == 1)
+        sEndCodes++;
+    return TestInterface(effect, code, arguments);
 }
 
 intptr_t FailingInterface(void*, int32_t, ZpPluginArguments*)
@@ -148,6 +158,37 @@ TEST(ZpPlugin, RandomizeKeepsRangesAndSkipsUnflaggedRecords)
     }
     effect.Randomize(std::nan(""));
     EXPECT_GE(effect.mRecords[1].mInteger.mValue, 1);
+
+    // At 0.5 the boolean is drawn and takes both values.
+    bool seen[2] = {false, false};
+    for (int round = 0; round < 50; round++)
+    {
+        effect.Randomize(0.5);
+        seen[effect.mRecords[3].mBoolean.mValue & 1] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+}
+
+TEST(ZpPlugin, RandomizeDrawsOncePerRecordFromTheSharedSequence)
+{
+    // The shared sequence from state 1 gives 41, 18467, 6334, 26500, 19169 (the well-known first
+    // values of that generator).
+    TestEffect effect;
+    effect.mRecords[4].mFlags = kZpParameterRandom; // a text record: never drawn
+    const uint32_t saved = ZpRandomSeed;
+    ZpRandomSeed = 1;
+    effect.Randomize(0.5);
+    // Real: 0 + 2 * 24 * 41 / 32767 - 24.
+    EXPECT_NEAR(effect.mRecords[0].mReal.mValue, 48.0 * 41.0 / 32767.0 - 24.0, 1e-12);
+    // Integer: 4 + round(15 * 18467 / 32767 - 7.5) = 4 + round(0.954) = 5.
+    EXPECT_EQ(effect.mRecords[1].mInteger.mValue, 5);
+    // Enumeration: 1 + round(3 * 6334 / 32767 - 1.5) = 1 + round(-0.92) = 0.
+    EXPECT_EQ(effect.mRecords[2].mEnumeration.mValue, 0);
+    // Boolean: bit 16 of the state, the low bit of 26500.
+    EXPECT_EQ(effect.mRecords[3].mBoolean.mValue, 0);
+    EXPECT_EQ(ZpRandom(), 19169);
+    EXPECT_EQ(effect.mRecords[0].mReal.mPrevious, effect.mRecords[0].mReal.mValue);
+    ZpRandomSeed = saved;
 }
 
 TEST(ZpAudioEffectPlugin, GainRampOfDecibelAndLinearRecords)
@@ -189,6 +230,27 @@ TEST(ZpPluginHost, CreationCompletesAndDestructionSendsOneEndCode)
     EXPECT_EQ(TestEffect::sLive, 1);
     delete host;
     EXPECT_EQ(TestEffect::sLive, 0);
+}
+
+TEST(ZpPluginHost, OnlyACompletedHostEndsItsEffect)
+{
+    sEndCodes = 0;
+    ZpAudioEffectPluginHost* host = nullptr;
+    ZpPluginSystem system;
+    ASSERT_EQ(CreateAudioEffectPluginHost(&system, &CountingInterface, "Test", &host), kZpCreateHostOk);
+    delete host;
+    EXPECT_EQ(sEndCodes, 1);
+    EXPECT_EQ(TestEffect::sLive, 0);
+
+    // Created but never completed: no end code; the effect stays with whoever made it.
+    auto* incomplete = new ZpAudioEffectPluginHost();
+    incomplete->mInterface = &CountingInterface;
+    ASSERT_FALSE(incomplete->Create());
+    TestEffect* effect = static_cast<TestEffect*>(incomplete->GetPluginObject());
+    delete incomplete;
+    EXPECT_EQ(sEndCodes, 1);
+    EXPECT_EQ(TestEffect::sLive, 1);
+    delete effect;
 }
 
 TEST(ZpPluginHost, CreationFailuresLeaveNothingBehind)
@@ -258,7 +320,10 @@ TEST(ZpPlugin, StoreAndLoadParametersThroughXml)
     EXPECT_EQ(fresh.mRecords[2].mEnumeration.mValue, 1);
     ZpXmlItem byIndex("settings");
     byIndex.SetAttribute("parameterMode", "-4");
+    fresh.mRecords[0].mReal.mValue = 7.0;
+    fresh.mRecords[0].mReal.mDefault = 1.23456789;
     fresh.LoadParameters(&byIndex);
+    EXPECT_EQ(fresh.mRecords[0].mReal.mValue, 1.234568); // missing: the default with six decimals
     EXPECT_EQ(fresh.mRecords[2].mEnumeration.mValue, 0);
     EXPECT_EQ(fresh.mRecords[2].mEnumeration.mLoadedByName, 0);
 }
