@@ -1,6 +1,6 @@
 // The answers the plug-in gives to a product's calls back to its host: dropping temporary
 // adapters, rebuilding the parameters over changed pointer records, reconnecting editors and
-// taking over a new block-size limit.
+// taking over a new block-size limit; and the host time the product sees.
 #include "plugin/framework/zp_effect_adapter.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 namespace {
 
 int32_t sInitialLimit = 2147483647;
+bool sUsesHostTime = false;
 
 // A product whose records are reached through the description's pointer arrays.
 class PointerProduct : public ZpAudioEffectPlugin
@@ -27,10 +28,13 @@ public:
         mDescription.mFlags0 |= ZpEffectDescription::kPointerRecords;
         mDescription.mRecordPointers = {&mRecords[0], &mRecords[1]};
         mDescription.mBlockSizeLimit = sInitialLimit;
+        if (sUsesHostTime)
+            mDescription.mFlags0 |= ZpEffectDescription::kUsesHostTime;
     }
     int32_t InitProcessing(int32_t, int32_t) override { return 0; }
-    void ProcessAudio(ZpHostTimeInfo*, float**, float** outputs, int32_t count) override
+    void ProcessAudio(ZpHostTimeInfo* time, float**, float** outputs, int32_t count) override
     {
+        mTime = *time;
         mCounts.push_back(count);
         for (int32_t c = 0; c < 2; c++)
             if (outputs[c] != nullptr)
@@ -44,6 +48,7 @@ public:
 
     ZpEffectParameter mRecords[3];
     std::vector<int32_t> mCounts;
+    ZpHostTimeInfo mTime;
 };
 
 intptr_t PointerProductInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
@@ -165,5 +170,34 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, BlockSizeLimitCutsTheProductsBlock
         f.product->GetDescription().mBlockSizeLimit = c.limit;
         f.product->Send(kZpHostBlockSizeLimitChanged);
         EXPECT_EQ(ProcessBlock(f, 1000).size(), static_cast<size_t>(c.pieces)) << c.limit;
+    }
+}
+
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, OnlyAProductThatAsksSeesTheHostTime)
+{
+    for (bool asks : {false, true})
+    {
+        sUsesHostTime = asks;
+        Fixture f;
+        sUsesHostTime = false;
+        EXPECT_EQ(f.plugin.mUsesHostTime, asks);
+        f.plugin.mTime = ZpHostTimeInfo{98.0, 12.5, 12.0, 7, 8};
+        ProcessBlock(f, 64);
+        const ZpHostTimeInfo& seen = f.product->mTime;
+        if (asks)
+        {
+            EXPECT_EQ(seen.mTempo, 98.0);
+            EXPECT_EQ(seen.mBarStart, 12.0);
+            EXPECT_EQ(seen.mNumerator, 7);
+            EXPECT_EQ(seen.mDenominator, 8);
+        }
+        else
+        {
+            EXPECT_EQ(seen.mTempo, -1.0);
+            EXPECT_EQ(seen.mSongPosition, -1.0);
+            EXPECT_EQ(seen.mBarStart, -1.0);
+            EXPECT_EQ(seen.mNumerator, -1);
+            EXPECT_EQ(seen.mDenominator, -1);
+        }
     }
 }
