@@ -717,6 +717,8 @@ bool ZpAudioPlugin::StartAutomationUpdates()
 void ZpAudioPlugin::DestroyTemporaryAutomationAdapters()
 {
     ZpGuardEntry("ZpAudioPlugin::DestroyTemporaryAutomationAdapters", [&]() {
+        // Refreshes still pending for the adapters that stay are posted again on the next tick.
+        mUpdateThread.CancelQueued();
         ZpLockGuard processing(mProcessingLock, -1);
         mKeyIndexBuilt = false;
         for (size_t i = mAdapters.size(); i-- > 0;)

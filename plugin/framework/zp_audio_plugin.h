@@ -202,7 +202,12 @@ public:
     virtual bool StartAutomationUpdates();
     // The processor that delivers the refreshes; set it before starting the updates.
     void SetAutomationUpdateProcessor(ZpEventProcessor* processor) { mUpdateThread.mProcessor.store(processor); }
-    void StopAutomationUpdates() { mUpdateThread.Stop(); }
+    // Stops the thread and drops a refresh it posted that has not been delivered yet.
+    void StopAutomationUpdates()
+    {
+        mUpdateThread.Stop();
+        mUpdateThread.CancelQueued();
+    }
     bool AreAutomationUpdatesRunning() { return mUpdateThread.HasSystemThread(); }
 
     // One host block: channel pointer arrays in groups of eight; replacing false adds the result.
@@ -341,6 +346,8 @@ protected:
         ~AutomationUpdateRequestThread() override;
 
         std::atomic<ZpEventProcessor*> mProcessor{nullptr};
+        // Drops a posted refresh that has not been delivered yet.
+        void CancelQueued() { mOnRefresh.CancelQueued(); }
 
     protected:
         int32_t Thread() override;

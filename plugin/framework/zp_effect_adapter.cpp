@@ -259,6 +259,8 @@ ZpAudioEffectPluginToAudioPluginAdapter::ZpAudioEffectPluginToAudioPluginAdapter
 
 ZpAudioEffectPluginToAudioPluginAdapter::~ZpAudioEffectPluginToAudioPluginAdapter()
 {
+    // No refresh may reach the adapters or the product while they go.
+    StopAutomationUpdates();
     ClearAutomationAdapters();
     mProduct = nullptr;
     mHost.reset(); // sends the end code to the product
@@ -351,8 +353,8 @@ void ZpAudioEffectPluginToAudioPluginAdapter::OnDropTemporaryAdapters(ZpPluginHo
         ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host);
         if (adapter == nullptr)
             return;
-        ZpLockGuard processing(adapter->mProcessingLock, -1);
         adapter->DestroyTemporaryAutomationAdapters();
+        ZpLockGuard processing(adapter->mProcessingLock, -1);
         adapter->UpdateParameterMap();
     });
 }

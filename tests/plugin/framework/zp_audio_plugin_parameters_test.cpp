@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -356,4 +358,28 @@ TEST(ZpAudioPlugin, FactoryPresetsFromTheModuleAndFromAFile)
     EXPECT_EQ(PresetNames(plugin), std::vector<std::string>{"One"});
     std::remove(good.c_str());
     std::remove(bad.c_str());
+}
+
+TEST(ZpAudioPlugin, StoppingUpdatesDropsAnUndeliveredRefresh)
+{
+    auto waitForPost = [](ZpEventProcessor& processor) {
+        for (int i = 0; i < 300 && processor.GetPendingCount() == 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return processor.GetPendingCount();
+    };
+    ZpEventProcessor processor; // never delivers
+    Plugin plugin;
+    auto* adapter = new NamedAdapter({"A"});
+    plugin.AddAutomationAdapter(adapter);
+    plugin.UpdateParameterMap();
+    plugin.SetAutomationUpdateProcessor(&processor);
+    ASSERT_TRUE(plugin.StartAutomationUpdates());
+    plugin.NeedUpdateEditor(adapter);
+    EXPECT_GT(waitForPost(processor), 0);
+    plugin.DestroyTemporaryAutomationAdapters();
+    plugin.UpdateParameterMap();
+    // Still pending for the adapter that stayed: posted again.
+    EXPECT_GT(waitForPost(processor), 0);
+    plugin.StopAutomationUpdates();
+    EXPECT_EQ(processor.GetPendingCount(), 0);
 }
