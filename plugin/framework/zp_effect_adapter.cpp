@@ -342,56 +342,57 @@ void ZpAudioEffectPluginToAudioPluginAdapter::BeforeProcessing(float**, float**,
     mInterpolationBlockSize = mMaxLFOBlockSize;
 }
 
-ZpAudioEffectPluginToAudioPluginAdapter* ZpAudioEffectPluginToAudioPluginAdapter::RegisteredAdapter(ZpPluginHost* host)
+ZpAudioEffectPluginToAudioPluginAdapter* ZpAudioEffectPluginToAudioPluginAdapter::RegisteredAdapter(
+    ZpPluginHost* host, bool pointerRecordsOnly)
 {
-    return host != nullptr ? static_cast<ZpAudioEffectPluginToAudioPluginAdapter*>(host->FindRegistered(0)) : nullptr;
+    auto* adapter =
+        host != nullptr ? static_cast<ZpAudioEffectPluginToAudioPluginAdapter*>(host->FindRegistered(0)) : nullptr;
+    if (adapter == nullptr || adapter->mProduct == nullptr)
+        return nullptr;
+    if (pointerRecordsOnly && (adapter->mProduct->GetDescription().mFlags0 & ZpEffectDescription::kPointerRecords) == 0)
+        return nullptr;
+    return adapter;
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::OnDropTemporaryAdapters(ZpPluginHost* host)
 {
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::DropTemporaryAdapters", [&]() {
-        ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host);
-        if (adapter == nullptr)
-            return;
-        adapter->DestroyTemporaryAutomationAdapters();
-        ZpLockGuard processing(adapter->mProcessingLock, -1);
-        adapter->UpdateParameterMap();
+        if (ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host, false))
+        {
+            adapter->DestroyTemporaryAutomationAdapters();
+            ZpLockGuard processing(adapter->mProcessingLock, -1);
+            adapter->UpdateParameterMap();
+        }
     });
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::OnParameterSetChanged(ZpPluginHost* host)
 {
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::ParameterSetChanged", [&]() {
-        ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host);
-        if (adapter == nullptr || adapter->mProduct == nullptr ||
-            (adapter->mProduct->GetDescription().mFlags0 & ZpEffectDescription::kPointerRecords) == 0)
-            return;
-        // The records are reached through the description's pointer arrays, which the product
-        // has just changed: the adapters are made again over them.
-        ZpLockGuard processing(adapter->mProcessingLock, -1);
-        adapter->ClearAutomationAdapters();
-        adapter->CreateParameterAdapters();
-        adapter->UpdateParameterMap();
+        // The product has changed the pointer arrays of its records: the adapters are made again.
+        if (ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host, true))
+        {
+            ZpLockGuard processing(adapter->mProcessingLock, -1);
+            adapter->ClearAutomationAdapters();
+            adapter->CreateParameterAdapters();
+            adapter->UpdateParameterMap();
+        }
     });
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::OnReconnectEditors(ZpPluginHost* host)
 {
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::ReconnectEditors", [&]() {
-        ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host);
-        if (adapter == nullptr || adapter->mProduct == nullptr ||
-            (adapter->mProduct->GetDescription().mFlags0 & ZpEffectDescription::kPointerRecords) == 0)
-            return;
-        for (auto& automation : adapter->mAdapters)
-            automation->ConnectEditor();
+        if (ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host, true))
+            for (auto& automation : adapter->mAdapters)
+                automation->ConnectEditor();
     });
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::OnBlockSizeLimitChanged(ZpPluginHost* host)
 {
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::BlockSizeLimitChanged", [&]() {
-        ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host);
-        if (adapter != nullptr && adapter->mProduct != nullptr)
+        if (ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host, false))
             adapter->TakeOverBlockSizeLimit();
     });
 }

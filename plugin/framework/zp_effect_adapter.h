@@ -79,7 +79,9 @@ private:
     void TakeOverBlockSizeLimit();
 
     // Answers of the product's host codes 4 to 7; the adapter is registered under key 0.
-    static ZpAudioEffectPluginToAudioPluginAdapter* RegisteredAdapter(ZpPluginHost* host);
+    // The adapter with a product; with pointerRecordsOnly, only when the records are reached
+    // through the description's pointer arrays.
+    static ZpAudioEffectPluginToAudioPluginAdapter* RegisteredAdapter(ZpPluginHost* host, bool pointerRecordsOnly);
     static void OnDropTemporaryAdapters(ZpPluginHost* host);
     static void OnParameterSetChanged(ZpPluginHost* host);
     static void OnReconnectEditors(ZpPluginHost* host);
