@@ -78,10 +78,10 @@ private:
     void ClearAutomationAdapters();
     void TakeOverBlockSizeLimit();
 
-    // Answers of the product's host codes 4 to 7; the adapter is registered under key 0.
-    // The adapter with a product; with pointerRecordsOnly, only when the records are reached
-    // through the description's pointer arrays.
+    // The adapter registered under key 0 of the host, when it has a product; with
+    // pointerRecordsOnly, only when the records are reached through the description's pointer arrays.
     static ZpAudioEffectPluginToAudioPluginAdapter* RegisteredAdapter(ZpPluginHost* host, bool pointerRecordsOnly);
+    // Answers of the product's host codes 4 to 7.
     static void OnDropTemporaryAdapters(ZpPluginHost* host);
     static void OnParameterSetChanged(ZpPluginHost* host);
     static void OnReconnectEditors(ZpPluginHost* host);
