@@ -1,6 +1,7 @@
 // The answers the plug-in gives to a product's calls back to its host: dropping temporary
 // adapters, rebuilding the parameters over changed pointer records, reconnecting editors and
-// taking over a new block-size limit; and the host time the product sees.
+// taking over a new block-size limit; the host time the product sees and the length of the
+// sub-blocks that automation ramps in.
 #include "plugin/framework/zp_effect_adapter.h"
 
 #include <gtest/gtest.h>
@@ -200,4 +201,37 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, OnlyAProductThatAsksSeesTheHostTim
             EXPECT_EQ(seen.mDenominator, -1);
         }
     }
+}
+
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, AutomationRampsInSwitchingBlocks)
+{
+    Fixture f;
+    f.product->mRecords[0].mFlags |= kZpParameterTransitions;
+    f.plugin.UpdateParameterMap();
+    f.plugin.SetMaxBlockSize(1024);
+    ProcessBlock(f, 64); // the first block records where ramps start
+    // 32 samples after construction, 256 once a document without "MaxLFOBlockSize" is loaded.
+    struct Case
+    {
+        int32_t count;
+        std::vector<int32_t> pieces;
+    };
+    const Case fresh[] = {{32, {32}}, {64, {32, 32}}, {100, {25, 25, 25, 25}}};
+    const Case loaded[] = {{64, {64}}, {256, {256}}, {512, {256, 256}}};
+    double value = 0.0;
+    for (const Case& c : fresh)
+    {
+        f.plugin.SetParameter(0, value += 0.1);
+        EXPECT_EQ(ProcessBlock(f, c.count), c.pieces) << c.count;
+    }
+    ZpSettingsDocument empty;
+    f.plugin.Store(empty, false);
+    EXPECT_EQ(f.plugin.mMaxLFOBlockSize, 256);
+    for (const Case& c : loaded)
+    {
+        f.plugin.SetParameter(0, value += 0.1);
+        EXPECT_EQ(ProcessBlock(f, c.count), c.pieces) << c.count;
+    }
+    // Without a move nothing is cut.
+    EXPECT_EQ(ProcessBlock(f, 512), std::vector<int32_t>{512});
 }
