@@ -224,19 +224,24 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::setBusArrangements(SpeakerArrangeme
                             for (int32 i = 0; i < numOuts; i++)
                                 co = std::max(co, SpeakerArr::getChannelCount(outputs[i]));
                             const int32 w = std::max(mPlugin->mChannelsPerGroup, 1);
+                            // A request wider than a group gets the group's own arrangement.
+                            const SpeakerArrangement group = w == 1   ? SpeakerArr::kMono
+                                                             : w == 2 ? SpeakerArr::kStereo
+                                                                      : SpeakerArr::k80Music;
                             if (w < ci)
-                                in = w == 2 ? SpeakerArr::kStereo : SpeakerArr::k80Music;
+                                in = group;
                             if (w < co)
-                                out = w == 2 ? SpeakerArr::kStereo : SpeakerArr::k80Music;
+                                out = group;
                             const bool fits = ci <= w && co <= w;
                             if (in != mInputArrangement || out != mOutputArrangement)
                             {
                                 mInputArrangement = in;
                                 mOutputArrangement = out;
                                 BuildBuses();
-                                if (fits)
-                                    mPlugin->SetChannelCounts(SpeakerArr::getChannelCount(in),
-                                                              std::max(SpeakerArr::getChannelCount(out), 1));
+                                // The channel counts follow the buses, also when the request is
+                                // refused: a later request for the same buses changes nothing.
+                                mPlugin->SetChannelCounts(SpeakerArr::getChannelCount(in),
+                                                          std::max(SpeakerArr::getChannelCount(out), 1));
                             }
                             return fits ? kResultOk : kResultFalse;
                         });

@@ -563,3 +563,36 @@ TEST_F(Vst3Fixture, SameStateThroughBothInterfaces)
     effect->dispatcher(effect, Vst2::effClose, 0, 0, nullptr, 0.0f);
     EXPECT_EQ(ZpGetPluginInstanceCount(), 1);
 }
+
+TEST_F(Vst3Fixture, RefusedArrangementLeavesChannelCountsMatchingTheBuses)
+{
+    // From mono, a refused 5.1 request turns the buses back to stereo; the stereo request that
+    // follows then changes nothing, and both output channels must still be written.
+    SpeakerArrangement mono = SpeakerArr::kMono, wide = SpeakerArr::k51, stereo = SpeakerArr::kStereo;
+    ASSERT_EQ(processor->setBusArrangements(&mono, 1, &mono, 1), kResultOk);
+    EXPECT_EQ(processor->setBusArrangements(&wide, 1, &wide, 1), kResultFalse);
+    ASSERT_EQ(processor->setBusArrangements(&stereo, 1, &stereo, 1), kResultOk);
+    std::vector<float> l(256, 0.5f), r(256, 0.25f), ol(256, -9.0f), orr(256, -9.0f);
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {ol.data(), orr.data()};
+    AudioBusBuffers input{2, 0, {in}};
+    AudioBusBuffers output{2, 0, {out}};
+    ProcessData data{};
+    data.numSamples = 256;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+    ASSERT_EQ(processor->process(data), kResultOk);
+    EXPECT_NEAR(ol[255], 0.5f, 1e-6);
+    EXPECT_NEAR(orr[255], 0.25f, 1e-6);
+    // A plug-in of one channel per group is given mono buses, never eight channels.
+    auto* adapter = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component));
+    adapter->GetPlugin()->mChannelsPerGroup = 1;
+    EXPECT_EQ(processor->setBusArrangements(&stereo, 1, &stereo, 1), kResultFalse);
+    SpeakerArrangement now = 0;
+    ASSERT_EQ(processor->getBusArrangement(kOutput, 0, now), kResultOk);
+    EXPECT_EQ(now, SpeakerArr::kMono);
+    ASSERT_EQ(processor->getBusArrangement(kInput, 0, now), kResultOk);
+    EXPECT_EQ(now, SpeakerArr::kMono);
+    adapter->GetPlugin()->mChannelsPerGroup = 2;
+}
