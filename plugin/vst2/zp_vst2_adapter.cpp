@@ -313,10 +313,9 @@ VstInt32 ZpAudioPluginVSTAdapter::processEvents(VstEvents* events)
     });
 }
 
-VstInt32 ZpAudioPluginVSTAdapter::getTailSize()
+VstInt32 ZpAudioPluginVSTAdapter::getAutomationState()
 {
-    const int32_t tail = mPlugin != nullptr ? mPlugin->GetTailSize() : -1;
-    return tail > 0 ? tail : 0;
+    return mPlugin != nullptr && mPlugin->GetParameterCount() > 0 ? kVstAutomationReadWrite : 0;
 }
 
 void ZpAudioPluginVSTAdapter::ReadHostTime()

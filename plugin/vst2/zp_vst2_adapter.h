@@ -30,7 +30,6 @@ public:
     bool getEffectName(char* name) override;
     bool getProductString(char* text) override;
     bool getVendorString(char* text) override;
-    VstInt32 getVendorVersion() override { return 503; }
     bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
     bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
     bool setSpeakerArrangement(VstSpeakerArrangement* pluginInput, VstSpeakerArrangement* pluginOutput) override;
@@ -41,7 +40,8 @@ public:
     void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     VstInt32 getChunk(void** data, bool isPreset) override;
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
-    VstInt32 getTailSize() override;
+    // Answered without asking the host: read and write (4) when there is a parameter, else 0.
+    VstInt32 getAutomationState() override;
 
     // ---- the plug-in's side
     void SendAutomation(int32_t index, double value) override;

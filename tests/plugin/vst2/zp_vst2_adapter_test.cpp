@@ -302,3 +302,11 @@ TEST(ZpAudioPluginVSTAdapter, InstanceCountReleasesTheModuleOnce)
     EXPECT_EQ(ZpTestProduct::sLive, 0);
     sHost = nullptr;
 }
+
+TEST_F(Vst2Fixture, AutomationStateAnsweredWithoutTheHost)
+{
+    auto* adapter = reinterpret_cast<ZpAudioPluginVSTAdapter*>(effect->object);
+    host.opcodes.clear();
+    EXPECT_EQ(adapter->getAutomationState(), kVstAutomationReadWrite);
+    EXPECT_EQ(std::find(host.opcodes.begin(), host.opcodes.end(), audioMasterGetAutomationState), host.opcodes.end());
+}
