@@ -45,7 +45,8 @@ ZpAudioPluginVSTAdapter::ZpAudioPluginVSTAdapter(audioMasterCallback hostCallbac
                 mPlugin->mOutputNames.resize(static_cast<size_t>(std::min(mOutputs, cut)));
                 mInputs = cut;
                 mOutputs = std::min(mOutputs, 2);
-                mPlugin->mChannelsPerGroup = 2;
+                // One stereo group; a single channel stays one mono group rather than none.
+                mPlugin->mChannelsPerGroup = cut;
             }
             int32_t reportedInputs = mInputs;
             if (mHostVersion < 100 && reportedInputs < 2)

@@ -310,3 +310,60 @@ TEST_F(Vst2Fixture, AutomationStateAnsweredWithoutTheHost)
     EXPECT_EQ(adapter->getAutomationState(), kVstAutomationReadWrite);
     EXPECT_EQ(std::find(host.opcodes.begin(), host.opcodes.end(), audioMasterGetAutomationState), host.opcodes.end());
 }
+
+// Channel counts as hosts of each version see them, for plug-ins of several shapes.
+TEST(ZpAudioPluginVSTAdapter, ChannelCountsFollowTheHostVersion)
+{
+    struct Case
+    {
+        VstInt32 version;
+        int32_t inputs, outputs;
+        bool midi;
+        VstInt32 reportedInputs, reportedOutputs;
+        bool synth;
+    } cases[] = {
+        {0, 1, 1, false, 2, 1, false}, // an answer of 0 counts as version 1
+        {0, 0, 2, true, 2, 2, true},   // no input that receives MIDI: an instrument
+        {2400, 0, 2, true, 0, 2, true},   {2400, 0, 2, false, 0, 2, false},
+        {2400, 4, 4, false, 4, 4, false}, // full counts from version 2300
+        {2200, 4, 4, false, 2, 2, false}, // older hosts see one stereo group
+    };
+    for (const Case& c : cases)
+    {
+        Host h;
+        h.version = c.version;
+        sHost = &h;
+        ZpAudioPlugin* plugin = CreateProductPlugin();
+        ASSERT_NE(plugin, nullptr);
+        plugin->mInputNames.assign(static_cast<size_t>(c.inputs), ZpString("In"));
+        plugin->mOutputNames.assign(static_cast<size_t>(c.outputs), ZpString("Out"));
+        plugin->mReceivesMIDI = c.midi;
+        auto* adapter = new ZpAudioPluginVSTAdapter(&HostCallback, plugin, MakeFourCC('Z', 'T', 's', 't'));
+        AEffect* e = adapter->getAeffect();
+        EXPECT_EQ(e->numInputs, c.reportedInputs) << c.version << " " << c.inputs;
+        EXPECT_EQ(e->numOutputs, c.reportedOutputs) << c.version << " " << c.inputs;
+        EXPECT_EQ((e->flags & effFlagsIsSynth) != 0, c.synth) << c.version << " " << c.inputs;
+        // The instrument asks the host for MIDI when resumed.
+        EXPECT_EQ(std::find(h.opcodes.begin(), h.opcodes.end(), audioMasterWantMidi) != h.opcodes.end(), c.midi);
+        // The first group is processed, also for a single channel on an older host.
+        const int32_t n = 256;
+        std::vector<std::vector<float>> in(static_cast<size_t>(std::max(e->numInputs, 1)));
+        std::vector<std::vector<float>> out(static_cast<size_t>(e->numOutputs), std::vector<float>(n, -9.0f));
+        std::vector<float*> inPointers, outPointers;
+        for (size_t k = 0; k < in.size(); k++)
+        {
+            in[k].assign(n, 0.125f * static_cast<float>(k + 1));
+            inPointers.push_back(in[k].data());
+        }
+        for (auto& o : out)
+            outPointers.push_back(o.data());
+        e->processReplacing(e, inPointers.data(), outPointers.data(), n);
+        for (size_t k = 0; k < out.size() && static_cast<int32_t>(k) < plugin->mChannelsPerGroup; k++)
+        {
+            const float expected = static_cast<int32_t>(k) < plugin->GetInputChannelCount() ? in[k][0] : 0.0f;
+            EXPECT_NEAR(out[k][n - 1], expected, 1e-6) << c.version << " " << c.inputs << " channel " << k;
+        }
+        e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+        sHost = nullptr;
+    }
+}
