@@ -5,6 +5,8 @@
 #include "core/zp_module.h"
 
 #include <atomic>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -18,13 +20,54 @@ ZpLock& ModuleLock()
     return lock;
 }
 
+const ZpPluginProductInfo kProducts[] = {
+    {"ZpEqualizer", "ZAe3", "Fx|EQ"},
+    {"ZpAnalyzer", "ZAeb", "Fx|Tools"},
+    {"ZpOscillator", "ZOs+", "Fx|Tools"},
+    {"ZpFlanger", "ZAE&", "Fx|Modulation"},
+    {"ZpCompressor", "ZAe1", "Fx|Dynamics"},
+    {"ZpVibrato", "ZAe8", "Fx|Modulation"},
+    {"ZpPhaser", "ZAe5", "Fx|Modulation"},
+    {"ZpFreqShifter", "ZAeF", "Fx|Modulation"},
+    {"ZpTremolo", "ZAe7", "Fx|Modulation"},
+    {"ZpAutopan", "ZAe0", "Fx|Modulation"},
+    {"ZpRingModulator", "ZAe6", "Fx|Modulation"},
+    {"ZpStereoExpander", "ZAea", "Fx|Stereo"},
+    {"ZpAutoPitch", "ZauT", "Fx|Pitch Shift"},
+    {"ZpUtility", "Zuti", "Fx|Tools"},
+    {"ZpLimiter", "ZAe4", "Fx|Distortion"},
+    {"ZpWaveShaper", "ZAe9", "Fx|Distortion"},
+    {"ZpTuner", "ZTun", "Fx|Tools"},
+};
+
 } // namespace
+
+const ZpPluginProductInfo* ZpFindPluginProductInfo(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const ZpPluginProductInfo& product : kProducts)
+        if (std::strcmp(product.mName, name) == 0)
+            return &product;
+    return nullptr;
+}
+
+const ZpPluginProductInfo* ZpGetPluginProducts(int32_t* count)
+{
+    if (count != nullptr)
+        *count = static_cast<int32_t>(std::size(kProducts));
+    return kProducts;
+}
 
 int32_t ZpFourCharacterId(const char* text)
 {
     uint32_t id = 0;
+    bool ended = text == nullptr;
     for (int i = 0; i < 4; i++)
-        id = (id << 8) | static_cast<uint8_t>(text != nullptr && text[0] != 0 ? text[i] : 0);
+    {
+        ended = ended || text[i] == 0;
+        id = (id << 8) | (ended ? 0u : static_cast<uint8_t>(text[i]));
+    }
     return static_cast<int32_t>(id);
 }
 

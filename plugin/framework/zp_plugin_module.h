@@ -19,7 +19,14 @@ struct ZpPluginProductInfo
 ZpAudioPlugin* CreateProductPlugin();
 const ZpPluginProductInfo& GetPluginProductInfo();
 
-// The four characters packed with the first in the most significant byte.
+// The fixed data of the bundle's product of that name, or null for an unknown name. A plug-in
+// file's GetPluginProductInfo answers its entry.
+const ZpPluginProductInfo* ZpFindPluginProductInfo(const char* name);
+// The products of the bundle, in a fixed order; count in *count.
+const ZpPluginProductInfo* ZpGetPluginProducts(int32_t* count);
+
+// The four characters packed with the first in the most significant byte; a shorter text is
+// padded with zero bytes.
 int32_t ZpFourCharacterId(const char* text);
 
 // Makes sure the library's module exists (created and initialised once); safe from any thread.

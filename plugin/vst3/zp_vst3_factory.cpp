@@ -57,6 +57,13 @@ FUID ZpProductClassId(const char* vst2Id)
     return FUID::fromTUID(bytes);
 }
 
+PClassInfo2 ZpProductClassInfo(const ZpPluginProductInfo& product)
+{
+    const FUID cid = ZpProductClassId(product.mVst2Id);
+    return PClassInfo2(cid.data(), PClassInfo::kManyInstances, "Audio Module Class", product.mName, 0,
+                       product.mSubCategories, "", "5.03", "VST 3.0.2");
+}
+
 extern "C" ZP_PLUGIN_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory()
 {
     return ZpGuardEntry("GetPluginFactory", static_cast<IPluginFactory*>(nullptr), [&]() -> IPluginFactory* {
@@ -69,10 +76,7 @@ extern "C" ZP_PLUGIN_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory()
         ZpEnsurePluginModule();
         PFactoryInfo info("Zephane", "https://www.zephane.com", "mailto:info@zephane.com", PFactoryInfo::kUnicode);
         auto* factory = new ZpPluginFactory(info);
-        const ZpPluginProductInfo& product = GetPluginProductInfo();
-        const FUID cid = ZpProductClassId(product.mVst2Id);
-        PClassInfo2 classInfo(cid.data(), PClassInfo::kManyInstances, "Audio Module Class", product.mName, 0,
-                              product.mSubCategories, "", "5.03", "VST 3.0.2");
+        const PClassInfo2 classInfo = ZpProductClassInfo(GetPluginProductInfo());
         factory->registerClass(&classInfo, &CreateInstance);
         gPluginFactory = factory;
         return factory;

@@ -14,5 +14,10 @@ extern "C" ZP_PLUGIN_EXPORT bool ExitDll();
 extern "C" ZP_PLUGIN_EXPORT bool ModuleEntry(void* sharedLibraryHandle);
 extern "C" ZP_PLUGIN_EXPORT bool ModuleExit();
 
+struct ZpPluginProductInfo;
+
 // The 16 bytes of the class id of a product: "enahpeZo" followed twice by its VST 2 id.
 Vst3::FUID ZpProductClassId(const char* vst2Id);
+// The class a plug-in file publishes for its product: an audio module of many instances, with
+// the product's name and subcategories, no vendor of its own, version "5.03", kit "VST 3.0.2".
+Vst3::PClassInfo2 ZpProductClassInfo(const ZpPluginProductInfo& product);

@@ -596,3 +596,57 @@ TEST_F(Vst3Fixture, RefusedArrangementLeavesChannelCountsMatchingTheBuses)
     EXPECT_EQ(now, SpeakerArr::kMono);
     adapter->GetPlugin()->mChannelsPerGroup = 2;
 }
+
+TEST(ZpAudioPluginVST3Adapter, ClassInformationOfEveryProduct)
+{
+    const ZpPluginProductInfo* equalizer = ZpFindPluginProductInfo("ZpEqualizer");
+    ASSERT_NE(equalizer, nullptr);
+    const PClassInfo2 info = ZpProductClassInfo(*equalizer);
+    EXPECT_EQ(std::string(info.cid, 16), "enahpeZoZAe3ZAe3");
+    EXPECT_STREQ(info.category, "Audio Module Class");
+    EXPECT_STREQ(info.name, "ZpEqualizer");
+    EXPECT_STREQ(info.subCategories, "Fx|EQ");
+    EXPECT_STREQ(info.vendor, "");
+    EXPECT_STREQ(info.version, "5.03");
+    EXPECT_STREQ(info.sdkVersion, "VST 3.0.2");
+    EXPECT_EQ(info.classFlags, 0u);
+    EXPECT_EQ(info.cardinality, 0x7FFFFFFF);
+    // The VST 2 id packs its first character into the most significant byte.
+    EXPECT_EQ(ZpFourCharacterId("ZAe3"), 0x5A416533);
+    EXPECT_EQ(ZpFourCharacterId("ZOs+"), 0x5A4F732B);
+    EXPECT_EQ(ZpFourCharacterId("Z"), 0x5A000000);
+    EXPECT_EQ(ZpFindPluginProductInfo("ZpNothing"), nullptr);
+    EXPECT_EQ(ZpFindPluginProductInfo(nullptr), nullptr);
+    int32_t count = 0;
+    const ZpPluginProductInfo* products = ZpGetPluginProducts(&count);
+    ASSERT_EQ(count, 17);
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < count; i++)
+    {
+        ASSERT_EQ(std::strlen(products[i].mVst2Id), 4u) << products[i].mName;
+        EXPECT_EQ(ZpFindPluginProductInfo(products[i].mName), &products[i]);
+        EXPECT_EQ(std::string(products[i].mSubCategories).rfind("Fx|", 0), 0u) << products[i].mName;
+        ids.push_back(std::string(ZpProductClassInfo(products[i]).cid, 16));
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    EXPECT_STREQ(ZpFindPluginProductInfo("ZpAutoPitch")->mSubCategories, "Fx|Pitch Shift");
+    EXPECT_STREQ(ZpFindPluginProductInfo("ZpFlanger")->mVst2Id, "ZAE&");
+}
+
+TEST(ZpAudioPluginVST3Adapter, SecondFactoryCallAddsAReference)
+{
+    IPluginFactory* a = GetPluginFactory();
+    IPluginFactory* b = GetPluginFactory();
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(a->addRef(), 3u); // two callers and this one
+    a->release();
+    b->release();
+    // The last release lets the factory go; the next call builds a new one that starts at 1.
+    EXPECT_EQ(a->release(), 0u);
+    IPluginFactory* c = GetPluginFactory();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->addRef(), 2u);
+    c->release();
+    c->release();
+}
