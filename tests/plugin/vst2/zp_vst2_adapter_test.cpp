@@ -4,6 +4,7 @@
 #include "tests/plugin/test_product/zp_test_product.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -213,8 +214,12 @@ TEST_F(Vst2Fixture, SetParameterAndAutomationBracketed)
     effect->setParameter(effect, 0, 0.75f);
     EXPECT_NEAR(effect->getParameter(effect, 0), 0.75f, 1e-6);
     auto* adapter = reinterpret_cast<ZpAudioPluginVSTAdapter*>(effect->object);
+    // The kit's call back into setParameter while reporting leaves the plug-in's value alone.
+    const float pan = effect->getParameter(effect, 1);
     adapter->SendAutomation(1, 0.25);
+    EXPECT_EQ(effect->getParameter(effect, 1), pan);
     ASSERT_EQ(host.automated.size(), 1u);
+    EXPECT_EQ(host.automated[0].second, 0.25f);
     EXPECT_EQ(host.automated[0].first, 1);
     auto begin = std::find(host.opcodes.begin(), host.opcodes.end(), audioMasterBeginEdit);
     auto automate = std::find(host.opcodes.begin(), host.opcodes.end(), audioMasterAutomate);
@@ -366,4 +371,106 @@ TEST(ZpAudioPluginVSTAdapter, ChannelCountsFollowTheHostVersion)
         e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
         sHost = nullptr;
     }
+}
+
+TEST_F(Vst2Fixture, HostTimeAndTransportFollowEachBlock)
+{
+    ZpAudioPlugin* plugin = reinterpret_cast<ZpAudioPluginVSTAdapter*>(effect->object)->GetPlugin();
+    host.time.flags = kVstTransportPlaying;
+    host.time.ppqPos = 0.5;
+    host.time.tempo = 90.0;
+    host.time.timeSigNumerator = 3;
+    host.time.timeSigDenominator = 8;
+    host.time.barStartPos = 3.3; // eighths: rounded to the nearest half beat
+    host.time.cycleStartPos = 4.0;
+    host.time.cycleEndPos = 8.0;
+    Block(16);
+    EXPECT_EQ(plugin->mTime.mSongPosition, 0.5);
+    EXPECT_EQ(plugin->mTime.mTempo, 90.0);
+    EXPECT_EQ(plugin->mTime.mNumerator, 3);
+    EXPECT_EQ(plugin->mTime.mDenominator, 8);
+    EXPECT_EQ(plugin->mTime.mBarStart, 3.5);
+    EXPECT_EQ(plugin->mCycleStart, 4.0);
+    EXPECT_EQ(plugin->mCycleEnd, 8.0);
+    EXPECT_TRUE(plugin->mTransport.mPlaying);
+    EXPECT_FALSE(plugin->mTransport.mPositionJumped);
+    struct Step
+    {
+        double position;
+        VstInt32 flags;
+        bool playing, jumped, changed;
+    } steps[] = {
+        {10.0, kVstTransportPlaying, true, true, false},  // a jump leaves playing as it was
+        {11.5, kVstTransportPlaying, true, false, false}, // within two beats of the last block
+        {11.5, 0, false, false, true},                    // stopped
+        {30.0, kVstTransportPlaying, false, true, false}, // a jump while stopped keeps it stopped
+        {31.0, kVstTransportPlaying, true, false, true},
+    };
+    for (const Step& s : steps)
+    {
+        host.time.ppqPos = s.position;
+        host.time.flags = s.flags;
+        Block(16);
+        EXPECT_EQ(plugin->mTransport.mPlaying, s.playing) << s.position;
+        EXPECT_EQ(plugin->mTransport.mPositionJumped, s.jumped) << s.position;
+        EXPECT_EQ(plugin->mTransport.mPlayingChanged, s.changed) << s.position;
+    }
+    // No cycle when its end is not after its start; a host without an answer changes nothing.
+    host.time.cycleEndPos = host.time.cycleStartPos;
+    Block(16);
+    EXPECT_EQ(plugin->mCycleStart, -1.0);
+    EXPECT_EQ(plugin->mCycleEnd, -1.0);
+    host.answerTime = false;
+    host.time.ppqPos = 99.0;
+    Block(16);
+    EXPECT_EQ(plugin->mTime.mSongPosition, 31.0);
+    // MIDI input reads the position and signature but leaves the transport alone.
+    host.answerTime = true;
+    host.time.ppqPos = 40.0;
+    host.time.timeSigDenominator = 4;
+    host.time.barStartPos = 39.6;
+    const bool playing = plugin->mTransport.mPlaying;
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof(VstMidiEvent);
+    note.midiData[0] = static_cast<char>(0x80);
+    note.midiData[1] = 60;
+    struct
+    {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[1];
+    } events{1, 0, {reinterpret_cast<VstEvent*>(&note)}};
+    EXPECT_EQ(Call(effProcessEvents, 0, 0, &events), 1);
+    EXPECT_EQ(plugin->mTime.mSongPosition, 40.0);
+    EXPECT_EQ(plugin->mTime.mBarStart, 40.0);
+    EXPECT_EQ(plugin->mTime.mDenominator, 4);
+    EXPECT_EQ(plugin->mTransport.mPlaying, playing);
+}
+
+TEST_F(Vst2Fixture, ChunkIsZlibAtLevelNineAndPlainXmlLoadsTheSame)
+{
+    effect->setParameter(effect, 0, 0.3f);
+    effect->setParameter(effect, 2, 1.0f);
+    const std::vector<uint8_t> saved = Chunk();
+    ASSERT_GT(saved.size(), 2u);
+    // zlib header: deflate with a 32 KB window, best compression.
+    EXPECT_EQ(saved[0], 0x78);
+    EXPECT_EQ(saved[1], 0xDA);
+    std::vector<uint8_t> xml(1 << 20);
+    uLongf size = static_cast<uLongf>(xml.size());
+    ASSERT_EQ(uncompress(xml.data(), &size, saved.data(), static_cast<uLong>(saved.size())), Z_OK);
+    xml.resize(size);
+    const std::string text(xml.begin(), xml.end());
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?><settings ", 0), 0u) << text;
+    // The plain text loads into a fresh instance, which then saves the same compressed bytes.
+    AEffect* other = VSTPluginMain(&HostCallback);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->dispatcher(other, effSetChunk, 0, static_cast<VstIntPtr>(xml.size()), xml.data(), 0.0f), 1);
+    void* data = nullptr;
+    const VstIntPtr otherSize = other->dispatcher(other, effGetChunk, 0, 0, &data, 0.0f);
+    ASSERT_EQ(static_cast<size_t>(otherSize), saved.size());
+    EXPECT_EQ(std::memcmp(data, saved.data(), saved.size()), 0);
+    EXPECT_NEAR(other->getParameter(other, 0), 0.3f, 1e-6);
+    other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
 }
