@@ -71,8 +71,11 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::queryInterface(const TUID queryIid,
 
 tresult PLUGIN_API ZpAudioPluginVST3Adapter::initialize(FUnknown* context)
 {
-    if (AudioEffect::getHostContext() != nullptr)
+    // The second call (the controller side's after the component's) changes nothing, also for a
+    // host that gives no context.
+    if (mInitialized || AudioEffect::getHostContext() != nullptr)
         return kResultOk;
+    mInitialized = true;
     return ZpGuardEntry("ZpAudioPluginVST3Adapter::initialize", kResultOk, [&]() -> tresult {
         AudioEffect::initialize(context);
         if (context != nullptr)
@@ -113,6 +116,7 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::initialize(FUnknown* context)
 
 tresult PLUGIN_API ZpAudioPluginVST3Adapter::terminate()
 {
+    mInitialized = false;
     EditControllerEx1::terminate();
     return AudioEffect::terminate();
 }

@@ -81,6 +81,7 @@ private:
     ZpAudioPlugin* mPlugin; // owns
     ZpString mHostName;
     int32_t mProcessMode = -1;
+    bool mInitialized = false;
     Vst3::Vst::SpeakerArrangement mInputArrangement = Vst3::Vst::SpeakerArr::kStereo;
     Vst3::Vst::SpeakerArrangement mOutputArrangement = Vst3::Vst::SpeakerArr::kStereo;
     double mLastSongPosition = 0.0;
