@@ -6,6 +6,7 @@
 #include "plugin/framework/zp_plugin_module.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -194,12 +195,9 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::setupProcessing(ProcessSetup& setup
         if (setup.maxSamplesPerBlock > 0)
         {
             mPlugin->SetMaxBlockSize(setup.maxSamplesPerBlock);
-            const size_t needed = static_cast<size_t>(std::min(setup.maxSamplesPerBlock, ZpAudioPlugin::kMaxBlock));
-            if (mSilent.size() < needed)
-            {
-                mSilent.assign(needed, 0.0f);
-                mSpare.assign(needed, 0.0f);
-            }
+            const int32_t needed = std::min(setup.maxSamplesPerBlock, ZpAudioPlugin::kMaxBlock);
+            Silent(needed);
+            Spare(needed);
         }
         if (std::isfinite(setup.sampleRate) && setup.sampleRate > 100.0 && setup.sampleRate < 1e8)
         {
@@ -345,18 +343,27 @@ void ZpAudioPluginVST3Adapter::ReadContext(const ProcessContext& context)
     transport.mPlayingChanged = wasPlaying != transport.mPlaying;
 }
 
+namespace {
+
+// Grows a buffer to the next power of two at or above count, zeroed; reused while it is long enough.
+float* Grown(std::vector<float>& buffer, int32_t count)
+{
+    const size_t needed = static_cast<size_t>(std::max(count, 1));
+    if (buffer.size() < needed)
+        buffer.assign(std::bit_ceil(needed), 0.0f); // only for a block beyond the announced size
+    return buffer.data();
+}
+
+} // namespace
+
 float* ZpAudioPluginVST3Adapter::Silent(int32_t count)
 {
-    if (static_cast<int32_t>(mSilent.size()) < count)
-        mSilent.assign(static_cast<size_t>(count), 0.0f); // only for a block beyond the announced size
-    return mSilent.data();
+    return Grown(mSilent, count);
 }
 
 float* ZpAudioPluginVST3Adapter::Spare(int32_t count)
 {
-    if (static_cast<int32_t>(mSpare.size()) < count)
-        mSpare.assign(static_cast<size_t>(count), 0.0f);
-    return mSpare.data();
+    return Grown(mSpare, count);
 }
 
 tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
@@ -425,52 +432,8 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
                 }
             }
         }
-        // Only the buses and channels the host gave; silence for the missing ones.
-        const int32_t w = std::clamp(mPlugin->mChannelsPerGroup, 1, 8);
-        const int32_t inGroups = std::min(mPlugin->GetInputChannelCount() / w, ZpAudioPlugin::kGroups);
-        const int32_t outGroups = std::min(mPlugin->GetOutputChannelCount() / w, ZpAudioPlugin::kGroups);
-        const int32_t slots = 8 * std::max({inGroups, outGroups, 1});
-        float* in[ZpAudioPlugin::kChannelSlots];
-        float* out[ZpAudioPlugin::kChannelSlots];
-        std::fill(in, in + slots, nullptr);
-        std::fill(out, out + slots, nullptr);
-        const int32_t n = data.numSamples;
-        for (int32_t g = 0; g < inGroups; g++)
-        {
-            const AudioBusBuffers* bus = data.inputs != nullptr && g < data.numInputs ? &data.inputs[g] : nullptr;
-            const int32_t channels = bus != nullptr ? std::clamp(bus->numChannels, 0, 8) : 0;
-            for (int32_t c = 0; c < std::max(channels, w); c++)
-            {
-                float* buffer = c < channels && bus->channelBuffers32 != nullptr ? bus->channelBuffers32[c] : nullptr;
-                if (buffer == nullptr && (c < channels || bus == nullptr || c == 0))
-                    buffer = Silent(n);
-                in[8 * g + c] = buffer;
-            }
-        }
-        for (int32_t g = 0; g < outGroups; g++)
-        {
-            const AudioBusBuffers* bus = data.outputs != nullptr && g < data.numOutputs ? &data.outputs[g] : nullptr;
-            const int32_t channels = bus != nullptr ? std::clamp(bus->numChannels, 0, 8) : 0;
-            for (int32_t c = 0; c < std::max(channels, w); c++)
-            {
-                float* buffer = c < channels && bus->channelBuffers32 != nullptr ? bus->channelBuffers32[c] : nullptr;
-                if (buffer == nullptr && (c < channels || bus == nullptr))
-                    buffer = Spare(n);
-                out[8 * g + c] = buffer;
-            }
-        }
-        mPlugin->ProcessAudio(in, out, n, true);
-        // Silence flags of what the host receives.
-        if (data.outputs != nullptr)
-            for (int32 b = 0; b < data.numOutputs; b++)
-            {
-                AudioBusBuffers& bus = data.outputs[b];
-                bus.silenceFlags = 0;
-                const int32_t channels = std::clamp(bus.numChannels, 0, 64);
-                for (int32_t c = 0; c < channels && bus.channelBuffers32 != nullptr; c++)
-                    if (bus.channelBuffers32[c] != nullptr && IsSilent(bus.channelBuffers32[c], n))
-                        bus.silenceFlags |= uint64{1} << c;
-            }
+        if (data.numInputs > 0 || data.numOutputs > 0)
+            ProcessBuses(data);
         if (data.outputEvents != nullptr && mEventLock.Lock(0) == 0)
         {
             for (int32_t i = 0; i < mQueued; i++)
@@ -480,6 +443,56 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
         }
         return kResultOk;
     });
+}
+
+void ZpAudioPluginVST3Adapter::ProcessBuses(ProcessData& data)
+{
+    // Only the buses and channels the host gave; silence for the missing ones.
+    const int32_t w = std::clamp(mPlugin->mChannelsPerGroup, 1, 8);
+    const int32_t inGroups = std::min(mPlugin->GetInputChannelCount() / w, ZpAudioPlugin::kGroups);
+    const int32_t outGroups = std::min(mPlugin->GetOutputChannelCount() / w, ZpAudioPlugin::kGroups);
+    const int32_t slots = 8 * std::max({inGroups, outGroups, 1});
+    float* in[ZpAudioPlugin::kChannelSlots];
+    float* out[ZpAudioPlugin::kChannelSlots];
+    std::fill(in, in + slots, nullptr);
+    std::fill(out, out + slots, nullptr);
+    const int32_t n = data.numSamples;
+    for (int32_t g = 0; g < inGroups; g++)
+    {
+        const AudioBusBuffers* bus = data.inputs != nullptr && g < data.numInputs ? &data.inputs[g] : nullptr;
+        const int32_t channels = bus != nullptr ? std::clamp(bus->numChannels, 0, 8) : 0;
+        for (int32_t c = 0; c < std::max(channels, w); c++)
+        {
+            float* buffer = c < channels && bus->channelBuffers32 != nullptr ? bus->channelBuffers32[c] : nullptr;
+            if (buffer == nullptr && (c < channels || bus == nullptr || c == 0))
+                buffer = Silent(n);
+            in[8 * g + c] = buffer;
+        }
+    }
+    for (int32_t g = 0; g < outGroups; g++)
+    {
+        const AudioBusBuffers* bus = data.outputs != nullptr && g < data.numOutputs ? &data.outputs[g] : nullptr;
+        const int32_t channels = bus != nullptr ? std::clamp(bus->numChannels, 0, 8) : 0;
+        for (int32_t c = 0; c < std::max(channels, w); c++)
+        {
+            float* buffer = c < channels && bus->channelBuffers32 != nullptr ? bus->channelBuffers32[c] : nullptr;
+            if (buffer == nullptr && (c < channels || bus == nullptr))
+                buffer = Spare(n);
+            out[8 * g + c] = buffer;
+        }
+    }
+    mPlugin->ProcessAudio(in, out, n, true);
+    // Silence flags of what the host receives.
+    if (data.outputs != nullptr)
+        for (int32 b = 0; b < data.numOutputs; b++)
+        {
+            AudioBusBuffers& bus = data.outputs[b];
+            bus.silenceFlags = 0;
+            const int32_t channels = std::clamp(bus.numChannels, 0, 64);
+            for (int32_t c = 0; c < channels && bus.channelBuffers32 != nullptr; c++)
+                if (bus.channelBuffers32[c] != nullptr && IsSilent(bus.channelBuffers32[c], n))
+                    bus.silenceFlags |= uint64{1} << c;
+        }
 }
 
 tresult PLUGIN_API ZpAudioPluginVST3Adapter::getState(IBStream* state)

@@ -75,6 +75,8 @@ private:
     // Applies a host value by id; false for an unknown id.
     bool ApplyValue(Vst3::Vst::ParamID id, double value, bool fromProcess);
     void ReadContext(const Vst3::Vst::ProcessContext& context);
+    // The audio of one block over the host's buses.
+    void ProcessBuses(Vst3::Vst::ProcessData& data);
     float* Silent(int32_t count);
     float* Spare(int32_t count);
 

@@ -650,3 +650,135 @@ TEST(ZpAudioPluginVST3Adapter, SecondFactoryCallAddsAReference)
     c->release();
     c->release();
 }
+
+TEST_F(Vst3Fixture, GeneratedNotesReachTheOutputEventList)
+{
+    auto* adapter = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component));
+    const uint8_t on[3] = {0x91, 60, 127}, off[3] = {0x80, 61, 0}, change[3] = {0xB0, 7, 100}, data[3] = {0x40, 1, 2};
+    adapter->GenerateMIDIEvent(5, on);
+    adapter->GenerateMIDIEvent(9, off);
+    adapter->GenerateMIDIEvent(1, change);
+    adapter->GenerateMIDIEvent(1, data);
+    // Without an output list the events wait for the next block that has one.
+    Block(16);
+    Events outgoing;
+    std::vector<float> l(16, 0.0f), r = l, ol = l, orr = l;
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {ol.data(), orr.data()};
+    AudioBusBuffers input{2, 0, {in}};
+    AudioBusBuffers output{2, 0, {out}};
+    ProcessData block{};
+    block.numSamples = 16;
+    block.numInputs = block.numOutputs = 1;
+    block.inputs = &input;
+    block.outputs = &output;
+    block.outputEvents = &outgoing;
+    ASSERT_EQ(processor->process(block), kResultOk);
+    ASSERT_EQ(outgoing.events.size(), 2u);
+    const Event& first = outgoing.events[0];
+    EXPECT_EQ(first.type, Event::kNoteOnEvent);
+    EXPECT_EQ(first.busIndex, 0);
+    EXPECT_EQ(first.sampleOffset, 5);
+    EXPECT_EQ(first.noteOn.channel, 1);
+    EXPECT_EQ(first.noteOn.pitch, 60);
+    EXPECT_EQ(first.noteOn.velocity, 1.0f);
+    EXPECT_EQ(first.noteOn.noteId, -1);
+    const Event& second = outgoing.events[1];
+    EXPECT_EQ(second.type, Event::kNoteOffEvent);
+    EXPECT_EQ(second.sampleOffset, 9);
+    EXPECT_EQ(second.noteOff.channel, 0);
+    EXPECT_EQ(second.noteOff.pitch, 61);
+    EXPECT_EQ(second.noteOff.noteId, -1);
+    // The queue was emptied.
+    outgoing.events.clear();
+    ASSERT_EQ(processor->process(block), kResultOk);
+    EXPECT_TRUE(outgoing.events.empty());
+}
+
+TEST_F(Vst3Fixture, SecondInitializeAndSetupKeepTheirState)
+{
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    ASSERT_EQ(processor->setBusArrangements(&mono, 1, &mono, 1), kResultOk);
+    const int32 count = controller->getParameterCount();
+    // The controller side's initialize after the component's changes nothing.
+    EXPECT_EQ(controller->initialize(nullptr), kResultOk);
+    SpeakerArrangement now = 0;
+    ASSERT_EQ(processor->getBusArrangement(kOutput, 0, now), kResultOk);
+    EXPECT_EQ(now, SpeakerArr::kMono);
+    EXPECT_EQ(controller->getParameterCount(), count);
+    // 64-bit samples are refused, the rate still taken.
+    ZpAudioPlugin* plugin = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin();
+    ProcessSetup wide{kRealtime, kSample64, 512, 48000.4};
+    EXPECT_EQ(processor->setupProcessing(wide), kResultFalse);
+    EXPECT_EQ(plugin->mSampleRate, 48000);
+}
+
+TEST_F(Vst3Fixture, ZeroSampleBlockAppliesValuesButNoEvents)
+{
+    Events events;
+    Event on{};
+    on.type = Event::kNoteOnEvent;
+    on.noteOn.pitch = 60;
+    on.noteOn.velocity = 0.25f;
+    events.events = {on};
+    Queue empty;
+    empty.id = 0;
+    Changes changes;
+    changes.queues = {&empty};
+    const double gain = controller->getParamNormalized(0);
+    Block(0, &changes, &events);
+    EXPECT_EQ(controller->getParamNormalized(0), gain); // an empty queue applies nothing
+    std::vector<float> out = Block(64);
+    EXPECT_NEAR(out[63], 1.0f, 1e-6); // the note of the empty block was not played
+}
+
+TEST_F(Vst3Fixture, ProcessContextTransportAndCycle)
+{
+    ZpAudioPlugin* plugin = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin();
+    ProcessContext context{};
+    context.state = ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid |
+                    ProcessContext::kTimeSigValid | ProcessContext::kBarPositionValid;
+    context.projectTimeMusic = 1.0;
+    context.tempo = 100.0;
+    context.timeSigNumerator = 6;
+    context.timeSigDenominator = 8;
+    context.barPositionMusic = 0.7;
+    context.cycleStartMusic = 2.0; // not active: no cycle
+    context.cycleEndMusic = 6.0;
+    auto run = [&]() {
+        std::vector<float> l(16, 0.0f), r = l, ol = l, orr = l;
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {ol.data(), orr.data()};
+        AudioBusBuffers input{2, 0, {in}};
+        AudioBusBuffers output{2, 0, {out}};
+        ProcessData data{};
+        data.numSamples = 16;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &input;
+        data.outputs = &output;
+        data.processContext = &context;
+        ASSERT_EQ(processor->process(data), kResultOk);
+    };
+    run();
+    EXPECT_EQ(plugin->mTime.mSongPosition, 1.0);
+    EXPECT_EQ(plugin->mTime.mTempo, 100.0);
+    EXPECT_EQ(plugin->mTime.mNumerator, 6);
+    EXPECT_EQ(plugin->mTime.mDenominator, 8);
+    EXPECT_EQ(plugin->mTime.mBarStart, 0.5);
+    EXPECT_EQ(plugin->mCycleStart, -1.0);
+    EXPECT_TRUE(plugin->mTransport.mPlaying);
+    EXPECT_TRUE(plugin->mTransport.mPlayingChanged);
+    context.state |= ProcessContext::kCycleActive;
+    context.projectTimeMusic = 8.0; // a jump
+    run();
+    EXPECT_EQ(plugin->mCycleStart, 2.0);
+    EXPECT_EQ(plugin->mCycleEnd, 6.0);
+    EXPECT_TRUE(plugin->mTransport.mPositionJumped);
+    EXPECT_TRUE(plugin->mTransport.mPlaying);
+    EXPECT_FALSE(plugin->mTransport.mPlayingChanged);
+    context.state &= ~static_cast<uint32>(ProcessContext::kPlaying);
+    run();
+    EXPECT_FALSE(plugin->mTransport.mPlaying);
+    EXPECT_FALSE(plugin->mTransport.mPositionJumped);
+    EXPECT_TRUE(plugin->mTransport.mPlayingChanged);
+}
