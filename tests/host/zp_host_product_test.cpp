@@ -71,7 +71,10 @@ TEST(ZpHostProduct, MalformedStateIsRefusedWithoutACrash)
 {
     const std::string bad = "zp_product_bad_state.bin";
     const std::vector<std::string> payloads = {
-        std::string(), std::string("garbage"), std::string("<settings"), std::string(4096, '\xff'),
+        std::string(),
+        std::string("garbage"),
+        std::string("<settings"),
+        std::string(4096, '\xff'),
         std::string("x\x9c\x01\x02\x03", 5), // a zlib header with broken data
     };
     for (const char* iface : kInterfaces)
@@ -96,9 +99,8 @@ TEST(ZpHostProduct, BypassDelaysByExactlyTheReportedLatency)
         for (const char* block : {"1", "7", "16", "512"})
         {
             const std::string out = "zp_product_bypass.wav";
-            const HostRun r =
-                run(iface, {"--in", DataPath("pcm16_stereo.wav"), "--out", out, "--bypass", "--block", block,
-                            "--format", "float"});
+            const HostRun r = run(iface, {"--in", DataPath("pcm16_stereo.wav"), "--out", out, "--bypass", "--block",
+                                          block, "--format", "float"});
             ASSERT_EQ(r.code, 0) << r.err;
             const int64_t latency = reportedLatency(r.out);
             ASSERT_GE(latency, 0);
@@ -136,6 +138,37 @@ TEST(ZpHostProduct, ExtremeRatesAndBlockSizesGiveFiniteOutput)
             EXPECT_EQ(r.out.find("NON-FINITE"), std::string::npos) << iface << " " << c.rate << " " << c.block;
         }
     }
+}
+
+TEST(ZpHostProduct, DescribedAlikeThroughBothInterfaces)
+{
+    const std::vector<std::string> common = {"name: ZpTestProduct\n",
+                                             "vendor: Zephane\n",
+                                             "product: ZpTestProduct\n",
+                                             "inputs: 2\n",
+                                             "outputs: 2\n",
+                                             "latency: 32\n",
+                                             "[0] id 0 \"Gain\" = 0.5 (0.00 dB)",
+                                             "[2] id 2 \"Shape\" = 0 (Linear)"};
+    const HostRun two = run("vst2", {"--info"});
+    ASSERT_EQ(two.code, 0) << two.err;
+    const HostRun three = run("vst3", {"--info"});
+    ASSERT_EQ(three.code, 0) << three.err;
+    for (const std::string& line : common)
+    {
+        EXPECT_NE(two.out.find(line), std::string::npos) << line << "\n" << two.out;
+        EXPECT_NE(three.out.find(line), std::string::npos) << line << "\n" << three.out;
+    }
+    for (const char* line : {"interface: VST 2.4\n", "parameters: 5\n"})
+        EXPECT_NE(two.out.find(line), std::string::npos) << line << "\n" << two.out;
+    // VST 3: the plug-in's parameters, one bypass and 130 controllers; the buses of a stereo effect
+    // that receives MIDI.
+    for (const char* line : {"interface: VST 3\n", "parameters: 136\n", "[5] id 32767 \"Bypass\" = 0 (Off) bypass\n",
+                             "[6] id 10000 \"Controller 1\"", "[135] id 10129 \"Controller 130\"",
+                             "bus: input audio 0: Stereo In, 2 channels\n", "bus: input event 0: Midi In, 1 channels\n",
+                             "bus: output audio 0: Stereo Out, 2 channels\n"})
+        EXPECT_NE(three.out.find(line), std::string::npos) << line << "\n" << three.out;
+    EXPECT_EQ(three.out.find("bus: output event"), std::string::npos) << "sends no MIDI";
 }
 
 #endif
