@@ -25,6 +25,7 @@ struct Host
     VstTimeInfo time{};
     bool answerTime = true;
     int32_t sentEvents = 0;
+    std::vector<VstMidiEvent> sent;
 };
 Host* sHost = nullptr;
 
@@ -43,8 +44,13 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect*, VstInt32 opcode, VstInt32 index, Vs
     case audioMasterGetTime:
         return sHost->answerTime ? reinterpret_cast<VstIntPtr>(&sHost->time) : 0;
     case audioMasterProcessEvents:
-        sHost->sentEvents += static_cast<VstEvents*>(ptr)->numEvents;
+    {
+        const VstEvents* events = static_cast<VstEvents*>(ptr);
+        sHost->sentEvents += events->numEvents;
+        for (VstInt32 i = 0; i < events->numEvents; i++)
+            sHost->sent.push_back(*reinterpret_cast<const VstMidiEvent*>(events->events[i]));
         return 1;
+    }
     case audioMasterIOChanged:
     case audioMasterWantMidi:
     case audioMasterUpdateDisplay:
@@ -473,4 +479,34 @@ TEST_F(Vst2Fixture, ChunkIsZlibAtLevelNineAndPlainXmlLoadsTheSame)
     EXPECT_EQ(std::memcmp(data, saved.data(), saved.size()), 0);
     EXPECT_NEAR(other->getParameter(other, 0), 0.3f, 1e-6);
     other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
+}
+
+TEST_F(Vst2Fixture, GeneratedMIDIGoesToTheHostAfterTheNextBlock)
+{
+    auto* adapter = reinterpret_cast<ZpAudioPluginVSTAdapter*>(effect->object);
+    const uint8_t on[4] = {0x90, 64, 100, 0}, bend[4] = {0xE1, 0, 64, 0};
+    adapter->GenerateMIDIEvent(3, on);
+    adapter->GenerateMIDIEvent(7, bend);
+    // Blocks without samples or outputs send nothing.
+    Block(0);
+    effect->processReplacing(effect, nullptr, nullptr, 32);
+    EXPECT_EQ(host.sentEvents, 0);
+    Block(32);
+    ASSERT_EQ(host.sent.size(), 2u);
+    const VstMidiEvent& first = host.sent[0];
+    EXPECT_EQ(first.type, kVstMidiType);
+    EXPECT_EQ(first.byteSize, 32);
+    EXPECT_EQ(first.deltaFrames, 3);
+    EXPECT_EQ(first.flags, 0);
+    EXPECT_EQ(first.noteLength, 0);
+    EXPECT_EQ(first.noteOffset, 0);
+    EXPECT_EQ(static_cast<uint8_t>(first.midiData[0]), 0x90);
+    EXPECT_EQ(first.midiData[1], 64);
+    EXPECT_EQ(first.midiData[2], 100);
+    EXPECT_EQ(first.detune, 0);
+    EXPECT_EQ(host.sent[1].deltaFrames, 7);
+    EXPECT_EQ(static_cast<uint8_t>(host.sent[1].midiData[0]), 0xE1);
+    // Sent once.
+    Block(32);
+    EXPECT_EQ(host.sent.size(), 2u);
 }
