@@ -96,6 +96,25 @@ protected:
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         return std::vector<uint8_t>(bytes, bytes + size);
     }
+    // Loads bytes as the chunk of a fresh instance; answers that instance's chunk afterwards
+    // (empty when the load was refused) and its first parameter.
+    std::vector<uint8_t> ReloadFresh(std::vector<uint8_t> bytes, float& first)
+    {
+        AEffect* other = VSTPluginMain(&HostCallback);
+        if (other == nullptr)
+            return {};
+        std::vector<uint8_t> result;
+        if (other->dispatcher(other, effSetChunk, 0, static_cast<VstIntPtr>(bytes.size()), bytes.data(), 0.0f) == 1)
+        {
+            void* data = nullptr;
+            const VstIntPtr size = other->dispatcher(other, effGetChunk, 0, 0, &data, 0.0f);
+            if (size > 0 && data != nullptr)
+                result.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        }
+        first = other->getParameter(other, 0);
+        other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
+        return result;
+    }
     // Processes n samples of a constant on both channels and returns the left output.
     std::vector<float> Block(int32_t n, float value = 1.0f)
     {
@@ -242,16 +261,9 @@ TEST_F(Vst2Fixture, ChunkRoundTripIntoAFreshInstance)
     effect->setParameter(effect, 2, 1.0f);
     const std::vector<uint8_t> saved = Chunk();
     ASSERT_FALSE(saved.empty());
-    AEffect* other = VSTPluginMain(&HostCallback);
-    ASSERT_NE(other, nullptr);
-    std::vector<uint8_t> copy = saved;
-    EXPECT_EQ(other->dispatcher(other, effSetChunk, 0, static_cast<VstIntPtr>(copy.size()), copy.data(), 0.0f), 1);
-    void* data = nullptr;
-    const VstIntPtr size = other->dispatcher(other, effGetChunk, 0, 0, &data, 0.0f);
-    ASSERT_EQ(static_cast<size_t>(size), saved.size());
-    EXPECT_EQ(std::memcmp(data, saved.data(), saved.size()), 0);
-    EXPECT_NEAR(other->getParameter(other, 0), 0.3f, 1e-6);
-    other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
+    float first = 0.0f;
+    EXPECT_EQ(ReloadFresh(saved, first), saved);
+    EXPECT_NEAR(first, 0.3f, 1e-6);
 }
 
 TEST_F(Vst2Fixture, MalformedChunksAreRefusedAndStateKept)
@@ -470,15 +482,9 @@ TEST_F(Vst2Fixture, ChunkIsZlibAtLevelNineAndPlainXmlLoadsTheSame)
     const std::string text(xml.begin(), xml.end());
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?><settings ", 0), 0u) << text;
     // The plain text loads into a fresh instance, which then saves the same compressed bytes.
-    AEffect* other = VSTPluginMain(&HostCallback);
-    ASSERT_NE(other, nullptr);
-    EXPECT_EQ(other->dispatcher(other, effSetChunk, 0, static_cast<VstIntPtr>(xml.size()), xml.data(), 0.0f), 1);
-    void* data = nullptr;
-    const VstIntPtr otherSize = other->dispatcher(other, effGetChunk, 0, 0, &data, 0.0f);
-    ASSERT_EQ(static_cast<size_t>(otherSize), saved.size());
-    EXPECT_EQ(std::memcmp(data, saved.data(), saved.size()), 0);
-    EXPECT_NEAR(other->getParameter(other, 0), 0.3f, 1e-6);
-    other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
+    float first = 0.0f;
+    EXPECT_EQ(ReloadFresh(xml, first), saved);
+    EXPECT_NEAR(first, 0.3f, 1e-6);
 }
 
 TEST_F(Vst2Fixture, GeneratedMIDIGoesToTheHostAfterTheNextBlock)

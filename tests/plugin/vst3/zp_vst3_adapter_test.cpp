@@ -219,6 +219,8 @@ protected:
         data.outputs = &output;
         data.inputParameterChanges = changes;
         data.inputEvents = events;
+        data.outputEvents = outgoing;
+        data.processContext = context;
         processor->process(data);
         lastSilence = output.silenceFlags;
         return ol;
@@ -235,6 +237,9 @@ protected:
     IEditController* controller = nullptr;
     Handler handler;
     uint64 lastSilence = 0;
+    // Passed with every block when set.
+    IEventList* outgoing = nullptr;
+    ProcessContext* context = nullptr;
 };
 
 } // namespace
@@ -661,21 +666,11 @@ TEST_F(Vst3Fixture, GeneratedNotesReachTheOutputEventList)
     adapter->GenerateMIDIEvent(1, data);
     // Without an output list the events wait for the next block that has one.
     Block(16);
-    Events outgoing;
-    std::vector<float> l(16, 0.0f), r = l, ol = l, orr = l;
-    float* in[2] = {l.data(), r.data()};
-    float* out[2] = {ol.data(), orr.data()};
-    AudioBusBuffers input{2, 0, {in}};
-    AudioBusBuffers output{2, 0, {out}};
-    ProcessData block{};
-    block.numSamples = 16;
-    block.numInputs = block.numOutputs = 1;
-    block.inputs = &input;
-    block.outputs = &output;
-    block.outputEvents = &outgoing;
-    ASSERT_EQ(processor->process(block), kResultOk);
-    ASSERT_EQ(outgoing.events.size(), 2u);
-    const Event& first = outgoing.events[0];
+    Events list;
+    outgoing = &list;
+    Block(16);
+    ASSERT_EQ(list.events.size(), 2u);
+    const Event& first = list.events[0];
     EXPECT_EQ(first.type, Event::kNoteOnEvent);
     EXPECT_EQ(first.busIndex, 0);
     EXPECT_EQ(first.sampleOffset, 5);
@@ -683,16 +678,17 @@ TEST_F(Vst3Fixture, GeneratedNotesReachTheOutputEventList)
     EXPECT_EQ(first.noteOn.pitch, 60);
     EXPECT_EQ(first.noteOn.velocity, 1.0f);
     EXPECT_EQ(first.noteOn.noteId, -1);
-    const Event& second = outgoing.events[1];
+    const Event& second = list.events[1];
     EXPECT_EQ(second.type, Event::kNoteOffEvent);
     EXPECT_EQ(second.sampleOffset, 9);
     EXPECT_EQ(second.noteOff.channel, 0);
     EXPECT_EQ(second.noteOff.pitch, 61);
     EXPECT_EQ(second.noteOff.noteId, -1);
     // The queue was emptied.
-    outgoing.events.clear();
-    ASSERT_EQ(processor->process(block), kResultOk);
-    EXPECT_TRUE(outgoing.events.empty());
+    list.events.clear();
+    Block(16);
+    EXPECT_TRUE(list.events.empty());
+    outgoing = nullptr;
 }
 
 TEST_F(Vst3Fixture, SecondInitializeAndSetupKeepTheirState)
@@ -735,31 +731,18 @@ TEST_F(Vst3Fixture, ZeroSampleBlockAppliesValuesButNoEvents)
 TEST_F(Vst3Fixture, ProcessContextTransportAndCycle)
 {
     ZpAudioPlugin* plugin = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin();
-    ProcessContext context{};
-    context.state = ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid |
-                    ProcessContext::kTimeSigValid | ProcessContext::kBarPositionValid;
-    context.projectTimeMusic = 1.0;
-    context.tempo = 100.0;
-    context.timeSigNumerator = 6;
-    context.timeSigDenominator = 8;
-    context.barPositionMusic = 0.7;
-    context.cycleStartMusic = 2.0; // not active: no cycle
-    context.cycleEndMusic = 6.0;
-    auto run = [&]() {
-        std::vector<float> l(16, 0.0f), r = l, ol = l, orr = l;
-        float* in[2] = {l.data(), r.data()};
-        float* out[2] = {ol.data(), orr.data()};
-        AudioBusBuffers input{2, 0, {in}};
-        AudioBusBuffers output{2, 0, {out}};
-        ProcessData data{};
-        data.numSamples = 16;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &input;
-        data.outputs = &output;
-        data.processContext = &context;
-        ASSERT_EQ(processor->process(data), kResultOk);
-    };
-    run();
+    ProcessContext time{};
+    context = &time;
+    time.state = ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid |
+                 ProcessContext::kTimeSigValid | ProcessContext::kBarPositionValid;
+    time.projectTimeMusic = 1.0;
+    time.tempo = 100.0;
+    time.timeSigNumerator = 6;
+    time.timeSigDenominator = 8;
+    time.barPositionMusic = 0.7;
+    time.cycleStartMusic = 2.0; // not active: no cycle
+    time.cycleEndMusic = 6.0;
+    Block(16);
     EXPECT_EQ(plugin->mTime.mSongPosition, 1.0);
     EXPECT_EQ(plugin->mTime.mTempo, 100.0);
     EXPECT_EQ(plugin->mTime.mNumerator, 6);
@@ -768,17 +751,18 @@ TEST_F(Vst3Fixture, ProcessContextTransportAndCycle)
     EXPECT_EQ(plugin->mCycleStart, -1.0);
     EXPECT_TRUE(plugin->mTransport.mPlaying);
     EXPECT_TRUE(plugin->mTransport.mPlayingChanged);
-    context.state |= ProcessContext::kCycleActive;
-    context.projectTimeMusic = 8.0; // a jump
-    run();
+    time.state |= ProcessContext::kCycleActive;
+    time.projectTimeMusic = 8.0; // a jump
+    Block(16);
     EXPECT_EQ(plugin->mCycleStart, 2.0);
     EXPECT_EQ(plugin->mCycleEnd, 6.0);
     EXPECT_TRUE(plugin->mTransport.mPositionJumped);
     EXPECT_TRUE(plugin->mTransport.mPlaying);
     EXPECT_FALSE(plugin->mTransport.mPlayingChanged);
-    context.state &= ~static_cast<uint32>(ProcessContext::kPlaying);
-    run();
+    time.state &= ~static_cast<uint32>(ProcessContext::kPlaying);
+    Block(16);
     EXPECT_FALSE(plugin->mTransport.mPlaying);
     EXPECT_FALSE(plugin->mTransport.mPositionJumped);
     EXPECT_TRUE(plugin->mTransport.mPlayingChanged);
+    context = nullptr;
 }
