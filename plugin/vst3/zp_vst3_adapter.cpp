@@ -251,16 +251,20 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::setBusArrangements(SpeakerArrangeme
 
 uint32 PLUGIN_API ZpAudioPluginVST3Adapter::getLatencySamples()
 {
-    if (mPlugin == nullptr)
-        return 0;
-    mLastLatency = std::max(mPlugin->GetReportedLatency(), 0);
-    return static_cast<uint32>(mLastLatency);
+    return ZpGuardEntry("ZpAudioPluginVST3Adapter::getLatencySamples", uint32{0}, [&]() -> uint32 {
+        if (mPlugin == nullptr)
+            return 0;
+        mLastLatency = std::max(mPlugin->GetReportedLatency(), 0);
+        return static_cast<uint32>(mLastLatency);
+    });
 }
 
 uint32 PLUGIN_API ZpAudioPluginVST3Adapter::getTailSamples()
 {
-    mLastTail = mPlugin != nullptr ? std::max(mPlugin->GetTailSize(), 0) : 0;
-    return static_cast<uint32>(mLastTail);
+    return ZpGuardEntry("ZpAudioPluginVST3Adapter::getTailSamples", uint32{0}, [&]() -> uint32 {
+        mLastTail = mPlugin != nullptr ? std::max(mPlugin->GetTailSize(), 0) : 0;
+        return static_cast<uint32>(mLastTail);
+    });
 }
 
 bool ZpAudioPluginVST3Adapter::ApplyValue(ParamID id, double value, bool fromProcess)
@@ -554,59 +558,70 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::setComponentState(IBStream*)
 
 ParamValue PLUGIN_API ZpAudioPluginVST3Adapter::getParamNormalized(ParamID id)
 {
-    if (mPlugin == nullptr)
+    return ZpGuardEntry("ZpAudioPluginVST3Adapter::getParamNormalized", ParamValue{0.0}, [&]() -> ParamValue {
+        if (mPlugin == nullptr)
+            return 0.0;
+        if (id == kBypassId)
+            return mPlugin->mBypass.load() ? 1.0 : 0.0;
+        if (id >= kControllerBase)
+            return 0.0;
+        if (id < static_cast<ParamID>(mPlugin->GetParameterCount()))
+            return mPlugin->GetParameter(static_cast<int32_t>(id));
         return 0.0;
-    if (id == kBypassId)
-        return mPlugin->mBypass.load() ? 1.0 : 0.0;
-    if (id >= kControllerBase)
-        return 0.0;
-    if (id < static_cast<ParamID>(mPlugin->GetParameterCount()))
-        return mPlugin->GetParameter(static_cast<int32_t>(id));
-    return 0.0;
+    });
 }
 
 tresult PLUGIN_API ZpAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value)
 {
-    if (mPlugin == nullptr || !std::isfinite(value))
-        return kResultFalse;
-    const tresult result = EditControllerEx1::setParamNormalized(id, value);
-    if (result != kResultOk)
-        return result; // unknown id
-    ApplyValue(id, value, false);
-    return result;
+    return ZpGuardEntry("ZpAudioPluginVST3Adapter::setParamNormalized", static_cast<tresult>(kResultFalse),
+                        [&]() -> tresult {
+                            if (mPlugin == nullptr || !std::isfinite(value))
+                                return kResultFalse;
+                            const tresult result = EditControllerEx1::setParamNormalized(id, value);
+                            if (result != kResultOk)
+                                return result; // unknown id
+                            ApplyValue(id, value, false);
+                            return result;
+                        });
 }
 
 tresult PLUGIN_API ZpAudioPluginVST3Adapter::getParamStringByValue(ParamID id, ParamValue value, String128 string)
 {
-    if (string == nullptr || mPlugin == nullptr)
-        return kInvalidArgument;
-    ZpString text;
-    if (id == kBypassId)
-        text = value > 0.5 ? ZpString("On") : ZpString("Off");
-    else if (id >= kControllerBase && id < kControllerBase + kControllerCount)
-        text = ZpString::FromDouble(std::isfinite(value) ? value : 0.0, 3);
-    else if (id < static_cast<ParamID>(mPlugin->GetParameterCount()))
-        text = mPlugin->GetParameterValueNameFrom01(static_cast<int32_t>(id), value);
-    else
-        return kResultFalse;
-    CopyTo128(string, text);
-    return kResultOk;
+    return ZpGuardEntry("ZpAudioPluginVST3Adapter::getParamStringByValue", static_cast<tresult>(kResultFalse),
+                        [&]() -> tresult {
+                            if (string == nullptr || mPlugin == nullptr)
+                                return kInvalidArgument;
+                            ZpString text;
+                            if (id == kBypassId)
+                                text = value > 0.5 ? ZpString("On") : ZpString("Off");
+                            else if (id >= kControllerBase && id < kControllerBase + kControllerCount)
+                                text = ZpString::FromDouble(std::isfinite(value) ? value : 0.0, 3);
+                            else if (id < static_cast<ParamID>(mPlugin->GetParameterCount()))
+                                text = mPlugin->GetParameterValueNameFrom01(static_cast<int32_t>(id), value);
+                            else
+                                return kResultFalse;
+                            CopyTo128(string, text);
+                            return kResultOk;
+                        });
 }
 
 tresult PLUGIN_API ZpAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string, ParamValue& value)
 {
-    if (string == nullptr || mPlugin == nullptr)
-        return kInvalidArgument;
-    const ZpString text(string, strnlen16(string, 128));
-    if (id == kBypassId)
-    {
-        value = text.CompareNoCase(ZpString("On")) == 0 || text.ToDouble() > 0.5 ? 1.0 : 0.0;
-        return kResultOk;
-    }
-    if (id >= static_cast<ParamID>(mPlugin->GetParameterCount()))
-        return kResultFalse;
-    value = std::clamp(mPlugin->ParseParameterValueName(static_cast<int32_t>(id), text), 0.0, 1.0);
-    return kResultOk;
+    return ZpGuardEntry(
+        "ZpAudioPluginVST3Adapter::getParamValueByString", static_cast<tresult>(kResultFalse), [&]() -> tresult {
+            if (string == nullptr || mPlugin == nullptr)
+                return kInvalidArgument;
+            const ZpString text(string, strnlen16(string, 128));
+            if (id == kBypassId)
+            {
+                value = text.CompareNoCase(ZpString("On")) == 0 || text.ToDouble() > 0.5 ? 1.0 : 0.0;
+                return kResultOk;
+            }
+            if (id >= static_cast<ParamID>(mPlugin->GetParameterCount()))
+                return kResultFalse;
+            value = std::clamp(mPlugin->ParseParameterValueName(static_cast<int32_t>(id), text), 0.0, 1.0);
+            return kResultOk;
+        });
 }
 
 IPlugView* PLUGIN_API ZpAudioPluginVST3Adapter::createView(FIDString)
