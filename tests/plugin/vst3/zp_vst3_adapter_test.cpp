@@ -338,6 +338,21 @@ TEST_F(Vst3Fixture, MidiMappingAndControllerIds)
         static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin()->GetPitchBend(), 0.5,
         1e-12);
     EXPECT_EQ(controller->getParamNormalized(10007), 0.0);
+    // Controller 7 is the channel volume, from the controller side and from a block's queue.
+    ZpAudioPlugin* plugin = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin();
+    EXPECT_EQ(controller->setParamNormalized(10007, 0.25), kResultOk);
+    EXPECT_NEAR(plugin->GetVolume(), 0.25, 1e-12);
+    Queue queue;
+    queue.id = 10007;
+    queue.points = {{0, 0.1}, {8, 0.75}};
+    Changes changes;
+    changes.queues = {&queue};
+    Block(16, &changes);
+    EXPECT_NEAR(plugin->GetVolume(), 0.75, 1e-12);
+    queue.id = 10129;
+    queue.points = {{0, 0.0}};
+    Block(16, &changes);
+    EXPECT_NEAR(plugin->GetPitchBend(), -1.0, 1e-12);
 }
 
 TEST_F(Vst3Fixture, ProcessesWithLatencySilenceFlagsAndLastQueuePoint)
