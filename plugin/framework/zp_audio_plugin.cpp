@@ -503,6 +503,9 @@ int32_t ZpAudioPlugin::GetTotalLatency()
 void ZpAudioPlugin::Reserve()
 {
     const int32_t factor = GetEffectiveUpsampling();
+    for (std::vector<float>& buffer : mEncodeScratch)
+        if (buffer.size() < static_cast<size_t>(mMaxBlock))
+            buffer.resize(static_cast<size_t>(mMaxBlock), 0.0f);
     for (int32_t k = 0; k < kChannelSlots; k++)
     {
         if (mScratch[k].size() < static_cast<size_t>(mMaxBlock))

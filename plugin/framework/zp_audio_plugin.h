@@ -318,6 +318,9 @@ protected:
     ZpSampleDelayLine mPassThrough[kGroups]; // one per group, so groups never mix
     int32_t mPassThroughLatency = 0;
     std::vector<float> mScratch[kChannelSlots];
+    // Encoded left/right pair of each group when the inputs are the host's buffers.
+    std::vector<float> mEncodeScratch[2 * kGroups];
+    bool mInputsOwned = false; // the channel-mode stage's inputs are the pipeline's own copies
     float* mWorkInputs[kChannelSlots] = {};
     float* mWorkOutputs[kChannelSlots] = {};
     std::unique_ptr<ZpOversamplingChannel> mOversampling[kChannelSlots];

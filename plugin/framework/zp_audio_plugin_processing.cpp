@@ -251,6 +251,7 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
                 mWorkInputs[k] = channel.GetUpBuffer();
                 mWorkOutputs[k] = channel.GetWorkBuffer();
             }
+        mInputsOwned = true;
         ProcessChannelMode(mWorkInputs, mWorkOutputs, count * factor);
         // Every output group is written: the product worked on all of them.
         const int32_t written = std::max(outGroups, 1);
@@ -293,11 +294,13 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
                 for (int32_t c = 0; c < outCount; c++)
                     if (outputs[8 * g + c] != nullptr)
                         std::memset(outputs[8 * g + c], 0, static_cast<size_t>(count) * sizeof(float));
+        mInputsOwned = in != inputs;
         ProcessChannelMode(in, outputs, count);
         inputs = in;
     }
     else if (mAccumulating && mBlockChannelMode == 0)
     {
+        mInputsOwned = false;
         ProcessChannelMode(inputs, outputs, count);
     }
     else
@@ -310,6 +313,7 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
             for (int32_t g = 0; g < maxGroups; g++)
                 for (int32_t c = 0; c < outCount; c++)
                     std::memset(mWorkInputs[8 * g + c], 0, static_cast<size_t>(count) * sizeof(float));
+        mInputsOwned = false;
         ProcessChannelMode(inputs, mWorkInputs, count);
         for (int32_t g = 0; g < maxGroups; g++)
             for (int32_t c = 0; c < outCount; c++)
@@ -362,6 +366,15 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
             float*& r = in[8 * g + 1];
             if (l == nullptr || r == nullptr || out[8 * g] == nullptr || out[8 * g + 1] == nullptr)
                 continue;
+            // The host's input buffers are read only: encoding writes into the pipeline's own
+            // pair of the group unless the inputs are already the pipeline's copies.
+            float* mid = l;
+            float* side = r;
+            if (!mInputsOwned && mode >= 3 && mode <= 6)
+            {
+                mid = mEncodeScratch[2 * g].data();
+                side = mEncodeScratch[2 * g + 1].data();
+            }
             switch (mode)
             {
             case 2:
@@ -370,15 +383,20 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
                 break;
             case 3:
             case 5:
-                EncodeMidSide(l, r, l, r, count);
+                EncodeMidSide(mid, side, l, r, count);
+                l = mid;
+                r = side;
                 break;
             case 4:
-                EncodeMidSide(l, r, l, r, count);
-                std::swap(l, r);
+                EncodeMidSide(mid, side, l, r, count);
+                l = side;
+                r = mid;
                 std::swap(out[8 * g], out[8 * g + 1]);
                 break;
             case 6:
-                VectorScale(r, count, -1.0f);
+                CopySamples(r, side, count);
+                VectorScale(side, count, -1.0f);
+                r = side;
                 break;
             default:
                 break;

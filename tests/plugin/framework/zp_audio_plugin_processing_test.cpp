@@ -311,3 +311,25 @@ TEST(ZpAudioPluginProcessing, AccumulatingHostWithChannelModeAddsTheDecodedResul
             }
         }
 }
+
+// Encoding never writes the host's input buffers, replacing or accumulating; a second block from the
+// same inputs gives the same result.
+TEST(ZpAudioPluginProcessing, ChannelModesNeverWriteTheHostInputs)
+{
+    for (bool replacing : {true, false})
+        for (int32_t mode : {3, 4, 5, 6})
+        {
+            GainPlugin plugin(2, 2, 2.0f);
+            plugin.SetChannelMode(mode);
+            Channels in(2, 16);
+            for (int32_t ch = 0; ch < 2; ch++)
+                for (int32_t i = 0; i < 16; i++)
+                    in.data[static_cast<size_t>(ch)][static_cast<size_t>(i)] = Wave(ch, i);
+            const std::vector<std::vector<float>> original = in.data;
+            Channels first(2, 16), second(2, 16);
+            plugin.ProcessAudio(in.pointers, first.pointers, 16, replacing);
+            EXPECT_EQ(in.data, original) << "mode " << mode << (replacing ? "" : ", accumulating");
+            plugin.ProcessAudio(in.pointers, second.pointers, 16, replacing);
+            EXPECT_EQ(first.data, second.data) << "mode " << mode << (replacing ? "" : ", accumulating");
+        }
+}
