@@ -181,8 +181,9 @@ ZpXmlItem* ZpAudioPlugin::GetFactoryPreset(int32_t index) const
 
 void ZpAudioPlugin::GenerateMIDIEvent(int32_t delta, const uint8_t* bytes)
 {
+    // The host counts in its own samples.
     if (mHostAdapter != nullptr)
-        mHostAdapter->GenerateMIDIEvent(delta, bytes);
+        mHostAdapter->GenerateMIDIEvent(delta / std::max(mDeltaScale, 1), bytes);
 }
 
 ZpString ZpAudioPlugin::GetCompactName() const
@@ -457,7 +458,8 @@ void ZpAudioPlugin::SetSampleRate(int32_t rate)
     if (rate <= 0)
         return;
     mHostSampleRate = rate;
-    mSampleRate = rate * GetEffectiveUpsampling();
+    mDeltaScale = GetEffectiveUpsampling();
+    mSampleRate = rate * mDeltaScale;
 }
 
 void ZpAudioPlugin::SetMaxBlockSize(int32_t count)
@@ -539,6 +541,7 @@ void ZpAudioPlugin::InitProcessing()
         ZpLockGuard processing(mProcessingLock, -1);
         const int32_t factor = GetEffectiveUpsampling();
         mSampleRate = mHostSampleRate * factor;
+        mDeltaScale = factor;
         const int32_t groups = std::max(GetInputGroupCount(), GetOutputGroupCount());
         const int32_t perGroup = std::max(GetOutputChannelsPerGroup(), GetInputChannelsPerGroup());
         for (int32_t g = 0; g < kGroups; g++)

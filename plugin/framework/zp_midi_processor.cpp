@@ -108,6 +108,7 @@ bool ZpMIDIProcessor::ProcessMIDIEvent(int32_t delta, const uint8_t* bytes)
             return false;
         if (delta > 0)
             delta--;
+        delta *= std::max(mDeltaScale, 1);
         const uint8_t status = bytes[0];
         if (status < 0x80 || status >= 0xF0)
             return false;

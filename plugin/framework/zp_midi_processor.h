@@ -81,6 +81,9 @@ public:
     double mCycleStart = -1.0;
     double mCycleEnd = -1.0;
     int32_t mSampleRate = 44100; // the processing rate
+    // Processing samples per host sample (the upsampling factor): host offsets are scaled by it, so
+    // that offsets and times match the processing rate.
+    int32_t mDeltaScale = 1;
 
 protected:
     static int32_t Slot(int32_t channel, int32_t note)

@@ -333,3 +333,47 @@ TEST(ZpAudioPluginProcessing, ChannelModesNeverWriteTheHostInputs)
             EXPECT_EQ(first.data, second.data) << "mode " << mode << (replacing ? "" : ", accumulating");
         }
 }
+
+// Upsampled, MIDI offsets from the host are scaled into the processing block and generated events
+// go back to the host in its own samples.
+TEST(ZpAudioPluginProcessing, MidiOffsetsFollowTheUpsampling)
+{
+    struct Host final : ZpAudioPluginAdapter
+    {
+        void SendAutomation(int32_t, double) override {}
+        void GenerateMIDIEvent(int32_t delta, const uint8_t*) override { mDeltas.push_back(delta); }
+        std::vector<int32_t> mDeltas;
+    } host;
+    struct NotePlugin : GainPlugin
+    {
+        NotePlugin()
+            : GainPlugin(2, 2, 1.0f)
+        {
+        }
+        void ProcessNote(int32_t delta, double time, int32_t, int32_t, double, bool) override
+        {
+            mDelta = delta;
+            mBeats = time;
+        }
+        int32_t mDelta = -1;
+        double mBeats = -1.0;
+    };
+    for (int32_t factor : {1, 4})
+    {
+        NotePlugin plugin;
+        plugin.mHostAdapter = &host;
+        plugin.SetSampleRate(44100);
+        plugin.SetUpsampling(factor, true);
+        plugin.mTime.mTempo = 120.0;
+        plugin.mTime.mSongPosition = 0.0;
+        const uint8_t on[3] = {0x90, 60, 100};
+        plugin.ProcessMIDIEvent(101, on);
+        EXPECT_EQ(plugin.mDelta, 100 * factor) << factor;
+        EXPECT_NEAR(plugin.mBeats, 100.0 * 120.0 / (44100.0 * 60.0), 1e-12) << factor;
+        host.mDeltas.clear();
+        plugin.GenerateMIDIEvent(8 * factor, on);
+        ASSERT_EQ(host.mDeltas.size(), 1u);
+        EXPECT_EQ(host.mDeltas[0], 8) << factor;
+        plugin.mHostAdapter = nullptr;
+    }
+}

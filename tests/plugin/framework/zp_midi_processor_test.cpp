@@ -169,25 +169,36 @@ TEST(ZpMIDIProcessor, EventTimeInBeats)
 {
     struct Timed : ZpMIDIProcessor
     {
-        void ProcessNote(int32_t, double time, int32_t, int32_t, double, bool) override { mBeats = time; }
+        void ProcessNote(int32_t delta, double time, int32_t, int32_t, double, bool) override
+        {
+            mDelta = delta;
+            mBeats = time;
+        }
+        int32_t mDelta = -1;
         double mBeats = -1.0;
     } timed;
+    // Upsampled (scale above 1), host offsets become processing offsets and the time is unchanged.
     struct Case
     {
-        int32_t rate;
+        int32_t rate, scale;
         double tempo, position;
         int32_t delta;
+        int32_t processingDelta;
         double beats;
-    } cases[] = {{48000, 120.0, 2.0, 11, 2.0 + 10.0 * 120.0 / (48000.0 * 60.0)},
-                 {44100, 90.0, 0.0, 0, 0.0},
-                 {96000, 60.0, 7.5, 96001, 7.5 + 1.0}};
+    } cases[] = {{48000, 1, 120.0, 2.0, 11, 10, 2.0 + 10.0 * 120.0 / (48000.0 * 60.0)},
+                 {44100, 1, 90.0, 0.0, 0, 0, 0.0},
+                 {96000, 1, 60.0, 7.5, 96001, 96000, 7.5 + 1.0},
+                 {4 * 44100, 4, 120.0, 1.0, 11, 40, 1.0 + 10.0 * 120.0 / (44100.0 * 60.0)},
+                 {16 * 48000, 16, 60.0, 0.0, 48001, 16 * 48000, 1.0}};
     const uint8_t on[3] = {0x90, 60, 100};
     for (const Case& c : cases)
     {
         timed.mSampleRate = c.rate;
+        timed.mDeltaScale = c.scale;
         timed.mTime.mTempo = c.tempo;
         timed.mTime.mSongPosition = c.position;
         timed.ProcessMIDIEvent(c.delta, on);
+        EXPECT_EQ(timed.mDelta, c.processingDelta) << c.rate << " " << c.delta;
         EXPECT_NEAR(timed.mBeats, c.beats, 1e-12) << c.rate << " " << c.delta;
     }
 }
