@@ -70,6 +70,7 @@ void PipelineOverhead(benchmark::State& state)
     auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>(
         "Bench", light ? &BenchInterface<BenchProduct> : &BenchInterface<ZpTestProduct>);
     plugin->Initialize();
+    plugin->SetChannelCounts(2, 2); // as both host adapters do
     plugin->SetSampleRate(44100);
     plugin->SetMaxBlockSize(n);
     plugin->InitProcessing();

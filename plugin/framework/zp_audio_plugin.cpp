@@ -756,7 +756,15 @@ bool ZpAudioPlugin::InterpolationPrepare(int32_t count)
         for (int32_t index : mInterpolated)
         {
             InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
-            e.mTarget = mAdapters[static_cast<size_t>(e.mAdapter)]->GetValue(e.mLocal);
+            AutomationAdapter& adapter = *mAdapters[static_cast<size_t>(e.mAdapter)];
+            // An unchanged stamp is an unchanged value: the target read last time still holds.
+            const double stamp = adapter.GetValueStamp(e.mLocal);
+            if (!e.mStamped || stamp != e.mStamp)
+            {
+                e.mTarget = adapter.GetValue(e.mLocal);
+                e.mStamp = stamp;
+                e.mStamped = true;
+            }
             e.mStep = e.mTarget - e.mStart;
             e.mMoving = std::fabs(e.mStep) > 0.00001;
             anyMoving = anyMoving || e.mMoving;

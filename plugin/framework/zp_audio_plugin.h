@@ -76,6 +76,9 @@ public:
         virtual int32_t Query() { return 0; }
         virtual void SetValue(int32_t /*index*/, double /*value*/, bool /*silent*/) {}
         virtual double GetValue(int32_t /*index*/) { return 0.0; }
+        // A number that changes whenever the value does, and may be cheaper to read (the audio
+        // thread compares it block by block); the value itself unless an adapter has better.
+        virtual double GetValueStamp(int32_t index) { return GetValue(index); }
         virtual ZpString GetName(int32_t /*index*/) { return ZpString(); }
         virtual ZpString GetNameWithoutSection(int32_t index) { return GetName(index); }
         virtual ZpString GetSection(int32_t /*index*/) { return mSection; }
@@ -286,6 +289,8 @@ protected:
         double mTarget = 0.0;
         double mCurrent = 0.0;
         double mStep = 0.0;
+        double mStamp = 0.0; // the adapter's value stamp when the target was last read
+        bool mStamped = false;
         bool mInterpolated = false;
         bool mMoving = false;
     };

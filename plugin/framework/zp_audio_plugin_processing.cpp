@@ -52,6 +52,15 @@ void CopyGroups(float* const* source, float** destination, int32_t slots)
         std::memcpy(destination + k, source + k, 8 * sizeof(float*));
 }
 
+// Whether every group has both channels of a stereo pair.
+bool StereoGroupsComplete(float* const* pointers, int32_t groups)
+{
+    bool complete = true;
+    for (int32_t g = 0; g < groups; g++)
+        complete &= (pointers[8 * g] != nullptr) & (pointers[8 * g + 1] != nullptr);
+    return complete;
+}
+
 } // namespace
 
 void ZpAudioPlugin::WriteSilence(float** outputs, int32_t count)
@@ -148,8 +157,12 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         std::fill(out + outSlots, out + slots, nullptr);
         if (out[0] == nullptr)
             return;
-        FillChannelPointers(in, mHostInputChannels, mBlockInGroups);
-        FillChannelPointers(out, mHostOutputChannels, mBlockOutGroups);
+        // Stereo groups that the host gives in full, the usual case, need no completion.
+        const bool stereo = mChannelsPerGroup == 2;
+        if (!stereo || mHostInputChannels < 2 || !StereoGroupsComplete(in, mBlockInGroups))
+            FillChannelPointers(in, mHostInputChannels, mBlockInGroups);
+        if (!stereo || mHostOutputChannels < 2 || !StereoGroupsComplete(out, mBlockOutGroups))
+            FillChannelPointers(out, mHostOutputChannels, mBlockOutGroups);
         if (count <= mMaxBlock)
         {
             ProcessLocked(inputs != nullptr ? in : nullptr, out, count, replacing);

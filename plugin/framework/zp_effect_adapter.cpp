@@ -141,6 +141,13 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValue(int32_t 
     return r != nullptr ? ToNormalised(*r, ProductValue(*r)) : 0.0;
 }
 
+// The product's own value: the normalised value is a function of it.
+double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueStamp(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr ? ProductValue(*r) : 0.0;
+}
+
 ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetName(int32_t index)
 {
     ZpEffectParameter* r = Record(index);

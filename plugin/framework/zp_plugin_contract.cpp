@@ -109,22 +109,6 @@ ZpEffectDescription::~ZpEffectDescription()
     mSpecialPointers.clear();
 }
 
-int32_t ZpEffectDescription::GetRecordCount() const
-{
-    if ((mFlags0 & kPointerRecords) != 0)
-        return static_cast<int32_t>(mRecordPointers.size());
-    return mRecords != nullptr ? mRecordCount : 0;
-}
-
-ZpEffectParameter* ZpEffectDescription::GetRecord(int32_t index) const
-{
-    if (index < 0 || index >= GetRecordCount())
-        return nullptr;
-    if ((mFlags0 & kPointerRecords) != 0)
-        return mRecordPointers[static_cast<size_t>(index)];
-    return &mRecords[index];
-}
-
 // ---------------------------------------------------------------- ZpPlugin
 
 ZpPlugin::ZpPlugin()

@@ -193,8 +193,21 @@ public:
     static constexpr uint8_t kReportsGainReduction = 0x02; // flag byte 1
 
     // The records in use: the pointer arrays with kPointerRecords, else the contiguous array.
-    int32_t GetRecordCount() const;
-    ZpEffectParameter* GetRecord(int32_t index) const;
+    int32_t GetRecordCount() const
+    {
+        if ((mFlags0 & kPointerRecords) != 0)
+            return static_cast<int32_t>(mRecordPointers.size());
+        return mRecords != nullptr ? mRecordCount : 0;
+    }
+    // Null for an index outside the records. Inline: the audio thread reads records every block.
+    ZpEffectParameter* GetRecord(int32_t index) const
+    {
+        if (index < 0 || index >= GetRecordCount())
+            return nullptr;
+        if ((mFlags0 & kPointerRecords) != 0)
+            return mRecordPointers[static_cast<size_t>(index)];
+        return &mRecords[index];
+    }
 
     uint8_t mFlags0 = 0x22;
     uint8_t mFlags1 = 0;
