@@ -5,6 +5,7 @@
 #include "platform/vst3/zp_vst3_interfaces.h"
 #include "plugin/vst2/zp_vst2_entry.h"
 #include "plugin/vst3/zp_vst3_factory.h"
+#include "tests/support/zp_vst3_host_objects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,55 +24,6 @@ Vst2::VstIntPtr VSTCALLBACK HostCallback(Vst2::AEffect*, Vst2::VstInt32 opcode, 
 {
     return opcode == Vst2::audioMasterVersion ? 2400 : 0;
 }
-
-class Stream : public IBStream
-{
-public:
-    virtual ~Stream() = default;
-    tresult PLUGIN_API queryInterface(const TUID queryIid, void** obj) override
-    {
-        if (queryInterfaceAs<IBStream>(this, queryIid, obj) || queryInterfaceAs<FUnknown>(this, queryIid, obj))
-            return kResultOk;
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 2; }
-    uint32 PLUGIN_API release() override { return 1; }
-    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        int32 n = std::min<int32>(numBytes, static_cast<int32>(data.size() - position));
-        n = std::min(n, piece);
-        if (n > 0)
-            std::memcpy(buffer, data.data() + position, static_cast<size_t>(n));
-        position += static_cast<size_t>(std::max(n, 0));
-        if (numBytesRead != nullptr)
-            *numBytesRead = std::max(n, 0);
-        return kResultOk;
-    }
-    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-        data.insert(data.end(), bytes, bytes + numBytes);
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
-        return kResultOk;
-    }
-    tresult PLUGIN_API seek(int64 pos, int32, int64* result) override
-    {
-        position = static_cast<size_t>(std::clamp<int64>(pos, 0, static_cast<int64>(data.size())));
-        if (result != nullptr)
-            *result = static_cast<int64>(position);
-        return kResultOk;
-    }
-    tresult PLUGIN_API tell(int64* pos) override
-    {
-        *pos = static_cast<int64>(position);
-        return kResultOk;
-    }
-    std::vector<uint8_t> data;
-    size_t position = 0;
-    int32 piece = 1 << 30;
-};
 
 void CheckFinite(const float* samples, int32_t count)
 {
@@ -122,13 +74,13 @@ void Vst3Round(const uint8_t* data, size_t size)
         c->initialize(nullptr);
         return c;
     }();
-    Stream stream;
+    ZpTestMemoryStream stream;
     stream.data.assign(data, data + size);
-    stream.piece = size > 0 ? 1 + data[0] % 64 : 1;
+    stream.shortReads = size > 0 ? 1 + data[0] % 64 : 1;
     const tresult result = component->setState(&stream);
     if (result != kResultOk && result != kResultFalse)
         std::abort();
-    Stream saved;
+    ZpTestMemoryStream saved;
     if (component->getState(&saved) != kResultOk || saved.data.empty())
         std::abort();
     if (component->setState(&saved) != kResultOk)

@@ -3,6 +3,7 @@
 #include "plugin/vst3/zp_vst3_adapter.h"
 #include "plugin/vst3/zp_vst3_factory.h"
 #include "tests/plugin/test_product/zp_test_product.h"
+#include "tests/support/zp_vst3_host_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -18,63 +19,9 @@ using namespace Vst3::Vst;
 
 namespace {
 
-// Host objects live on the stack; their counts are not checked.
 template <class I>
-class HostObject : public I
-{
-public:
-    virtual ~HostObject() = default;
-    tresult PLUGIN_API queryInterface(const TUID queryIid, void** obj) override
-    {
-        if (queryInterfaceAs<I>(this, queryIid, obj) ||
-            queryInterfaceAs<FUnknown>(static_cast<I*>(this), queryIid, obj))
-            return kResultOk;
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 2; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
-
-class MemoryStream : public HostObject<IBStream>
-{
-public:
-    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        int32 n = std::min<int32>(numBytes, static_cast<int32>(data.size() - position));
-        if (shortReads > 0)
-            n = std::min(n, shortReads);
-        if (n > 0)
-            std::memcpy(buffer, data.data() + position, static_cast<size_t>(n));
-        position += static_cast<size_t>(n);
-        if (numBytesRead != nullptr)
-            *numBytesRead = n;
-        return kResultOk;
-    }
-    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-        data.insert(data.end(), bytes, bytes + numBytes);
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
-        return kResultOk;
-    }
-    tresult PLUGIN_API seek(int64 pos, int32, int64* result) override
-    {
-        position = static_cast<size_t>(std::clamp<int64>(pos, 0, static_cast<int64>(data.size())));
-        if (result != nullptr)
-            *result = static_cast<int64>(position);
-        return kResultOk;
-    }
-    tresult PLUGIN_API tell(int64* pos) override
-    {
-        *pos = static_cast<int64>(position);
-        return kResultOk;
-    }
-    std::vector<uint8_t> data;
-    size_t position = 0;
-    int32 shortReads = 0;
-};
+using HostObject = ZpTestHostObject<I>;
+using MemoryStream = ZpTestMemoryStream;
 
 class Handler : public HostObject<IComponentHandler>
 {
