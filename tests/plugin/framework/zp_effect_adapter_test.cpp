@@ -214,28 +214,32 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, ProcessingAllocatesNothingOnceStar
         int32_t mode;
     } cases[] = {{1, true, 0}, {1, true, 3}, {4, true, 0}, {8, false, 5}, {16, true, 4}};
     for (const Case& c : cases)
-    {
-        auto plugin = MakePlugin();
-        plugin->SetMaxBlockSize(1024);
-        plugin->SetUpsampling(c.factor, c.highQuality);
-        plugin->SetChannelMode(c.mode);
-        std::vector<float> left(1024, 0.5f), right(1024, -0.5f);
-        float* pointers[128] = {left.data(), right.data()};
-        plugin->ProcessAudio(pointers, pointers, 1024); // first block starts the ramps
-        ZpCountingHooks hooks;
-        for (int32_t n : {1024, 1, 17, 256, 1000, 4096})
+        for (bool inPlace : {true, false})
         {
-            plugin->SetParameter(0, n % 2 == 0 ? 0.2 : 0.8); // a ramp in every block
-            const uint8_t note[3] = {0x90, 64, 100};
-            plugin->ProcessMIDIEvent(0, note);
-            plugin->ProcessAudio(pointers, pointers, std::min(n, 1024));
+            auto plugin = MakePlugin();
+            plugin->SetMaxBlockSize(1024);
+            plugin->SetUpsampling(c.factor, c.highQuality);
+            plugin->SetChannelMode(c.mode);
+            std::vector<float> left(1024, 0.5f), right(1024, -0.5f), outLeft(1024), outRight(1024);
+            float* pointers[128] = {left.data(), right.data()};
+            float* separate[128] = {outLeft.data(), outRight.data()};
+            float** outputs = inPlace ? pointers : separate;
+            plugin->ProcessAudio(pointers, outputs, 1024); // first block starts the ramps
+            ZpCountingHooks hooks;
+            for (int32_t n : {1024, 1, 17, 256, 1000, 4096})
+            {
+                plugin->SetParameter(0, n % 2 == 0 ? 0.2 : 0.8); // a ramp in every block
+                const uint8_t note[3] = {0x90, 64, 100};
+                plugin->ProcessMIDIEvent(0, note);
+                plugin->ProcessAudio(pointers, outputs, std::min(n, 1024));
+            }
+            EXPECT_EQ(hooks.GetAllocations(), 0)
+                << "x" << c.factor << " mode " << c.mode << (inPlace ? " in place" : "");
+            {
+                auto probe = std::make_unique<int>(1); // the hooks do see ordinary allocations
+                EXPECT_GT(hooks.GetAllocations(), 0);
+            }
         }
-        EXPECT_EQ(hooks.GetAllocations(), 0) << "x" << c.factor << " mode " << c.mode;
-        {
-            auto probe = std::make_unique<int>(1); // the hooks do see ordinary allocations
-            EXPECT_GT(hooks.GetAllocations(), 0);
-        }
-    }
 }
 
 namespace {
