@@ -374,6 +374,17 @@ void ZpAudioPluginVSTAdapter::PerformProcessing(float** inputs, float** outputs,
     ZpGuardEntry("ZpAudioPluginVSTAdapter::PerformProcessing", [&]() {
         if (count <= 0 || outputs == nullptr || mPlugin == nullptr)
             return;
+        // This thread runs the block until the guard ends, also when something throws.
+        struct ProcessingThread
+        {
+            std::atomic<std::thread::id>& id;
+            explicit ProcessingThread(std::atomic<std::thread::id>& thread)
+                : id(thread)
+            {
+                id.store(std::this_thread::get_id(), std::memory_order_relaxed);
+            }
+            ~ProcessingThread() { id.store(std::thread::id(), std::memory_order_relaxed); }
+        } processing(mProcessingThread);
         ReadHostTime();
         // Regroup into eight slots per group; only the pointers the host declared are read.
         const int32_t w = std::clamp(mPlugin->mChannelsPerGroup, 1, 8);
@@ -418,15 +429,23 @@ void ZpAudioPluginVSTAdapter::process(float** inputs, float** outputs, VstInt32 
 
 void ZpAudioPluginVSTAdapter::SendQueuedEvents()
 {
-    int32_t count = 0;
-    if (mEventLock.Lock(0) != 0)
-        return; // another thread is queueing: the events go with the next block
-    count = mQueued;
-    std::memcpy(mSending, mQueue, static_cast<size_t>(count) * sizeof(VstMidiEvent));
-    mQueued = 0;
-    mEventLock.Unlock();
+    int32_t count = mBlockQueued;
+    std::memcpy(mSending, mBlockQueue, static_cast<size_t>(count) * sizeof(VstMidiEvent));
+    mBlockQueued = 0;
+    // Another thread queueing at this moment: its events go with the next block.
+    if (mEventLock.Lock(0) == 0)
+    {
+        std::memcpy(mSending + count, mQueue, static_cast<size_t>(mQueued) * sizeof(VstMidiEvent));
+        count += mQueued;
+        mQueued = 0;
+        mEventLock.Unlock();
+    }
     if (count == 0)
         return;
+    // In ascending offsets, as hosts expect; events of equal offset keep their order.
+    for (int32_t i = 1; i < count; i++)
+        for (int32_t j = i; j > 0 && mSending[j - 1].deltaFrames > mSending[j].deltaFrames; j--)
+            std::swap(mSending[j - 1], mSending[j]);
     mEvents.numEvents = count;
     mEvents.reserved = 0;
     for (int32_t i = 0; i < count; i++)
@@ -485,10 +504,20 @@ void ZpAudioPluginVSTAdapter::GenerateMIDIEvent(int32_t delta, const uint8_t* by
 {
     if (bytes == nullptr)
         return;
-    ZpLockGuard guard(mEventLock, -1);
-    if (mQueued >= kMaxQueuedEvents)
+    if (std::this_thread::get_id() == mProcessingThread.load(std::memory_order_relaxed))
+    {
+        // A block's worth at most; the rest of this block's events are dropped.
+        if (mBlockQueued < kMaxQueuedEvents)
+            FillMidiEvent(mBlockQueue[mBlockQueued++], delta, bytes);
         return;
-    VstMidiEvent& event = mQueue[mQueued++];
+    }
+    ZpLockGuard guard(mEventLock, -1);
+    if (mQueued < kMaxQueuedEvents)
+        FillMidiEvent(mQueue[mQueued++], delta, bytes);
+}
+
+void ZpAudioPluginVSTAdapter::FillMidiEvent(VstMidiEvent& event, int32_t delta, const uint8_t* bytes)
+{
     std::memset(&event, 0, sizeof(event));
     event.type = kVstMidiType;
     event.byteSize = sizeof(VstMidiEvent);

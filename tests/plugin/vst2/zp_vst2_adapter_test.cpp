@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Vst2;
@@ -26,6 +28,8 @@ struct Host
     bool answerTime = true;
     int32_t sentEvents = 0;
     std::vector<VstMidiEvent> sent;
+    // Called when the plug-in asks for the time, on the thread that runs the block.
+    std::function<void()> onTime;
 };
 Host* sHost = nullptr;
 
@@ -42,6 +46,8 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect*, VstInt32 opcode, VstInt32 index, Vs
         sHost->automated.emplace_back(index, opt);
         return 1;
     case audioMasterGetTime:
+        if (sHost->onTime)
+            sHost->onTime();
         return sHost->answerTime ? reinterpret_cast<VstIntPtr>(&sHost->time) : 0;
     case audioMasterProcessEvents:
     {
@@ -515,4 +521,53 @@ TEST_F(Vst2Fixture, GeneratedMIDIGoesToTheHostAfterTheNextBlock)
     // Sent once.
     Block(32);
     EXPECT_EQ(host.sent.size(), 2u);
+}
+
+// Events the block's own thread generates during the block go out at its end, merged with those of
+// other threads in ascending offsets; another thread generating at the same time loses nothing of
+// the block's events (run under ThreadSanitizer too).
+TEST_F(Vst2Fixture, GeneratedMIDIDuringABlockAndFromOtherThreads)
+{
+    auto* adapter = reinterpret_cast<ZpAudioPluginVSTAdapter*>(effect->object);
+    const uint8_t on[4] = {0x90, 64, 100, 0}, off[4] = {0x80, 64, 0, 0}, cc[4] = {0xB0, 7, 99, 0};
+    adapter->GenerateMIDIEvent(5, cc); // from outside any block
+    host.onTime = [&] {
+        adapter->GenerateMIDIEvent(9, off);
+        adapter->GenerateMIDIEvent(2, on);
+    };
+    Block(16);
+    ASSERT_EQ(host.sent.size(), 3u);
+    EXPECT_EQ(host.sent[0].deltaFrames, 2);
+    EXPECT_EQ(host.sent[1].deltaFrames, 5);
+    EXPECT_EQ(host.sent[2].deltaFrames, 9);
+    EXPECT_EQ(static_cast<uint8_t>(host.sent[1].midiData[0]), 0xB0);
+
+    host.sent.clear();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> fromOther{0};
+    std::thread other([&] {
+        while (!stop.load())
+        {
+            adapter->GenerateMIDIEvent(0, cc);
+            fromOther++;
+            std::this_thread::yield();
+        }
+    });
+    // Blocks run until the other thread has been at work for a while.
+    int32_t blocks = 0;
+    while (blocks < 200 || (fromOther.load() < 1000 && blocks < 1000000))
+    {
+        Block(16);
+        blocks++;
+    }
+    stop = true;
+    other.join();
+    host.onTime = nullptr;
+    Block(16); // whatever the other thread left queued
+    int32_t notes = 0, controllers = 0;
+    for (const VstMidiEvent& e : host.sent)
+        (static_cast<uint8_t>(e.midiData[0]) == 0xB0 ? controllers : notes)++;
+    EXPECT_EQ(notes, 2 * blocks);
+    EXPECT_LE(controllers, fromOther.load());
+    EXPECT_GT(controllers, 0);
 }
