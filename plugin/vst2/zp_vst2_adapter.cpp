@@ -522,7 +522,8 @@ void ZpAudioPluginVSTAdapter::FillMidiEvent(VstMidiEvent& event, int32_t delta, 
     event.type = kVstMidiType;
     event.byteSize = sizeof(VstMidiEvent);
     event.deltaFrames = std::max(delta, 0);
-    for (int i = 0; i < 4; i++)
+    // A message is three bytes: reading a fourth could run past the caller's buffer.
+    for (int i = 0; i < 3; i++)
         event.midiData[i] = static_cast<char>(bytes[i]);
 }
 

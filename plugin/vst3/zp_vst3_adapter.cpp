@@ -44,6 +44,7 @@ ZpAudioPluginVST3Adapter::ZpAudioPluginVST3Adapter(ZpAudioPlugin* plugin)
     // Counted from construction, so that the module stays while any object lives.
     ZpPluginInstanceCreated();
     std::memset(static_cast<void*>(mQueue), 0, sizeof(mQueue));
+    std::memset(static_cast<void*>(mBlockQueue), 0, sizeof(mBlockQueue));
     setProcessContextRequirements(kNeedProjectTimeMusic | kNeedBarPositionMusic | kNeedCycleMusic | kNeedTempo |
                                   kNeedTimeSignature | kNeedTransportState);
     mSilent.assign(4096, 0.0f);
@@ -375,6 +376,17 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
     return ZpGuardEntry("ZpAudioPluginVST3Adapter::process", static_cast<tresult>(kResultOk), [&]() -> tresult {
         if (mPlugin == nullptr)
             return kResultOk;
+        // This thread runs the block until the guard ends, also when something throws.
+        struct ProcessingThread
+        {
+            std::atomic<std::thread::id>& id;
+            explicit ProcessingThread(std::atomic<std::thread::id>& thread)
+                : id(thread)
+            {
+                id.store(std::this_thread::get_id(), std::memory_order_relaxed);
+            }
+            ~ProcessingThread() { id.store(std::thread::id(), std::memory_order_relaxed); }
+        } processing(mProcessingThread);
         // Parameter changes, also in a flush without samples: the last point of each queue.
         if (IParameterChanges* changes = data.inputParameterChanges)
         {
@@ -438,12 +450,19 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
         }
         if (data.numInputs > 0 || data.numOutputs > 0)
             ProcessBuses(data);
-        if (data.outputEvents != nullptr && mEventLock.Lock(0) == 0)
+        if (data.outputEvents != nullptr)
         {
-            for (int32_t i = 0; i < mQueued; i++)
-                data.outputEvents->addEvent(mQueue[i]);
-            mQueued = 0;
-            mEventLock.Unlock();
+            for (int32_t i = 0; i < mBlockQueued; i++)
+                data.outputEvents->addEvent(mBlockQueue[i]);
+            mBlockQueued = 0;
+            // Another thread queueing at this moment: its events go with the next block.
+            if (mEventLock.Lock(0) == 0)
+            {
+                for (int32_t i = 0; i < mQueued; i++)
+                    data.outputEvents->addEvent(mQueue[i]);
+                mQueued = 0;
+                mEventLock.Unlock();
+            }
         }
         return kResultOk;
     });
@@ -690,6 +709,12 @@ void ZpAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t delta, const uint8_t* b
             e.noteOff.pitch = static_cast<int16>(bytes[1] & 0x7F);
             e.noteOff.velocity = static_cast<float>((bytes[2] & 0x7F) / 127.0);
             e.noteOff.noteId = -1;
+        }
+        if (std::this_thread::get_id() == mProcessingThread.load(std::memory_order_relaxed))
+        {
+            if (mBlockQueued < kMaxQueuedEvents)
+                mBlockQueue[mBlockQueued++] = e;
+            return;
         }
         ZpLockGuard guard(mEventLock, -1);
         if (mQueued < kMaxQueuedEvents)

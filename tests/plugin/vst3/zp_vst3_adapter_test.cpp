@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,7 +74,14 @@ public:
 class Changes : public HostObject<IParameterChanges>
 {
 public:
-    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues.size()); }
+    int32 PLUGIN_API getParameterCount() override
+    {
+        if (onRead)
+            onRead();
+        return static_cast<int32>(queues.size());
+    }
+    // Runs when the plug-in reads the changes, on the thread inside process().
+    std::function<void()> onRead;
     IParamValueQueue* PLUGIN_API getParameterData(int32 index) override
     {
         return index >= 0 && index < getParameterCount() ? queues[static_cast<size_t>(index)] : nullptr;
@@ -727,4 +735,47 @@ TEST_F(Vst3Fixture, ProcessContextTransportAndCycle)
     EXPECT_FALSE(plugin->mTransport.mPositionJumped);
     EXPECT_TRUE(plugin->mTransport.mPlayingChanged);
     context = nullptr;
+}
+
+// Events generated inside process() go out with that block; another thread generating at the same
+// time never makes the block wait and loses nothing of the block's own (run under ThreadSanitizer).
+TEST_F(Vst3Fixture, GeneratedEventsInsideProcessAndFromOtherThreads)
+{
+    auto* adapter = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component));
+    const uint8_t on[3] = {0x90, 60, 127}, off[3] = {0x80, 60, 0};
+    Changes changes;
+    changes.onRead = [&] { adapter->GenerateMIDIEvent(3, on); };
+    Events list;
+    outgoing = &list;
+    Block(16, &changes);
+    ASSERT_EQ(list.events.size(), 1u);
+    EXPECT_EQ(list.events[0].sampleOffset, 3);
+
+    list.events.clear();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> fromOther{0};
+    std::thread other([&] {
+        while (!stop.load())
+        {
+            adapter->GenerateMIDIEvent(0, off);
+            fromOther++;
+            std::this_thread::yield();
+        }
+    });
+    int32_t blocks = 0;
+    while (blocks < 200 || (fromOther.load() < 1000 && blocks < 1000000))
+    {
+        Block(16, &changes);
+        blocks++;
+    }
+    stop = true;
+    other.join();
+    changes.onRead = nullptr;
+    Block(16, &changes);
+    int32_t ons = 0, offs = 0;
+    for (const Event& e : list.events)
+        (e.type == Event::kNoteOnEvent ? ons : offs)++;
+    EXPECT_EQ(ons, blocks);
+    EXPECT_LE(offs, fromOther.load());
+    EXPECT_GT(offs, 0);
 }
