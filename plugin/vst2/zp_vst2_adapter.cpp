@@ -12,6 +12,24 @@ namespace Vst2 {
 
 namespace {
 
+// Marks the calling thread as the one running the plug-in's audio (its events go to the block's own
+// queue) for the guard's lifetime.
+class ProcessingThread
+{
+public:
+    explicit ProcessingThread(std::atomic<std::thread::id>& thread)
+        : mThread(thread)
+    {
+        mThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    ~ProcessingThread() { mThread.store(std::thread::id(), std::memory_order_relaxed); }
+    ProcessingThread(const ProcessingThread&) = delete;
+    ProcessingThread& operator=(const ProcessingThread&) = delete;
+
+private:
+    std::atomic<std::thread::id>& mThread;
+};
+
 ZpAudioEffectPluginToAudioPluginAdapter* AsEffectAdapter(ZpAudioPlugin* plugin)
 {
     return dynamic_cast<ZpAudioEffectPluginToAudioPluginAdapter*>(plugin);
@@ -284,6 +302,9 @@ VstInt32 ZpAudioPluginVSTAdapter::processEvents(VstEvents* events)
     return ZpGuardEntry("ZpAudioPluginVSTAdapter::processEvents", 1, [&]() -> VstInt32 {
         if (events == nullptr || events->numEvents <= 0 || mPlugin == nullptr)
             return 1;
+        // The host hands MIDI on its audio thread; what the plug-in sends back in answer goes with
+        // the next block.
+        ProcessingThread processing(mProcessingThread);
         if (VstTimeInfo* time = getTimeInfo(0x2E00))
         {
             if (std::isfinite(time->ppqPos))
@@ -375,16 +396,7 @@ void ZpAudioPluginVSTAdapter::PerformProcessing(float** inputs, float** outputs,
         if (count <= 0 || outputs == nullptr || mPlugin == nullptr)
             return;
         // This thread runs the block until the guard ends, also when something throws.
-        struct ProcessingThread
-        {
-            std::atomic<std::thread::id>& id;
-            explicit ProcessingThread(std::atomic<std::thread::id>& thread)
-                : id(thread)
-            {
-                id.store(std::this_thread::get_id(), std::memory_order_relaxed);
-            }
-            ~ProcessingThread() { id.store(std::thread::id(), std::memory_order_relaxed); }
-        } processing(mProcessingThread);
+        ProcessingThread processing(mProcessingThread);
         ReadHostTime();
         // Regroup into eight slots per group; only the pointers the host declared are read.
         const int32_t w = std::clamp(mPlugin->mChannelsPerGroup, 1, 8);
