@@ -9,6 +9,7 @@
 #include "core/zp_object.h"
 #include "core/zp_string.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -129,4 +130,29 @@ public:
 
 private:
     ZpAudioPlugin& mPlugin;
+};
+
+// Marks the calling thread as the one running a plug-in's audio for the guard's lifetime (events it
+// generates meanwhile go to the block's own queue); the mark is cleared when the guard ends, also
+// when something throws.
+class ZpProcessingThreadGuard
+{
+public:
+    explicit ZpProcessingThreadGuard(std::atomic<std::thread::id>& thread)
+        : mThread(thread)
+    {
+        mThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    ~ZpProcessingThreadGuard() { mThread.store(std::thread::id(), std::memory_order_relaxed); }
+    ZpProcessingThreadGuard(const ZpProcessingThreadGuard&) = delete;
+    ZpProcessingThreadGuard& operator=(const ZpProcessingThreadGuard&) = delete;
+
+    // Whether the calling thread is the marked one.
+    static bool IsCurrent(const std::atomic<std::thread::id>& thread)
+    {
+        return std::this_thread::get_id() == thread.load(std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<std::thread::id>& mThread;
 };

@@ -2,6 +2,7 @@
 
 #include "core/zp_exception.h"
 #include "plugin/framework/zp_effect_adapter.h"
+#include "plugin/framework/zp_framework_helpers.h"
 #include "plugin/framework/zp_plugin_module.h"
 
 #include <algorithm>
@@ -11,24 +12,6 @@
 namespace Vst2 {
 
 namespace {
-
-// Marks the calling thread as the one running the plug-in's audio (its events go to the block's own
-// queue) for the guard's lifetime.
-class ProcessingThread
-{
-public:
-    explicit ProcessingThread(std::atomic<std::thread::id>& thread)
-        : mThread(thread)
-    {
-        mThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    }
-    ~ProcessingThread() { mThread.store(std::thread::id(), std::memory_order_relaxed); }
-    ProcessingThread(const ProcessingThread&) = delete;
-    ProcessingThread& operator=(const ProcessingThread&) = delete;
-
-private:
-    std::atomic<std::thread::id>& mThread;
-};
 
 ZpAudioEffectPluginToAudioPluginAdapter* AsEffectAdapter(ZpAudioPlugin* plugin)
 {
@@ -304,7 +287,7 @@ VstInt32 ZpAudioPluginVSTAdapter::processEvents(VstEvents* events)
             return 1;
         // The host hands MIDI on its audio thread; what the plug-in sends back in answer goes with
         // the next block.
-        ProcessingThread processing(mProcessingThread);
+        ZpProcessingThreadGuard processing(mProcessingThread);
         if (VstTimeInfo* time = getTimeInfo(0x2E00))
         {
             if (std::isfinite(time->ppqPos))
@@ -396,7 +379,7 @@ void ZpAudioPluginVSTAdapter::PerformProcessing(float** inputs, float** outputs,
         if (count <= 0 || outputs == nullptr || mPlugin == nullptr)
             return;
         // This thread runs the block until the guard ends, also when something throws.
-        ProcessingThread processing(mProcessingThread);
+        ZpProcessingThreadGuard processing(mProcessingThread);
         ReadHostTime();
         // Regroup into eight slots per group; only the pointers the host declared are read.
         const int32_t w = std::clamp(mPlugin->mChannelsPerGroup, 1, 8);
@@ -516,7 +499,7 @@ void ZpAudioPluginVSTAdapter::GenerateMIDIEvent(int32_t delta, const uint8_t* by
 {
     if (bytes == nullptr)
         return;
-    if (std::this_thread::get_id() == mProcessingThread.load(std::memory_order_relaxed))
+    if (ZpProcessingThreadGuard::IsCurrent(mProcessingThread))
     {
         // A block's worth at most; the rest of this block's events are dropped.
         if (mBlockQueued < kMaxQueuedEvents)

@@ -3,6 +3,7 @@
 #include "core/zp_exception.h"
 #include "platform/vst3/zp_vst3_string.h"
 #include "plugin/framework/zp_effect_adapter.h"
+#include "plugin/framework/zp_framework_helpers.h"
 #include "plugin/framework/zp_plugin_module.h"
 
 #include <algorithm>
@@ -377,16 +378,7 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
         if (mPlugin == nullptr)
             return kResultOk;
         // This thread runs the block until the guard ends, also when something throws.
-        struct ProcessingThread
-        {
-            std::atomic<std::thread::id>& id;
-            explicit ProcessingThread(std::atomic<std::thread::id>& thread)
-                : id(thread)
-            {
-                id.store(std::this_thread::get_id(), std::memory_order_relaxed);
-            }
-            ~ProcessingThread() { id.store(std::thread::id(), std::memory_order_relaxed); }
-        } processing(mProcessingThread);
+        ZpProcessingThreadGuard processing(mProcessingThread);
         // Parameter changes, also in a flush without samples: the last point of each queue.
         if (IParameterChanges* changes = data.inputParameterChanges)
         {
@@ -710,7 +702,7 @@ void ZpAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t delta, const uint8_t* b
             e.noteOff.velocity = static_cast<float>((bytes[2] & 0x7F) / 127.0);
             e.noteOff.noteId = -1;
         }
-        if (std::this_thread::get_id() == mProcessingThread.load(std::memory_order_relaxed))
+        if (ZpProcessingThreadGuard::IsCurrent(mProcessingThread))
         {
             if (mBlockQueued < kMaxQueuedEvents)
                 mBlockQueue[mBlockQueued++] = e;
