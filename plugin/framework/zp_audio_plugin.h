@@ -216,7 +216,8 @@ public:
     // One host block: channel pointer arrays in groups of eight; replacing false adds the result.
     // Never waits for a lock and never allocates: a block that meets a state change comes out silent.
     void ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing = true);
-    void ProcessChannelMode(float** inputs, float** outputs, int32_t count);
+    // inputsOwned: the inputs are the pipeline's own copies, which encoding may overwrite.
+    void ProcessChannelMode(float** inputs, float** outputs, int32_t count, bool inputsOwned);
     void ResetPassThroughDelay();
 
     // ---- automation
@@ -325,7 +326,6 @@ protected:
     std::vector<float> mScratch[kChannelSlots];
     // Encoded left/right pair of each group when the inputs are the host's buffers.
     std::vector<float> mEncodeScratch[2 * kGroups];
-    bool mInputsOwned = false; // the channel-mode stage's inputs are the pipeline's own copies
     float* mWorkInputs[kChannelSlots] = {};
     float* mWorkOutputs[kChannelSlots] = {};
     std::unique_ptr<ZpOversamplingChannel> mOversampling[kChannelSlots];

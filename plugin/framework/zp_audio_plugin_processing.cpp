@@ -6,6 +6,7 @@
 #include "core/zp_exception.h"
 #include "dsp/kernels/zp_vector_kernels.h"
 #include "platform/ipp/zp_ipp_core.h"
+#include "platform/ipp/zp_ipp_vector.h"
 
 #include <algorithm>
 #include <cstring>
@@ -264,8 +265,7 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
                 mWorkInputs[k] = channel.GetUpBuffer();
                 mWorkOutputs[k] = channel.GetWorkBuffer();
             }
-        mInputsOwned = true;
-        ProcessChannelMode(mWorkInputs, mWorkOutputs, count * factor);
+        ProcessChannelMode(mWorkInputs, mWorkOutputs, count * factor, true);
         // Every output group is written: the product worked on all of them.
         const int32_t written = std::max(outGroups, 1);
         for (int32_t g = 0; g < written; g++)
@@ -307,14 +307,12 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
                 for (int32_t c = 0; c < outCount; c++)
                     if (outputs[8 * g + c] != nullptr)
                         std::memset(outputs[8 * g + c], 0, static_cast<size_t>(count) * sizeof(float));
-        mInputsOwned = in != inputs;
-        ProcessChannelMode(in, outputs, count);
+        ProcessChannelMode(in, outputs, count, in != inputs);
         inputs = in;
     }
     else if (mAccumulating && mBlockChannelMode == 0)
     {
-        mInputsOwned = false;
-        ProcessChannelMode(inputs, outputs, count);
+        ProcessChannelMode(inputs, outputs, count, false);
     }
     else
     {
@@ -326,8 +324,7 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
             for (int32_t g = 0; g < maxGroups; g++)
                 for (int32_t c = 0; c < outCount; c++)
                     std::memset(mWorkInputs[8 * g + c], 0, static_cast<size_t>(count) * sizeof(float));
-        mInputsOwned = false;
-        ProcessChannelMode(inputs, mWorkInputs, count);
+        ProcessChannelMode(inputs, mWorkInputs, count, false);
         for (int32_t g = 0; g < maxGroups; g++)
             for (int32_t c = 0; c < outCount; c++)
             {
@@ -350,7 +347,7 @@ void ZpAudioPlugin::Pass(int32_t group, float* source, float* destination, int32
         line.Process(source, destination, count);
 }
 
-void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t count)
+void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t count, bool inputsOwned)
 {
     const int32_t mode = mBlockChannelMode;
     const int32_t inGroups = mBlockInGroups;
@@ -371,8 +368,6 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
         CopyGroups(outputs, outCopy, slots);
         in = inCopy;
         out = outCopy;
-    }
-    if (encode)
         for (int32_t g = 0; g < inGroups; g++)
         {
             float*& l = in[8 * g];
@@ -383,7 +378,7 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
             // pair of the group unless the inputs are already the pipeline's copies.
             float* mid = l;
             float* side = r;
-            if (!mInputsOwned && mode >= 3 && mode <= 6)
+            if (!inputsOwned && mode >= 3 && mode <= 6)
             {
                 mid = mEncodeScratch[2 * g].data();
                 side = mEncodeScratch[2 * g + 1].data();
@@ -407,14 +402,14 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
                 std::swap(out[8 * g], out[8 * g + 1]);
                 break;
             case 6:
-                CopySamples(r, side, count);
-                VectorScale(side, count, -1.0f);
+                ippsMulC_32f(r, -1.0f, side, count);
                 r = side;
                 break;
             default:
                 break;
             }
         }
+    }
 
     int32_t limit = std::max(mSubBlockLimit, 1);
     bool ramped = false;
