@@ -136,10 +136,20 @@ ZpAudioPlugin::ZpAudioPlugin()
 
 ZpAudioPlugin::~ZpAudioPlugin()
 {
-    // Adapters the plug-in does not own stay with their owners.
-    for (auto& adapter : mAdapters)
-        if (!adapter->mOwned)
-            adapter.release();
+    ClearAutomationAdapters();
+}
+
+void ZpAudioPlugin::RemoveAutomationAdapter(size_t i)
+{
+    if (!mAdapters[i]->mOwned)
+        mAdapters[i].release();
+    mAdapters.erase(mAdapters.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void ZpAudioPlugin::ClearAutomationAdapters()
+{
+    for (size_t i = mAdapters.size(); i-- > 0;)
+        RemoveAutomationAdapter(i);
 }
 
 void ZpAudioPlugin::SetFactoryPresets(std::unique_ptr<ZpXmlItem> document)
@@ -729,11 +739,7 @@ void ZpAudioPlugin::DestroyTemporaryAutomationAdapters()
         mKeyIndexBuilt = false;
         for (size_t i = mAdapters.size(); i-- > 0;)
             if (mAdapters[i]->mTemporary)
-            {
-                if (!mAdapters[i]->mOwned)
-                    mAdapters[i].release();
-                mAdapters.erase(mAdapters.begin() + static_cast<std::ptrdiff_t>(i));
-            }
+                RemoveAutomationAdapter(i);
         mInterpolation.clear();
         mInterpolated.clear();
     });

@@ -225,6 +225,8 @@ public:
     int32_t UpdateParameterMap();
     void NeedUpdateEditor(AutomationAdapter* adapter);
     void DestroyTemporaryAutomationAdapters();
+    // Removes every automation adapter, deleting the owned ones (the caller rebuilds the map).
+    void ClearAutomationAdapters();
     // Refreshes the editor controls of the adapters whose values changed (GUI thread).
     void DeliverEditorUpdates();
     bool InterpolationPrepare(int32_t count);
@@ -336,6 +338,8 @@ protected:
     void SetFactoryPresets(std::unique_ptr<ZpXmlItem> document);
 
     std::vector<std::unique_ptr<AutomationAdapter>> mAdapters;
+    // Removes adapter i; one the plug-in does not own stays with its owner.
+    void RemoveAutomationAdapter(size_t i);
     int32_t mTotalParameters = 0;
     int32_t mVisibleParameters = 0;
     std::atomic<bool> mAnyUpdatePending{false};

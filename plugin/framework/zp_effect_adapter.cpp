@@ -326,16 +326,6 @@ void ZpAudioEffectPluginToAudioPluginAdapter::CreateParameterAdapters()
         AddAutomationAdapter(new RecordAdapter(this, std::move(exposed)));
 }
 
-void ZpAudioEffectPluginToAudioPluginAdapter::ClearAutomationAdapters()
-{
-    for (size_t i = mAdapters.size(); i-- > 0;)
-    {
-        if (!mAdapters[i]->mOwned)
-            mAdapters[i].release();
-        mAdapters.pop_back();
-    }
-}
-
 void ZpAudioEffectPluginToAudioPluginAdapter::TakeOverBlockSizeLimit()
 {
     // A limit below one sample means none.

@@ -75,8 +75,6 @@ private:
     void StoreRecords(ZpSettingsDocument& document, bool store);
     // One adapter over the exposed scalar records of the description.
     void CreateParameterAdapters();
-    // Removes every automation adapter, deleting the owned ones.
-    void ClearAutomationAdapters();
     void TakeOverBlockSizeLimit();
 
     // The adapter registered under key 0 of the host, when it has a product; with
