@@ -156,3 +156,53 @@ public:
 private:
     std::atomic<std::thread::id>& mThread;
 };
+
+// The outgoing events of a host adapter. The thread running the current block (marked with a
+// ZpProcessingThreadGuard over GetProcessingThread()) queues without a lock into a queue that only
+// it touches; other threads queue under a lock, which the processing thread only tries when it takes
+// the events, so the audio thread never waits. Each queue holds Capacity events; more are dropped.
+template <class Event, int32_t Capacity>
+class ZpOutgoingEventQueue
+{
+public:
+    std::atomic<std::thread::id>& GetProcessingThread() { return mProcessingThread; }
+
+    // From any thread.
+    void Push(const Event& event)
+    {
+        if (ZpProcessingThreadGuard::IsCurrent(mProcessingThread))
+        {
+            if (mBlockCount < Capacity)
+                mBlock[mBlockCount++] = event;
+            return;
+        }
+        ZpLockGuard guard(mLock, -1);
+        if (mSharedCount < Capacity)
+            mShared[mSharedCount++] = event;
+    }
+
+    // On the processing thread: hands the block's own events, then those of other threads, to
+    // sink(Event&) and empties the queues. When another thread is queueing at this moment,
+    // its events wait for the next call.
+    template <class Sink>
+    void Take(Sink&& sink)
+    {
+        for (int32_t i = 0; i < mBlockCount; i++)
+            sink(mBlock[i]);
+        mBlockCount = 0;
+        if (mLock.Lock(0) != 0)
+            return;
+        for (int32_t i = 0; i < mSharedCount; i++)
+            sink(mShared[i]);
+        mSharedCount = 0;
+        mLock.Unlock();
+    }
+
+private:
+    std::atomic<std::thread::id> mProcessingThread{};
+    Event mBlock[Capacity]{};
+    int32_t mBlockCount = 0;
+    ZpLock mLock;
+    Event mShared[Capacity]{};
+    int32_t mSharedCount = 0;
+};

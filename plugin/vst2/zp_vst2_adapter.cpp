@@ -26,7 +26,6 @@ ZpAudioPluginVSTAdapter::ZpAudioPluginVSTAdapter(audioMasterCallback hostCallbac
     , mPlugin(plugin)
 {
     ZpPluginInstanceCreated();
-    std::memset(mQueue, 0, sizeof(mQueue));
     std::memset(mSending, 0, sizeof(mSending));
     std::memset(&mEvents, 0, sizeof(mEvents));
     if (mPlugin == nullptr)
@@ -287,7 +286,7 @@ VstInt32 ZpAudioPluginVSTAdapter::processEvents(VstEvents* events)
             return 1;
         // The host hands MIDI on its audio thread; what the plug-in sends back in answer goes with
         // the next block.
-        ZpProcessingThreadGuard processing(mProcessingThread);
+        ZpProcessingThreadGuard processing(mOutgoing.GetProcessingThread());
         if (VstTimeInfo* time = getTimeInfo(0x2E00))
         {
             if (std::isfinite(time->ppqPos))
@@ -379,7 +378,7 @@ void ZpAudioPluginVSTAdapter::PerformProcessing(float** inputs, float** outputs,
         if (count <= 0 || outputs == nullptr || mPlugin == nullptr)
             return;
         // This thread runs the block until the guard ends, also when something throws.
-        ZpProcessingThreadGuard processing(mProcessingThread);
+        ZpProcessingThreadGuard processing(mOutgoing.GetProcessingThread());
         ReadHostTime();
         // Regroup into eight slots per group; only the pointers the host declared are read.
         const int32_t w = std::clamp(mPlugin->mChannelsPerGroup, 1, 8);
@@ -424,17 +423,8 @@ void ZpAudioPluginVSTAdapter::process(float** inputs, float** outputs, VstInt32 
 
 void ZpAudioPluginVSTAdapter::SendQueuedEvents()
 {
-    int32_t count = mBlockQueued;
-    std::memcpy(mSending, mBlockQueue, static_cast<size_t>(count) * sizeof(VstMidiEvent));
-    mBlockQueued = 0;
-    // Another thread queueing at this moment: its events go with the next block.
-    if (mEventLock.Lock(0) == 0)
-    {
-        std::memcpy(mSending + count, mQueue, static_cast<size_t>(mQueued) * sizeof(VstMidiEvent));
-        count += mQueued;
-        mQueued = 0;
-        mEventLock.Unlock();
-    }
+    int32_t count = 0;
+    mOutgoing.Take([&](const VstMidiEvent& event) { mSending[count++] = event; });
     if (count == 0)
         return;
     // In ascending offsets, as hosts expect; events of equal offset keep their order.
@@ -499,27 +489,19 @@ void ZpAudioPluginVSTAdapter::GenerateMIDIEvent(int32_t delta, const uint8_t* by
 {
     if (bytes == nullptr)
         return;
-    if (ZpProcessingThreadGuard::IsCurrent(mProcessingThread))
-    {
-        // A block's worth at most; the rest of this block's events are dropped.
-        if (mBlockQueued < kMaxQueuedEvents)
-            FillMidiEvent(mBlockQueue[mBlockQueued++], delta, bytes);
-        return;
-    }
-    ZpLockGuard guard(mEventLock, -1);
-    if (mQueued < kMaxQueuedEvents)
-        FillMidiEvent(mQueue[mQueued++], delta, bytes);
+    mOutgoing.Push(MakeMidiEvent(delta, bytes));
 }
 
-void ZpAudioPluginVSTAdapter::FillMidiEvent(VstMidiEvent& event, int32_t delta, const uint8_t* bytes)
+VstMidiEvent ZpAudioPluginVSTAdapter::MakeMidiEvent(int32_t delta, const uint8_t* bytes)
 {
-    std::memset(&event, 0, sizeof(event));
+    VstMidiEvent event{};
     event.type = kVstMidiType;
     event.byteSize = sizeof(VstMidiEvent);
     event.deltaFrames = std::max(delta, 0);
     // A message is three bytes: reading a fourth could run past the caller's buffer.
     for (int i = 0; i < 3; i++)
         event.midiData[i] = static_cast<char>(bytes[i]);
+    return event;
 }
 
 void ZpAudioPluginVSTAdapter::PrepareProcessing()

@@ -4,9 +4,8 @@
 #include "core/zp_lock.h"
 #include "platform/vst2/zp_audio_effect.h"
 #include "plugin/framework/zp_audio_plugin.h"
+#include "plugin/framework/zp_framework_helpers.h"
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 namespace Vst2 {
@@ -58,21 +57,13 @@ private:
     void PerformProcessing(float** inputs, float** outputs, VstInt32 count, bool replacing);
     void ReadHostTime();
     void SendQueuedEvents();
-    static void FillMidiEvent(VstMidiEvent& event, int32_t delta, const uint8_t* bytes);
+    static VstMidiEvent MakeMidiEvent(int32_t delta, const uint8_t* bytes);
     void CopyText(char* target, const ZpString& text, size_t size);
 
     ZpAudioPlugin* mPlugin; // owns
     std::vector<uint8_t> mChunk;
     double mLastSongPosition = 0.0;
-    // Events generated on the thread that runs the current block go to its own queue, which no
-    // other thread touches; events from other threads go to the locked queue, which the processing
-    // thread only tries when it sends. The audio thread never waits.
-    std::atomic<std::thread::id> mProcessingThread{};
-    VstMidiEvent mBlockQueue[kMaxQueuedEvents];
-    int32_t mBlockQueued = 0;
-    ZpLock mEventLock;
-    VstMidiEvent mQueue[kMaxQueuedEvents];
-    int32_t mQueued = 0;
+    ZpOutgoingEventQueue<VstMidiEvent, kMaxQueuedEvents> mOutgoing;
     VstMidiEvent mSending[2 * kMaxQueuedEvents];
     struct
     {

@@ -44,8 +44,6 @@ ZpAudioPluginVST3Adapter::ZpAudioPluginVST3Adapter(ZpAudioPlugin* plugin)
 {
     // Counted from construction, so that the module stays while any object lives.
     ZpPluginInstanceCreated();
-    std::memset(static_cast<void*>(mQueue), 0, sizeof(mQueue));
-    std::memset(static_cast<void*>(mBlockQueue), 0, sizeof(mBlockQueue));
     setProcessContextRequirements(kNeedProjectTimeMusic | kNeedBarPositionMusic | kNeedCycleMusic | kNeedTempo |
                                   kNeedTimeSignature | kNeedTransportState);
     mSilent.assign(4096, 0.0f);
@@ -378,7 +376,7 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
         if (mPlugin == nullptr)
             return kResultOk;
         // This thread runs the block until the guard ends, also when something throws.
-        ZpProcessingThreadGuard processing(mProcessingThread);
+        ZpProcessingThreadGuard processing(mOutgoing.GetProcessingThread());
         // Parameter changes, also in a flush without samples: the last point of each queue.
         if (IParameterChanges* changes = data.inputParameterChanges)
         {
@@ -443,19 +441,7 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
         if (data.numInputs > 0 || data.numOutputs > 0)
             ProcessBuses(data);
         if (data.outputEvents != nullptr)
-        {
-            for (int32_t i = 0; i < mBlockQueued; i++)
-                data.outputEvents->addEvent(mBlockQueue[i]);
-            mBlockQueued = 0;
-            // Another thread queueing at this moment: its events go with the next block.
-            if (mEventLock.Lock(0) == 0)
-            {
-                for (int32_t i = 0; i < mQueued; i++)
-                    data.outputEvents->addEvent(mQueue[i]);
-                mQueued = 0;
-                mEventLock.Unlock();
-            }
-        }
+            mOutgoing.Take([&](Event& event) { data.outputEvents->addEvent(event); });
         return kResultOk;
     });
 }
@@ -702,15 +688,7 @@ void ZpAudioPluginVST3Adapter::GenerateMIDIEvent(int32_t delta, const uint8_t* b
             e.noteOff.velocity = static_cast<float>((bytes[2] & 0x7F) / 127.0);
             e.noteOff.noteId = -1;
         }
-        if (ZpProcessingThreadGuard::IsCurrent(mProcessingThread))
-        {
-            if (mBlockQueued < kMaxQueuedEvents)
-                mBlockQueue[mBlockQueued++] = e;
-            return;
-        }
-        ZpLockGuard guard(mEventLock, -1);
-        if (mQueued < kMaxQueuedEvents)
-            mQueue[mQueued++] = e;
+        mOutgoing.Push(e);
     });
 }
 

@@ -6,9 +6,8 @@
 #include "platform/vst3/zp_vst3_component.h"
 #include "platform/vst3/zp_vst3_controller.h"
 #include "plugin/framework/zp_audio_plugin.h"
+#include "plugin/framework/zp_framework_helpers.h"
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 class ZpAudioPluginVST3Adapter : public Vst3::Vst::AudioEffect,
@@ -92,15 +91,7 @@ private:
     bool mAutomating = false;
     int32_t mLastLatency = -1;
     int32_t mLastTail = 0;
-    // Events generated on the thread running process() go to its own queue, which no other
-    // thread touches; events from other threads go to the locked queue, which process() only
-    // tries. The audio thread never waits.
-    std::atomic<std::thread::id> mProcessingThread{};
-    Vst3::Vst::Event mBlockQueue[kMaxQueuedEvents];
-    int32_t mBlockQueued = 0;
-    ZpLock mEventLock;
-    Vst3::Vst::Event mQueue[kMaxQueuedEvents];
-    int32_t mQueued = 0;
+    ZpOutgoingEventQueue<Vst3::Vst::Event, kMaxQueuedEvents> mOutgoing;
     std::vector<float> mSilent;
     std::vector<float> mSpare;
 };
