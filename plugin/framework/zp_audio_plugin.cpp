@@ -117,9 +117,12 @@ int32_t ZpAudioPlugin::AutomationAdapter::SendAllAutomation()
 
 ZpAudioPlugin::ZpAudioPlugin()
 {
-    // The module's built-in factory presets; without them the list stays empty.
+    // The module's built-in factory presets; without them the list stays empty. The resource's
+    // stream is the module's one: instances made on two threads at once read it in turn.
+    static ZpLock sResourceLock;
     try
     {
+        ZpLockGuard guard(sResourceLock, -1);
         ZpResourceLibrary* resources = ZpGetModuleResourceLibrary(ZpModuleInstance.load());
         if (resources != nullptr && resources->HasResource("zppresets"))
         {
