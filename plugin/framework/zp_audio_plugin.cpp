@@ -173,7 +173,7 @@ void ZpAudioPlugin::LoadFactoryPresets(const ZpString& path)
 {
     try
     {
-        if (!path.IsEmpty() && !ZpPathExists(path))
+        if (!ZpPathExists(path))
             return;
         // Parsed aside, so that a damaged file keeps the presets there are.
         auto document = std::make_unique<ZpXmlItem>();
