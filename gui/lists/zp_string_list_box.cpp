@@ -124,9 +124,7 @@ void ZpStringListBoxWithTree::SelectValue(int32_t value)
     {
         if (mEntries[i].mValue != value)
             continue;
-        mCurrentNode = mEntries[i].mNode;
-        Repaint();
-        mCurrentItem = -1;
+        SetCurrentNode(mEntries[i].mNode);
         for (int32_t row = 0; row < mShownItems.GetCount(); row++)
         {
             if (mShownItems[row]->mUserData == i)
