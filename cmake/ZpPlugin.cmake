@@ -9,7 +9,13 @@
 #   VSTPluginMain and "main" (its alias), GetPluginFactory (undecorated on i686), InitDll, ExitDll,
 #   the product's interface function (default <Name>AudioEffectPluginInterface); on win32 also
 #   ZpLibraryDLLInitialize, natively ModuleEntry and ModuleExit.
-# The test "zp_exports_<Name>" reads the export table (or the dynamic symbols) of the file.
+# The VST 3 bundle is laid out beside it, as hosts and installers expect:
+#   vst3/<Name>.vst3/Contents/x86-win/<Name>.vst3       (win32)
+#   vst3/<Name>.vst3/Contents/x86_64-linux/<Name>.so    (native)
+# under the build folder; the target's properties ZP_VST3_BUNDLE and ZP_VST3_BINARY name the
+# bundle folder and the binary in it.
+# The tests "zp_exports_<Name>" and "zp_exports_<Name>_vst3" read the export table (or the dynamic
+# symbols) of the file and of the bundle's binary.
 
 set(ZP_PLUGIN_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
@@ -46,10 +52,31 @@ function(zp_add_plugin target)
         list(APPEND entries main ModuleEntry ModuleExit)
     endif()
 
+    if(ZP_WIN32)
+        set(architecture x86-win)
+        set(extension vst3)
+    else()
+        set(architecture "${CMAKE_SYSTEM_PROCESSOR}-linux")
+        set(extension so)
+    endif()
+    set(bundle "${CMAKE_BINARY_DIR}/vst3/${arg_NAME}.vst3")
+    set(binary "${bundle}/Contents/${architecture}/${arg_NAME}.${extension}")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${bundle}/Contents/${architecture}"
+        COMMAND "${CMAKE_COMMAND}" -E copy_if_different "$<TARGET_FILE:${target}>" "${binary}"
+        VERBATIM)
+    set_target_properties(${target} PROPERTIES ZP_VST3_BUNDLE "${bundle}" ZP_VST3_BINARY "${binary}")
+
     if(ZP_BUILD_TESTS)
-        add_test(NAME zp_exports_${arg_NAME}
-                 COMMAND bash "${ZP_PLUGIN_CMAKE_DIR}/zp_check_exports.sh" "$<TARGET_FILE:${target}>" ${entries})
-        set_tests_properties(zp_exports_${arg_NAME} PROPERTIES LABELS "build" TIMEOUT 60
-            ENVIRONMENT "OBJDUMP=${CMAKE_OBJDUMP}")
+        foreach(test IN ITEMS "" _vst3)
+            set(file "$<TARGET_FILE:${target}>")
+            if(test)
+                set(file "${binary}")
+            endif()
+            add_test(NAME zp_exports_${arg_NAME}${test}
+                     COMMAND bash "${ZP_PLUGIN_CMAKE_DIR}/zp_check_exports.sh" "${file}" ${entries})
+            set_tests_properties(zp_exports_${arg_NAME}${test} PROPERTIES LABELS "build" TIMEOUT 60
+                ENVIRONMENT "OBJDUMP=${CMAKE_OBJDUMP}")
+        endforeach()
     endif()
 endfunction()
