@@ -19,6 +19,42 @@
 
 set(ZP_PLUGIN_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
+# UndefinedBehaviorSanitizer's vptr check identifies a class by the address of its type
+# information. A host declares the plug-in interfaces itself, so inside a plug-in the check fails
+# at the host's first object (the application context, a parameter queue) and aborts the host.
+# Plug-in files, and the library code that calls host objects (the interface folders), are built
+# without that one check; every other sanitizer stays.
+set(ZP_NO_VPTR_SANITIZE)
+if(NOT ZP_WIN32 AND (ZP_SANITIZE OR ZP_BUILD_FUZZ))
+    set(ZP_NO_VPTR_SANITIZE -fno-sanitize=vptr)
+endif()
+set(ZP_PLUGIN_INTERFACE_FOLDERS platform/vst2 platform/vst3 plugin/vst2 plugin/vst3 plugin/editor)
+
+# Called once by the top level after the library's folders have added their sources.
+function(zp_plugin_interface_flags)
+    if(NOT ZP_NO_VPTR_SANITIZE)
+        return()
+    endif()
+    get_target_property(srcs ZpLibrary SOURCES)
+    set(interface_srcs)
+    foreach(folder IN LISTS ZP_PLUGIN_INTERFACE_FOLDERS)
+        foreach(f IN LISTS srcs)
+            if(f MATCHES "^${PROJECT_SOURCE_DIR}/${folder}/")
+                list(APPEND interface_srcs "${f}")
+            endif()
+        endforeach()
+    endforeach()
+    if(interface_srcs)
+        set_property(SOURCE ${interface_srcs} DIRECTORY "${PROJECT_SOURCE_DIR}"
+            APPEND PROPERTY COMPILE_OPTIONS ${ZP_NO_VPTR_SANITIZE})
+    endif()
+    foreach(layer ZpVst2 ZpVst3)
+        if(TARGET ${layer})
+            target_compile_options(${layer} PRIVATE ${ZP_NO_VPTR_SANITIZE})
+        endif()
+    endforeach()
+endfunction()
+
 function(zp_add_plugin target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;INTERFACE_FUNCTION" "SOURCES;LIBRARIES")
     if(NOT arg_NAME)
@@ -31,6 +67,7 @@ function(zp_add_plugin target)
     add_library(${target} SHARED ${arg_SOURCES})
     target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} ZpLibrary)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${arg_NAME}" PREFIX "")
+    target_compile_options(${target} PRIVATE ${ZP_NO_VPTR_SANITIZE})
 
     set(entries VSTPluginMain GetPluginFactory InitDll ExitDll ${arg_INTERFACE_FUNCTION})
     if(ZP_WIN32)
