@@ -14,7 +14,9 @@
 #include <vector>
 
 namespace foreign {
-namespace {
+
+// The interface types have external linkage: for a type local to this file the optimiser knows
+// every implementation (none of the plug-in's) and would turn calls into pure-virtual calls.
 
 using tresult = std::int32_t;
 using uint32 = std::uint32_t;
@@ -357,14 +359,14 @@ struct Effect
     char future[56];
 };
 
-std::intptr_t hostCallback(Effect*, int32 opcode, int32, std::intptr_t, void*, float)
+static std::intptr_t hostCallback(Effect*, int32 opcode, int32, std::intptr_t, void*, float)
 {
     return opcode == 1 ? 2400 : 0; // the host's interface version
 }
 
 constexpr int32 kFrames = 256;
 
-bool fail(const char* what)
+static bool fail(const char* what)
 {
     std::fprintf(stderr, "foreign host: %s\n", what);
     return false;
@@ -372,7 +374,7 @@ bool fail(const char* what)
 
 // A constant input: after the plug-in's latency the output must carry signal, and every sample
 // must be finite.
-bool checkOutput(const std::vector<std::vector<float>>& out, const char* iface)
+static bool checkOutput(const std::vector<std::vector<float>>& out, const char* iface)
 {
     bool signal = false;
     for (const std::vector<float>& channel : out)
@@ -388,7 +390,7 @@ bool checkOutput(const std::vector<std::vector<float>>& out, const char* iface)
     return true;
 }
 
-bool runVst2(void* library)
+static bool runVst2(void* library)
 {
     auto entry = reinterpret_cast<Effect* (*)(HostCallback)>(dlsym(library, "VSTPluginMain"));
     if (entry == nullptr)
@@ -413,7 +415,7 @@ bool runVst2(void* library)
     return checkOutput(out, "VST 2");
 }
 
-bool processVst3(Component* component, AudioProcessor* processor, EditController* controller)
+static bool processVst3(Component* component, AudioProcessor* processor, EditController* controller)
 {
     ProcessSetup setup{0, 0, kFrames, 48000.0};
     if (processor->setupProcessing(setup) != kResultOk)
@@ -480,7 +482,7 @@ bool processVst3(Component* component, AudioProcessor* processor, EditController
     return checkOutput(samples[1], "VST 3");
 }
 
-bool runVst3(void* library)
+static bool runVst3(void* library)
 {
     auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library, "ModuleEntry"));
     auto moduleExit = reinterpret_cast<bool (*)()>(dlsym(library, "ModuleExit"));
@@ -531,7 +533,6 @@ bool runVst3(void* library)
     return ok;
 }
 
-} // namespace
 } // namespace foreign
 
 int main(int argc, char** argv)
