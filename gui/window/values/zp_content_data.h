@@ -65,7 +65,7 @@ public:
     uint8_t mImageOpacity = 255;
     int32_t mImageColorIndex = 1;
     int32_t mImageKind = kImageIcon;
-    intptr_t mImage = 0;        // standard index, or the icon bitmap / image function pointer
+    intptr_t mImage = 0;         // standard index, or the icon bitmap / image function pointer
     int32_t mImagePlacement = 1; // 0 right of the text, 1 left, 2 below, 3 above
     int32_t mTextImageSpacing = 0;
     int16_t mMarginX = 0;

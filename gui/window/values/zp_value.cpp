@@ -189,7 +189,8 @@ T toNumber(double v)
             return 0;
         const double lo = static_cast<double>(std::numeric_limits<T>::min());
         // The largest double below 2^63 for int64; exact for the narrower types.
-        const double hi = std::is_same_v<T, int64_t> ? 9223372036854774784.0 : static_cast<double>(std::numeric_limits<T>::max());
+        const double hi =
+            std::is_same_v<T, int64_t> ? 9223372036854774784.0 : static_cast<double>(std::numeric_limits<T>::max());
         return static_cast<T>(v < lo ? lo : (v > hi ? hi : v));
     }
 }
@@ -221,18 +222,8 @@ ZpValueNumber<T, U, IsInteger>::ZpValueNumber(const ZpValueRef<T>& storage, T mi
 {
     ZpTakeValueRef(mStorage, storage);
     const bool own = mStorage.mTarget == &mStorage.mValue;
-    T& n = *mStorage.mTarget;
-    if (n > mMaximum)
-    {
-        n = mMaximum;
-        mStorage.mModified = 1;
-    }
-    if (n < mMinimum)
-    {
-        n = mMinimum;
-        mStorage.mModified = 1;
-    }
-    mDefault = own ? storage.mValue : n;
+    ClampToRange();
+    mDefault = own ? storage.mValue : GetNumber();
     if constexpr (kIsReal<T>)
     {
         mStep = (mMaximum - mMinimum) * static_cast<T>(0.001);
@@ -440,15 +431,22 @@ bool ZpValueNumber<T, U, IsInteger>::Assign(T number)
 template <class T, class U, int IsInteger>
 void ZpValueNumber<T, U, IsInteger>::Clamp()
 {
-    T& n = *mStorage.mTarget;
     if constexpr (kIsReal<T>)
     {
+        T& n = *mStorage.mTarget;
         if (std::isnan(n))
         {
             n = std::isnan(mDefault) ? mMinimum : mDefault;
             mStorage.mModified = 1;
         }
     }
+    ClampToRange();
+}
+
+template <class T, class U, int IsInteger>
+void ZpValueNumber<T, U, IsInteger>::ClampToRange()
+{
+    T& n = *mStorage.mTarget;
     if (n > mMaximum)
     {
         n = mMaximum;

@@ -171,6 +171,8 @@ protected:
     ZpString FormatNumber(T number) const;
     // The number at x of the range (integer forms: nearest).
     T NumberAt(double x) const;
+    // Moves the number into [minimum, maximum] (modified set when it moves).
+    void ClampToRange();
 
     ZpValueRef<T> mStorage;
     T mMinimum{};

@@ -79,15 +79,17 @@ void addStandardCreators()
     const double f01 = static_cast<double>(0.1f);
     ZpValueCreators::AddCreator(makeCreator<ZpValueInt>("int", [] { return new ZpValueInt(); }));
     ZpValueCreators::AddCreator(makeCreator<ZpValueInt>("int32", [] { return new ZpValueInt(); }));
-    ZpValueCreators::AddCreator(makeCreator<ZpValueInt64>(
-        "int64", [] { return new ZpValueInt64(ZpValueRef<int64_t>::Own(0), 0, 100); }));
-    ZpValueCreators::AddCreator(makeCreator<ZpValueInt16>(
-        "int16", [] { return new ZpValueInt16(ZpValueRef<int16_t>::Own(0), 0, 100); }));
+    ZpValueCreators::AddCreator(
+        makeCreator<ZpValueInt64>("int64", [] { return new ZpValueInt64(ZpValueRef<int64_t>::Own(0), 0, 100); }));
+    ZpValueCreators::AddCreator(
+        makeCreator<ZpValueInt16>("int16", [] { return new ZpValueInt16(ZpValueRef<int16_t>::Own(0), 0, 100); }));
     ZpValueCreators::AddCreator(
         makeCreator<ZpValueFloat>("float", [] { return new ZpValueFloat(ZpValueRef<float>::Own(0), 0, 100); }));
-    ZpValueCreators::AddCreator(makeCreator<ZpValueDouble>("double", [] { return new ZpValueDouble(R::Own(0), 0, 100); }));
+    ZpValueCreators::AddCreator(
+        makeCreator<ZpValueDouble>("double", [] { return new ZpValueDouble(R::Own(0), 0, 100); }));
     ZpValueCreators::AddCreator(makeCreator<ZpValueStepDouble>("stepdouble", [] { return new ZpValueStepDouble(); }));
-    ZpValueCreators::AddCreator(makeCreator<ZpValuePercents>("percents", [] { return new ZpValuePercents(R::Own(0), 0, 1); }));
+    ZpValueCreators::AddCreator(
+        makeCreator<ZpValuePercents>("percents", [] { return new ZpValuePercents(R::Own(0), 0, 1); }));
     ZpValueCreators::AddCreator(makeCreator<ZpValueSignalGeneratorShape>("signalgeneratorshape", [] {
         return new ZpValueSignalGeneratorShape(R::Own(ZpGetDefaultSignalShapePosition()), 0, 15);
     }));
@@ -110,7 +112,8 @@ void addStandardCreators()
         v->SetSteps(f001, f01);
         return v;
     }));
-    ZpValueCreators::AddCreator(makeCreator<ZpValuePitch>("pitch", [] { return new ZpValuePitch(R::Own(1), 0.25, 4); }));
+    ZpValueCreators::AddCreator(
+        makeCreator<ZpValuePitch>("pitch", [] { return new ZpValuePitch(R::Own(1), 0.25, 4); }));
     ZpValueCreators::AddCreator(makeCreator<ZpValueTimeMS>("timems", [=] {
         auto* v = new ZpValueTimeMS(R::Own(1), 0, 1);
         v->SetSteps(f0001, f001);

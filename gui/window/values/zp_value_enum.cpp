@@ -25,29 +25,37 @@ int32_t clipIndex(int64_t index, int32_t count)
 
 } // namespace
 
-// ---------------------------------------------------------------- enumerations
+// ---------------------------------------------------------------- index base
 
-template <class E>
-ZpValueEnum<E>::ZpValueEnum(const ZpValueRef<int32_t>& storage)
+void ZpValueIndex::TakeStorage(const ZpValueRef<int32_t>& storage, int32_t count)
 {
     ZpTakeValueRef(mStorage, storage);
-    *mStorage.mTarget = clipIndex(*mStorage.mTarget, GetValueCount());
+    *mStorage.mTarget = clipIndex(*mStorage.mTarget, count);
     mStorage.mModified = 1;
     mDefault = *mStorage.mTarget;
 }
 
-template <class E>
-bool ZpValueEnum<E>::SetDefault()
+bool ZpValueIndex::Select(int32_t index)
 {
     mStorage.mModified = 1;
-    const bool changed = mDefault != *mStorage.mTarget;
-    *mStorage.mTarget = mDefault;
+    const bool changed = index != *mStorage.mTarget;
+    *mStorage.mTarget = index;
+    return changed;
+}
+
+bool ZpValueIndex::Move(int64_t index)
+{
+    return Select(clipIndex(index, GetValueCount()));
+}
+
+bool ZpValueIndex::SetDefault()
+{
+    const bool changed = Select(mDefault);
     Clamp();
     return changed;
 }
 
-template <class E>
-void ZpValueEnum<E>::Load(ZpXmlItem& item)
+void ZpValueIndex::Load(ZpXmlItem& item)
 {
     if (item.HasAttribute(GetName()))
         SetText(item.GetFoundAttribute());
@@ -56,51 +64,12 @@ void ZpValueEnum<E>::Load(ZpXmlItem& item)
     Clamp();
 }
 
-template <class E>
-void ZpValueEnum<E>::LoadDefinition(ZpXmlItem& item)
+ZpContent ZpValueIndex::GetDisplayContentFrom01(double x) const
 {
-    ZpValue::LoadDefinition(item);
-    const bool hasDefault = item.HasAttribute("default");
-    if (hasDefault)
-    {
-        mDefault = ZpParseIdentifier(kSet, item.GetFoundAttribute());
-        *mStorage.mTarget = mDefault;
-        mStorage.mModified = 1;
-    }
-    if (item.HasAttribute("value"))
-    {
-        *mStorage.mTarget = ZpParseIdentifier(kSet, item.GetFoundAttribute());
-        mStorage.mModified = 1;
-        if (!hasDefault)
-            mDefault = *mStorage.mTarget;
-    }
-    Clamp();
+    return ZpContent(GetEntry(static_cast<int32_t>(indexAt(x, GetValueCount() - 1))));
 }
 
-template <class E>
-ZpString ZpValueEnum<E>::FormatValue() const
-{
-    return ZpGetIdentifier(kSet, GetIndex());
-}
-
-template <class E>
-ZpContent ZpValueEnum<E>::GetDisplayContentFrom01(double x) const
-{
-    return ZpContent(ZpGetIdentifier(kSet, static_cast<int32_t>(indexAt(x, GetValueCount() - 1))));
-}
-
-template <class E>
-bool ZpValueEnum<E>::ParseDisplayText(const ZpString& text)
-{
-    const int32_t index = ZpParseIdentifier(kSet, text);
-    mStorage.mModified = 1;
-    const bool changed = index != *mStorage.mTarget;
-    *mStorage.mTarget = index;
-    return changed;
-}
-
-template <class E>
-void ZpValueEnum<E>::Clamp()
+void ZpValueIndex::Clamp()
 {
     const int32_t clipped = clipIndex(*mStorage.mTarget, GetValueCount());
     if (clipped != *mStorage.mTarget)
@@ -110,62 +79,60 @@ void ZpValueEnum<E>::Clamp()
     }
 }
 
-template <class E>
-bool ZpValueEnum<E>::Move(int64_t index)
-{
-    const int32_t old = *mStorage.mTarget;
-    *mStorage.mTarget = clipIndex(index, GetValueCount());
-    mStorage.mModified = 1;
-    return *mStorage.mTarget != old;
-}
-
-template <class E>
-bool ZpValueEnum<E>::AddScaledSteps(int32_t count, int32_t /*exponent*/)
+bool ZpValueIndex::AddScaledSteps(int32_t count, int32_t /*exponent*/)
 {
     return Move(static_cast<int64_t>(GetIndex()) + count);
 }
 
-template <class E>
-bool ZpValueEnum<E>::AddSteps(int32_t count)
+bool ZpValueIndex::AddSteps(int32_t count)
 {
     return Move(static_cast<int64_t>(GetIndex()) + count);
 }
 
-template <class E>
-double ZpValueEnum<E>::Get01() const
+double ZpValueIndex::Get01() const
 {
     const int32_t last = GetValueCount() - 1;
     return last > 0 ? static_cast<double>(GetIndex()) / last : 0.0;
 }
 
-template <class E>
-bool ZpValueEnum<E>::Set01(double x)
+bool ZpValueIndex::Set01(double x)
 {
-    // The index before clipping decides whether it changed.
-    const int32_t last = GetValueCount() - 1;
-    const double v = std::trunc(x * last + 0.5);
-    const int32_t old = GetIndex();
-    const bool changed = !(v == static_cast<double>(old));
+    // Whether it changed is decided before clipping.
+    const double v = std::trunc(x * (GetValueCount() - 1) + 0.5);
+    const bool changed = !(v == static_cast<double>(GetIndex()));
     Move(v == v ? static_cast<int64_t>(std::fmax(std::fmin(v, 1e9), -1e9)) : 0);
     return changed;
 }
 
-template <class E>
-int32_t ZpValueEnum<E>::GetValueCount() const
+ZpContent ZpValueIndex::GetIndexDisplayContent(int32_t index) const
 {
-    return ZpGetIdentifierCount(kSet);
+    return ZpContent(GetEntry(clipIndex(index, GetValueCount())));
 }
 
-template <class E>
-ZpContent ZpValueEnum<E>::GetIndexDisplayContent(int32_t index) const
-{
-    return ZpContent(ZpGetIdentifier(kSet, clipIndex(index, GetValueCount())));
-}
-
-template <class E>
-bool ZpValueEnum<E>::SetIndex(int32_t index)
+bool ZpValueIndex::SetIndex(int32_t index)
 {
     return Move(index);
+}
+
+// ---------------------------------------------------------------- enumerations
+
+template <class E>
+void ZpValueEnum<E>::LoadDefinition(ZpXmlItem& item)
+{
+    ZpValue::LoadDefinition(item);
+    const bool hasDefault = item.HasAttribute("default");
+    if (hasDefault)
+    {
+        mDefault = ZpParseIdentifier(kSet, item.GetFoundAttribute());
+        Select(mDefault);
+    }
+    if (item.HasAttribute("value"))
+    {
+        Select(ZpParseIdentifier(kSet, item.GetFoundAttribute()));
+        if (!hasDefault)
+            mDefault = GetIndex();
+    }
+    Clamp();
 }
 
 template class ZpValueEnum<ZpStdBitmap>;
@@ -187,17 +154,6 @@ template class ZpValueEnum<ZpLocale::Country>;
 // ---------------------------------------------------------------- lists
 
 template <class Item, class Items, class Index>
-ZpValueList<Item, Items, Index>::ZpValueList(const ZpValueRef<int32_t>& storage, Storage items, int32_t count)
-    : mItems(items)
-    , mCount(count > 0 ? count : 0)
-{
-    ZpTakeValueRef(mStorage, storage);
-    *mStorage.mTarget = mCount == 0 ? 0 : clipIndex(*mStorage.mTarget, mCount);
-    mStorage.mModified = 1;
-    mDefault = *mStorage.mTarget;
-}
-
-template <class Item, class Items, class Index>
 ZpString ZpValueList<Item, Items, Index>::GetEntry(int32_t index) const
 {
     if (index < 0 || index >= mCount || mItems == nullptr)
@@ -209,110 +165,12 @@ ZpString ZpValueList<Item, Items, Index>::GetEntry(int32_t index) const
 }
 
 template <class Item, class Items, class Index>
-bool ZpValueList<Item, Items, Index>::SetDefault()
-{
-    mStorage.mModified = 1;
-    const bool changed = mDefault != *mStorage.mTarget;
-    *mStorage.mTarget = mDefault;
-    Clamp();
-    return changed;
-}
-
-template <class Item, class Items, class Index>
-void ZpValueList<Item, Items, Index>::Load(ZpXmlItem& item)
-{
-    if (item.HasAttribute(GetName()))
-        SetText(item.GetFoundAttribute());
-    else
-        SetDefault();
-    Clamp();
-}
-
-template <class Item, class Items, class Index>
-ZpString ZpValueList<Item, Items, Index>::FormatValue() const
-{
-    return GetEntry(GetIndex());
-}
-
-template <class Item, class Items, class Index>
-ZpContent ZpValueList<Item, Items, Index>::GetDisplayContentFrom01(double x) const
-{
-    return ZpContent(GetEntry(static_cast<int32_t>(indexAt(x, mCount - 1))));
-}
-
-template <class Item, class Items, class Index>
 bool ZpValueList<Item, Items, Index>::ParseDisplayText(const ZpString& text)
 {
     for (int32_t i = 0; i < mCount; ++i)
-    {
         if (GetEntry(i).CompareNoCase(text) == 0)
-        {
-            mStorage.mModified = 1;
-            const bool changed = i != *mStorage.mTarget;
-            *mStorage.mTarget = i;
-            return changed;
-        }
-    }
+            return Select(i);
     return false;
-}
-
-template <class Item, class Items, class Index>
-void ZpValueList<Item, Items, Index>::Clamp()
-{
-    const int32_t clipped = mCount == 0 ? 0 : clipIndex(*mStorage.mTarget, mCount);
-    if (clipped != *mStorage.mTarget)
-    {
-        *mStorage.mTarget = clipped;
-        mStorage.mModified = 1;
-    }
-}
-
-template <class Item, class Items, class Index>
-bool ZpValueList<Item, Items, Index>::Move(int64_t index)
-{
-    const int32_t old = *mStorage.mTarget;
-    *mStorage.mTarget = mCount == 0 ? 0 : clipIndex(index, mCount);
-    mStorage.mModified = 1;
-    return *mStorage.mTarget != old;
-}
-
-template <class Item, class Items, class Index>
-bool ZpValueList<Item, Items, Index>::AddScaledSteps(int32_t count, int32_t /*exponent*/)
-{
-    return Move(static_cast<int64_t>(GetIndex()) + count);
-}
-
-template <class Item, class Items, class Index>
-bool ZpValueList<Item, Items, Index>::AddSteps(int32_t count)
-{
-    return Move(static_cast<int64_t>(GetIndex()) + count);
-}
-
-template <class Item, class Items, class Index>
-double ZpValueList<Item, Items, Index>::Get01() const
-{
-    return mCount > 1 ? static_cast<double>(GetIndex()) / (mCount - 1) : 0.0;
-}
-
-template <class Item, class Items, class Index>
-bool ZpValueList<Item, Items, Index>::Set01(double x)
-{
-    const double v = std::trunc((mCount - 1) * x + 0.5);
-    const bool changed = !(v == static_cast<double>(GetIndex()));
-    Move(v == v ? static_cast<int64_t>(std::fmax(std::fmin(v, 1e9), -1e9)) : 0);
-    return changed;
-}
-
-template <class Item, class Items, class Index>
-ZpContent ZpValueList<Item, Items, Index>::GetIndexDisplayContent(int32_t index) const
-{
-    return ZpContent(GetEntry(index));
-}
-
-template <class Item, class Items, class Index>
-bool ZpValueList<Item, Items, Index>::SetIndex(int32_t index)
-{
-    return Move(index);
 }
 
 template class ZpValueList<char*, char**, int>;

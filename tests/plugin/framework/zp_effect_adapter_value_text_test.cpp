@@ -44,7 +44,8 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, GainTextsReadAsGains)
         double mNormalised; // of the gain 0..2
     };
     const Case cases[] = {
-        {"silence", 0.0}, {"-inf", 0.0}, {"-inf dB", 0.0}, {"0 dB", 0.5}, {"0.00", 0.5}, {"6.0206", 1.0}, {"-6.0206", 0.25},
+        {"silence", 0.0}, {"-inf", 0.0},   {"-inf dB", 0.0},  {"0 dB", 0.5},
+        {"0.00", 0.5},    {"6.0206", 1.0}, {"-6.0206", 0.25},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(p.mPlugin->ParseParameterValueName(ZpTestProduct::kPan, c.mText), c.mNormalised, 1e-5) << c.mText;

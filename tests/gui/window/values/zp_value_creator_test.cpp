@@ -14,7 +14,8 @@
 
 namespace {
 
-std::unique_ptr<ZpValue> create(const char* type, std::initializer_list<std::pair<const char*, const char*>> attributes = {})
+std::unique_ptr<ZpValue> create(const char* type,
+                                std::initializer_list<std::pair<const char*, const char*>> attributes = {})
 {
     ZpXmlItem item;
     item.SetName("value");

@@ -173,7 +173,7 @@ TEST(ZpValueList, EntriesOfLiteralsAndStringLists)
     EXPECT_TRUE(v.SetIndex(7));
     EXPECT_EQ(v.GetIndex(), 2);
     EXPECT_EQ(utf8(v.GetText()), "High");
-    EXPECT_EQ(shown(v.GetIndexDisplayContent(5)), "");
+    EXPECT_EQ(shown(v.GetIndexDisplayContent(5)), "High") << "clamped into the list";
     EXPECT_EQ(shown(v.GetDisplayContentFrom01(0.4)), "Mid");
     ZpXmlItem item;
     v.Store(item);

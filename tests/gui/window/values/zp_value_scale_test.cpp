@@ -74,7 +74,8 @@ TEST(ZpValueScale, TextsStorageAndIndexAreTheInnerValues)
     view.SetDisplayText("-12 dB");
     ZpXmlItem item;
     view.Store(item);
-    EXPECT_EQ(item.GetAttribute("value", "").ToUTF8String(), ZpString::FromDouble(volume->GetNumber(), 12).ToUTF8String());
+    EXPECT_EQ(item.GetAttribute("value", "").ToUTF8String(),
+              ZpString::FromDouble(volume->GetNumber(), 12).ToUTF8String());
     EXPECT_EQ(view.GetValueCount(), volume->GetValueCount());
     EXPECT_EQ(view.GetMenuColumnCount(), 0);
     // Ownership: a view without it leaves the inner value alive (the sanitizer build checks both).

@@ -79,15 +79,16 @@ TEST(ZpValueNumber, StepsTable)
         int32_t mInteger;  // int32 0..100 afterwards
     };
     const Case cases[] = {
-        {50, 5, -100, 50.5, 51},  {50, -5, -100, 49.5, 49}, {50, 0, -100, 50, 50},    {50, 1, 2, 50.4, 54},
-        {50, 1, 5, 51, 60},       {50, -3, 0, 49.7, 47},    {50, 1, -1, 50.05, 50},   {99.95, 1, -100, 100, 100},
-        {0, -1, -100, 0, 0},      {50, 1, 40, 51, 60},      {50, INT32_MAX, 0, 100, 100},
+        {50, 5, -100, 50.5, 51}, {50, -5, -100, 49.5, 49}, {50, 0, -100, 50, 50},        {50, 1, 2, 50.4, 54},
+        {50, 1, 5, 51, 60},      {50, -3, 0, 49.7, 47},    {50, 1, -1, 50.05, 50},       {99.95, 1, -100, 100, 100},
+        {0, -1, -100, 0, 0},     {50, 1, 40, 51, 60},      {50, INT32_MAX, 0, 100, 100},
     };
     for (const Case& c : cases)
     {
         ZpValueDouble real = makeDouble(c.mStart, 0.0, 100.0);
         ZpValueInt integer(ZpValueRef<int32_t>::Own(static_cast<int32_t>(c.mStart)), 0, 100);
-        const bool realChanged = c.mExponent == -100 ? real.AddSteps(c.mCount) : real.AddScaledSteps(c.mCount, c.mExponent);
+        const bool realChanged =
+            c.mExponent == -100 ? real.AddSteps(c.mCount) : real.AddScaledSteps(c.mCount, c.mExponent);
         const bool intChanged =
             c.mExponent == -100 ? integer.AddSteps(c.mCount) : integer.AddScaledSteps(c.mCount, c.mExponent);
         EXPECT_NEAR(real.GetNumber(), c.mReal, 1e-9) << c.mStart << " " << c.mCount << " " << c.mExponent;
@@ -226,9 +227,9 @@ TEST(ZpValueNumber, LoadOfBadAndMissingAttributes)
         int32_t mInteger;  // int32 the same
     };
     const Case cases[] = {
-        {nullptr, 2.0, 2.0f, 2},  {"7.5", 7.5, 7.5f, 7},     {"abc", 4.0, 4.0f, 4},   {"inf", 2.0, 2.0f, 4},
-        {"-nan", 2.0, 2.0f, 4},   {"1e999", 2.0, 2.0f, 1},   {"1e39", 1e39, 2.0f, 1}, {"50", 50.0, 50.0f, 50},
-        {"3 ", 3.0, 3.0f, 3},      {" 3", 4.0, 4.0f, 4},    {"-", 4.0, 4.0f, 4},
+        {nullptr, 2.0, 2.0f, 2}, {"7.5", 7.5, 7.5f, 7},   {"abc", 4.0, 4.0f, 4},   {"inf", 2.0, 2.0f, 4},
+        {"-nan", 2.0, 2.0f, 4},  {"1e999", 2.0, 2.0f, 1}, {"1e39", 1e39, 2.0f, 1}, {"50", 50.0, 50.0f, 50},
+        {"3 ", 3.0, 3.0f, 3},    {" 3", 4.0, 4.0f, 4},    {"-", 4.0, 4.0f, 4},
     };
     for (const Case& c : cases)
     {
@@ -302,15 +303,20 @@ TEST(ZpValueNumber, DisplayTextsReadBack)
         const char* mPattern;
         const char* mText;
         bool mChanged;
-        double mReal; // double 0..100 holding 10
+        double mReal;     // double 0..100 holding 10
         int32_t mInteger; // int32 0..100 holding 10
     };
     const Case cases[] = {
-        {"{0;.2} dB", "3.5 dB", true, 3.5, 3},   {"{0;.2} dB", "3.5", true, 3.5, 3},
-        {"{0;.2} dB", "abc", false, 10, 10},     {"{0;.2} dB", "", false, 10, 10},
-        {"{0}", "250", true, 100, 100},          {"{0}", "-3", true, 0, 0},
-        {"{0}", "word", false, 10, 10},          {"{0x}", "1F", true, 31, 31},
-        {"{0x}", "0x1F", true, 0, 0},            {"{0x}", "zz", false, 10, 10},
+        {"{0;.2} dB", "3.5 dB", true, 3.5, 3},
+        {"{0;.2} dB", "3.5", true, 3.5, 3},
+        {"{0;.2} dB", "abc", false, 10, 10},
+        {"{0;.2} dB", "", false, 10, 10},
+        {"{0}", "250", true, 100, 100},
+        {"{0}", "-3", true, 0, 0},
+        {"{0}", "word", false, 10, 10},
+        {"{0x}", "1F", true, 31, 31},
+        {"{0x}", "0x1F", true, 0, 0},
+        {"{0x}", "zz", false, 10, 10},
         {"{0} of 100", "12 of 100", true, 12, 12},
     };
     for (const Case& c : cases)

@@ -37,11 +37,11 @@ std::vector<Family> families()
     return {
         {"percents", [] { return new ZpValuePercents(R::Own(0), 0, 1); }, {0.0, 0.005, 0.25, 1.0}, 1e-4},
         {"stepdouble", [] { return new ZpValueStepDouble(); }, {0.0, 12.34, 100.0}, 1e-12},
-        {"steppercents",
-         [] { return new ZpValueStepPercents(R::Own(0), 0.05, 0.0, 1.0); },
-         {0.0, 0.35, 1.0},
+        {"steppercents", [] { return new ZpValueStepPercents(R::Own(0), 0.05, 0.0, 1.0); }, {0.0, 0.35, 1.0}, 1e-12},
+        {"shape",
+         [] { return new ZpValueSignalGeneratorShape(R::Own(0), 0, 15); },
+         {0.0, 2.25, 5.0, 14.99, 15.0},
          1e-12},
-        {"shape", [] { return new ZpValueSignalGeneratorShape(R::Own(0), 0, 15); }, {0.0, 2.25, 5.0, 14.99, 15.0}, 1e-12},
         {"degrees", [] { return new ZpValueDegreesFrom01(R::Own(0), 0, 1); }, {0.0, 0.25, 0.5, 1.0}, 1e-12},
         {"frequency",
          [] { return new ZpValueFrequency(R::Own(1000), 20, 20000); },
@@ -75,7 +75,8 @@ TEST(ZpValueUnits, EveryDisplayTextReadsBack)
             v->SetDefault();
             v->AddSteps(3);
             v->SetDisplayText(text);
-            EXPECT_NEAR(v->GetNumber(), n, f.mTolerance * std::fmax(1.0, std::fabs(n))) << f.mName << ": " << utf8(text);
+            EXPECT_NEAR(v->GetNumber(), n, f.mTolerance * std::fmax(1.0, std::fabs(n)))
+                << f.mName << ": " << utf8(text);
             // What the 0..1 view shows reads back to the same place.
             const double x = v->Get01();
             const ZpString at = v->GetDisplayContentFrom01(x)->mText;
@@ -201,8 +202,8 @@ TEST(ZpValueUnits, GridClamping)
     ZpValueStepDouble v(R::Own(0), 0.25, -1.0, 1.0);
     EXPECT_EQ(v.GetStep(), 0.25);
     EXPECT_EQ(v.GetPageStep(), 2.5);
-    for (const Case& c : {Case{0.37, 0.25}, Case{0.38, 0.5}, Case{-0.13, -0.25}, Case{0.125, 0.25}, Case{5.0, 1.0},
-                          Case{-0.124, 0.0}})
+    for (const Case& c :
+         {Case{0.37, 0.25}, Case{0.38, 0.5}, Case{-0.13, -0.25}, Case{0.125, 0.25}, Case{5.0, 1.0}, Case{-0.124, 0.0}})
     {
         v.SetNumber(c.mNumber);
         v.Clamp();
