@@ -74,4 +74,28 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, TextsWithoutANumberLeaveTheParamet
     EXPECT_NEAR(p.mPlugin->ParseParameterValueName(ZpTestProduct::kPan, "quiet"), 0.4, 1e-12);
 }
 
+// The generic adapter reads a normalised number and keeps its value for other texts.
+class HeldAdapter : public ZpAudioPlugin::AutomationAdapter
+{
+public:
+    HeldAdapter() { mParameterCount = 1; }
+    double GetValue(int32_t) override { return 0.4; }
+};
+
+class BarePlugin : public ZpAudioPlugin
+{
+public:
+    void Process(float**, float**, int32_t) override {}
+};
+
+TEST(ZpAudioPlugin, GenericTextsWithoutANumberLeaveTheParameter)
+{
+    BarePlugin plugin;
+    plugin.AddAutomationAdapter(new HeldAdapter());
+    plugin.UpdateParameterMap();
+    EXPECT_EQ(plugin.ParseParameterValueName(0, "0.25"), 0.25);
+    EXPECT_EQ(plugin.ParseParameterValueName(0, "half"), 0.4);
+    EXPECT_EQ(plugin.ParseParameterValueName(0, ""), 0.4);
+}
+
 } // namespace
