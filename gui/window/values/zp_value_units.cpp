@@ -178,7 +178,9 @@ double ZpValueFrequency::Get01() const
 {
     if (mMinimum == mMaximum)
         return 1.0;
-    return (std::log10(GetNumber()) - mLogMinimum) / (mLogMaximum - mLogMinimum);
+    const double x = (std::log10(GetNumber()) - mLogMinimum) / (mLogMaximum - mLogMinimum);
+    // A range or number at or below 0 hertz has no logarithm: the control rests at the start.
+    return std::isfinite(x) ? x : 0.0;
 }
 
 bool ZpValueFrequency::Set01(double x)

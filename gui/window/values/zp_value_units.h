@@ -80,7 +80,7 @@ public:
     ZpString FormatValue() const override;
     ZpContent GetDisplayContentFrom01(double x) const override;
     bool ParseDisplayText(const ZpString& text) override;
-    // Not clipped; 1 when the range is empty.
+    // Not clipped; 1 when the range is empty, 0 without a logarithm (hertz at or below 0).
     double Get01() const override;
     bool Set01(double x) override;
 

@@ -253,6 +253,8 @@ TEST(ZpValueUnits, LogarithmicFrequencyScale)
     EXPECT_NEAR(f.Get01(), 0.5, 1e-12) << "the logarithms follow the new range";
     ZpValueFrequency empty(R::Own(50), 50, 50);
     EXPECT_EQ(empty.Get01(), 1.0);
+    ZpValueFrequency fromZero(R::Own(50), 0, 1000);
+    EXPECT_EQ(fromZero.Get01(), 0.0);
 }
 
 TEST(ZpValueUnits, PanInSinglePrecisionAndSteps)
