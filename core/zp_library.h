@@ -65,10 +65,15 @@ void ZpSetModuleFactory(ZpModuleFactory factory);
 
 // Called at the start of every plug-in creation: creates and initialises the module once, also
 // when several threads call it together. Returns the module (null when it could not be made).
+// ZpModuleInstance is set only once the module's Initialize has finished.
 ZpModule* ZpEnsureModule();
-void ZpCreateModuleInstance();
+// Deletes the module (under the module lock).
 void ZpDestroyModuleInstance();
-void ZpLoadGlobalResources();
+// Re-entrant lock held while the module is created, initialised or destroyed. Code that counts
+// users of the module and destroys it with the last one takes it around count and destruction.
+ZpLock& ZpGetModuleLock();
+// Loads the embedded resource pack into the module's resources.
+void ZpLoadGlobalResources(ZpModule* module);
 
 // Argument of ZpLibraryDLLInitialize.
 struct ZpLibraryInitBlock

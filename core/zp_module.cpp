@@ -252,7 +252,7 @@ void ZpModule::Initialize()
 {
     ZpGuardEntry("ZpModule::Initialize", [this] {
         mPath = ZpNormalizePath(ZpSystemModulePath(mInstanceHandle));
-        ZpLoadGlobalResources();
+        ZpLoadGlobalResources(this);
         mTitle = ZpGetFileTitle(mPath);
         if (mResources != nullptr && sResourceHooks.isEmpty != nullptr && sResourceHooks.isEmpty(mResources) &&
             sResourceHooks.loadFromFile != nullptr)
@@ -361,10 +361,9 @@ int32_t ZpModule::GetInstanceCount() const
 
 // ---------------------------------------------------------------- global resources
 
-void ZpLoadGlobalResources()
+void ZpLoadGlobalResources(ZpModule* module)
 {
-    ZpGuardEntry("ZpLoadGlobalResources", [] {
-        ZpModule* module = ZpModuleInstance.load();
+    ZpGuardEntry("ZpLoadGlobalResources", [module] {
         if (module == nullptr || module->GetResources() == nullptr || sResourceHooks.loadFromMemory == nullptr)
             return;
         if (ZpEmbeddedResourcePack.data != nullptr && ZpEmbeddedResourcePack.size > 0)

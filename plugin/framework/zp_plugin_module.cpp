@@ -1,5 +1,6 @@
 #include "plugin/framework/zp_plugin_module.h"
 
+#include "core/zp_exception.h"
 #include "core/zp_library.h"
 #include "core/zp_lock.h"
 #include "core/zp_module.h"
@@ -10,14 +11,26 @@
 
 namespace {
 
+// Counts and module creation and destruction are guarded by the one module lock of the library.
 std::atomic<int32_t> sInstances{0};
+std::atomic<int32_t> sHolds{0};
 std::atomic<int32_t> sReleases{0};
 std::atomic<bool> sModuleReady{false};
 
 ZpLock& ModuleLock()
 {
-    static ZpLock lock;
-    return lock;
+    return ZpGetModuleLock();
+}
+
+// The last instance gone and no creation under way: the module goes. Under the module lock.
+void ReleaseModuleWhenUnused()
+{
+    if (sInstances.load() == 0 && sHolds.load() == 0 && sModuleReady.load())
+    {
+        sModuleReady.store(false);
+        sReleases.fetch_add(1);
+        ZpDestroyModuleInstance();
+    }
 }
 
 const ZpPluginProductInfo kProducts[] = {
@@ -92,13 +105,24 @@ void ZpPluginInstanceDestroyed()
         return;
     if (ZpModule* module = ZpModuleInstance.load())
         module->ReleaseInstance();
-    if (sInstances.fetch_sub(1) == 1 && sModuleReady.load())
-    {
-        // The last instance of either interface: the module goes.
-        sModuleReady.store(false);
-        sReleases.fetch_add(1);
-        ZpDestroyModuleInstance();
-    }
+    sInstances.fetch_sub(1);
+    ReleaseModuleWhenUnused();
+}
+
+ZpPluginModuleHold::ZpPluginModuleHold()
+{
+    ZpLockGuard guard(ModuleLock(), -1);
+    sHolds.fetch_add(1);
+    ZpEnsureModule();
+}
+
+ZpPluginModuleHold::~ZpPluginModuleHold()
+{
+    ZpGuardEntry("ZpPluginModuleHold", [] {
+        ZpLockGuard guard(ModuleLock(), -1);
+        sHolds.fetch_sub(1);
+        ReleaseModuleWhenUnused();
+    });
 }
 
 int32_t ZpGetPluginInstanceCount()

@@ -191,6 +191,52 @@ TEST(ZpLibrary, ConcurrentFirstCallsMakeOneModule)
     EXPECT_EQ(ZpModuleInstance.load(), nullptr);
 }
 
+namespace {
+
+// A module whose start-up takes a while and tells when it has finished.
+class SlowStartModule : public ZpModule
+{
+public:
+    void Initialize() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ZpModule::Initialize();
+        mInitialized = true;
+    }
+    std::atomic<bool> mInitialized{false};
+};
+
+} // namespace
+
+TEST(ZpLibrary, FirstCallersArrivingDuringStartUpGetAnInitializedModule)
+{
+    ModuleScope scope;
+    ZpSetModuleFactory([]() -> ZpModule* { return new SlowStartModule(); });
+    // Callers arrive one after another while the first one's Initialize runs.
+    constexpr int kThreads = 12;
+    std::vector<int> initialized(kThreads, -1);
+    std::vector<std::string> paths(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4 * t));
+            auto* module = static_cast<SlowStartModule*>(ZpEnsureModule());
+            if (module == nullptr)
+                return;
+            initialized[static_cast<size_t>(t)] = module->mInitialized ? 1 : 0;
+            paths[static_cast<size_t>(t)] = u8(module->GetPath());
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EXPECT_EQ(initialized[static_cast<size_t>(t)], 1) << t;
+        EXPECT_FALSE(paths[static_cast<size_t>(t)].empty()) << t;
+    }
+}
+
 TEST(ZpLibrary, ServicesByName)
 {
     ModuleScope scope;
