@@ -3,7 +3,6 @@
 #include "core/zp_library.h"
 #include "core/zp_module.h"
 #include "core/zp_net_startup.h"
-#include "graphics/zp_color.h"
 #include "io/zp_resource_library.h"
 
 #include <gtest/gtest.h>
@@ -595,24 +594,4 @@ TEST(ZpLibrary, ResourcePackEmbeddedOrBeside)
     EXPECT_EQ(ZpGetModuleResourceLibrary(module)->GetResourceCount(), 0);
     ZpDestroyModuleInstance();
     fs::remove(native(beside));
-}
-
-TEST(ZpLibrary, PointColorsAndBandPointImages)
-{
-    const ZpColor* colors = ZpGetPointColors();
-    for (int32_t i = 0; i < kZpPointColorCount; ++i)
-    {
-        EXPECT_EQ(colors[i].a, 255) << i;
-        int32_t hue = 0;
-        int32_t saturation = 0;
-        int32_t value = 0;
-        colors[i].GetHSV(hue, saturation, value);
-        // Value is the largest component: 120 for even entries, 60 for odd ones.
-        EXPECT_EQ(std::max({colors[i].r, colors[i].g, colors[i].b}), i % 2 == 0 ? 120 : 60) << i;
-    }
-    // Entries 8 and 9 repeat the hues of 0 and 1.
-    EXPECT_EQ(colors[8], colors[0]);
-    EXPECT_EQ(colors[9], colors[1]);
-    EXPECT_NE(colors[0], colors[2]);
-    EXPECT_NE(ZpGetBandPointImages(), nullptr);
 }
