@@ -4,6 +4,7 @@
 #include "core/zp_library.h"
 #include "core/zp_lock.h"
 #include "core/zp_module.h"
+#include "io/zp_module_resources.h"
 
 #include <atomic>
 #include <cstring>
@@ -20,6 +21,13 @@ std::atomic<bool> sModuleReady{false};
 ZpLock& ModuleLock()
 {
     return ZpGetModuleLock();
+}
+
+// The module with the resource library of the io layer; under the module lock.
+ZpModule* EnsureModule()
+{
+    ZpRegisterModuleResources();
+    return ZpEnsureModule();
 }
 
 // The last instance gone and no creation under way: the module goes. Under the module lock.
@@ -86,14 +94,15 @@ int32_t ZpFourCharacterId(const char* text)
 
 void ZpEnsurePluginModule()
 {
-    ZpEnsureModule();
+    ZpLockGuard guard(ModuleLock(), -1);
+    EnsureModule();
 }
 
 void ZpPluginInstanceCreated()
 {
     ZpLockGuard guard(ModuleLock(), -1);
     sInstances.fetch_add(1);
-    if (ZpModule* module = ZpEnsureModule())
+    if (ZpModule* module = EnsureModule())
         module->AddInstance();
     sModuleReady.store(true);
 }
@@ -113,7 +122,7 @@ ZpPluginModuleHold::ZpPluginModuleHold()
 {
     ZpLockGuard guard(ModuleLock(), -1);
     sHolds.fetch_add(1);
-    ZpEnsureModule();
+    EnsureModule();
 }
 
 ZpPluginModuleHold::~ZpPluginModuleHold()

@@ -3,6 +3,7 @@
 #include "core/zp_library.h"
 #include "core/zp_module.h"
 #include "core/zp_net_startup.h"
+#include "io/zp_module_resources.h"
 #include "io/zp_resource_library.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +374,37 @@ ZpModuleResourceHooks fakeResourceHooks()
 
 } // namespace
 
+// The core knows no resource format: a module has resources only when a layer above registered
+// its default hooks; hooks chosen for the module win over the default until they are reset.
+TEST(ZpLibrary, ResourceHooksRegisteredByTheLayerAbove)
+{
+    ModuleScope scope;
+    ZpSetDefaultModuleResourceHooks(ZpModuleResourceHooks());
+    ZpModule* module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->GetResources(), nullptr);
+    ZpDestroyModuleInstance();
+
+    ZpSetDefaultModuleResourceHooks(fakeResourceHooks());
+    sLastResources = nullptr;
+    module = ZpEnsureModule();
+    EXPECT_NE(module->GetResources(), nullptr);
+    EXPECT_EQ(module->GetResources(), sLastResources);
+    ZpDestroyModuleInstance();
+
+    ZpRegisterModuleResources();
+    ZpSetModuleResourceHooks(fakeResourceHooks());
+    sLastResources = nullptr;
+    module = ZpEnsureModule();
+    EXPECT_EQ(module->GetResources(), sLastResources);
+    ZpDestroyModuleInstance();
+    ZpSetModuleResourceHooks(ZpModuleResourceHooks()); // back to the registered default
+    module = ZpEnsureModule();
+    ASSERT_NE(ZpGetModuleResourceLibrary(module), nullptr);
+    EXPECT_EQ(ZpGetModuleResourceLibrary(module)->GetResourceCount(), 0);
+    ZpDestroyModuleInstance();
+}
+
 TEST(ZpLibrary, ResourcesFromEmbeddedPackElseFromTheFileBeside)
 {
     ModuleScope scope;
@@ -595,3 +627,4 @@ TEST(ZpLibrary, ResourcePackEmbeddedOrBeside)
     ZpDestroyModuleInstance();
     fs::remove(native(beside));
 }
+

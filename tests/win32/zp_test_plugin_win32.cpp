@@ -3,6 +3,7 @@
 #include "core/zp_library.h"
 #include "core/zp_platform_win32.h"
 #include "core/zp_thread.h"
+#include "io/zp_module_resources.h"
 
 #include <atomic>
 
@@ -29,7 +30,11 @@ ZpModule* createPluginModule()
 // The deliverable's module class, chosen by the deliverable's static set-up.
 struct FactoryAtLoad
 {
-    FactoryAtLoad() { ZpSetModuleFactory(&createPluginModule); }
+    FactoryAtLoad()
+    {
+        ZpSetModuleFactory(&createPluginModule);
+        ZpRegisterModuleResources();
+    }
 } sFactoryAtLoad;
 
 class ForeverThread : public ZpThread
