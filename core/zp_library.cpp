@@ -94,8 +94,9 @@ ZpLock& getModuleLock()
     return lock;
 }
 
-// The module being initialised (under the module lock): its own start-up may ask for it again.
-ZpModule* sInitializingModule = nullptr;
+// The module whose Initialize this thread runs (under the module lock): its own start-up may ask
+// for it again.
+thread_local ZpModule* tInitializingModule = nullptr;
 
 ZpModule* makeModule()
 {
@@ -116,8 +117,8 @@ ZpModule* createInitializedModule(const ZpString* path)
         return nullptr;
     struct Initializing
     {
-        explicit Initializing(ZpModule* module) { sInitializingModule = module; }
-        ~Initializing() { sInitializingModule = nullptr; }
+        explicit Initializing(ZpModule* module) { tInitializingModule = module; }
+        ~Initializing() { tInitializingModule = nullptr; }
     } initializing(module);
     if (path != nullptr)
         module->SetPath(*path);
@@ -131,6 +132,13 @@ ZpModule* createInitializedModule(const ZpString* path)
 ZpLock& ZpGetModuleLock()
 {
     return getModuleLock();
+}
+
+ZpModule* ZpGetCurrentModule()
+{
+    if (ZpModule* module = ZpModuleInstance.load(std::memory_order_acquire))
+        return module;
+    return tInitializingModule;
 }
 
 void ZpDestroyModuleInstance()
@@ -149,8 +157,8 @@ ZpModule* ZpEnsureModule()
     ZpLockGuard guard(&getModuleLock());
     if (ZpModule* module = ZpModuleInstance.load())
         return module;
-    if (sInitializingModule != nullptr)
-        return sInitializingModule; // asked again by the module's own start-up on this thread
+    if (tInitializingModule != nullptr)
+        return tInitializingModule; // asked again by the module's own start-up
     return ZpGuardEntry("ZpEnsureModule", static_cast<ZpModule*>(nullptr),
                         [] { return createInitializedModule(nullptr); });
 }
@@ -163,8 +171,8 @@ ZpModule* ZpLibraryInitialize(ZpLibraryInitBlock* block)
         ZpLockGuard guard(&getModuleLock());
         if (ZpModuleInstance.load() != nullptr)
             return ZpModuleInstance.load();
-        if (sInitializingModule != nullptr)
-            return sInitializingModule;
+        if (tInitializingModule != nullptr)
+            return tInitializingModule;
         // Before the module exists: nothing the new hooks would free was allocated by objects of
         // the module, and no event bookkeeping runs on another thread yet.
         const ZpAllocatorHooks* hooks = block->hooks;

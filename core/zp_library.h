@@ -57,6 +57,8 @@ void ZpSetModuleFactory(ZpModuleFactory factory);
 // when several threads call it together. Returns the module (null when it could not be made).
 // ZpModuleInstance is set only once the module's Initialize has finished.
 ZpModule* ZpEnsureModule();
+// The module; on the thread that runs the module's Initialize, also the module being initialised.
+ZpModule* ZpGetCurrentModule();
 // Deletes the module (under the module lock).
 void ZpDestroyModuleInstance();
 // Re-entrant lock held while the module is created, initialised or destroyed. Code that counts

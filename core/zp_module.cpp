@@ -172,7 +172,7 @@ void ZpDynamicLibrary::Load(const ZpString& path)
     mHandle = ZpSystemLoadLibrary(path);
     if (mHandle == nullptr)
         ZpThrowFormat(0, "Could not load library \"{0}\".", path);
-    if (ZpModule* module = ZpModuleInstance.load())
+    if (ZpModule* module = ZpGetCurrentModule())
         module->DLLLoaded(*this);
 }
 

@@ -237,6 +237,41 @@ TEST(ZpLibrary, FirstCallersArrivingDuringStartUpGetAnInitializedModule)
     }
 }
 
+namespace {
+
+// Asks for the module from its own Initialize, and from another thread meanwhile.
+class ReentrantModule : public ZpModule
+{
+public:
+    void Initialize() override
+    {
+        mEnsured = ZpEnsureModule();
+        mCurrent = ZpGetCurrentModule();
+        std::thread other([this] { mCurrentElsewhere = ZpGetCurrentModule(); });
+        other.join();
+        ZpModule::Initialize();
+    }
+    ZpModule* mEnsured = nullptr;
+    ZpModule* mCurrent = nullptr;
+    ZpModule* mCurrentElsewhere = reinterpret_cast<ZpModule*>(1);
+};
+
+} // namespace
+
+// The module's own start-up sees the module it initialises; other threads see none until it is
+// published.
+TEST(ZpLibrary, InitializeSeesItsOwnModule)
+{
+    ModuleScope scope;
+    ZpSetModuleFactory([]() -> ZpModule* { return new ReentrantModule(); });
+    auto* module = static_cast<ReentrantModule*>(ZpEnsureModule());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->mEnsured, module);
+    EXPECT_EQ(module->mCurrent, module);
+    EXPECT_EQ(module->mCurrentElsewhere, nullptr);
+    EXPECT_EQ(ZpGetCurrentModule(), module);
+}
+
 TEST(ZpLibrary, ServicesByName)
 {
     ModuleScope scope;
@@ -627,4 +662,3 @@ TEST(ZpLibrary, ResourcePackEmbeddedOrBeside)
     ZpDestroyModuleInstance();
     fs::remove(native(beside));
 }
-
