@@ -120,9 +120,18 @@ ZpModule* createInitializedModule(const ZpString* path)
         explicit Initializing(ZpModule* module) { tInitializingModule = module; }
         ~Initializing() { tInitializingModule = nullptr; }
     } initializing(module);
-    if (path != nullptr)
-        module->SetPath(*path);
-    module->Initialize();
+    try
+    {
+        if (path != nullptr)
+            module->SetPath(*path);
+        module->Initialize();
+    }
+    catch (...)
+    {
+        // Never published: the next caller tries again.
+        delete module;
+        throw;
+    }
     ZpModuleInstance.store(module, std::memory_order_release);
     return module;
 }

@@ -272,6 +272,38 @@ TEST(ZpLibrary, InitializeSeesItsOwnModule)
     EXPECT_EQ(ZpGetCurrentModule(), module);
 }
 
+namespace {
+
+std::atomic<int> sFailingStarts{0};
+
+// Its start-up fails the first time.
+class FailingStartModule : public ZpModule
+{
+public:
+    void Initialize() override
+    {
+        if (sFailingStarts++ == 0)
+            ZpThrow("start-up failed");
+        ZpModule::Initialize();
+    }
+};
+
+} // namespace
+
+// A module whose Initialize throws is never handed out; the next call makes a new one.
+TEST(ZpLibrary, FailedStartUpPublishesNothing)
+{
+    ModuleScope scope;
+    sFailingStarts = 0;
+    ZpSetModuleFactory([]() -> ZpModule* { return new FailingStartModule(); });
+    EXPECT_EQ(ZpEnsureModule(), nullptr);
+    EXPECT_EQ(ZpModuleInstance.load(), nullptr);
+    ZpModule* module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_FALSE(module->GetPath().IsEmpty());
+    EXPECT_EQ(sFailingStarts.load(), 2);
+}
+
 TEST(ZpLibrary, ServicesByName)
 {
     ModuleScope scope;
