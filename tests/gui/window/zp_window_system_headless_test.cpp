@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "gui/window/zp_control_invalidator.h"
 #include "gui/window/zp_windows.h"
 #include "io/zp_xml_item.h"
+#include "support/zp_window_script.h"
 
 namespace {
 
@@ -607,4 +611,28 @@ TEST_F(ZpWindowSystemHeadlessTest, WindowStateIsSavedForNamedWindowsAndClampedOn
     saved.LoadFromFile(ZpString::FromUTF8((mFolder / "Big.winstate").string()));
     EXPECT_EQ(saved.GetAttribute(S("maximized"), ZpString()).ToInteger(), 1);
     EXPECT_FALSE(saved.HasAttribute(S("windowposx")));
+}
+
+TEST_F(ZpWindowSystemHeadlessTest, ScriptedInputTracesWhatTheWin32RunMustTrace)
+{
+    ZpScriptWindow script;
+    Pump();
+    ws->InjectMouseAtScreen(ZpSystemEvent::kMouseMove, ZpScriptWindow::kFirstX, ZpScriptWindow::kFirstY);
+    ws->InjectMouseAtScreen(ZpSystemEvent::kLeftDown, ZpScriptWindow::kFirstX, ZpScriptWindow::kFirstY);
+    ws->InjectMouseAtScreen(ZpSystemEvent::kLeftUp, ZpScriptWindow::kFirstX, ZpScriptWindow::kFirstY);
+    Pump();
+    ws->AdvanceClock(1000);
+    ws->InjectMouseAtScreen(ZpSystemEvent::kMouseMove, ZpScriptWindow::kSecondX, ZpScriptWindow::kSecondY);
+    for (int i = 0; i < 2; ++i)
+    {
+        ws->InjectMouseAtScreen(ZpSystemEvent::kLeftDown, ZpScriptWindow::kSecondX, ZpScriptWindow::kSecondY);
+        ws->InjectMouseAtScreen(ZpSystemEvent::kLeftUp, ZpScriptWindow::kSecondX, ZpScriptWindow::kSecondY);
+        ws->AdvanceClock(100);
+    }
+    ws->InjectKey(script.GetWindow(), ZpSystemEvent::kKeyDown, 'Q');
+    EXPECT_EQ(ws->RunMessageLoop(), 0);
+    std::ifstream expected(std::string(std::getenv("ZP_TEST_DATA")) + "/window_x_input.trace");
+    std::stringstream text;
+    text << expected.rdbuf();
+    EXPECT_EQ(script.GetTrace(), text.str());
 }
