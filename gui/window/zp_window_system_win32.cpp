@@ -17,7 +17,6 @@
 #undef CreateWindow
 #undef DispatchMessage
 #undef PostMessage
-#undef GetClassName
 
 #include <algorithm>
 #include <string>

@@ -16,7 +16,7 @@ public:
     // Unregisters the window class, destroys the wake-up window, stops the thread.
     ~ZpWindowSystemMSWindows() override;
 
-    const ZpString& GetClassName() const { return mClassName; }
+    const ZpString& GetWindowClassName() const { return mClassName; }
     // The hidden message-only window that receives wake-ups and carried messages.
     uintptr_t GetWakeUpWindow() const { return mWakeUpWindow; }
     // The window procedure's work for one system message (the registered procedure forwards here).

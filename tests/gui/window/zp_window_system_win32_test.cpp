@@ -15,7 +15,6 @@
 #include "core/zp_platform_win32.h"
 
 #undef CreateWindow
-#undef GetClassName
 
 namespace {
 
@@ -197,10 +196,10 @@ TEST_F(ZpWindowSystemMSWindowsTest, WakeUpFromAnotherThreadNeedsNoWindow)
 
 TEST_F(ZpWindowSystemMSWindowsTest, EachWindowSystemRegistersItsOwnClassAndRemovesIt)
 {
-    ZpString first = ws->GetClassName();
+    ZpString first = ws->GetWindowClassName();
     auto* second = new ZpWindowSystemMSWindows;
     second->RegisterWindowClass(windows);
-    ZpString name = second->GetClassName();
+    ZpString name = second->GetWindowClassName();
     EXPECT_NE(name.CompareNoCase(first), 0);
     std::wstring wide;
     for (int32_t i = 0; i < name.GetLength(); ++i)
