@@ -24,29 +24,6 @@ float GetPeakAbs(const float* buffer, int32_t count)
     return peak;
 }
 
-ZpMessageLoopGuard::ZpMessageLoopGuard(ZpMessageLoopCounter& owner, bool checkOnly)
-    : mOwner(owner)
-    , mCheckOnly(checkOnly)
-{
-    ZpLockGuard guard(mOwner.mLock, -1);
-    if (mCheckOnly)
-    {
-        if (mOwner.mCount > 0 && mOwner.mThread != std::this_thread::get_id())
-            ZpThrowUntranslated("MessageLoopCounter not available.");
-        return;
-    }
-    mOwner.mCount++;
-    mOwner.mThread = std::this_thread::get_id();
-}
-
-ZpMessageLoopGuard::~ZpMessageLoopGuard()
-{
-    if (mCheckOnly)
-        return;
-    ZpLockGuard guard(mOwner.mLock, -1);
-    mOwner.mCount--;
-}
-
 ZpLevelMeterData::ZpLevelMeterData()
     : mGains{}
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -55,6 +57,32 @@ bool unloadWithin(HMODULE dll, DWORD milliseconds)
     }
     unloader.join();
     return true;
+}
+
+// Threads of this process.
+int threadCount()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    const DWORD self = GetCurrentProcessId();
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    {
+        if (entry.th32OwnerProcessID == self)
+            ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+bool classExists(const std::wstring& name)
+{
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof(info);
+    return GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &info) != 0;
 }
 
 } // namespace
@@ -161,4 +189,41 @@ TEST(ZpPluginDll, UnloadKillsAPollingThreadAndReturns)
             TerminateProcess(GetCurrentProcess(), 1);
         }
     }
+}
+
+TEST(ZpPluginDll, TwoLibrariesRegisterTheirOwnWindowClassesAndUnloadWithoutTrace)
+{
+    // The same plug-in under two file names is two libraries in one process, as two products are.
+    std::wstring second = pluginPath();
+    second.replace(second.size() - 4, 4, L"Copy.dll");
+    ASSERT_TRUE(CopyFileW(pluginPath().c_str(), second.c_str(), FALSE));
+    const int threadsBefore = threadCount();
+    HMODULE dlls[2] = {LoadLibraryW(pluginPath().c_str()), LoadLibraryW(second.c_str())};
+    ASSERT_NE(dlls[0], nullptr);
+    ASSERT_NE(dlls[1], nullptr);
+    std::wstring names[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        auto open = find<int (*)(wchar_t*, int)>(dlls[i], "ZpTestOpenWindow");
+        ASSERT_NE(open, nullptr);
+        wchar_t buffer[64];
+        ASSERT_GT(open(buffer, 64), 0);
+        names[i] = buffer;
+        EXPECT_TRUE(classExists(names[i]));
+    }
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_EQ(names[0].substr(0, 8), L"ZpWindow");
+    EXPECT_GT(threadCount(), threadsBefore);
+    // The host closes each editor, then unloads the library on its GUI thread.
+    for (int i = 0; i < 2; ++i)
+    {
+        find<void (*)()>(dlls[i], "ZpTestCloseWindow")();
+        EXPECT_TRUE(FreeLibrary(dlls[i]));
+        EXPECT_FALSE(classExists(names[i]));
+    }
+    // The force-execute and invalidator threads of both libraries are gone.
+    for (int i = 0; i < 100 && threadCount() > threadsBefore; ++i)
+        Sleep(10);
+    EXPECT_EQ(threadCount(), threadsBefore);
+    DeleteFileW(second.c_str());
 }

@@ -1,17 +1,25 @@
 // A DLL built like a plug-in: the library linked in, with test exports that make the first host
 // call, report the recorded state and start a library thread that runs until the DLL is unloaded.
 #include "core/zp_library.h"
-#include "core/zp_platform_win32.h"
+#include "core/zp_module.h"
 #include "core/zp_thread.h"
 #include "io/zp_module_resources.h"
+#include "gui/window/zp_control.h"
+#include "gui/window/zp_window_system_win32.h"
+#include "gui/window/zp_windows.h"
+
+#include "core/zp_platform_win32.h"
+
+#undef CreateWindow
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
 std::atomic<int> sModulesCreated{0};
 
-class PluginModule : public ZpModule
+class PluginModule : public ZpWindowsModule
 {
 public:
     PluginModule()
@@ -81,6 +89,8 @@ extern "C" __declspec(dllexport) int ZpTestCpuFeatures();
 extern "C" __declspec(dllexport) int ZpTestModulePath(wchar_t* buffer, int size);
 extern "C" __declspec(dllexport) DWORD ZpTestStartForeverThread();
 extern "C" __declspec(dllexport) int ZpTestStartPollingThread();
+extern "C" __declspec(dllexport) int ZpTestOpenWindow(wchar_t* className, int size);
+extern "C" __declspec(dllexport) void ZpTestCloseWindow();
 
 void* ZpTestEnsureModule()
 {
@@ -125,4 +135,48 @@ int ZpTestStartPollingThread()
     for (int i = 0; i < 500 && !sPolling.mRunning; ++i)
         Sleep(2);
     return sPolling.mRunning ? 1 : 0;
+}
+
+namespace {
+
+std::unique_ptr<ZpControl> sWindow;
+
+} // namespace
+
+// An editor window as a plug-in opens one: the window manager of the library (owned by its module,
+// so that the unload removes it), a shown window with a running timer. Returns the length of the
+// window class name copied into className, or -1.
+int ZpTestOpenWindow(wchar_t* className, int size)
+{
+    auto* module = static_cast<ZpWindowsModule*>(ZpEnsureModule());
+    if (module == nullptr || size <= 0)
+        return -1;
+    if (ZpGetWindows() == nullptr)
+    {
+        ZpSetWindows(new ZpWindows(nullptr, nullptr));
+        module->SetOwnsWindowManager(true);
+    }
+    sWindow = std::make_unique<ZpControl>(nullptr, ZpString());
+    sWindow->SetSize(120, 80);
+    sWindow->SetFlag(ZpControl::kAutoSaveState, false);
+    sWindow->CreateWindow(nullptr, true);
+    sWindow->ShowWindowTree();
+    sWindow->SetTimer(20);
+    ZpWindowSystem* ws = ZpGetWindows()->GetWindowSystem();
+    for (int i = 0; i < 10; ++i)
+    {
+        ws->PumpMessages();
+        Sleep(5);
+    }
+    const ZpString& name = static_cast<ZpWindowSystemMSWindows*>(ws)->GetWindowClassName();
+    const int n = name.GetLength() < size - 1 ? name.GetLength() : size - 1;
+    for (int i = 0; i < n; ++i)
+        className[i] = static_cast<wchar_t>(name[i]);
+    className[n] = 0;
+    return n;
+}
+
+void ZpTestCloseWindow()
+{
+    sWindow.reset();
 }

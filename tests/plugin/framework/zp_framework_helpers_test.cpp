@@ -29,7 +29,7 @@ TEST(ZpMessageLoopGuard, CheckOnlyThrowsOnlyForAnotherThread)
     ZpMessageLoopCounter counter;
     {
         ZpMessageLoopGuard loop(counter, false);
-        EXPECT_EQ(counter.mCount, 1);
+        EXPECT_EQ(counter.GetTotalCount(), 1);
         EXPECT_NO_THROW(ZpMessageLoopGuard(counter, true));
         bool thrown = false;
         std::thread other([&]() {
@@ -45,7 +45,7 @@ TEST(ZpMessageLoopGuard, CheckOnlyThrowsOnlyForAnotherThread)
         other.join();
         EXPECT_TRUE(thrown);
     }
-    EXPECT_EQ(counter.mCount, 0);
+    EXPECT_EQ(counter.GetTotalCount(), 0);
     std::thread free([&]() { EXPECT_NO_THROW(ZpMessageLoopGuard(counter, true)); });
     free.join();
 }

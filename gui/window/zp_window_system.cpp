@@ -1,0 +1,432 @@
+#include "gui/window/zp_window_system.h"
+
+#include "core/zp_exception.h"
+#include "core/zp_string_list.h"
+#include "graphics/zp_bitmap.h"
+#include "graphics/zp_drawer_to_bitmap.h"
+#include "gui/window/zp_control.h"
+#include "gui/window/zp_windows.h"
+
+#include <algorithm>
+
+namespace {
+
+// Key of a control's own back buffer in its property table.
+constexpr int32_t kControlBufferKey = 0x5043425A;
+
+bool IsIdleKind(int32_t kind)
+{
+    return kind == ZpWindowMessage::kPaint || kind == ZpWindowMessage::kTimer || kind == ZpWindowMessage::kWakeUp;
+}
+
+bool Activates(int32_t type)
+{
+    return (type >= ZpSystemEvent::kLeftDown && type <= ZpSystemEvent::kMiddleDown) ||
+           (type >= ZpSystemEvent::kLeftDoubleClick && type <= ZpSystemEvent::kMiddleDoubleClick);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Registration, input flags
+
+ZpWindowSystem::ZpWindowSystem()
+{
+    mCounter.SetFreeHook(&ZpWindowSystem::CounterFree, this);
+}
+
+void ZpWindowSystem::CounterFree(void* system)
+{
+    static_cast<ZpWindowSystem*>(system)->RepostDeferred();
+}
+
+uint64_t ZpWindowSystem::GetCurrentThreadTag()
+{
+    return ZpGetCurrentThreadTag();
+}
+
+void ZpWindowSystem::RegisterWindowClass(ZpWindows* windows)
+{
+    mInputFlags = 3;
+    mWindows = windows;
+    mGuiThread = ZpGetCurrentThreadTag();
+}
+
+void ZpWindowSystem::SetInputFlags(bool mouse, bool keyboard)
+{
+    mInputFlags = static_cast<uint8_t>((mouse ? 1 : 0) | (keyboard ? 2 : 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loops
+
+void ZpWindowSystem::DeliverPostedEvents()
+{
+    if (mWindows == nullptr)
+        return;
+    ZpGuardEntry("ZpWindowProc (events)", 0, [this] {
+        mWindows->ProcessEvents();
+        return 0;
+    });
+}
+
+int32_t ZpWindowSystem::PumpMessages()
+{
+    int32_t dispatched = 0;
+    {
+        ZpMessageLoopGuard guard(GetMessageLoopCounter());
+        int32_t idleRun = 0;
+        ZpWindowMessage message;
+        while (dispatched < kMaxPumpedMessages && TakeMessage(message, false))
+        {
+            DispatchMessage(message);
+            ++dispatched;
+            idleRun = IsIdleKind(message.kind) ? idleRun + 1 : 0;
+            if (idleRun >= kMaxIdleRun)
+                break;
+        }
+    }
+    DeliverPostedEvents();
+    return dispatched;
+}
+
+void ZpWindowSystem::RunModalLoop(ZpControl* window)
+{
+    uint32_t id = window->GetControlId();
+    ZpWindowMessage message;
+    while (window->GetModalResult() == 0)
+    {
+        if (!TakeMessage(message, true))
+            continue;
+        if (message.kind == ZpWindowMessage::kQuit)
+        {
+            // The outer loops must end too: the quit goes back to the queue with its code.
+            PostQuit(message.code);
+            break;
+        }
+        if (message.kind == ZpWindowMessage::kEndModal && message.control == id)
+            break;
+        DispatchMessage(message);
+        DeliverPostedEvents();
+        // The window may have been destroyed by a handler.
+        if (ZpControl::FindLive(id) != window)
+            return;
+    }
+}
+
+int32_t ZpWindowSystem::RunMessageLoop()
+{
+    ZpMessageLoopGuard guard(GetMessageLoopCounter());
+    ZpWindowMessage message;
+    for (;;)
+    {
+        if (!TakeMessage(message, true))
+            continue;
+        if (message.kind == ZpWindowMessage::kQuit)
+            return message.code;
+        DispatchMessage(message);
+        DeliverPostedEvents();
+    }
+}
+
+void ZpWindowSystem::EndModal(ZpControl* window, int32_t result)
+{
+    if (window->GetModalResult() != 0)
+        return;
+    window->SetModalResult(result);
+    PostEndModal(window);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deferred messages
+
+void ZpWindowSystem::DeferMessage(const ZpWindowMessage& message)
+{
+    ZpLockGuard guard(mDeferredLock);
+    // One pending paint per window is enough: the region is kept by the system.
+    if (message.kind == ZpWindowMessage::kPaint)
+    {
+        for (const ZpWindowMessage& m : mDeferred)
+        {
+            if (m.kind == ZpWindowMessage::kPaint && m.window == message.window)
+                return;
+        }
+    }
+    mDeferred.push_back(message);
+}
+
+void ZpWindowSystem::RepostDeferred()
+{
+    std::vector<ZpWindowMessage> messages;
+    {
+        ZpLockGuard guard(mDeferredLock);
+        messages.swap(mDeferred);
+    }
+    for (const ZpWindowMessage& m : messages)
+        PostMessage(m);
+}
+
+int32_t ZpWindowSystem::GetDeferredCount()
+{
+    ZpLockGuard guard(mDeferredLock);
+    return static_cast<int32_t>(mDeferred.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shared window procedure
+
+intptr_t ZpWindowSystem::HandleMessage(const ZpWindowMessage& message, bool& handled)
+{
+    handled = true;
+    ZpControl* window = ZpControl::FindLive(message.window);
+    if (window == nullptr || !window->HasSystemWindow())
+    {
+        handled = false;
+        return 0;
+    }
+    if (mCounter.IsHeldByOtherThread())
+    {
+        // Another thread is inside a counted call: keep the message for later instead of
+        // dropping it, so that no button release or key goes missing.
+        DeferMessage(message);
+        return 1;
+    }
+    intptr_t result = 0;
+    const char* context = "ZpWindowProc (messages)";
+    if (message.kind == ZpWindowMessage::kKey)
+        context = message.type == ZpSystemEvent::kKeyDown ? "Processing keyboard event ZpSystemEvent::KeyDown"
+                  : message.type == ZpSystemEvent::kKeyUp ? "Processing keyboard event ZpSystemEvent::KeyUp"
+                                                          : "Processing keyboard event ZpSystemEvent::Character";
+    ZpGuardEntry(context, 0, [&] {
+        switch (message.kind)
+        {
+        case ZpWindowMessage::kEndModal:
+        case ZpWindowMessage::kWakeUp:
+            break;
+        case ZpWindowMessage::kInvalidate:
+            if (ZpControl* control = ZpControl::FindLive(message.control))
+                control->Invalidate();
+            break;
+        case ZpWindowMessage::kShow:
+            ShowOnGuiThread(window);
+            break;
+        case ZpWindowMessage::kHide:
+            HideOnGuiThread(window);
+            break;
+        case ZpWindowMessage::kPaint:
+            PaintNow(window);
+            break;
+        case ZpWindowMessage::kTimer:
+            if (ZpControl* control = ZpControl::FindLive(message.control);
+                control != nullptr && control->GetRoot() == window)
+                control->OnTimer();
+            break;
+        case ZpWindowMessage::kMouse:
+            result = HandleMouse(window, message);
+            break;
+        case ZpWindowMessage::kKey:
+            if (IsKeyboardInputEnabled())
+            {
+                ZpSystemEvent event;
+                event.type = message.type;
+                ZpPoint p = window->GetCursorPosition();
+                event.x = p.x;
+                event.y = p.y;
+                event.modifiers = GetModifiers();
+                event.keyCode = static_cast<uint32_t>(message.key);
+                event.character = message.character;
+                result = window->DispatchEvent(event) != 0 ? 0 : 1;
+            }
+            break;
+        case ZpWindowMessage::kFocusGained:
+            window->ActivateWindow();
+            if (window->FindBlockingModal() == nullptr)
+            {
+                ZpSystemEvent event;
+                event.type = ZpSystemEvent::kWindowFocus;
+                event.gained = 1;
+                window->DispatchEvent(event);
+            }
+            break;
+        case ZpWindowMessage::kFocusLost:
+        {
+            ZpControl* other = ZpControl::FindLive(message.other);
+            if (other != nullptr && (mWindows == nullptr || !mWindows->ContainsWindow(other)))
+                other = nullptr;
+            if (window->HasFlag(ZpControl::kModal) && window->HasFlag(ZpControl::kEndModalOnDeactivation) &&
+                IsMixerUnderPointer())
+            {
+                window->ActivateWindow();
+                break;
+            }
+            ZpSystemEvent event;
+            event.type = ZpSystemEvent::kWindowFocus;
+            event.gained = 0;
+            event.otherWindow = other;
+            window->DispatchEvent(event);
+            break;
+        }
+        case ZpWindowMessage::kCaptureLost:
+            window->OnCaptureLost();
+            break;
+        case ZpWindowMessage::kMouseLeave:
+            if (IsMouseInputEnabled())
+                window->OnMouseLeave();
+            break;
+        case ZpWindowMessage::kClose:
+            PostEndModal(window);
+            break;
+        case ZpWindowMessage::kSize:
+            window->Resize(message.x, message.y);
+            break;
+        default:
+            handled = false;
+            break;
+        }
+        return 0;
+    });
+    if (mCounter.GetTotalCount() == 0)
+        DeliverPostedEvents();
+    return result;
+}
+
+int32_t ZpWindowSystem::HandleMouse(ZpControl* window, const ZpWindowMessage& message)
+{
+    return ZpGuardEntry("WndProcMouse", 0, [&]() -> int32_t {
+        if (!IsMouseInputEnabled() || window->FindShownModalOwned() != nullptr)
+        {
+            window->RefreshHover();
+            return 0;
+        }
+        ZpSystemEvent event;
+        event.type = message.type;
+        event.wheelDelta = message.wheelDelta;
+        if (message.type == ZpSystemEvent::kMouseWheel)
+        {
+            ZpPoint p = window->GetCursorPosition();
+            event.x = p.x;
+            event.y = p.y;
+            event.modifiers = GetModifiers();
+        }
+        else
+        {
+            event.x = message.x;
+            event.y = message.y;
+            event.modifiers = message.modifiers;
+        }
+        if (!window->HasFlag(ZpControl::kWindowActive))
+        {
+            ZpControl* deepest = window->DeepestChildAt(event.x, event.y);
+            if (deepest == nullptr || !deepest->HasFlag(ZpControl::kPopupOpen))
+            {
+                if (!Activates(message.type) && !window->HasFlag(ZpControl::kPassInactiveMouse))
+                {
+                    window->RefreshHover();
+                    return 0;
+                }
+                window->ActivateWindow();
+            }
+        }
+        int32_t result = window->DispatchEvent(event);
+        if (result == 0 && event.type >= ZpSystemEvent::kLeftDoubleClick &&
+            event.type <= ZpSystemEvent::kMiddleDoubleClick)
+        {
+            // A control that ignores double clicks sees a second press instead.
+            event.type -= ZpSystemEvent::kLeftDoubleClick;
+            result = window->DispatchEvent(event);
+        }
+        return result;
+    });
+}
+
+void ZpWindowSystem::ApplySizingLimits(ZpControl* window, ZpRect& dragged)
+{
+    int32_t minWidth = 0;
+    int32_t minHeight = 0;
+    window->GetMinimalSizeStored(minWidth, minHeight);
+    ZpSize maxSize = window->GetMaximalSize();
+    // Exclusive extents in 64 bits: a maximal size of 2147483647 plus 1 must not wrap.
+    auto limit = [](int32_t start, int32_t& end, int32_t minimum, int32_t maximum) {
+        int64_t extent = int64_t(end) - start;
+        extent = std::min(extent, int64_t(maximum) + 1);
+        extent = std::max(extent, int64_t(minimum) + 1);
+        end = static_cast<int32_t>(std::min<int64_t>(int64_t(start) + extent, 2147483647));
+    };
+    limit(dragged.left, dragged.right, minWidth, maxSize.width);
+    limit(dragged.top, dragged.bottom, minHeight, maxSize.height);
+}
+
+bool ZpWindowSystem::HandleDropFiles(ZpControl* window, const ZpStringList& paths)
+{
+    if (window->FindShownModalOwned() != nullptr)
+        return false;
+    ZpPoint p = window->GetCursorPosition();
+    ZpControl* control = window->DeepestChildAt(p.x, p.y);
+    if (control == nullptr)
+        control = window;
+    while (control != nullptr && !control->HasFlag(ZpControl::kAcceptDropFiles))
+        control = control->GetParent();
+    if (control == nullptr)
+        return false;
+    return control->OnDropFiles(paths);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void ZpWindowSystem::RenderControl(ZpControl& control, const ZpRect& rect, ZpDrawer& surface)
+{
+    // Every control but an "empty" one draws into a buffer of its own that starts from the pixels
+    // already in the window, then goes to the window at its origin.
+    int32_t ox = control.GetOriginX();
+    int32_t oy = control.GetOriginY();
+    ZpRect target(rect.left + ox, rect.top + oy, rect.right + ox, rect.bottom + oy);
+    if (control.GetControlType() == 0)
+        return;
+    ZpSize size = control.GetShownSize();
+    ZpBitmap* buffer = nullptr;
+    if (ZpObject* held = control.GetProperties().FindObject(kControlBufferKey))
+        buffer = static_cast<ZpBitmap*>(held);
+    else
+    {
+        buffer = new ZpBitmap;
+        control.GetProperties().Insert(kControlBufferKey, ZpHeldPointer::Owned(buffer));
+    }
+    buffer->Create(size, false);
+    if (buffer->IsEmpty())
+        return;
+    ZpDrawerToZpBitmap* windowDrawer = dynamic_cast<ZpDrawerToZpBitmap*>(&surface);
+    ZpDrawerToZpBitmap drawer(buffer);
+    drawer.SetClipRect(rect);
+    if (windowDrawer != nullptr && windowDrawer->GetTarget() != nullptr &&
+        !(control.IsRoot() && control.GetControlType() == 2))
+        drawer.BitBlt(rect, *windowDrawer->GetTarget(), target.left, target.top, 255, ZpColorOp::Copy);
+    control.DrawBackground(drawer);
+    control.DrawFrame(drawer);
+    control.DrawContent(drawer);
+    ZpRect clip = surface.GetClipRect();
+    surface.SetClipRect(target);
+    surface.BitBlt(target, *buffer, rect.left, rect.top, 255, ZpColorOp::Copy);
+    surface.SetClipRect(clip);
+}
+
+bool ZpWindowSystem::PaintWindow(ZpControl* window, ZpRect& update)
+{
+    if (update.right <= update.left && update.bottom <= update.top)
+        return false;
+    bool recreated = PrepareBackBuffer(window);
+    ZpGuardEntry("ZpWindowSystemMSWindows::PaintWindow", 0, [&] {
+        ZpDrawer* surface = ResetSurfaceClip(window);
+        if (surface == nullptr)
+            return 0;
+        ZpSize size = window->GetShownSize();
+        if (recreated)
+            update = ZpRect(0, 0, size.width, size.height);
+        ZpRect inclusive(update.left, update.top, update.right - 1, update.bottom - 1);
+        window->CollectPaintRects(&inclusive);
+        window->PaintTree(
+            [this, surface](ZpControl& control, const ZpRect& rect) { RenderControl(control, rect, *surface); });
+        return 0;
+    });
+    return true;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The product's window system on USER32/GDI32. System handles cross this header as opaque
+// pointer-sized values.
+
+#include "core/zp_thread.h"
+#include "gui/window/zp_window_system.h"
+
+#include <atomic>
+#include <map>
+
+class ZpWindowSystemMSWindows : public ZpWindowSystem
+{
+public:
+    // Starts the force-execute thread (priority index 2).
+    ZpWindowSystemMSWindows();
+    // Unregisters the window class, destroys the wake-up window, stops the thread.
+    ~ZpWindowSystemMSWindows() override;
+
+    const ZpString& GetWindowClassName() const { return mClassName; }
+    // The hidden message-only window that receives wake-ups and carried messages.
+    uintptr_t GetWakeUpWindow() const { return mWakeUpWindow; }
+    // The window procedure's work for one system message (the registered procedure forwards here).
+    intptr_t WindowProc(uintptr_t hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam, bool& handled);
+
+    uint32_t GetCapabilities() override { return kCanTrackMouseLeave | kResizesLive; }
+    ZpString GetDescription() override;
+    void RegisterWindowClass(ZpWindows* windows) override;
+    ZpRect GetWorkArea(const ZpPoint* point) override;
+    void CreateWindow(ZpControl* window, const ZpString& title, bool inTaskbar, ZpPoint position, ZpSize size) override;
+    void DestroyWindow(ZpControl* window) override;
+    void SetOwnerWindow(ZpControl* window, ZpControl* owner, bool apply) override;
+    void EmbedWindow(ZpControl* window, uintptr_t foreignHandle) override;
+    uintptr_t GetSystemHandle(ZpControl* window) override;
+    bool IsVisible(ZpControl* window) override;
+    void SetTitle(ZpControl* window) override;
+    void SetPosition(ZpControl* window, ZpPoint point) override;
+    void SetSize(ZpControl* window, ZpSize size) override;
+    void SetRect(ZpControl* window, const ZpRect& rect) override;
+    ZpRect GetWindowRect(ZpControl* window) override;
+    void Maximize(ZpControl* window) override;
+    void Restore(ZpControl* window) override;
+    void Minimize(ZpControl* window) override;
+    bool IsMaximized(ZpControl* window) override;
+    bool IsMinimized(ZpControl* window) override;
+    void Show(ZpControl* window) override;
+    void Hide(ZpControl* window) override;
+    void Activate(ZpControl* window) override;
+    ZpControl* GetForegroundControl() override;
+    void Quit(int32_t code) override;
+    void WakeUp() override;
+    void DrawDragFrame(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void InvalidateRect(ZpControl* window, int32_t left, int32_t top, int32_t right, int32_t bottom, bool now) override;
+    void UpdateWindow(ZpControl* window) override;
+    ZpDrawer* ResetSurfaceClip(ZpControl* window) override;
+    bool CopyWindowBitmap(ZpControl* window, ZpBitmap& bitmap) override;
+    void SetCapture(ZpControl* window, bool on) override;
+    void SetCursor(int32_t cursorId) override;
+    ZpPoint GetCursorPos() override;
+    ZpPoint GetCursorPosInWindow(ZpControl* window) override;
+    void SetCursorPosInWindow(ZpControl* window, ZpPoint point) override;
+    void TrackMouseLeave(ZpControl* window, bool on) override;
+    uint8_t GetModifiers() override;
+    void SetTimer(ZpControl* control, int32_t milliseconds) override;
+    void PostMessage(const ZpWindowMessage& message) override;
+
+protected:
+    bool TakeMessage(ZpWindowMessage& message, bool wait) override;
+    void DispatchMessage(const ZpWindowMessage& message) override;
+    void PostEndModal(ZpControl* window) override;
+    void PostQuit(int32_t code) override;
+    bool PrepareBackBuffer(ZpControl* window) override;
+    void ShowOnGuiThread(ZpControl* window) override;
+    void HideOnGuiThread(ZpControl* window) override;
+    void PaintNow(ZpControl* window) override;
+    bool IsMixerUnderPointer() override;
+
+private:
+    class Descriptor;
+    class ForceExecuteThread : public ZpThread
+    {
+    public:
+        explicit ForceExecuteThread(ZpWindowSystemMSWindows& system)
+            : mSystem(system)
+        {
+        }
+        ~ForceExecuteThread() override { Stop(); }
+        std::atomic<bool> mPending{false};
+
+    protected:
+        int32_t Thread() override;
+
+    private:
+        ZpWindowSystemMSWindows& mSystem;
+    };
+
+    Descriptor* Find(ZpControl* window);
+    uintptr_t GetHandle(ZpControl* window);
+    void TranslateMessage(ZpWindowMessage& message);
+
+    ZpString mClassName;
+    uintptr_t mInstance = 0;
+    uintptr_t mWakeUpWindow = 0;
+    uint32_t mGuiThreadId = 0;
+    bool mClassRegistered = false;
+    ForceExecuteThread mForceExecute;
+    // Messages posted in neutral form, carried by a private message that names their key.
+    ZpLock mCarriedLock;
+    std::map<uintptr_t, ZpWindowMessage> mCarried;
+    uintptr_t mNextCarried = 1;
+};
