@@ -400,16 +400,16 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
         if (IEventList* events = data.inputEvents)
         {
             const int32 count = events->getEventCount();
-            const double rate = std::max(mPlugin->mSampleRate, 1);
             for (int32 i = 0; i < count; i++)
             {
                 Event e{};
                 if (events->getEvent(i, e) != kResultOk)
                     continue;
-                const int32_t offset = std::clamp<int32_t>(e.sampleOffset, 0, data.numSamples - 1);
-                const double time = mPlugin->mUsesHostTime
-                                        ? mPlugin->mTime.mSongPosition + offset * mPlugin->mTime.mTempo / (rate * 60.0)
-                                        : 0.0;
+                const int32_t hostOffset = std::clamp<int32_t>(e.sampleOffset, 0, data.numSamples - 1);
+                // Notes go straight to the note bookkeeping: offset and time at the processing rate,
+                // as raw MIDI gets them from the decoder.
+                const int32_t offset = mPlugin->ToProcessingOffset(hostOffset);
+                const double time = mPlugin->mUsesHostTime ? mPlugin->TimeAt(offset) : 0.0;
                 switch (e.type)
                 {
                 case Event::kNoteOnEvent:
@@ -430,7 +430,7 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
                     {
                         uint8_t bytes[3] = {0, 0, 0};
                         std::memcpy(bytes, e.data.bytes, std::min<uint32>(e.data.size, 3));
-                        mPlugin->ProcessMIDIEvent(offset, bytes);
+                        mPlugin->ProcessMIDIEvent(hostOffset, bytes);
                     }
                     break;
                 default:

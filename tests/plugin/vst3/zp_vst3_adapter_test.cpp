@@ -779,3 +779,67 @@ TEST_F(Vst3Fixture, GeneratedEventsInsideProcessAndFromOtherThreads)
     EXPECT_LE(offs, fromOther.load());
     EXPECT_GT(offs, 0);
 }
+
+namespace {
+
+// Notes as the product's listeners receive them.
+class NoteRecorder : public ZpMIDIProcessorBase
+{
+public:
+    void ProcessNote(int32_t delta, double time, int32_t, int32_t note, double, bool on) override
+    {
+        notes.push_back({delta, time, note, on});
+    }
+    struct Note
+    {
+        int32_t delta;
+        double time;
+        int32_t note;
+        bool on;
+    };
+    std::vector<Note> notes;
+};
+
+} // namespace
+
+// Under upsampling, note events and raw MIDI alike reach the product at the processing rate: the
+// host offset times the factor, and the beat time of the host offset at the host rate.
+TEST_F(Vst3Fixture, NoteEventsUnderUpsamplingAtTheProcessingRate)
+{
+    ZpAudioPlugin* plugin = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin();
+    NoteRecorder recorder;
+    plugin->AddListener(&recorder);
+    ProcessContext time{};
+    time.state = ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid;
+    time.projectTimeMusic = 8.0;
+    time.tempo = 120.0;
+    context = &time;
+    for (int32_t factor : {1, 4})
+    {
+        plugin->SetUpsampling(factor, false);
+        recorder.notes.clear();
+        Events events;
+        Event on{};
+        on.type = Event::kNoteOnEvent;
+        on.sampleOffset = 100;
+        on.noteOn.pitch = 60;
+        on.noteOn.velocity = 1.0f;
+        Event raw{};
+        raw.type = Event::kDataEvent;
+        raw.sampleOffset = 101; // the decoder lowers raw offsets by one
+        const uint8 bytes[3] = {0x80, 60, 0};
+        raw.data.bytes = bytes;
+        raw.data.size = 3;
+        events.events = {on, raw};
+        Block(256, nullptr, &events);
+        ASSERT_EQ(recorder.notes.size(), 2u) << factor;
+        for (const NoteRecorder::Note& note : recorder.notes)
+        {
+            EXPECT_EQ(note.delta, 100 * factor) << factor;
+            EXPECT_DOUBLE_EQ(note.time, 8.0 + 100 * 120.0 / (44100.0 * 60.0)) << factor;
+        }
+    }
+    plugin->RemoveListener(&recorder);
+    plugin->SetUpsampling(1, false);
+    context = nullptr;
+}
