@@ -19,7 +19,8 @@ ZpLock& FactoryLock()
     return lock;
 }
 
-// Clears the remembered factory when the host lets it go.
+// Clears the remembered factory when the host lets it go. The destructor waits for a running
+// GetPluginFactory, which may be looking at this factory: its memory stays until that call is done.
 class ZpPluginFactory : public CPluginFactory
 {
 public:
@@ -29,8 +30,8 @@ protected:
     ~ZpPluginFactory() override
     {
         ZpLockGuard guard(FactoryLock(), -1);
-        if (gPluginFactory == this)
-            gPluginFactory = nullptr;
+        CPluginFactory* self = this;
+        gPluginFactory.compare_exchange_strong(self, nullptr);
     }
 };
 
@@ -68,11 +69,10 @@ extern "C" ZP_PLUGIN_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory()
 {
     return ZpGuardEntry("GetPluginFactory", static_cast<IPluginFactory*>(nullptr), [&]() -> IPluginFactory* {
         ZpLockGuard guard(FactoryLock(), -1);
-        if (gPluginFactory != nullptr)
-        {
-            gPluginFactory->addRef();
-            return gPluginFactory;
-        }
+        // A factory whose last release is running is not handed out: a new one takes its place.
+        CPluginFactory* existing = gPluginFactory.load();
+        if (existing != nullptr && existing->addRefIfLive())
+            return existing;
         ZpEnsurePluginModule();
         PFactoryInfo info("Zephane", "https://www.zephane.com", "mailto:info@zephane.com", PFactoryInfo::kUnicode);
         auto* factory = new ZpPluginFactory(info);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -235,6 +236,31 @@ TEST(ZpAudioPluginVST3Adapter, FactoryCreatedOnceAcrossThreads)
         EXPECT_EQ(f, seen[0]);
     for (IPluginFactory* f : seen)
         f->release();
+}
+
+// The last release of the factory on one thread races GetPluginFactory on others: every call
+// hands out a factory that lives until its own release (use-after-free under AddressSanitizer).
+TEST(ZpAudioPluginVST3Adapter, LastReleaseRacingGetPluginFactory)
+{
+    std::atomic<int> bad{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+        threads.emplace_back([&bad]() {
+            for (int i = 0; i < 3000; i++)
+            {
+                IPluginFactory* f = GetPluginFactory();
+                PFactoryInfo info;
+                if (f == nullptr || f->getFactoryInfo(&info) != kResultOk || std::strcmp(info.vendor, "Zephane") != 0 ||
+                    f->countClasses() != 1)
+                    bad++;
+                if (f != nullptr)
+                    f->release();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(gPluginFactory.load(), nullptr) << "the last release forgets the factory";
 }
 
 TEST_F(Vst3Fixture, ParametersWithUniqueIdsTitlesAndOneBypass)
