@@ -322,6 +322,16 @@ VstInt32 ZpAudioPluginVSTAdapter::getAutomationState()
     return mPlugin != nullptr && mPlugin->GetParameterCount() > 0 ? kVstAutomationReadWrite : 0;
 }
 
+VstInt32 ZpAudioPluginVSTAdapter::getVendorVersion()
+{
+    return kZpProductVersion;
+}
+
+VstPlugCategory ZpAudioPluginVSTAdapter::getPlugCategory()
+{
+    return (cEffect.flags & effFlagsIsSynth) != 0 ? kPlugCategSynth : kPlugCategEffect;
+}
+
 void ZpAudioPluginVSTAdapter::ReadHostTime()
 {
     ZpGuardEntry("ZpAudioPluginVSTAdapter::PrepareProcessing", [&]() {

@@ -62,7 +62,7 @@ PClassInfo2 ZpProductClassInfo(const ZpPluginProductInfo& product)
 {
     const FUID cid = ZpProductClassId(product.mVst2Id);
     return PClassInfo2(cid.data(), PClassInfo::kManyInstances, "Audio Module Class", product.mName, 0,
-                       product.mSubCategories, "", "5.03", "VST 3.0.2");
+                       product.mSubCategories, "", kZpProductVersionText, "VST 3.0.2");
 }
 
 extern "C" ZP_PLUGIN_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory()
