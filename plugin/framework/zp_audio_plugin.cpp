@@ -458,6 +458,8 @@ void ZpAudioPlugin::SetChannelMode(int32_t mode)
 {
     if (mode < 0 || mode > 7)
         return;
+    RaiseReinitialisation();
+    ZpReinitialisationGuard lower(*this);
     ZpLockGuard editor(mEditorLock, -1);
     ZpLockGuard processing(mProcessingLock, -1);
     mChannelMode = mode;
@@ -482,6 +484,9 @@ void ZpAudioPlugin::SetMaxBlockSize(int32_t count)
     const int32_t block = std::min(count, kMaxBlock);
     if (block <= mMaxBlock)
         return;
+    // Growing the buffers is no short copy.
+    RaiseReinitialisation();
+    ZpReinitialisationGuard lower(*this);
     ZpLockGuard editor(mEditorLock, -1);
     ZpLockGuard processing(mProcessingLock, -1);
     mMaxBlock = block;
@@ -550,6 +555,8 @@ void ZpAudioPlugin::SendAutomation(int32_t index, double value)
 void ZpAudioPlugin::InitProcessing()
 {
     ZpGuardEntry("ZpAudioPlugin::InitProcessing", [&]() {
+        RaiseReinitialisation();
+        ZpReinitialisationGuard lower(*this);
         ZpLockGuard editor(mEditorLock, -1);
         ZpLockGuard processing(mProcessingLock, -1);
         const int32_t factor = GetEffectiveUpsampling();

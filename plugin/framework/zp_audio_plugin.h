@@ -214,7 +214,8 @@ public:
     bool AreAutomationUpdatesRunning() { return mUpdateThread.HasSystemThread(); }
 
     // One host block: channel pointer arrays in groups of eight; replacing false adds the result.
-    // Never waits for a lock and never allocates: a block that meets a state change comes out silent.
+    // Never allocates. It waits for the processing lock only while another thread makes a short
+    // copy under it; during a re-initialisation the block comes out silent at once.
     void ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing = true);
     // inputsOwned: the inputs are the pipeline's own copies, which encoding may overwrite.
     void ProcessChannelMode(float** inputs, float** outputs, int32_t count, bool inputsOwned);
@@ -237,6 +238,12 @@ public:
     // The adapter owning global index i and the local index; null when none.
     AutomationAdapter* FindAdapter(int32_t index, int32_t* local) const;
 
+    // The processing lock. The audio thread holds it for a whole block. Every other thread holds it
+    // only for a short copy (an edit of a value, the swap of prepared state): the audio thread waits
+    // for that and never outputs silence because of it. A change that takes longer (re-initialising,
+    // growing buffers, rebuilding adapters) raises the re-initialisation counter before it takes the
+    // lock and lowers it afterwards (ZpReinitialisationGuard): blocks meanwhile come out silent at
+    // once instead of waiting.
     ZpLock& GetProcessingLock() { return mProcessingLock; }
     ZpLock& GetEditorLock() { return mEditorLock; }
     void RaiseReinitialisation() { mReinitialising.fetch_add(1); }

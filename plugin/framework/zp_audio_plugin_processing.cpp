@@ -121,12 +121,18 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             return;
         }
         DenormalGuard denormals;
-        // Never wait on the audio thread: a state change in progress gives one silent block.
-        if (mProcessingLock.Lock(0) != 0)
+        // Another thread holds the lock only for a short copy: the block waits for it rather than
+        // come out silent. A longer change raises the re-initialisation counter first (also while
+        // this block already waits), and then the block is silent at once.
+        while (mProcessingLock.Lock(0) != 0)
         {
-            if (replacing)
-                WriteSilence(outputs, count);
-            return;
+            if (mReinitialising.load() > 0)
+            {
+                if (replacing)
+                    WriteSilence(outputs, count);
+                return;
+            }
+            ZpYieldThread();
         }
         struct Unlock
         {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -669,4 +670,52 @@ TEST(ZpAudioPlugin, AutomationUpdateThreadsStopWithTheLastInstance)
     EXPECT_TRUE(first.StartAutomationUpdates());
     first.StopAutomationUpdates();
     EXPECT_FALSE(first.AreAutomationUpdatesRunning());
+}
+
+// Another thread that holds the processing lock for a short copy, again and again, never makes a
+// block come out silent: the block waits for the copy. A re-initialisation still gives silence.
+TEST(ZpAudioPlugin, ShortHoldsOfTheProcessingLockNeverSilenceABlock)
+{
+    TestPlugin plugin;
+    plugin.InitProcessing();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> holds{0};
+    std::thread editor([&]() {
+        while (!stop.load())
+        {
+            {
+                ZpLockGuard guard(plugin.GetProcessingLock(), -1);
+                holds++;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    int32_t silent = 0;
+    for (int32_t block = 0; block < 400; block++)
+    {
+        Buffers in(2, 64), out(2, 64);
+        for (auto& d : in.data)
+            std::fill(d.begin(), d.end(), 1.0f);
+        plugin.ProcessAudio(in.pointers, out.pointers, 64);
+        if (out.data[0][0] != 1.0f || out.data[1][63] != 1.0f)
+            silent++;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    stop = true;
+    editor.join();
+    EXPECT_GT(holds.load(), 20);
+    EXPECT_EQ(silent, 0);
+    // A longer change announces itself: the block is silent at once, without waiting.
+    ZpLockGuard guard(plugin.GetProcessingLock(), -1);
+    std::thread audio([&]() {
+        Buffers in(2, 64), out(2, 64);
+        for (auto& d : in.data)
+            std::fill(d.begin(), d.end(), 1.0f);
+        plugin.RaiseReinitialisation();
+        plugin.ProcessAudio(in.pointers, out.pointers, 64);
+        plugin.LowerReinitialisation();
+        EXPECT_EQ(out.data[0][0], 0.0f);
+    });
+    audio.join();
 }
