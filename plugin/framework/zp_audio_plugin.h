@@ -223,6 +223,7 @@ public:
 
     // ---- automation
     void AddAutomationAdapter(AutomationAdapter* adapter);
+    // Numbers the adapters (a change of the list).
     int32_t UpdateParameterMap();
     void NeedUpdateEditor(AutomationAdapter* adapter);
     void DestroyTemporaryAutomationAdapters();
@@ -245,6 +246,32 @@ public:
     // lock and lowers it afterwards (ZpReinitialisationGuard): blocks meanwhile come out silent at
     // once instead of waiting.
     ZpLock& GetProcessingLock() { return mProcessingLock; }
+
+    // The adapter list against host calls. Parameter writes, reads and texts reach the adapters
+    // outside a block, on the audio thread and on others: each holds a use of the list for the call.
+    // A change of the list (the rebuilds that products ask for, adding an adapter) waits until no
+    // other thread holds a use, and a use that begins meanwhile waits for the change, which is short
+    // (the new adapters are made and the map numbered). Uses nest on one thread; a change asked for
+    // inside a use of the same thread deletes the removed adapters only once no use of that thread
+    // can still hold them. A use never waits for the processing lock.
+    class AdapterUse
+    {
+    public:
+        explicit AdapterUse(ZpAudioPlugin& plugin);
+        ~AdapterUse();
+        AdapterUse(const AdapterUse&) = delete;
+        AdapterUse& operator=(const AdapterUse&) = delete;
+
+    private:
+        ZpAudioPlugin& mPlugin;
+    };
+    // Runs change under the processing lock with the list to itself; nests on the changing thread.
+    template <class Change>
+    void ChangeAdapters(Change&& change)
+    {
+        AdapterChange scope(*this);
+        change();
+    }
     ZpLock& GetEditorLock() { return mEditorLock; }
     void RaiseReinitialisation() { mReinitialising.fetch_add(1); }
     void LowerReinitialisation() { mReinitialising.fetch_sub(1); }
@@ -306,6 +333,7 @@ protected:
     };
 
     void ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing);
+    int32_t NumberAdapters();
     void FillChannelPointers(float** pointers, int32_t hostChannels, int32_t groups);
     void WriteSilence(float** outputs, int32_t count);
     void Reserve();
@@ -343,6 +371,27 @@ protected:
     std::unique_ptr<ZpXmlItem> mFactoryPresets;
     std::vector<ZpXmlItem*> mFactoryPresetList;
     void SetFactoryPresets(std::unique_ptr<ZpXmlItem> document);
+
+    class AdapterChange
+    {
+    public:
+        explicit AdapterChange(ZpAudioPlugin& plugin);
+        ~AdapterChange();
+        AdapterChange(const AdapterChange&) = delete;
+        AdapterChange& operator=(const AdapterChange&) = delete;
+
+    private:
+        ZpAudioPlugin& mPlugin;
+        bool mOuter = false;
+    };
+    // This thread's count of uses of this plug-in's list; null when the thread's slot is taken by
+    // another plug-in (its uses are then not known as nested).
+    int32_t* OwnUses() const;
+    std::atomic<int32_t> mAdapterUses{0};
+    std::atomic<int32_t> mWaitingUses{0}; // uses of threads that wait to change the list
+    std::atomic<uintptr_t> mChanger{0};   // the changing thread's key, 0 when none
+    // Adapters removed while their thread may still use them; deleted by a later change.
+    std::vector<std::unique_ptr<AutomationAdapter>> mRetired;
 
     std::vector<std::unique_ptr<AutomationAdapter>> mAdapters;
     // Removes adapter i; one the plug-in does not own stays with its owner.
