@@ -128,6 +128,14 @@ public:
     // ---- MIDI out
     void GenerateMIDIEvent(int32_t delta, const uint8_t* bytes) override;
 
+    // ---- MIDI in, from the host adapters on the audio thread before the block it belongs to
+    // (offset: host samples into that block). A raw message goes to the decoder, a note (velocity
+    // 0..1) to the note bookkeeping with its time (0 without host time). An event past the longest
+    // piece the block is processed in waits for its piece and then arrives with its offset in it.
+    void HostMIDIEvent(int32_t offset, const uint8_t* bytes);
+    void HostNoteEvent(int32_t offset, int32_t channel, int32_t note, double velocity, bool on);
+    static constexpr int32_t kMaxDeferredEvents = 1024;
+
     // ---- parameters by global index (neutral results for an index without adapter)
     virtual int32_t GetParameterCount();
     // Every parameter, those of temporary adapters included (GetParameterCount leaves them out).
@@ -333,6 +341,20 @@ protected:
     };
 
     void ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing);
+    struct DeferredEvent
+    {
+        int32_t mOffset;
+        uint8_t mBytes[3];
+        int8_t mKind; // 0 raw, 1 note on, 2 note off
+        int32_t mChannel;
+        int32_t mNote;
+        double mVelocity;
+    };
+    void DeliverEvent(const DeferredEvent& event, int32_t offset);
+    // Delivers the waiting events before offset end (host samples), with offsets from start.
+    void DeliverDeferredEvents(int32_t start, int32_t end);
+    DeferredEvent mDeferred[kMaxDeferredEvents];
+    int32_t mDeferredCount = 0;
     int32_t NumberAdapters();
     void FillChannelPointers(float** pointers, int32_t hostChannels, int32_t groups);
     void WriteSilence(float** outputs, int32_t count);

@@ -108,8 +108,68 @@ void ZpAudioPlugin::FillChannelPointers(float** pointers, int32_t hostChannels, 
     }
 }
 
+void ZpAudioPlugin::DeliverEvent(const DeferredEvent& event, int32_t offset)
+{
+    if (event.mKind == 0)
+    {
+        ProcessMIDIEvent(offset, event.mBytes);
+        return;
+    }
+    const int32_t delta = ToProcessingOffset(offset);
+    ProcessNotePerform(delta, mUsesHostTime ? TimeAt(delta) : 0.0, event.mChannel, event.mNote, event.mVelocity,
+                       event.mKind == 1);
+}
+
+void ZpAudioPlugin::HostMIDIEvent(int32_t offset, const uint8_t* bytes)
+{
+    if (bytes == nullptr)
+        return;
+    DeferredEvent event{std::max(offset, 0), {bytes[0], bytes[1], bytes[2]}, 0, 0, 0, 0.0};
+    if (event.mOffset >= mMaxBlock && mDeferredCount < kMaxDeferredEvents)
+        mDeferred[mDeferredCount++] = event;
+    else
+        DeliverEvent(event, event.mOffset);
+}
+
+void ZpAudioPlugin::HostNoteEvent(int32_t offset, int32_t channel, int32_t note, double velocity, bool on)
+{
+    DeferredEvent event{std::max(offset, 0), {0, 0, 0}, static_cast<int8_t>(on ? 1 : 2), channel, note, velocity};
+    if (event.mOffset >= mMaxBlock && mDeferredCount < kMaxDeferredEvents)
+        mDeferred[mDeferredCount++] = event;
+    else
+        DeliverEvent(event, event.mOffset);
+}
+
+void ZpAudioPlugin::DeliverDeferredEvents(int32_t start, int32_t end)
+{
+    // In the host's order; the rest keep theirs.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < mDeferredCount; i++)
+    {
+        const DeferredEvent event = mDeferred[i];
+        if (event.mOffset < end)
+            DeliverEvent(event, std::max(event.mOffset - start, 0));
+        else
+            mDeferred[kept++] = event;
+    }
+    mDeferredCount = kept;
+}
+
 void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
 {
+    // Events still waiting when the block ends (a silent block, offsets past its end) arrive at its
+    // last piece's start.
+    int32_t pieceStart = 0;
+    struct Flush
+    {
+        ZpAudioPlugin& plugin;
+        int32_t& start;
+        ~Flush()
+        {
+            if (plugin.mDeferredCount > 0)
+                plugin.DeliverDeferredEvents(start, 0x7FFFFFFF);
+        }
+    } flush{*this, pieceStart};
     ZpGuardEntry("ZpAudioPlugin::ProcessAudio", [&]() {
         if (outputs == nullptr || count <= 0)
             return;
@@ -175,10 +235,18 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             ProcessLocked(inputs != nullptr ? in : nullptr, out, count, replacing);
             return;
         }
+        // Each piece starts where the song is by then, and gets the MIDI that falls in it.
+        const double position = mTime.mSongPosition;
+        const double beatsPerSample = mTime.mTempo / (std::max(mHostSampleRate, 1) * 60.0);
         int32_t done = 0;
         while (done < count)
         {
             const int32_t n = std::min(count - done, mMaxBlock);
+            pieceStart = done;
+            if (mUsesHostTime)
+                mTime.mSongPosition = position + done * beatsPerSample;
+            if (done > 0 && mDeferredCount > 0)
+                DeliverDeferredEvents(done, done + n);
             float* pieceIn[kChannelSlots];
             float* pieceOut[kChannelSlots];
             for (int32_t k = 0; k < slots; k++)

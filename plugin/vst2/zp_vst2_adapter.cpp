@@ -311,7 +311,7 @@ VstInt32 ZpAudioPluginVSTAdapter::processEvents(VstEvents* events)
             const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
             const uint8_t bytes[3] = {static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
                                       static_cast<uint8_t>(midi->midiData[2])};
-            mPlugin->ProcessMIDIEvent(std::max<VstInt32>(midi->deltaFrames, 0), bytes);
+            mPlugin->HostMIDIEvent(std::max<VstInt32>(midi->deltaFrames, 0), bytes);
         }
         return 1;
     });

@@ -405,32 +405,28 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
                 Event e{};
                 if (events->getEvent(i, e) != kResultOk)
                     continue;
-                const int32_t hostOffset = std::clamp<int32_t>(e.sampleOffset, 0, data.numSamples - 1);
-                // Notes go straight to the note bookkeeping: offset and time at the processing rate,
-                // as raw MIDI gets them from the decoder.
-                const int32_t offset = mPlugin->ToProcessingOffset(hostOffset);
-                const double time = mPlugin->mUsesHostTime ? mPlugin->TimeAt(offset) : 0.0;
+                // Offsets and times at the processing rate, as the VST 2 adapter's events get them.
+                const int32_t offset = std::clamp<int32_t>(e.sampleOffset, 0, data.numSamples - 1);
                 switch (e.type)
                 {
                 case Event::kNoteOnEvent:
                     if (e.noteOn.channel >= 0 && e.noteOn.channel < 16 && e.noteOn.pitch >= 0 && e.noteOn.pitch < 128 &&
                         std::isfinite(e.noteOn.velocity))
-                        mPlugin->ProcessNotePerform(offset, time, e.noteOn.channel, e.noteOn.pitch,
-                                                    std::clamp(static_cast<double>(e.noteOn.velocity), 0.0, 1.0), true);
+                        mPlugin->HostNoteEvent(offset, e.noteOn.channel, e.noteOn.pitch,
+                                               std::clamp(static_cast<double>(e.noteOn.velocity), 0.0, 1.0), true);
                     break;
                 case Event::kNoteOffEvent:
                     if (e.noteOff.channel >= 0 && e.noteOff.channel < 16 && e.noteOff.pitch >= 0 &&
                         e.noteOff.pitch < 128 && std::isfinite(e.noteOff.velocity))
-                        mPlugin->ProcessNotePerform(offset, time, e.noteOff.channel, e.noteOff.pitch,
-                                                    std::clamp(static_cast<double>(e.noteOff.velocity), 0.0, 1.0),
-                                                    false);
+                        mPlugin->HostNoteEvent(offset, e.noteOff.channel, e.noteOff.pitch,
+                                               std::clamp(static_cast<double>(e.noteOff.velocity), 0.0, 1.0), false);
                     break;
                 case Event::kDataEvent:
                     if (e.data.bytes != nullptr && e.data.size >= 1)
                     {
                         uint8_t bytes[3] = {0, 0, 0};
                         std::memcpy(bytes, e.data.bytes, std::min<uint32>(e.data.size, 3));
-                        mPlugin->ProcessMIDIEvent(hostOffset, bytes);
+                        mPlugin->HostMIDIEvent(offset, bytes);
                     }
                     break;
                 default:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -718,4 +719,52 @@ TEST(ZpAudioPlugin, ShortHoldsOfTheProcessingLockNeverSilenceABlock)
         EXPECT_EQ(out.data[0][0], 0.0f);
     });
     audio.join();
+}
+
+// A host block longer than the pipeline takes at once is processed in pieces: each piece starts at
+// its own song position, and MIDI arrives before the piece it falls in, with its offset in it.
+TEST(ZpAudioPlugin, LongHostBlocksAdvanceSongPositionAndMidiOffsets)
+{
+    class TimedPlugin : public TestPlugin
+    {
+    public:
+        void Process(float** inputs, float** outputs, int32_t count) override
+        {
+            mPositions.push_back(mTime.mSongPosition);
+            TestPlugin::Process(inputs, outputs, count);
+        }
+        std::vector<double> mPositions;
+    };
+    struct Recorder : ZpMIDIProcessorBase
+    {
+        void ProcessNote(int32_t delta, double, int32_t, int32_t note, double, bool) override
+        {
+            notes.push_back({note, delta, static_cast<int32_t>(plugin->mBlocks.size())});
+        }
+        TimedPlugin* plugin = nullptr;
+        std::vector<std::array<int32_t, 3>> notes; // note, delta, pieces processed before it
+    } recorder;
+    TimedPlugin plugin;
+    recorder.plugin = &plugin;
+    plugin.AddListener(&recorder);
+    plugin.SetSampleRate(48000);
+    plugin.InitProcessing();
+    plugin.mTime.mTempo = 120.0;
+    plugin.mTime.mSongPosition = 4.0;
+    const int32_t n = 10000;
+    for (const auto& [offset, note] : {std::pair{5000, 60}, std::pair{100, 61}, std::pair{9000, 62}})
+    {
+        const uint8_t bytes[3] = {0x90, static_cast<uint8_t>(note), 100};
+        plugin.HostMIDIEvent(offset, bytes);
+    }
+    Buffers in(2, n), out(2, n);
+    plugin.ProcessAudio(in.pointers, out.pointers, n);
+    EXPECT_EQ(plugin.mBlocks, (std::vector<int32_t>{4096, 4096, 1808}));
+    ASSERT_EQ(plugin.mPositions.size(), 3u);
+    for (size_t i = 0; i < 3; i++)
+        EXPECT_DOUBLE_EQ(plugin.mPositions[i], 4.0 + 4096.0 * i * 120.0 / (48000.0 * 60.0)) << i;
+    // Raw offsets are lowered by one, as the decoder does for every block.
+    EXPECT_EQ(recorder.notes,
+              (std::vector<std::array<int32_t, 3>>{{61, 99, 0}, {60, 5000 - 4096 - 1, 1}, {62, 9000 - 8192 - 1, 2}}));
+    plugin.RemoveListener(&recorder);
 }
