@@ -136,6 +136,19 @@ public:
     void HostNoteEvent(int32_t offset, int32_t channel, int32_t note, double velocity, bool on);
     static constexpr int32_t kMaxDeferredEvents = 1024;
 
+    // ---- sample-accurate automation, from the host adapters on the audio thread before the block
+    // it belongs to. The points of one parameter come in ascending offsets (host samples into the
+    // block); from the block's start the value moves linearly from point to point, and after the
+    // last one it holds. The block is cut into sub-blocks at the points: a parameter that the
+    // product ramps within a sub-block (an interpolated one) gets the curve's value at the
+    // sub-block's end, so that its ramp follows the curve sample for sample; any other gets the
+    // value at the sub-block's start. When the block ends every parameter holds its last point;
+    // FlushAutomation does that at once for a block that is not processed.
+    void AddAutomationPoint(int32_t index, int32_t offset, double value);
+    void FlushAutomation();
+    static constexpr int32_t kMaxAutomationPoints = 1024;
+    static constexpr int32_t kMaxAutomationCurves = 256;
+
     // ---- parameters by global index (neutral results for an index without adapter)
     virtual int32_t GetParameterCount();
     // Every parameter, those of temporary adapters included (GetParameterCount leaves them out).
@@ -355,6 +368,34 @@ protected:
     void DeliverDeferredEvents(int32_t start, int32_t end);
     DeferredEvent mDeferred[kMaxDeferredEvents];
     int32_t mDeferredCount = 0;
+
+    struct AutomationPoint
+    {
+        int32_t mOffset;
+        double mValue;
+        int32_t mNext; // the curve's next point, -1 for the last
+    };
+    struct AutomationCurve
+    {
+        int32_t mIndex;
+        int32_t mFirst;
+        int32_t mLast;
+        double mStart;   // the value when the block starts
+        double mApplied; // the value last given to the parameter
+        bool mRamped;
+    };
+    // position: host samples from the block's start.
+    double CurveAt(const AutomationCurve& curve, double position) const;
+    void ApplyCurveValue(AutomationCurve& curve, double value);
+    // start and end in samples of the piece at the processing rate.
+    void ApplyCurves(int32_t start, int32_t end);
+    int32_t NextCurveBoundary(int32_t done, int32_t count) const;
+    AutomationPoint mPoints[kMaxAutomationPoints];
+    int32_t mPointCount = 0;
+    AutomationCurve mCurves[kMaxAutomationCurves];
+    int32_t mCurveCount = 0;
+    int32_t mPieceStart = 0;  // host samples from the host block's start to the piece in process
+    int32_t mBlockFactor = 1; // processing samples per host sample of the piece in process
     int32_t NumberAdapters();
     void FillChannelPointers(float** pointers, int32_t hostChannels, int32_t groups);
     void WriteSilence(float** outputs, int32_t count);

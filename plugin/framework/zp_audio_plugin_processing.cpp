@@ -9,6 +9,7 @@
 #include "platform/ipp/zp_ipp_vector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -155,6 +156,123 @@ void ZpAudioPlugin::DeliverDeferredEvents(int32_t start, int32_t end)
     mDeferredCount = kept;
 }
 
+void ZpAudioPlugin::AddAutomationPoint(int32_t index, int32_t offset, double value)
+{
+    if (!std::isfinite(value))
+        return;
+    value = std::clamp(value, 0.0, 1.0);
+    AutomationCurve* curve = nullptr;
+    for (int32_t i = 0; i < mCurveCount && curve == nullptr; i++)
+        if (mCurves[i].mIndex == index)
+            curve = &mCurves[i];
+    if (mPointCount == kMaxAutomationPoints || (curve == nullptr && mCurveCount == kMaxAutomationCurves))
+    {
+        // No room: the value applies at once, as it would without sample accuracy.
+        SetParameterIfChanged(index, value);
+        return;
+    }
+    if (curve == nullptr)
+    {
+        const AdapterUse use(*this);
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        if (adapter == nullptr)
+            return;
+        const double start = adapter->GetValue(local);
+        curve = &mCurves[mCurveCount++];
+        *curve = AutomationCurve{index, -1, -1, start, start, adapter->IsInterpolated(local)};
+    }
+    AutomationPoint& point = mPoints[mPointCount];
+    point = AutomationPoint{std::max(offset, 0), value, -1};
+    if (curve->mLast >= 0)
+    {
+        point.mOffset = std::max(point.mOffset, mPoints[curve->mLast].mOffset);
+        mPoints[curve->mLast].mNext = mPointCount;
+    }
+    else
+        curve->mFirst = mPointCount;
+    curve->mLast = mPointCount++;
+}
+
+double ZpAudioPlugin::CurveAt(const AutomationCurve& curve, double position) const
+{
+    double previousOffset = 0.0;
+    double previousValue = curve.mStart;
+    for (int32_t i = curve.mFirst; i >= 0; i = mPoints[i].mNext)
+    {
+        const AutomationPoint& point = mPoints[i];
+        if (position <= point.mOffset)
+        {
+            if (position == point.mOffset || point.mOffset <= previousOffset)
+                return point.mValue;
+            return previousValue + (point.mValue - previousValue) * (position - previousOffset) /
+                                       (point.mOffset - previousOffset);
+        }
+        previousOffset = point.mOffset;
+        previousValue = point.mValue;
+    }
+    return previousValue;
+}
+
+void ZpAudioPlugin::ApplyCurveValue(AutomationCurve& curve, double value)
+{
+    if (value == curve.mApplied)
+        return;
+    curve.mApplied = value;
+    const AdapterUse use(*this);
+    int32_t local = 0;
+    AutomationAdapter* adapter = FindAdapter(curve.mIndex, &local);
+    if (adapter == nullptr)
+        return;
+    if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
+        adapter->SetValue(local, value, false);
+    // The curve is this parameter's ramp: the pipeline's own ramp towards a host write stands aside.
+    if (static_cast<size_t>(curve.mIndex) < mInterpolation.size())
+    {
+        InterpolationEntry& e = mInterpolation[static_cast<size_t>(curve.mIndex)];
+        if (e.mInterpolated)
+        {
+            if (e.mMoving)
+                adapter->SetInterpolating(local, false);
+            e.mMoving = false;
+            e.mStart = e.mTarget = e.mCurrent = adapter->GetValue(local);
+            e.mStamp = adapter->GetValueStamp(local);
+            e.mStamped = true;
+        }
+    }
+}
+
+void ZpAudioPlugin::ApplyCurves(int32_t start, int32_t end)
+{
+    const double scale = 1.0 / std::max(mBlockFactor, 1);
+    for (int32_t i = 0; i < mCurveCount; i++)
+    {
+        AutomationCurve& curve = mCurves[i];
+        const double position = mPieceStart + (curve.mRamped ? end : start) * scale;
+        ApplyCurveValue(curve, CurveAt(curve, position));
+    }
+}
+
+int32_t ZpAudioPlugin::NextCurveBoundary(int32_t done, int32_t count) const
+{
+    int32_t next = count;
+    for (int32_t i = 0; i < mPointCount; i++)
+    {
+        const int64_t at = static_cast<int64_t>(mPoints[i].mOffset - mPieceStart) * std::max(mBlockFactor, 1);
+        if (at > done && at < next)
+            next = static_cast<int32_t>(at);
+    }
+    return next;
+}
+
+void ZpAudioPlugin::FlushAutomation()
+{
+    for (int32_t i = 0; i < mCurveCount; i++)
+        ApplyCurveValue(mCurves[i], mPoints[mCurves[i].mLast].mValue);
+    mCurveCount = 0;
+    mPointCount = 0;
+}
+
 void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
 {
     // Events still waiting when the block ends (a silent block, offsets past its end) arrive at its
@@ -166,6 +284,9 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         int32_t& start;
         ~Flush()
         {
+            plugin.mPieceStart = 0;
+            if (plugin.mCurveCount > 0)
+                plugin.FlushAutomation();
             if (plugin.mDeferredCount > 0)
                 plugin.DeliverDeferredEvents(start, 0x7FFFFFFF);
         }
@@ -230,6 +351,7 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             FillChannelPointers(in, mHostInputChannels, mBlockInGroups);
         if (!stereo || mHostOutputChannels < 2 || !StereoGroupsComplete(out, mBlockOutGroups))
             FillChannelPointers(out, mHostOutputChannels, mBlockOutGroups);
+        mPieceStart = 0;
         if (count <= mMaxBlock)
         {
             ProcessLocked(inputs != nullptr ? in : nullptr, out, count, replacing);
@@ -242,7 +364,7 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         while (done < count)
         {
             const int32_t n = std::min(count - done, mMaxBlock);
-            pieceStart = done;
+            pieceStart = mPieceStart = done;
             if (mUsesHostTime)
                 mTime.mSongPosition = position + done * beatsPerSample;
             if (done > 0 && mDeferredCount > 0)
@@ -325,6 +447,7 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
                 channel->mHighQuality != mHighQuality)
                 oversampled = false; // out of date until the next InitProcessing
         }
+    mBlockFactor = oversampled ? factor : 1;
     if (oversampled)
     {
         for (int32_t k = 0; k < mSlots; k++)
@@ -493,14 +616,19 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
         if (ramped)
             limit = std::min(limit, std::max(mInterpolationBlockSize, 1));
     }
-    if (count <= limit)
+    const bool automated = mCurveCount > 0;
+    if (count <= limit && !automated)
     {
         Process(in, out, count);
     }
     else
     {
-        const int32_t pieces = (limit + count - 1) / limit;
+        // Sub-blocks of count / ceil(count / limit) samples and what is left, cut again at the
+        // automation points.
+        const int32_t pieces = count > limit ? (limit + count - 1) / limit : 1;
         const int32_t length = count / pieces;
+        int32_t passed = 0; // even boundaries passed
+        auto evenBoundary = [&]() { return static_cast<int32_t>(std::min<int64_t>(int64_t{passed + 1} * length, count)); };
         double position = 0.0, beatsPerSample = 0.0;
         if (mUsesHostTime)
         {
@@ -512,9 +640,11 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
         int32_t done = 0;
         while (done < count)
         {
-            const int32_t n = std::min(length, count - done);
-            const bool last = done + n >= count;
-            const int32_t take = last ? count - done : n;
+            int32_t end = evenBoundary();
+            if (automated)
+                end = std::min(end, NextCurveBoundary(done, count));
+            const bool last = end >= count;
+            const int32_t take = end - done;
             for (int32_t k = 0; k < slots; k++)
             {
                 pieceIn[k] = in != nullptr && in[k] != nullptr ? in[k] + done : nullptr;
@@ -522,8 +652,12 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
             }
             if (mUsesHostTime)
                 mTime.mSongPosition = position;
+            if (automated)
+                ApplyCurves(done, end);
             Process(in != nullptr ? pieceIn : nullptr, pieceOut, take);
-            done += take;
+            done = end;
+            if (done == evenBoundary())
+                passed++;
             if (!last)
             {
                 position += take * beatsPerSample;

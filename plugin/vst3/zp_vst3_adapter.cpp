@@ -377,20 +377,31 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
             return kResultOk;
         // This thread runs the block until the guard ends, also when something throws.
         ZpProcessingThreadGuard processing(mOutgoing.GetProcessingThread());
-        // Parameter changes, also in a flush without samples: the last point of each queue.
+        // Parameter changes, also in a flush without samples. The plug-in's parameters follow every
+        // point of their queues at its offset; bypass and controllers take the last point.
+        const bool audio = data.numSamples > 0 && (data.numInputs > 0 || data.numOutputs > 0);
         if (IParameterChanges* changes = data.inputParameterChanges)
         {
             const int32 queues = changes->getParameterCount();
+            const ParamID parameterCount = static_cast<ParamID>(mPlugin->GetParameterCount());
             for (int32 q = 0; q < queues; q++)
             {
                 IParamValueQueue* queue = changes->getParameterData(q);
                 if (queue == nullptr)
                     continue;
+                const ParamID id = queue->getParameterId();
                 const int32 points = queue->getPointCount();
                 int32 offset = 0;
                 ParamValue value = 0.0;
-                if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk)
-                    ApplyValue(queue->getParameterId(), value, true);
+                if (audio && id < parameterCount && !mAutomating)
+                {
+                    for (int32 p = 0; p < points; p++)
+                        if (queue->getPoint(p, offset, value) == kResultOk && std::isfinite(value))
+                            mPlugin->AddAutomationPoint(static_cast<int32_t>(id),
+                                                        std::clamp<int32>(offset, 0, data.numSamples - 1), value);
+                }
+                else if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk)
+                    ApplyValue(id, value, true);
             }
         }
         if (data.numSamples <= 0)
@@ -434,7 +445,7 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
                 }
             }
         }
-        if (data.numInputs > 0 || data.numOutputs > 0)
+        if (audio)
             ProcessBuses(data);
         if (data.outputEvents != nullptr)
             mOutgoing.Take([&](Event& event) { data.outputEvents->addEvent(event); });

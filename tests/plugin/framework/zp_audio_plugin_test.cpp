@@ -768,3 +768,42 @@ TEST(ZpAudioPlugin, LongHostBlocksAdvanceSongPositionAndMidiOffsets)
               (std::vector<std::array<int32_t, 3>>{{61, 99, 0}, {60, 5000 - 4096 - 1, 1}, {62, 9000 - 8192 - 1, 2}}));
     plugin.RemoveListener(&recorder);
 }
+
+// Automation points cut the block: a parameter the product does not ramp steps to each point's
+// value at its offset, also in the later pieces of a long host block and with the even sub-blocks.
+TEST(ZpAudioPlugin, AutomationPointsStepAtTheirOffsets)
+{
+    struct Case
+    {
+        int32_t count;
+        int32_t limit;
+        std::vector<std::pair<int32_t, double>> points;
+        std::vector<int32_t> blocks;
+        std::vector<double> seen;
+    } cases[] = {
+        {512, 1 << 30, {{100, 0.2}, {300, 0.6}}, {100, 200, 212}, {0.0, 0.2, 0.6}},
+        {512, 1 << 30, {{0, 0.4}}, {512}, {0.4}},
+        {512, 256, {{100, 0.2}}, {100, 156, 256}, {0.0, 0.2, 0.2}},
+        // The curve rises from the block's start: the second piece starts on the way up.
+        {10000, 1 << 30, {{5000, 0.8}}, {4096, 904, 3192, 1808}, {0.0, 0.8 * 4096 / 5000, 0.8, 0.8}},
+    };
+    for (const Case& c : cases)
+    {
+        TestPlugin plugin;
+        auto* adapter = new ValueAdapter(1);
+        plugin.AddAutomationAdapter(adapter);
+        plugin.UpdateParameterMap();
+        plugin.mRamp = adapter;
+        plugin.InitProcessing();
+        plugin.mSubBlockLimit = c.limit;
+        for (const auto& [offset, value] : c.points)
+            plugin.AddAutomationPoint(0, offset, value);
+        Buffers in(2, c.count), out(2, c.count);
+        plugin.ProcessAudio(in.pointers, out.pointers, c.count);
+        EXPECT_EQ(plugin.mBlocks, c.blocks) << c.count;
+        ASSERT_EQ(plugin.mSeen.size(), c.seen.size()) << c.count;
+        for (size_t i = 0; i < c.seen.size(); i++)
+            EXPECT_NEAR(plugin.mSeen[i], c.seen[i], 1e-12) << c.count << " " << i;
+        EXPECT_EQ(adapter->GetValue(0), c.points.back().second);
+    }
+}

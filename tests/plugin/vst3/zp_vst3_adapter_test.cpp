@@ -869,3 +869,45 @@ TEST_F(Vst3Fixture, NoteEventsUnderUpsamplingAtTheProcessingRate)
     plugin->SetUpsampling(1, false);
     context = nullptr;
 }
+
+// Sample-accurate automation: a queue with several points inside one block moves the gain along
+// the host's piecewise-linear curve, sample for sample. The product ramps its gain within each
+// sub-block from the value at its start to the value at its end (linear in amplitude), and the
+// sub-blocks end at the points.
+TEST_F(Vst3Fixture, AutomationFollowsEveryQueuePointSampleForSample)
+{
+    Block(64); // fills the product's delay: from here on the output is the gain itself
+    Queue queue;
+    queue.id = 0; // gain, -24..+24 dB
+    queue.points = {{0, 0.5}, {128, 0.75}, {320, 0.25}, {511, 0.5}};
+    Changes changes;
+    changes.queues = {&queue};
+    const std::vector<float> out = Block(512, &changes);
+    auto curve = [&](double t) {
+        double previousOffset = 0.0, previousValue = 0.5;
+        for (const auto& [offset, value] : queue.points)
+        {
+            if (t <= offset)
+                return offset <= previousOffset
+                           ? value
+                           : previousValue + (value - previousValue) * (t - previousOffset) / (offset - previousOffset);
+            previousOffset = offset;
+            previousValue = value;
+        }
+        return previousValue;
+    };
+    auto amplitude = [&](double t) { return std::pow(10.0, (-24.0 + 48.0 * curve(t)) / 20.0); };
+    const int32_t bounds[] = {0, 128, 320, 511, 512};
+    for (int32_t b = 0; b + 1 < 5; b++)
+        for (int32_t t = bounds[b]; t < bounds[b + 1]; t++)
+        {
+            const double s = bounds[b], e = bounds[b + 1];
+            const double expected = amplitude(s) + (amplitude(e) - amplitude(s)) * (t - s) / (e - s);
+            ASSERT_NEAR(out[static_cast<size_t>(t)], expected, 2e-6 * expected) << "sample " << t;
+        }
+    EXPECT_NEAR(controller->getParamNormalized(0), 0.5, 1e-12);
+    // The next block holds the last point.
+    const std::vector<float> after = Block(64);
+    EXPECT_NEAR(after[0], 1.0f, 1e-6);
+    EXPECT_NEAR(after[63], 1.0f, 1e-6);
+}
