@@ -126,11 +126,32 @@ thread_local UseSlot tUses;
 
 uintptr_t ThreadKey()
 {
-    static thread_local char key;
-    return reinterpret_cast<uintptr_t>(&key);
+    return ZpProcessingLock::ThreadKey();
 }
 
 } // namespace
+
+int32_t ZpProcessingLock::Lock(int32_t timeout)
+{
+    if (TryLock())
+        return 0;
+    if (timeout == 0)
+        return 1;
+    mWaiters.fetch_add(1, std::memory_order_seq_cst);
+    for (;;)
+    {
+        const uintptr_t owner = mOwner.load(std::memory_order_seq_cst);
+        if (owner == 0)
+        {
+            if (TryLock())
+                break;
+            continue;
+        }
+        mOwner.wait(owner, std::memory_order_seq_cst);
+    }
+    mWaiters.fetch_sub(1, std::memory_order_seq_cst);
+    return 0;
+}
 
 int32_t* ZpAudioPlugin::OwnUses() const
 {
@@ -757,6 +778,7 @@ int32_t ZpAudioPlugin::NumberAdapters()
     mKeyIndexBuilt = false;
     mInterpolation.clear();
     mInterpolated.clear();
+    mInterpolationIdle = false;
     if (!anyInterpolated)
         return 0;
     mInterpolation.resize(static_cast<size_t>(total));
@@ -772,6 +794,7 @@ int32_t ZpAudioPlugin::NumberAdapters()
             entry.mInterpolated = adapter.IsInterpolated(i);
             if (entry.mInterpolated)
             {
+                entry.mStampAddress = adapter.GetValueStampAddress(i);
                 mInterpolated.push_back(index);
                 entry.mStart = adapter.GetValue(i);
                 entry.mTarget = entry.mCurrent = entry.mStart;
@@ -864,6 +887,7 @@ void ZpAudioPlugin::DestroyTemporaryAutomationAdapters()
                     RemoveAutomationAdapter(i);
             mInterpolation.clear();
             mInterpolated.clear();
+            mInterpolationIdle = false;
         });
     });
 }
@@ -898,6 +922,7 @@ bool ZpAudioPlugin::InterpolationPrepare(int32_t count)
             e.mMoving = std::fabs(e.mStep) > 0.00001;
             anyMoving = anyMoving || e.mMoving;
         }
+        mInterpolationIdle = !anyMoving;
         if (!anyMoving || count <= 1)
             return false;
         for (int32_t index : mInterpolated)

@@ -56,6 +56,50 @@ private:
     int32_t mPosition = 0; // the oldest sample
 };
 
+// The processing lock: re-entrant. Lock(0) tries once (1 when another thread holds it); any other
+// timeout waits without limit, asleep. The audio thread takes it with the inline TryLock and
+// Release (one atomic exchange each way while nobody waits).
+class ZpProcessingLock : public ZpSynchronizer
+{
+public:
+    int32_t Lock(int32_t timeout = -1) override;
+    void Unlock() override { Release(); }
+
+    bool TryLock()
+    {
+        const uintptr_t me = ThreadKey();
+        uintptr_t free = 0;
+        if (mOwner.compare_exchange_strong(free, me, std::memory_order_acquire))
+            return true;
+        if (free != me)
+            return false;
+        mDepth++;
+        return true;
+    }
+    void Release()
+    {
+        if (mDepth > 0)
+        {
+            mDepth--;
+            return;
+        }
+        mOwner.store(0, std::memory_order_release);
+        if (mWaiters.load(std::memory_order_seq_cst) > 0)
+            mOwner.notify_all();
+    }
+    // A key of the calling thread, never 0.
+    static uintptr_t ThreadKey()
+    {
+        static thread_local char key;
+        return reinterpret_cast<uintptr_t>(&key);
+    }
+
+private:
+    std::atomic<uintptr_t> mOwner{0};
+    int32_t mDepth = 0; // holds beyond the first, by the owner
+    std::atomic<int32_t> mWaiters{0};
+};
+
 class ZpAudioPlugin : public ZpMIDIProcessor
 {
 public:
@@ -79,6 +123,9 @@ public:
         // A number that changes whenever the value does, and may be cheaper to read (the audio
         // thread compares it block by block); the value itself unless an adapter has better.
         virtual double GetValueStamp(int32_t index) { return GetValue(index); }
+        // Where the value stamp lives, when reading it there gives GetValueStamp, so that the audio
+        // thread can look at it without a call; null when it must be asked.
+        virtual const double* GetValueStampAddress(int32_t /*index*/) { return nullptr; }
         virtual ZpString GetName(int32_t /*index*/) { return ZpString(); }
         virtual ZpString GetNameWithoutSection(int32_t index) { return GetName(index); }
         virtual ZpString GetSection(int32_t /*index*/) { return mSection; }
@@ -253,6 +300,20 @@ public:
     // Refreshes the editor controls of the adapters whose values changed (GUI thread).
     void DeliverEditorUpdates();
     bool InterpolationPrepare(int32_t count);
+    // True when InterpolationPrepare would find nothing to ramp: it found nothing last time and no
+    // stamp moved since (read in place, without calls).
+    bool InterpolationIdle() const
+    {
+        if (!mInterpolationIdle)
+            return false;
+        for (int32_t index : mInterpolated)
+        {
+            const InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
+            if (e.mStampAddress == nullptr || *e.mStampAddress != e.mStamp)
+                return false;
+        }
+        return true;
+    }
     void InterpolationProcess(int32_t count);
     void InterpolationFinish();
     int32_t GetAdapterCount() const { return static_cast<int32_t>(mAdapters.size()); }
@@ -266,7 +327,7 @@ public:
     // growing buffers, rebuilding adapters) raises the re-initialisation counter before it takes the
     // lock and lowers it afterwards (ZpReinitialisationGuard): blocks meanwhile come out silent at
     // once instead of waiting.
-    ZpLock& GetProcessingLock() { return mProcessingLock; }
+    ZpProcessingLock& GetProcessingLock() { return mProcessingLock; }
 
     // The adapter list against host calls. Parameter writes, reads and texts reach the adapters
     // outside a block, on the audio thread and on others: each holds a use of the list for the call.
@@ -348,6 +409,7 @@ protected:
         double mCurrent = 0.0;
         double mStep = 0.0;
         double mStamp = 0.0; // the adapter's value stamp when the target was last read
+        const double* mStampAddress = nullptr;
         bool mStamped = false;
         bool mInterpolated = false;
         bool mMoving = false;
@@ -413,11 +475,20 @@ protected:
     int32_t mChannelMode = 0;
     int32_t mBlockChannelMode = 0;
     int32_t mSlots = 8; // pointer slots in use by the current block
+    struct ShapeKey
+    {
+        int32_t mInputs = -1;
+        int32_t mOutputs = -1;
+        int32_t mPerGroup = -1;
+        int32_t mActive = -1;
+        int32_t mMode = -1;
+        bool operator==(const ShapeKey&) const = default;
+    } mShapeKey;
     int32_t mBlockInCount = 0;
     int32_t mBlockOutCount = 0;
     int32_t mBlockInGroups = 0;
     int32_t mBlockOutGroups = 0;
-    ZpLock mProcessingLock;
+    ZpProcessingLock mProcessingLock;
     ZpLock mEditorLock;
 
     ZpSampleDelayLine mBypassDelay[kChannelSlots];
@@ -465,6 +536,7 @@ protected:
     std::vector<InterpolationEntry> mInterpolation;
     std::vector<int32_t> mInterpolated;
     bool mFirstInterpolation = true;
+    bool mInterpolationIdle = false;
     bool mSortAdapters = true;
     std::vector<std::pair<ZpString, int32_t>> mKeyBuckets[32];
     bool mKeyIndexBuilt = false;

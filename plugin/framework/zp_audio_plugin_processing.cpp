@@ -11,27 +11,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace {
 
-// Sets flush-to-zero and denormals-are-zero for one block and gives the host its own mode back.
-// The control register is written only when it differs from the wanted mode: writing it is far
-// dearer than reading it, and most hosts already run their audio thread with both bits set.
+// Sets flush-to-zero and denormals-are-zero for one block and gives the host its own mode back,
+// also when the product changed it during the block. The control register is read once, inline:
+// reading it waits for the floating-point work in flight, which a write of a known value does not.
+// The bits are written at the start only when the host left them clear.
 class DenormalGuard
 {
 public:
     DenormalGuard()
-        : mSaved(ZpIppGetMxcsr())
+        : mSaved(_mm_getcsr())
     {
         if ((mSaved & kFlushBits) != kFlushBits)
-            ZpIppSetMxcsr(mSaved | kFlushBits);
+            _mm_setcsr(mSaved | kFlushBits);
     }
-    ~DenormalGuard()
-    {
-        // Also undoes a mode the product changed during the block.
-        if (ZpIppGetMxcsr() != mSaved)
-            ZpIppSetMxcsr(mSaved);
-    }
+    ~DenormalGuard() { _mm_setcsr(mSaved); }
     DenormalGuard(const DenormalGuard&) = delete;
     DenormalGuard& operator=(const DenormalGuard&) = delete;
 
@@ -238,6 +235,7 @@ void ZpAudioPlugin::ApplyCurveValue(AutomationCurve& curve, double value)
             e.mStart = e.mTarget = e.mCurrent = adapter->GetValue(local);
             e.mStamp = adapter->GetValueStamp(local);
             e.mStamped = true;
+            mInterpolationIdle = false;
         }
     }
 }
@@ -305,7 +303,7 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         // Another thread holds the lock only for a short copy: the block waits for it rather than
         // come out silent. A longer change raises the re-initialisation counter first (also while
         // this block already waits), and then the block is silent at once.
-        while (mProcessingLock.Lock(0) != 0)
+        while (!mProcessingLock.TryLock())
         {
             if (mReinitialising.load() > 0)
             {
@@ -317,17 +315,24 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         }
         struct Unlock
         {
-            ZpLock& lock;
-            ~Unlock() { lock.Unlock(); }
+            ZpProcessingLock& lock;
+            ~Unlock() { lock.Release(); }
         } unlock{mProcessingLock};
 
         // Local pointer arrays over the slots in use: the host's arrays are never written, and
         // long host blocks are cut to the reserved buffer length.
         // The channel shape of this block, read once.
-        mBlockInCount = GetInputChannelsPerGroup();
-        mBlockOutCount = GetOutputChannelsPerGroup();
-        mBlockInGroups = GetInputGroupCount();
-        mBlockOutGroups = GetOutputGroupCount();
+        // The shape follows from a few fields: computed again (two divisions) only when they change.
+        const ShapeKey key{GetInputChannelCount(), GetOutputChannelCount(), mChannelsPerGroup, mActiveChannels,
+                           mChannelMode};
+        if (!(key == mShapeKey))
+        {
+            mShapeKey = key;
+            mBlockInCount = GetInputChannelsPerGroup();
+            mBlockOutCount = GetOutputChannelsPerGroup();
+            mBlockInGroups = GetInputGroupCount();
+            mBlockOutGroups = GetOutputGroupCount();
+        }
         const int32_t inSlots = std::max(mBlockInGroups, 1) * 8;
         const int32_t outSlots = std::max(mBlockOutGroups, 1) * 8;
         const int32_t slots = std::max(inSlots, outSlots);
@@ -610,7 +615,7 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
 
     int32_t limit = std::max(mSubBlockLimit, 1);
     bool ramped = false;
-    if (count > mInterpolationBlockSize)
+    if (count > mInterpolationBlockSize && !InterpolationIdle())
     {
         ramped = InterpolationPrepare(count);
         if (ramped)

@@ -148,6 +148,12 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueStamp(int
     return r != nullptr ? ProductValue(*r) : 0.0;
 }
 
+const double* ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueStampAddress(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr && r->mKind == kZpParameterReal ? &r->mReal.mValue : nullptr;
+}
+
 ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetName(int32_t index)
 {
     ZpEffectParameter* r = Record(index);
