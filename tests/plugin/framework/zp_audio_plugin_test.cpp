@@ -693,7 +693,8 @@ TEST(ZpAudioPlugin, ShortHoldsOfTheProcessingLockNeverSilenceABlock)
         }
     });
     int32_t silent = 0;
-    for (int32_t block = 0; block < 400; block++)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int32_t block = 0; (block < 400 || holds.load() < 30) && std::chrono::steady_clock::now() < until; block++)
     {
         Buffers in(2, 64), out(2, 64);
         for (auto& d : in.data)
