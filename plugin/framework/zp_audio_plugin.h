@@ -415,7 +415,8 @@ protected:
         bool mMoving = false;
     };
 
-    void ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing);
+    // prepared: BeforeProcessing already ran for this block.
+    void ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing, bool prepared = false);
     struct DeferredEvent
     {
         int32_t mOffset;
@@ -482,8 +483,13 @@ protected:
         int32_t mPerGroup = -1;
         int32_t mActive = -1;
         int32_t mMode = -1;
+        int32_t mHostInputs = -2;
+        int32_t mHostOutputs = -2;
+        bool mAccumulating = false;
+        bool mSeparateInputs = false;
         bool operator==(const ShapeKey&) const = default;
     } mShapeKey;
+    bool mPlainStereo = false; // one stereo group in and out, mode 0, a replacing product
     int32_t mBlockInCount = 0;
     int32_t mBlockOutCount = 0;
     int32_t mBlockInGroups = 0;

@@ -319,12 +319,11 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             ~Unlock() { lock.Release(); }
         } unlock{mProcessingLock};
 
-        // Local pointer arrays over the slots in use: the host's arrays are never written, and
-        // long host blocks are cut to the reserved buffer length.
-        // The channel shape of this block, read once.
-        // The shape follows from a few fields: computed again (two divisions) only when they change.
+        // The channel shape of this block follows from a few fields: computed again (two divisions)
+        // only when they change.
         const ShapeKey key{GetInputChannelCount(), GetOutputChannelCount(), mChannelsPerGroup, mActiveChannels,
-                           mChannelMode};
+                           mChannelMode, mHostInputChannels, mHostOutputChannels, mAccumulating,
+                           mNeedsSeparateInputs};
         if (!(key == mShapeKey))
         {
             mShapeKey = key;
@@ -332,7 +331,33 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             mBlockOutCount = GetOutputChannelsPerGroup();
             mBlockInGroups = GetInputGroupCount();
             mBlockOutGroups = GetOutputGroupCount();
+            mPlainStereo = mBlockInGroups == 1 && mBlockOutGroups == 1 && mChannelsPerGroup == 2 &&
+                           mBlockInCount == 2 && mBlockOutCount == 2 && mChannelMode == 0 && mHostInputChannels >= 2 &&
+                           mHostOutputChannels >= 2 && !mAccumulating && !mNeedsSeparateInputs;
         }
+        // The usual block: one stereo group given in full, nothing to cut, no mode, no oversampling.
+        // The host adapter's arrays go to the product as they are (the general road copies them and
+        // would change nothing in them).
+        if (mPlainStereo && replacing && inputs != nullptr && count <= mMaxBlock && mCurveCount == 0 &&
+            mUpsampling == 1 && !mBypass.load(std::memory_order_relaxed) && inputs[0] != nullptr &&
+            inputs[1] != nullptr && outputs[0] != nullptr && outputs[1] != nullptr)
+        {
+            mSlots = 8;
+            mPieceStart = 0;
+            mBlockFactor = 1;
+            mBlockChannelMode = 0;
+            BeforeProcessing(inputs, outputs, count, true);
+            if (count <= std::max(mSubBlockLimit, 1) && (count <= mInterpolationBlockSize || InterpolationIdle()))
+            {
+                Process(inputs, outputs, count);
+                AfterProcessing(inputs, outputs, count, true);
+            }
+            else
+                ProcessLocked(inputs, outputs, count, true, true);
+            return;
+        }
+        // Local pointer arrays over the slots in use: the host's arrays are never written, and
+        // long host blocks are cut to the reserved buffer length.
         const int32_t inSlots = std::max(mBlockInGroups, 1) * 8;
         const int32_t outSlots = std::max(mBlockOutGroups, 1) * 8;
         const int32_t slots = std::max(inSlots, outSlots);
@@ -387,7 +412,7 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
     });
 }
 
-void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing)
+void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing, bool prepared)
 {
     const int32_t inCount = mBlockInCount;
     const int32_t outCount = mBlockOutCount;
@@ -396,7 +421,8 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
     const int32_t maxCount = std::max(inCount, outCount);
     const int32_t maxGroups = std::max(inGroups, outGroups);
 
-    BeforeProcessing(inputs, outputs, count, replacing);
+    if (!prepared)
+        BeforeProcessing(inputs, outputs, count, replacing);
 
     if (mBypass.load())
     {
