@@ -202,8 +202,8 @@ double ZpAudioPlugin::CurveAt(const AutomationCurve& curve, double position) con
         {
             if (position == point.mOffset || point.mOffset <= previousOffset)
                 return point.mValue;
-            return previousValue + (point.mValue - previousValue) * (position - previousOffset) /
-                                       (point.mOffset - previousOffset);
+            return previousValue +
+                   (point.mValue - previousValue) * (position - previousOffset) / (point.mOffset - previousOffset);
         }
         previousOffset = point.mOffset;
         previousValue = point.mValue;
@@ -321,8 +321,8 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
 
         // The channel shape of this block follows from a few fields: computed again (two divisions)
         // only when they change.
-        const ShapeKey key{GetInputChannelCount(), GetOutputChannelCount(), mChannelsPerGroup, mActiveChannels,
-                           mChannelMode, mHostInputChannels, mHostOutputChannels, mAccumulating,
+        const ShapeKey key{GetInputChannelCount(), GetOutputChannelCount(), mChannelsPerGroup,   mActiveChannels,
+                           mChannelMode,           mHostInputChannels,      mHostOutputChannels, mAccumulating,
                            mNeedsSeparateInputs};
         if (!(key == mShapeKey))
         {
@@ -659,7 +659,9 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
         const int32_t pieces = count > limit ? (limit + count - 1) / limit : 1;
         const int32_t length = count / pieces;
         int32_t passed = 0; // even boundaries passed
-        auto evenBoundary = [&]() { return static_cast<int32_t>(std::min<int64_t>(int64_t{passed + 1} * length, count)); };
+        auto evenBoundary = [&]() {
+            return static_cast<int32_t>(std::min<int64_t>(int64_t{passed + 1} * length, count));
+        };
         double position = 0.0, beatsPerSample = 0.0;
         if (mUsesHostTime)
         {

@@ -170,9 +170,12 @@ TEST_F(Vst2Fixture, TextsAreBoundedAndIndexesChecked)
         VstInt32 index;
         const char* expected;
         size_t limit;
-    } cases[] = {{effGetParamName, 0, "Gain", 33},       {effGetParamDisplay, 0, "+6.00 dB", 25},
-                 {effGetParamLabel, 0, "", 25},          {effGetParamDisplay, 2, "Linear", 25},
-                 {effGetEffectName, 0, "ZpTestProduct", 32}, {effGetVendorString, 0, "Zephane", 64},
+    } cases[] = {{effGetParamName, 0, "Gain", 33},
+                 {effGetParamDisplay, 0, "+6.00 dB", 25},
+                 {effGetParamLabel, 0, "", 25},
+                 {effGetParamDisplay, 2, "Linear", 25},
+                 {effGetEffectName, 0, "ZpTestProduct", 32},
+                 {effGetVendorString, 0, "Zephane", 64},
                  {effGetProductString, 0, "ZpTestProduct", 64}};
     // Hosts show parameter texts beyond the nominal 8 characters: "+6.00 dB" is never "+6.00 d".
     effect->setParameter(effect, 0, 0.625f);
