@@ -11,7 +11,9 @@
 #include "plugin/framework/zp_plugin_contract.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 const ZpAudioPlugin::ChannelModeInfo ZpAudioPlugin::kChannelModes[8] = {
     {"Left + Right", "Default setting for stereo (or mono) processing.", 2, 2, false},
@@ -137,19 +139,13 @@ int32_t ZpProcessingLock::Lock(int32_t timeout)
         return 0;
     if (timeout == 0)
         return 1;
-    mWaiters.fetch_add(1, std::memory_order_seq_cst);
-    for (;;)
+    for (int32_t attempt = 1; !TryLock(); attempt++)
     {
-        const uintptr_t owner = mOwner.load(std::memory_order_seq_cst);
-        if (owner == 0)
-        {
-            if (TryLock())
-                break;
-            continue;
-        }
-        mOwner.wait(owner, std::memory_order_seq_cst);
+        if (attempt < 64)
+            ZpYieldThread();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    mWaiters.fetch_sub(1, std::memory_order_seq_cst);
     return 0;
 }
 

@@ -57,8 +57,9 @@ private:
 };
 
 // The processing lock: re-entrant. Lock(0) tries once (1 when another thread holds it); any other
-// timeout waits without limit, asleep. The audio thread takes it with the inline TryLock and
-// Release (one atomic exchange each way while nobody waits).
+// timeout waits without limit, yielding and then sleeping in short steps (the waiters are other
+// threads than the audio thread, and a block is short). The audio thread takes it with the inline
+// TryLock (one compare-exchange) and Release (one store): nobody is ever woken.
 class ZpProcessingLock : public ZpSynchronizer
 {
 public:
@@ -84,8 +85,6 @@ public:
             return;
         }
         mOwner.store(0, std::memory_order_release);
-        if (mWaiters.load(std::memory_order_seq_cst) > 0)
-            mOwner.notify_all();
     }
     // A key of the calling thread, never 0.
     static uintptr_t ThreadKey()
@@ -97,7 +96,6 @@ public:
 private:
     std::atomic<uintptr_t> mOwner{0};
     int32_t mDepth = 0; // holds beyond the first, by the owner
-    std::atomic<int32_t> mWaiters{0};
 };
 
 class ZpAudioPlugin : public ZpMIDIProcessor

@@ -808,3 +808,38 @@ TEST(ZpAudioPlugin, AutomationPointsStepAtTheirOffsets)
         EXPECT_EQ(adapter->GetValue(0), c.points.back().second);
     }
 }
+
+// A thread that waits for the processing lock while a block runs gets it when that block ends,
+// also when no further block comes to wake it; it is the same lock a second time on its own thread.
+TEST(ZpAudioPlugin, WaitingForTheProcessingLockEndsWithTheBlock)
+{
+    class SlowPlugin : public TestPlugin
+    {
+    public:
+        void Process(float** inputs, float** outputs, int32_t count) override
+        {
+            mInside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            TestPlugin::Process(inputs, outputs, count);
+            mLeft = true;
+        }
+        std::atomic<bool> mInside{false};
+        std::atomic<bool> mLeft{false};
+    } plugin;
+    plugin.InitProcessing();
+    std::thread audio([&]() {
+        Buffers in(2, 64), out(2, 64);
+        plugin.ProcessAudio(in.pointers, out.pointers, 64);
+    });
+    while (!plugin.mInside.load())
+        std::this_thread::yield();
+    EXPECT_EQ(plugin.GetProcessingLock().Lock(0), 1) << "held by the block";
+    {
+        ZpLockGuard outer(plugin.GetProcessingLock(), -1);
+        EXPECT_TRUE(plugin.mLeft.load());
+        ZpLockGuard inner(plugin.GetProcessingLock(), -1);
+    }
+    audio.join();
+    EXPECT_EQ(plugin.GetProcessingLock().Lock(0), 0);
+    plugin.GetProcessingLock().Unlock();
+}
