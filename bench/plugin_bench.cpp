@@ -9,6 +9,7 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -61,44 +62,78 @@ intptr_t BenchInterface(void* effect, int32_t code, ZpPluginArguments* arguments
 // range(1): 0 the test product, 1 the near-empty gain and pan product (the framework's share at
 // its largest). range(2): 1 runs the thread with flush-to-zero and denormals-are-zero set, as
 // hosts run their audio threads; 0 leaves them clear, so the pipeline sets and restores them.
+// Two instances get the same input: one through the pipeline, the other's product called directly.
+// The sides run interleaved in rounds of 16 blocks (alternating which goes first), the ratio is the
+// median of the rounds' ratios, and both sides' outputs must be equal sample for sample.
 void PipelineOverhead(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const bool light = state.range(1) != 0;
     const unsigned int mode = _mm_getcsr();
     _mm_setcsr(state.range(2) != 0 ? (mode | 0x8040u) : (mode & ~0x8040u));
-    auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>(
-        "Bench", light ? &BenchInterface<BenchProduct> : &BenchInterface<ZpTestProduct>);
-    plugin->Initialize();
-    plugin->SetChannelCounts(2, 2); // as both host adapters do
-    plugin->SetSampleRate(44100);
-    plugin->SetMaxBlockSize(n);
-    plugin->InitProcessing();
+    auto make = [&]() {
+        auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>(
+            "Bench", light ? &BenchInterface<BenchProduct> : &BenchInterface<ZpTestProduct>);
+        plugin->Initialize();
+        plugin->SetChannelCounts(2, 2); // as both host adapters do
+        plugin->SetSampleRate(44100);
+        plugin->SetMaxBlockSize(n);
+        plugin->InitProcessing();
+        return plugin;
+    };
+    auto plugin = make();
+    auto reference = make();
     // Called through its virtual slot, as the pipeline calls it.
-    ZpAudioEffectPlugin* product = plugin->GetProduct();
+    ZpAudioEffectPlugin* product = reference->GetProduct();
     benchmark::DoNotOptimize(product);
-    std::vector<float> l(static_cast<size_t>(n), 0.5f), r = l, ol(l.size()), orr(l.size());
+    std::vector<float> l(static_cast<size_t>(n)), r(l.size());
+    for (int32_t i = 0; i < n; i++)
+    {
+        l[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.031 * i));
+        r[static_cast<size_t>(i)] = static_cast<float>(0.4 * std::cos(0.017 * i));
+    }
+    std::vector<float> ol(l.size()), orr(l.size()), dl(l.size()), dr(l.size());
     float* in[128] = {l.data(), r.data()};
     float* out[128] = {ol.data(), orr.data()};
+    float* directOut[128] = {dl.data(), dr.data()};
     ZpHostTimeInfo time;
     using Clock = std::chrono::steady_clock;
+    constexpr int kRound = 16;
+    std::vector<double> ratios;
     double pipeline = 0.0, direct = 0.0;
+    bool same = true;
     for (auto _ : state)
     {
-        const auto t0 = Clock::now();
-        for (int k = 0; k < 16; k++)
-            plugin->ProcessAudio(in, out, n);
-        const auto t1 = Clock::now();
-        for (int k = 0; k < 16; k++)
-            product->ProcessAudio(&time, in, out, n);
-        const auto t2 = Clock::now();
-        pipeline += std::chrono::duration<double>(t1 - t0).count();
-        direct += std::chrono::duration<double>(t2 - t1).count();
+        double p = 0.0, d = 0.0;
+        for (int side = 0; side < 2; side++)
+        {
+            const bool pipelineSide = (side == 0) == (ratios.size() % 2 == 0);
+            const auto t0 = Clock::now();
+            if (pipelineSide)
+                for (int k = 0; k < kRound; k++)
+                    plugin->ProcessAudio(in, out, n);
+            else
+                for (int k = 0; k < kRound; k++)
+                    product->ProcessAudio(&time, in, directOut, n);
+            const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+            (pipelineSide ? p : d) += seconds;
+        }
+        pipeline += p;
+        direct += d;
+        if (d > 0.0)
+            ratios.push_back(p / d);
+        same = same && ol == dl && orr == dr;
         benchmark::DoNotOptimize(ol.data());
+        benchmark::DoNotOptimize(dl.data());
     }
     _mm_setcsr(mode);
-    const double blocks = static_cast<double>(state.iterations()) * 16;
-    state.counters["overhead_pct"] = direct > 0.0 ? (pipeline / direct - 1.0) * 100.0 : 0.0;
+    if (!same)
+        state.SkipWithError("the pipeline's output differs from the product's");
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = ratios.empty() ? 1.0 : ratios[ratios.size() / 2];
+    const double blocks = static_cast<double>(state.iterations()) * kRound;
+    state.counters["ratio"] = ratio;
+    state.counters["overhead_pct"] = (ratio - 1.0) * 100.0;
     state.counters["overhead_ns_per_block"] = (pipeline - direct) * 1e9 / blocks;
     state.counters["direct_ns_per_sample"] = direct * 1e9 / (blocks * n);
     state.SetLabel(std::string(light ? "near-empty product" : "test product") +

@@ -267,8 +267,9 @@ std::size_t AudioEffect::getHostTextSize(VstInt32 opcode) const
         return kVstMaxProgNameLen;
     case effGetParamLabel:
     case effGetParamDisplay:
+        return kVstParamTextSize;
     case effGetParamName:
-        return kVstMaxParamStrLen;
+        return kVstParamNameSize;
     case effGetEffectName:
         return kVstMaxEffectNameLen;
     case effGetVendorString:

@@ -19,6 +19,11 @@ namespace Vst2 {
 // Size of the scratch buffer handed to the text operations.
 constexpr std::size_t kVstTextScratchSize = 256;
 
+// Parameter texts as hosts take them, not at the nominal 8 characters (which cut "+6.00 dB" to
+// "+6.00 d"): value and unit texts up to 24 characters, names up to 32, each with its zero.
+constexpr std::size_t kVstParamTextSize = 24 + 1;
+constexpr std::size_t kVstParamNameSize = 32 + 1;
+
 // Copies src into dst, a buffer of dstSize bytes: at most dstSize - 1 characters, always
 // terminated (nothing is written when dstSize is 0). A null src copies the empty text. Returns dst.
 char* CopyString(char* dst, const char* src, std::size_t dstSize);

@@ -4,7 +4,7 @@
 
 namespace Vst3 {
 
-CPluginFactory* gPluginFactory = nullptr;
+std::atomic<CPluginFactory*> gPluginFactory{nullptr};
 
 CPluginFactory::CPluginFactory(const PFactoryInfo& info)
     : mFactoryInfo(info)
@@ -15,8 +15,8 @@ CPluginFactory::CPluginFactory(const PFactoryInfo& info)
 
 CPluginFactory::~CPluginFactory()
 {
-    if (gPluginFactory == this)
-        gPluginFactory = nullptr;
+    CPluginFactory* self = this;
+    gPluginFactory.compare_exchange_strong(self, nullptr);
     if (mHostContext != nullptr)
         mHostContext->release();
 }
@@ -84,6 +84,15 @@ tresult PLUGIN_API CPluginFactory::queryInterface(const TUID queryIid, void** ob
 uint32 PLUGIN_API CPluginFactory::addRef()
 {
     return ++mRefCount;
+}
+
+bool CPluginFactory::addRefIfLive()
+{
+    uint32 count = mRefCount.load();
+    while (count != 0)
+        if (mRefCount.compare_exchange_weak(count, count + 1))
+            return true;
+    return false;
 }
 
 uint32 PLUGIN_API CPluginFactory::release()

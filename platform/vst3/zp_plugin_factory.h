@@ -31,6 +31,9 @@ public:
     tresult PLUGIN_API queryInterface(const TUID queryIid, void** obj) override;
     uint32 PLUGIN_API addRef() override;
     uint32 PLUGIN_API release() override;
+    // One more reference unless the last one is already gone (the factory is being destroyed);
+    // false then, and nothing changes.
+    bool addRefIfLive();
 
     tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) override;
     int32 PLUGIN_API countClasses() override;
@@ -66,7 +69,8 @@ private:
     std::atomic<uint32> mRefCount;
 };
 
-// The library's factory while it exists (kept by GetPluginFactory).
-extern CPluginFactory* gPluginFactory;
+// The library's factory while it exists (kept by GetPluginFactory). A factory whose last reference
+// went may still be found here until its destructor has run: take it only with addRefIfLive.
+extern std::atomic<CPluginFactory*> gPluginFactory;
 
 } // namespace Vst3

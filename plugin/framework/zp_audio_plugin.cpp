@@ -13,7 +13,9 @@
 #include "plugin/framework/zp_plugin_contract.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 const ZpAudioPlugin::ChannelModeInfo ZpAudioPlugin::kChannelModes[8] = {
     {"Left + Right", "Default setting for stereo (or mono) processing.", 2, 2, false},
@@ -117,6 +119,106 @@ int32_t ZpAudioPlugin::AutomationAdapter::SendAllAutomation()
     });
 }
 
+// ---------------------------------------------------------------- the adapter list against host calls
+
+namespace {
+
+struct UseSlot
+{
+    const ZpAudioPlugin* mPlugin = nullptr;
+    int32_t mDepth = 0;
+};
+thread_local UseSlot tUses;
+
+uintptr_t ThreadKey()
+{
+    return ZpProcessingLock::ThreadKey();
+}
+
+} // namespace
+
+int32_t ZpProcessingLock::Lock(int32_t timeout)
+{
+    if (TryLock())
+        return 0;
+    if (timeout == 0)
+        return 1;
+    for (int32_t attempt = 1; !TryLock(); attempt++)
+    {
+        if (attempt < 64)
+            ZpYieldThread();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return 0;
+}
+
+int32_t* ZpAudioPlugin::OwnUses() const
+{
+    if (tUses.mDepth == 0)
+        tUses.mPlugin = this;
+    return tUses.mPlugin == this ? &tUses.mDepth : nullptr;
+}
+
+ZpAudioPlugin::AdapterUse::AdapterUse(ZpAudioPlugin& plugin)
+    : mPlugin(plugin)
+{
+    int32_t* own = mPlugin.OwnUses();
+    if ((own == nullptr || *own == 0) && mPlugin.mChanger.load() != ThreadKey())
+    {
+        // A change in progress on another thread is short: wait for it.
+        for (;;)
+        {
+            mPlugin.mAdapterUses.fetch_add(1);
+            if (mPlugin.mChanger.load() == 0)
+                break;
+            mPlugin.mAdapterUses.fetch_sub(1);
+            while (mPlugin.mChanger.load() != 0)
+                ZpYieldThread();
+        }
+    }
+    else
+        mPlugin.mAdapterUses.fetch_add(1);
+    if (own != nullptr)
+        (*own)++;
+}
+
+ZpAudioPlugin::AdapterUse::~AdapterUse()
+{
+    if (int32_t* own = mPlugin.OwnUses(); own != nullptr && *own > 0)
+        (*own)--;
+    mPlugin.mAdapterUses.fetch_sub(1);
+}
+
+ZpAudioPlugin::AdapterChange::AdapterChange(ZpAudioPlugin& plugin)
+    : mPlugin(plugin)
+{
+    const int32_t* own = mPlugin.OwnUses();
+    const int32_t mine = own != nullptr ? *own : 0;
+    // While this thread waits for the lock, its own uses do not hold up the thread changing now.
+    mPlugin.mWaitingUses.fetch_add(mine);
+    mPlugin.mProcessingLock.Lock(-1);
+    mPlugin.mWaitingUses.fetch_sub(mine);
+    if (mPlugin.mChanger.load() == ThreadKey())
+        return; // nested
+    mOuter = true;
+    mPlugin.mChanger.store(ThreadKey());
+    while (mPlugin.mAdapterUses.load() - mPlugin.mWaitingUses.load() > mine)
+        ZpYieldThread();
+}
+
+ZpAudioPlugin::AdapterChange::~AdapterChange()
+{
+    if (mOuter)
+    {
+        // Removed adapters go once no call can hold them any more.
+        if (mPlugin.mAdapterUses.load() == 0)
+            mPlugin.mRetired.clear();
+        mPlugin.mChanger.store(0);
+    }
+    mPlugin.mProcessingLock.Unlock();
+}
+
 // ---------------------------------------------------------------- construction
 
 ZpAudioPlugin::ZpAudioPlugin()
@@ -148,15 +250,20 @@ ZpAudioPlugin::~ZpAudioPlugin()
 
 void ZpAudioPlugin::RemoveAutomationAdapter(size_t i)
 {
+    // Called inside a change, which deletes the adapter once no host call can hold it.
     if (!mAdapters[i]->mOwned)
         mAdapters[i].release();
+    else
+        mRetired.push_back(std::move(mAdapters[i]));
     mAdapters.erase(mAdapters.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void ZpAudioPlugin::ClearAutomationAdapters()
 {
-    for (size_t i = mAdapters.size(); i-- > 0;)
-        RemoveAutomationAdapter(i);
+    ChangeAdapters([&]() {
+        for (size_t i = mAdapters.size(); i-- > 0;)
+            RemoveAutomationAdapter(i);
+    });
 }
 
 void ZpAudioPlugin::SetFactoryPresets(std::unique_ptr<ZpXmlItem> document)
@@ -243,6 +350,7 @@ int32_t ZpAudioPlugin::GetParameterCount()
 void ZpAudioPlugin::SetParameter(int32_t index, double value, bool silent)
 {
     ZpGuardEntry("ZpAudioPlugin::SetParameter", [&]() {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr || !std::isfinite(value))
@@ -254,6 +362,7 @@ void ZpAudioPlugin::SetParameter(int32_t index, double value, bool silent)
 double ZpAudioPlugin::GetParameter(int32_t index)
 {
     return ZpGuardEntry("ZpAudioPlugin::GetParameter", 0.0, [&]() -> double {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         return adapter != nullptr ? adapter->GetValue(local) : 0.0;
@@ -263,6 +372,7 @@ double ZpAudioPlugin::GetParameter(int32_t index)
 ZpString ZpAudioPlugin::GetParameterSection(int32_t index)
 {
     return ZpGuardEntry("ZpAudioPlugin::GetParameterSection", ZpString(), [&]() -> ZpString {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr)
@@ -274,6 +384,7 @@ ZpString ZpAudioPlugin::GetParameterSection(int32_t index)
 ZpString ZpAudioPlugin::GetParameterName(int32_t index)
 {
     return ZpGuardEntry("ZpAudioPlugin::GetParameterName", ZpString(), [&]() -> ZpString {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr)
@@ -289,6 +400,7 @@ ZpString ZpAudioPlugin::GetParameterName(int32_t index)
 ZpString ZpAudioPlugin::GetParameterNameWithoutSection(int32_t index)
 {
     return ZpGuardEntry("ZpAudioPlugin::GetParameterNameWithoutSection", ZpString(), [&]() -> ZpString {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         return adapter != nullptr ? adapter->GetNameWithoutSection(local) : GetParameterNameHook(index);
@@ -298,6 +410,7 @@ ZpString ZpAudioPlugin::GetParameterNameWithoutSection(int32_t index)
 ZpString ZpAudioPlugin::GetParameterID(int32_t index)
 {
     return ZpGuardEntry("ZpAudioPlugin::GetParameterID", ZpString(), [&]() -> ZpString {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr)
@@ -314,6 +427,7 @@ ZpString ZpAudioPlugin::GetParameterID(int32_t index)
 ZpString ZpAudioPlugin::GetParameterValueName(int32_t index)
 {
     return ZpGuardEntry("ZpAudioPlugin::GetParameterValueName", ZpString(), [&]() -> ZpString {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         return adapter != nullptr ? adapter->GetValueName(local) : ZpString();
@@ -323,6 +437,7 @@ ZpString ZpAudioPlugin::GetParameterValueName(int32_t index)
 ZpString ZpAudioPlugin::GetParameterValueNameFrom01(int32_t index, double x)
 {
     return ZpGuardEntry("ZpAudioPlugin::GetParameterValueNameFrom01", ZpString(), [&]() -> ZpString {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr || !std::isfinite(x))
@@ -334,6 +449,7 @@ ZpString ZpAudioPlugin::GetParameterValueNameFrom01(int32_t index, double x)
 double ZpAudioPlugin::ParseParameterValueName(int32_t index, const ZpString& text)
 {
     return ZpGuardEntry("ZpAudioPlugin::ParseParameterValueName", 0.0, [&]() -> double {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr)
@@ -346,6 +462,7 @@ double ZpAudioPlugin::ParseParameterValueName(int32_t index, const ZpString& tex
 ZpString ZpAudioPlugin::GetParameterUnitsName(int32_t index)
 {
     return ZpGuardEntry("ZpAudioPlugin::GetParameterUnitsName", ZpString(), [&]() -> ZpString {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         return adapter != nullptr ? adapter->GetUnitsName(local) : ZpString();
@@ -355,6 +472,7 @@ ZpString ZpAudioPlugin::GetParameterUnitsName(int32_t index)
 int32_t ZpAudioPlugin::GetParameterType(int32_t index)
 {
     return ZpGuardEntry("ZpAudioPlugin::GetParameterType", 1, [&]() -> int32_t {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         return adapter != nullptr ? adapter->GetType(local) : 1;
@@ -364,6 +482,7 @@ int32_t ZpAudioPlugin::GetParameterType(int32_t index)
 double ZpAudioPlugin::GetParameterDefaultValue(int32_t index)
 {
     return ZpGuardEntry("ZpAudioPlugin::GetParameterDefaultValue", 0.5, [&]() -> double {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         return adapter != nullptr ? adapter->GetDefaultValue(local) : 0.5;
@@ -373,6 +492,7 @@ double ZpAudioPlugin::GetParameterDefaultValue(int32_t index)
 void ZpAudioPlugin::SetParameterIfChanged(int32_t index, double value, bool silent)
 {
     ZpGuardEntry("ZpAudioPlugin::SetParameterIfChanged", [&]() {
+        const AdapterUse use(*this);
         int32_t local = 0;
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr || !std::isfinite(value))
@@ -387,6 +507,7 @@ int32_t ZpAudioPlugin::FindParameterIndex(const ZpString& key)
 {
     if (key.IsEmpty())
         return 0;
+    const AdapterUse use(*this);
     auto less = [](const std::pair<ZpString, int32_t>& a, const ZpString& b) { return a.first.Compare(b) < 0; };
     if (!mKeyIndexBuilt)
     {
@@ -462,6 +583,8 @@ void ZpAudioPlugin::SetChannelMode(int32_t mode)
 {
     if (mode < 0 || mode > 7)
         return;
+    RaiseReinitialisation();
+    ZpReinitialisationGuard lower(*this);
     ZpLockGuard editor(mEditorLock, -1);
     ZpLockGuard processing(mProcessingLock, -1);
     mChannelMode = mode;
@@ -486,6 +609,9 @@ void ZpAudioPlugin::SetMaxBlockSize(int32_t count)
     const int32_t block = std::min(count, kMaxBlock);
     if (block <= mMaxBlock)
         return;
+    // Growing the buffers is no short copy.
+    RaiseReinitialisation();
+    ZpReinitialisationGuard lower(*this);
     ZpLockGuard editor(mEditorLock, -1);
     ZpLockGuard processing(mProcessingLock, -1);
     mMaxBlock = block;
@@ -554,6 +680,8 @@ void ZpAudioPlugin::SendAutomation(int32_t index, double value)
 void ZpAudioPlugin::InitProcessing()
 {
     ZpGuardEntry("ZpAudioPlugin::InitProcessing", [&]() {
+        RaiseReinitialisation();
+        ZpReinitialisationGuard lower(*this);
         ZpLockGuard editor(mEditorLock, -1);
         ZpLockGuard processing(mProcessingLock, -1);
         const int32_t factor = GetEffectiveUpsampling();
@@ -616,10 +744,17 @@ void ZpAudioPlugin::AddAutomationAdapter(AutomationAdapter* adapter)
     if (adapter == nullptr)
         return;
     adapter->mPlugin = this;
-    mAdapters.emplace_back(adapter);
+    ChangeAdapters([&]() { mAdapters.emplace_back(adapter); });
 }
 
 int32_t ZpAudioPlugin::UpdateParameterMap()
+{
+    int32_t result = 0;
+    ChangeAdapters([&]() { result = NumberAdapters(); });
+    return result;
+}
+
+int32_t ZpAudioPlugin::NumberAdapters()
 {
     if (mSortAdapters)
     {
@@ -643,6 +778,7 @@ int32_t ZpAudioPlugin::UpdateParameterMap()
     mKeyIndexBuilt = false;
     mInterpolation.clear();
     mInterpolated.clear();
+    mInterpolationIdle = false;
     if (!anyInterpolated)
         return 0;
     mInterpolation.resize(static_cast<size_t>(total));
@@ -658,6 +794,7 @@ int32_t ZpAudioPlugin::UpdateParameterMap()
             entry.mInterpolated = adapter.IsInterpolated(i);
             if (entry.mInterpolated)
             {
+                entry.mStampAddress = adapter.GetValueStampAddress(i);
                 mInterpolated.push_back(index);
                 entry.mStart = adapter.GetValue(i);
                 entry.mTarget = entry.mCurrent = entry.mStart;
@@ -679,6 +816,7 @@ void ZpAudioPlugin::DeliverEditorUpdates()
     ZpGuardEntry("ZpAudioPlugin::NeedUpdateEditor", [&]() {
         if (!mAnyUpdatePending.exchange(false))
             return;
+        const AdapterUse use(*this);
         for (auto& adapter : mAdapters)
             if (adapter->mUpdatePending.exchange(false))
                 adapter->UpdateEditor();
@@ -742,13 +880,15 @@ void ZpAudioPlugin::DestroyTemporaryAutomationAdapters()
     ZpGuardEntry("ZpAudioPlugin::DestroyTemporaryAutomationAdapters", [&]() {
         // Refreshes still pending for the adapters that stay are posted again on the next tick.
         mUpdateThread.CancelQueued();
-        ZpLockGuard processing(mProcessingLock, -1);
-        mKeyIndexBuilt = false;
-        for (size_t i = mAdapters.size(); i-- > 0;)
-            if (mAdapters[i]->mTemporary)
-                RemoveAutomationAdapter(i);
-        mInterpolation.clear();
-        mInterpolated.clear();
+        ChangeAdapters([&]() {
+            mKeyIndexBuilt = false;
+            for (size_t i = mAdapters.size(); i-- > 0;)
+                if (mAdapters[i]->mTemporary)
+                    RemoveAutomationAdapter(i);
+            mInterpolation.clear();
+            mInterpolated.clear();
+            mInterpolationIdle = false;
+        });
     });
 }
 
@@ -782,6 +922,7 @@ bool ZpAudioPlugin::InterpolationPrepare(int32_t count)
             e.mMoving = std::fabs(e.mStep) > 0.00001;
             anyMoving = anyMoving || e.mMoving;
         }
+        mInterpolationIdle = !anyMoving;
         if (!anyMoving || count <= 1)
             return false;
         for (int32_t index : mInterpolated)

@@ -56,6 +56,48 @@ private:
     int32_t mPosition = 0; // the oldest sample
 };
 
+// The processing lock: re-entrant. Lock(0) tries once (1 when another thread holds it); any other
+// timeout waits without limit, yielding and then sleeping in short steps (the waiters are other
+// threads than the audio thread, and a block is short). The audio thread takes it with the inline
+// TryLock (one compare-exchange) and Release (one store): nobody is ever woken.
+class ZpProcessingLock : public ZpSynchronizer
+{
+public:
+    int32_t Lock(int32_t timeout = -1) override;
+    void Unlock() override { Release(); }
+
+    bool TryLock()
+    {
+        const uintptr_t me = ThreadKey();
+        uintptr_t free = 0;
+        if (mOwner.compare_exchange_strong(free, me, std::memory_order_acquire))
+            return true;
+        if (free != me)
+            return false;
+        mDepth++;
+        return true;
+    }
+    void Release()
+    {
+        if (mDepth > 0)
+        {
+            mDepth--;
+            return;
+        }
+        mOwner.store(0, std::memory_order_release);
+    }
+    // A key of the calling thread, never 0.
+    static uintptr_t ThreadKey()
+    {
+        static thread_local char key;
+        return reinterpret_cast<uintptr_t>(&key);
+    }
+
+private:
+    std::atomic<uintptr_t> mOwner{0};
+    int32_t mDepth = 0; // holds beyond the first, by the owner
+};
+
 class ZpAudioPlugin : public ZpMIDIProcessor
 {
 public:
@@ -79,6 +121,9 @@ public:
         // A number that changes whenever the value does, and may be cheaper to read (the audio
         // thread compares it block by block); the value itself unless an adapter has better.
         virtual double GetValueStamp(int32_t index) { return GetValue(index); }
+        // Where the value stamp lives, when reading it there gives GetValueStamp, so that the audio
+        // thread can look at it without a call; null when it must be asked.
+        virtual const double* GetValueStampAddress(int32_t /*index*/) { return nullptr; }
         virtual ZpString GetName(int32_t /*index*/) { return ZpString(); }
         virtual ZpString GetNameWithoutSection(int32_t index) { return GetName(index); }
         virtual ZpString GetSection(int32_t /*index*/) { return mSection; }
@@ -127,6 +172,27 @@ public:
 
     // ---- MIDI out
     void GenerateMIDIEvent(int32_t delta, const uint8_t* bytes) override;
+
+    // ---- MIDI in, from the host adapters on the audio thread before the block it belongs to
+    // (offset: host samples into that block). A raw message goes to the decoder, a note (velocity
+    // 0..1) to the note bookkeeping with its time (0 without host time). An event past the longest
+    // piece the block is processed in waits for its piece and then arrives with its offset in it.
+    void HostMIDIEvent(int32_t offset, const uint8_t* bytes);
+    void HostNoteEvent(int32_t offset, int32_t channel, int32_t note, double velocity, bool on);
+    static constexpr int32_t kMaxDeferredEvents = 1024;
+
+    // ---- sample-accurate automation, from the host adapters on the audio thread before the block
+    // it belongs to. The points of one parameter come in ascending offsets (host samples into the
+    // block); from the block's start the value moves linearly from point to point, and after the
+    // last one it holds. The block is cut into sub-blocks at the points: a parameter that the
+    // product ramps within a sub-block (an interpolated one) gets the curve's value at the
+    // sub-block's end, so that its ramp follows the curve sample for sample; any other gets the
+    // value at the sub-block's start. When the block ends every parameter holds its last point;
+    // FlushAutomation does that at once for a block that is not processed.
+    void AddAutomationPoint(int32_t index, int32_t offset, double value);
+    void FlushAutomation();
+    static constexpr int32_t kMaxAutomationPoints = 1024;
+    static constexpr int32_t kMaxAutomationCurves = 256;
 
     // ---- parameters by global index (neutral results for an index without adapter)
     virtual int32_t GetParameterCount();
@@ -214,7 +280,8 @@ public:
     bool AreAutomationUpdatesRunning() { return mUpdateThread.HasSystemThread(); }
 
     // One host block: channel pointer arrays in groups of eight; replacing false adds the result.
-    // Never waits for a lock and never allocates: a block that meets a state change comes out silent.
+    // Never allocates. It waits for the processing lock only while another thread makes a short
+    // copy under it; during a re-initialisation the block comes out silent at once.
     void ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing = true);
     // inputsOwned: the inputs are the pipeline's own copies, which encoding may overwrite.
     void ProcessChannelMode(float** inputs, float** outputs, int32_t count, bool inputsOwned);
@@ -222,6 +289,7 @@ public:
 
     // ---- automation
     void AddAutomationAdapter(AutomationAdapter* adapter);
+    // Numbers the adapters (a change of the list).
     int32_t UpdateParameterMap();
     void NeedUpdateEditor(AutomationAdapter* adapter);
     void DestroyTemporaryAutomationAdapters();
@@ -230,6 +298,20 @@ public:
     // Refreshes the editor controls of the adapters whose values changed (GUI thread).
     void DeliverEditorUpdates();
     bool InterpolationPrepare(int32_t count);
+    // True when InterpolationPrepare would find nothing to ramp: it found nothing last time and no
+    // stamp moved since (read in place, without calls).
+    bool InterpolationIdle() const
+    {
+        if (!mInterpolationIdle)
+            return false;
+        for (int32_t index : mInterpolated)
+        {
+            const InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
+            if (e.mStampAddress == nullptr || *e.mStampAddress != e.mStamp)
+                return false;
+        }
+        return true;
+    }
     void InterpolationProcess(int32_t count);
     void InterpolationFinish();
     int32_t GetAdapterCount() const { return static_cast<int32_t>(mAdapters.size()); }
@@ -237,7 +319,39 @@ public:
     // The adapter owning global index i and the local index; null when none.
     AutomationAdapter* FindAdapter(int32_t index, int32_t* local) const;
 
-    ZpLock& GetProcessingLock() { return mProcessingLock; }
+    // The processing lock. The audio thread holds it for a whole block. Every other thread holds it
+    // only for a short copy (an edit of a value, the swap of prepared state): the audio thread waits
+    // for that and never outputs silence because of it. A change that takes longer (re-initialising,
+    // growing buffers, rebuilding adapters) raises the re-initialisation counter before it takes the
+    // lock and lowers it afterwards (ZpReinitialisationGuard): blocks meanwhile come out silent at
+    // once instead of waiting.
+    ZpProcessingLock& GetProcessingLock() { return mProcessingLock; }
+
+    // The adapter list against host calls. Parameter writes, reads and texts reach the adapters
+    // outside a block, on the audio thread and on others: each holds a use of the list for the call.
+    // A change of the list (the rebuilds that products ask for, adding an adapter) waits until no
+    // other thread holds a use, and a use that begins meanwhile waits for the change, which is short
+    // (the new adapters are made and the map numbered). Uses nest on one thread; a change asked for
+    // inside a use of the same thread deletes the removed adapters only once no use of that thread
+    // can still hold them. A use never waits for the processing lock.
+    class AdapterUse
+    {
+    public:
+        explicit AdapterUse(ZpAudioPlugin& plugin);
+        ~AdapterUse();
+        AdapterUse(const AdapterUse&) = delete;
+        AdapterUse& operator=(const AdapterUse&) = delete;
+
+    private:
+        ZpAudioPlugin& mPlugin;
+    };
+    // Runs change under the processing lock with the list to itself; nests on the changing thread.
+    template <class Change>
+    void ChangeAdapters(Change&& change)
+    {
+        AdapterChange scope(*this);
+        change();
+    }
     ZpLock& GetEditorLock() { return mEditorLock; }
     void RaiseReinitialisation() { mReinitialising.fetch_add(1); }
     void LowerReinitialisation() { mReinitialising.fetch_sub(1); }
@@ -293,12 +407,57 @@ protected:
         double mCurrent = 0.0;
         double mStep = 0.0;
         double mStamp = 0.0; // the adapter's value stamp when the target was last read
+        const double* mStampAddress = nullptr;
         bool mStamped = false;
         bool mInterpolated = false;
         bool mMoving = false;
     };
 
-    void ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing);
+    // prepared: BeforeProcessing already ran for this block.
+    void ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing, bool prepared = false);
+    struct DeferredEvent
+    {
+        int32_t mOffset;
+        uint8_t mBytes[3];
+        int8_t mKind; // 0 raw, 1 note on, 2 note off
+        int32_t mChannel;
+        int32_t mNote;
+        double mVelocity;
+    };
+    void DeliverEvent(const DeferredEvent& event, int32_t offset);
+    // Delivers the waiting events before offset end (host samples), with offsets from start.
+    void DeliverDeferredEvents(int32_t start, int32_t end);
+    DeferredEvent mDeferred[kMaxDeferredEvents];
+    int32_t mDeferredCount = 0;
+
+    struct AutomationPoint
+    {
+        int32_t mOffset;
+        double mValue;
+        int32_t mNext; // the curve's next point, -1 for the last
+    };
+    struct AutomationCurve
+    {
+        int32_t mIndex;
+        int32_t mFirst;
+        int32_t mLast;
+        double mStart;   // the value when the block starts
+        double mApplied; // the value last given to the parameter
+        bool mRamped;
+    };
+    // position: host samples from the block's start.
+    double CurveAt(const AutomationCurve& curve, double position) const;
+    void ApplyCurveValue(AutomationCurve& curve, double value);
+    // start and end in samples of the piece at the processing rate.
+    void ApplyCurves(int32_t start, int32_t end);
+    int32_t NextCurveBoundary(int32_t done, int32_t count) const;
+    AutomationPoint mPoints[kMaxAutomationPoints];
+    int32_t mPointCount = 0;
+    AutomationCurve mCurves[kMaxAutomationCurves];
+    int32_t mCurveCount = 0;
+    int32_t mPieceStart = 0;  // host samples from the host block's start to the piece in process
+    int32_t mBlockFactor = 1; // processing samples per host sample of the piece in process
+    int32_t NumberAdapters();
     void FillChannelPointers(float** pointers, int32_t hostChannels, int32_t groups);
     void WriteSilence(float** outputs, int32_t count);
     void Reserve();
@@ -315,11 +474,25 @@ protected:
     int32_t mChannelMode = 0;
     int32_t mBlockChannelMode = 0;
     int32_t mSlots = 8; // pointer slots in use by the current block
+    struct ShapeKey
+    {
+        int32_t mInputs = -1;
+        int32_t mOutputs = -1;
+        int32_t mPerGroup = -1;
+        int32_t mActive = -1;
+        int32_t mMode = -1;
+        int32_t mHostInputs = -2;
+        int32_t mHostOutputs = -2;
+        bool mAccumulating = false;
+        bool mSeparateInputs = false;
+        bool operator==(const ShapeKey&) const = default;
+    } mShapeKey;
+    bool mPlainStereo = false; // one stereo group in and out, mode 0, a replacing product
     int32_t mBlockInCount = 0;
     int32_t mBlockOutCount = 0;
     int32_t mBlockInGroups = 0;
     int32_t mBlockOutGroups = 0;
-    ZpLock mProcessingLock;
+    ZpProcessingLock mProcessingLock;
     ZpLock mEditorLock;
 
     ZpSampleDelayLine mBypassDelay[kChannelSlots];
@@ -337,6 +510,27 @@ protected:
     std::vector<ZpXmlItem*> mFactoryPresetList;
     void SetFactoryPresets(std::unique_ptr<ZpXmlItem> document);
 
+    class AdapterChange
+    {
+    public:
+        explicit AdapterChange(ZpAudioPlugin& plugin);
+        ~AdapterChange();
+        AdapterChange(const AdapterChange&) = delete;
+        AdapterChange& operator=(const AdapterChange&) = delete;
+
+    private:
+        ZpAudioPlugin& mPlugin;
+        bool mOuter = false;
+    };
+    // This thread's count of uses of this plug-in's list; null when the thread's slot is taken by
+    // another plug-in (its uses are then not known as nested).
+    int32_t* OwnUses() const;
+    std::atomic<int32_t> mAdapterUses{0};
+    std::atomic<int32_t> mWaitingUses{0}; // uses of threads that wait to change the list
+    std::atomic<uintptr_t> mChanger{0};   // the changing thread's key, 0 when none
+    // Adapters removed while their thread may still use them; deleted by a later change.
+    std::vector<std::unique_ptr<AutomationAdapter>> mRetired;
+
     std::vector<std::unique_ptr<AutomationAdapter>> mAdapters;
     // Removes adapter i; one the plug-in does not own stays with its owner.
     void RemoveAutomationAdapter(size_t i);
@@ -346,6 +540,7 @@ protected:
     std::vector<InterpolationEntry> mInterpolation;
     std::vector<int32_t> mInterpolated;
     bool mFirstInterpolation = true;
+    bool mInterpolationIdle = false;
     bool mSortAdapters = true;
     std::vector<std::pair<ZpString, int32_t>> mKeyBuckets[32];
     bool mKeyIndexBuilt = false;

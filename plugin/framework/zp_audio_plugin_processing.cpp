@@ -9,28 +9,26 @@
 #include "platform/ipp/zp_ipp_vector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace {
 
-// Sets flush-to-zero and denormals-are-zero for one block and gives the host its own mode back.
-// The control register is written only when it differs from the wanted mode: writing it is far
-// dearer than reading it, and most hosts already run their audio thread with both bits set.
+// Sets flush-to-zero and denormals-are-zero for one block and gives the host its own mode back,
+// also when the product changed it during the block. The control register is read once, inline:
+// reading it waits for the floating-point work in flight, which a write of a known value does not.
+// The bits are written at the start only when the host left them clear.
 class DenormalGuard
 {
 public:
     DenormalGuard()
-        : mSaved(ZpIppGetMxcsr())
+        : mSaved(_mm_getcsr())
     {
         if ((mSaved & kFlushBits) != kFlushBits)
-            ZpIppSetMxcsr(mSaved | kFlushBits);
+            _mm_setcsr(mSaved | kFlushBits);
     }
-    ~DenormalGuard()
-    {
-        // Also undoes a mode the product changed during the block.
-        if (ZpIppGetMxcsr() != mSaved)
-            ZpIppSetMxcsr(mSaved);
-    }
+    ~DenormalGuard() { _mm_setcsr(mSaved); }
     DenormalGuard(const DenormalGuard&) = delete;
     DenormalGuard& operator=(const DenormalGuard&) = delete;
 
@@ -108,8 +106,189 @@ void ZpAudioPlugin::FillChannelPointers(float** pointers, int32_t hostChannels, 
     }
 }
 
+void ZpAudioPlugin::DeliverEvent(const DeferredEvent& event, int32_t offset)
+{
+    if (event.mKind == 0)
+    {
+        ProcessMIDIEvent(offset, event.mBytes);
+        return;
+    }
+    const int32_t delta = ToProcessingOffset(offset);
+    ProcessNotePerform(delta, mUsesHostTime ? TimeAt(delta) : 0.0, event.mChannel, event.mNote, event.mVelocity,
+                       event.mKind == 1);
+}
+
+void ZpAudioPlugin::HostMIDIEvent(int32_t offset, const uint8_t* bytes)
+{
+    if (bytes == nullptr)
+        return;
+    DeferredEvent event{std::max(offset, 0), {bytes[0], bytes[1], bytes[2]}, 0, 0, 0, 0.0};
+    if (event.mOffset >= mMaxBlock && mDeferredCount < kMaxDeferredEvents)
+        mDeferred[mDeferredCount++] = event;
+    else
+        DeliverEvent(event, event.mOffset);
+}
+
+void ZpAudioPlugin::HostNoteEvent(int32_t offset, int32_t channel, int32_t note, double velocity, bool on)
+{
+    DeferredEvent event{std::max(offset, 0), {0, 0, 0}, static_cast<int8_t>(on ? 1 : 2), channel, note, velocity};
+    if (event.mOffset >= mMaxBlock && mDeferredCount < kMaxDeferredEvents)
+        mDeferred[mDeferredCount++] = event;
+    else
+        DeliverEvent(event, event.mOffset);
+}
+
+void ZpAudioPlugin::DeliverDeferredEvents(int32_t start, int32_t end)
+{
+    // In the host's order; the rest keep theirs.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < mDeferredCount; i++)
+    {
+        const DeferredEvent event = mDeferred[i];
+        if (event.mOffset < end)
+            DeliverEvent(event, std::max(event.mOffset - start, 0));
+        else
+            mDeferred[kept++] = event;
+    }
+    mDeferredCount = kept;
+}
+
+void ZpAudioPlugin::AddAutomationPoint(int32_t index, int32_t offset, double value)
+{
+    if (!std::isfinite(value))
+        return;
+    value = std::clamp(value, 0.0, 1.0);
+    AutomationCurve* curve = nullptr;
+    for (int32_t i = 0; i < mCurveCount && curve == nullptr; i++)
+        if (mCurves[i].mIndex == index)
+            curve = &mCurves[i];
+    if (mPointCount == kMaxAutomationPoints || (curve == nullptr && mCurveCount == kMaxAutomationCurves))
+    {
+        // No room: the value applies at once, as it would without sample accuracy.
+        SetParameterIfChanged(index, value);
+        return;
+    }
+    if (curve == nullptr)
+    {
+        const AdapterUse use(*this);
+        int32_t local = 0;
+        AutomationAdapter* adapter = FindAdapter(index, &local);
+        if (adapter == nullptr)
+            return;
+        const double start = adapter->GetValue(local);
+        curve = &mCurves[mCurveCount++];
+        *curve = AutomationCurve{index, -1, -1, start, start, adapter->IsInterpolated(local)};
+    }
+    AutomationPoint& point = mPoints[mPointCount];
+    point = AutomationPoint{std::max(offset, 0), value, -1};
+    if (curve->mLast >= 0)
+    {
+        point.mOffset = std::max(point.mOffset, mPoints[curve->mLast].mOffset);
+        mPoints[curve->mLast].mNext = mPointCount;
+    }
+    else
+        curve->mFirst = mPointCount;
+    curve->mLast = mPointCount++;
+}
+
+double ZpAudioPlugin::CurveAt(const AutomationCurve& curve, double position) const
+{
+    double previousOffset = 0.0;
+    double previousValue = curve.mStart;
+    for (int32_t i = curve.mFirst; i >= 0; i = mPoints[i].mNext)
+    {
+        const AutomationPoint& point = mPoints[i];
+        if (position <= point.mOffset)
+        {
+            if (position == point.mOffset || point.mOffset <= previousOffset)
+                return point.mValue;
+            return previousValue +
+                   (point.mValue - previousValue) * (position - previousOffset) / (point.mOffset - previousOffset);
+        }
+        previousOffset = point.mOffset;
+        previousValue = point.mValue;
+    }
+    return previousValue;
+}
+
+void ZpAudioPlugin::ApplyCurveValue(AutomationCurve& curve, double value)
+{
+    if (value == curve.mApplied)
+        return;
+    curve.mApplied = value;
+    const AdapterUse use(*this);
+    int32_t local = 0;
+    AutomationAdapter* adapter = FindAdapter(curve.mIndex, &local);
+    if (adapter == nullptr)
+        return;
+    if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
+        adapter->SetValue(local, value, false);
+    // The curve is this parameter's ramp: the pipeline's own ramp towards a host write stands aside.
+    if (static_cast<size_t>(curve.mIndex) < mInterpolation.size())
+    {
+        InterpolationEntry& e = mInterpolation[static_cast<size_t>(curve.mIndex)];
+        if (e.mInterpolated)
+        {
+            if (e.mMoving)
+                adapter->SetInterpolating(local, false);
+            e.mMoving = false;
+            e.mStart = e.mTarget = e.mCurrent = adapter->GetValue(local);
+            e.mStamp = adapter->GetValueStamp(local);
+            e.mStamped = true;
+            mInterpolationIdle = false;
+        }
+    }
+}
+
+void ZpAudioPlugin::ApplyCurves(int32_t start, int32_t end)
+{
+    const double scale = 1.0 / std::max(mBlockFactor, 1);
+    for (int32_t i = 0; i < mCurveCount; i++)
+    {
+        AutomationCurve& curve = mCurves[i];
+        const double position = mPieceStart + (curve.mRamped ? end : start) * scale;
+        ApplyCurveValue(curve, CurveAt(curve, position));
+    }
+}
+
+int32_t ZpAudioPlugin::NextCurveBoundary(int32_t done, int32_t count) const
+{
+    int32_t next = count;
+    for (int32_t i = 0; i < mPointCount; i++)
+    {
+        const int64_t at = static_cast<int64_t>(mPoints[i].mOffset - mPieceStart) * std::max(mBlockFactor, 1);
+        if (at > done && at < next)
+            next = static_cast<int32_t>(at);
+    }
+    return next;
+}
+
+void ZpAudioPlugin::FlushAutomation()
+{
+    for (int32_t i = 0; i < mCurveCount; i++)
+        ApplyCurveValue(mCurves[i], mPoints[mCurves[i].mLast].mValue);
+    mCurveCount = 0;
+    mPointCount = 0;
+}
+
 void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
 {
+    // Events still waiting when the block ends (a silent block, offsets past its end) arrive at its
+    // last piece's start.
+    int32_t pieceStart = 0;
+    struct Flush
+    {
+        ZpAudioPlugin& plugin;
+        int32_t& start;
+        ~Flush()
+        {
+            plugin.mPieceStart = 0;
+            if (plugin.mCurveCount > 0)
+                plugin.FlushAutomation();
+            if (plugin.mDeferredCount > 0)
+                plugin.DeliverDeferredEvents(start, 0x7FFFFFFF);
+        }
+    } flush{*this, pieceStart};
     ZpGuardEntry("ZpAudioPlugin::ProcessAudio", [&]() {
         if (outputs == nullptr || count <= 0)
             return;
@@ -121,26 +300,64 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             return;
         }
         DenormalGuard denormals;
-        // Never wait on the audio thread: a state change in progress gives one silent block.
-        if (mProcessingLock.Lock(0) != 0)
+        // Another thread holds the lock only for a short copy: the block waits for it rather than
+        // come out silent. A longer change raises the re-initialisation counter first (also while
+        // this block already waits), and then the block is silent at once.
+        while (!mProcessingLock.TryLock())
         {
-            if (replacing)
-                WriteSilence(outputs, count);
-            return;
+            if (mReinitialising.load() > 0)
+            {
+                if (replacing)
+                    WriteSilence(outputs, count);
+                return;
+            }
+            ZpYieldThread();
         }
         struct Unlock
         {
-            ZpLock& lock;
-            ~Unlock() { lock.Unlock(); }
+            ZpProcessingLock& lock;
+            ~Unlock() { lock.Release(); }
         } unlock{mProcessingLock};
 
+        // The channel shape of this block follows from a few fields: computed again (two divisions)
+        // only when they change.
+        const ShapeKey key{GetInputChannelCount(), GetOutputChannelCount(), mChannelsPerGroup,   mActiveChannels,
+                           mChannelMode,           mHostInputChannels,      mHostOutputChannels, mAccumulating,
+                           mNeedsSeparateInputs};
+        if (!(key == mShapeKey))
+        {
+            mShapeKey = key;
+            mBlockInCount = GetInputChannelsPerGroup();
+            mBlockOutCount = GetOutputChannelsPerGroup();
+            mBlockInGroups = GetInputGroupCount();
+            mBlockOutGroups = GetOutputGroupCount();
+            mPlainStereo = mBlockInGroups == 1 && mBlockOutGroups == 1 && mChannelsPerGroup == 2 &&
+                           mBlockInCount == 2 && mBlockOutCount == 2 && mChannelMode == 0 && mHostInputChannels >= 2 &&
+                           mHostOutputChannels >= 2 && !mAccumulating && !mNeedsSeparateInputs;
+        }
+        // The usual block: one stereo group given in full, nothing to cut, no mode, no oversampling.
+        // The host adapter's arrays go to the product as they are (the general road copies them and
+        // would change nothing in them).
+        if (mPlainStereo && replacing && inputs != nullptr && count <= mMaxBlock && mCurveCount == 0 &&
+            mUpsampling == 1 && !mBypass.load(std::memory_order_relaxed) && inputs[0] != nullptr &&
+            inputs[1] != nullptr && outputs[0] != nullptr && outputs[1] != nullptr)
+        {
+            mSlots = 8;
+            mPieceStart = 0;
+            mBlockFactor = 1;
+            mBlockChannelMode = 0;
+            BeforeProcessing(inputs, outputs, count, true);
+            if (count <= std::max(mSubBlockLimit, 1) && (count <= mInterpolationBlockSize || InterpolationIdle()))
+            {
+                Process(inputs, outputs, count);
+                AfterProcessing(inputs, outputs, count, true);
+            }
+            else
+                ProcessLocked(inputs, outputs, count, true, true);
+            return;
+        }
         // Local pointer arrays over the slots in use: the host's arrays are never written, and
         // long host blocks are cut to the reserved buffer length.
-        // The channel shape of this block, read once.
-        mBlockInCount = GetInputChannelsPerGroup();
-        mBlockOutCount = GetOutputChannelsPerGroup();
-        mBlockInGroups = GetInputGroupCount();
-        mBlockOutGroups = GetOutputGroupCount();
         const int32_t inSlots = std::max(mBlockInGroups, 1) * 8;
         const int32_t outSlots = std::max(mBlockOutGroups, 1) * 8;
         const int32_t slots = std::max(inSlots, outSlots);
@@ -164,15 +381,24 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             FillChannelPointers(in, mHostInputChannels, mBlockInGroups);
         if (!stereo || mHostOutputChannels < 2 || !StereoGroupsComplete(out, mBlockOutGroups))
             FillChannelPointers(out, mHostOutputChannels, mBlockOutGroups);
+        mPieceStart = 0;
         if (count <= mMaxBlock)
         {
             ProcessLocked(inputs != nullptr ? in : nullptr, out, count, replacing);
             return;
         }
+        // Each piece starts where the song is by then, and gets the MIDI that falls in it.
+        const double position = mTime.mSongPosition;
+        const double beatsPerSample = mTime.mTempo / (std::max(mHostSampleRate, 1) * 60.0);
         int32_t done = 0;
         while (done < count)
         {
             const int32_t n = std::min(count - done, mMaxBlock);
+            pieceStart = mPieceStart = done;
+            if (mUsesHostTime)
+                mTime.mSongPosition = position + done * beatsPerSample;
+            if (done > 0 && mDeferredCount > 0)
+                DeliverDeferredEvents(done, done + n);
             float* pieceIn[kChannelSlots];
             float* pieceOut[kChannelSlots];
             for (int32_t k = 0; k < slots; k++)
@@ -186,7 +412,7 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
     });
 }
 
-void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing)
+void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing, bool prepared)
 {
     const int32_t inCount = mBlockInCount;
     const int32_t outCount = mBlockOutCount;
@@ -195,7 +421,8 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
     const int32_t maxCount = std::max(inCount, outCount);
     const int32_t maxGroups = std::max(inGroups, outGroups);
 
-    BeforeProcessing(inputs, outputs, count, replacing);
+    if (!prepared)
+        BeforeProcessing(inputs, outputs, count, replacing);
 
     if (mBypass.load())
     {
@@ -251,6 +478,7 @@ void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count
                 channel->mHighQuality != mHighQuality)
                 oversampled = false; // out of date until the next InitProcessing
         }
+    mBlockFactor = oversampled ? factor : 1;
     if (oversampled)
     {
         for (int32_t k = 0; k < mSlots; k++)
@@ -413,20 +641,27 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
 
     int32_t limit = std::max(mSubBlockLimit, 1);
     bool ramped = false;
-    if (count > mInterpolationBlockSize)
+    if (count > mInterpolationBlockSize && !InterpolationIdle())
     {
         ramped = InterpolationPrepare(count);
         if (ramped)
             limit = std::min(limit, std::max(mInterpolationBlockSize, 1));
     }
-    if (count <= limit)
+    const bool automated = mCurveCount > 0;
+    if (count <= limit && !automated)
     {
         Process(in, out, count);
     }
     else
     {
-        const int32_t pieces = (limit + count - 1) / limit;
+        // Sub-blocks of count / ceil(count / limit) samples and what is left, cut again at the
+        // automation points.
+        const int32_t pieces = count > limit ? (limit + count - 1) / limit : 1;
         const int32_t length = count / pieces;
+        int32_t passed = 0; // even boundaries passed
+        auto evenBoundary = [&]() {
+            return static_cast<int32_t>(std::min<int64_t>(int64_t{passed + 1} * length, count));
+        };
         double position = 0.0, beatsPerSample = 0.0;
         if (mUsesHostTime)
         {
@@ -438,9 +673,11 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
         int32_t done = 0;
         while (done < count)
         {
-            const int32_t n = std::min(length, count - done);
-            const bool last = done + n >= count;
-            const int32_t take = last ? count - done : n;
+            int32_t end = evenBoundary();
+            if (automated)
+                end = std::min(end, NextCurveBoundary(done, count));
+            const bool last = end >= count;
+            const int32_t take = end - done;
             for (int32_t k = 0; k < slots; k++)
             {
                 pieceIn[k] = in != nullptr && in[k] != nullptr ? in[k] + done : nullptr;
@@ -448,8 +685,12 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
             }
             if (mUsesHostTime)
                 mTime.mSongPosition = position;
+            if (automated)
+                ApplyCurves(done, end);
             Process(in != nullptr ? pieceIn : nullptr, pieceOut, take);
-            done += take;
+            done = end;
+            if (done == evenBoundary())
+                passed++;
             if (!last)
             {
                 position += take * beatsPerSample;

@@ -149,6 +149,12 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueStamp(int
     return r != nullptr ? ProductValue(*r) : 0.0;
 }
 
+const double* ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueStampAddress(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr && r->mKind == kZpParameterReal ? &r->mReal.mValue : nullptr;
+}
+
 ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetName(int32_t index)
 {
     ZpEffectParameter* r = Record(index);
@@ -371,7 +377,6 @@ void ZpAudioEffectPluginToAudioPluginAdapter::OnDropTemporaryAdapters(ZpPluginHo
         if (ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host, false))
         {
             adapter->DestroyTemporaryAutomationAdapters();
-            ZpLockGuard processing(adapter->mProcessingLock, -1);
             adapter->UpdateParameterMap();
         }
     });
@@ -381,13 +386,13 @@ void ZpAudioEffectPluginToAudioPluginAdapter::OnParameterSetChanged(ZpPluginHost
 {
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::ParameterSetChanged", [&]() {
         // The product has changed the pointer arrays of its records: the adapters are made again.
+        // A running block and host calls on other threads never meet a half-made list.
         if (ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host, true))
-        {
-            ZpLockGuard processing(adapter->mProcessingLock, -1);
-            adapter->ClearAutomationAdapters();
-            adapter->CreateParameterAdapters();
-            adapter->UpdateParameterMap();
-        }
+            adapter->ChangeAdapters([&]() {
+                adapter->ClearAutomationAdapters();
+                adapter->CreateParameterAdapters();
+                adapter->UpdateParameterMap();
+            });
     });
 }
 
@@ -395,8 +400,11 @@ void ZpAudioEffectPluginToAudioPluginAdapter::OnReconnectEditors(ZpPluginHost* h
 {
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::ReconnectEditors", [&]() {
         if (ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host, true))
+        {
+            const AdapterUse use(*adapter);
             for (auto& automation : adapter->mAdapters)
                 automation->ConnectEditor();
+        }
     });
 }
 

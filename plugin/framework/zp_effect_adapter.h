@@ -20,6 +20,7 @@ public:
         void SetValue(int32_t index, double value, bool silent) override;
         double GetValue(int32_t index) override;
         double GetValueStamp(int32_t index) override;
+        const double* GetValueStampAddress(int32_t index) override;
         ZpString GetName(int32_t index) override;
         ZpString GetID(int32_t index) override;
         ZpString GetValueName(int32_t index) override;

@@ -108,12 +108,11 @@ bool ZpMIDIProcessor::ProcessMIDIEvent(int32_t delta, const uint8_t* bytes)
             return false;
         if (delta > 0)
             delta--;
-        delta *= std::max(mDeltaScale, 1);
+        delta = ToProcessingOffset(delta);
         const uint8_t status = bytes[0];
         if (status < 0x80 || status >= 0xF0)
             return false;
-        const double rate = mSampleRate > 0 ? mSampleRate : 44100.0;
-        const double time = delta * mTime.mTempo / (rate * 60.0) + mTime.mSongPosition;
+        const double time = TimeAt(delta);
         const int32_t channel = status & 0x0F;
         switch (status & 0xF0)
         {

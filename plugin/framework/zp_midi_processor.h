@@ -77,6 +77,15 @@ public:
     int32_t GetDeferredNoteOffs(int32_t channel, int32_t note) const { return mDeferred[Slot(channel, note)]; }
     bool IsSustainDown() const { return mSustain; }
 
+    // The one conversion of a host offset (host samples into the block) for every host interface:
+    // the offset in the processing block, and the time of that offset in beats.
+    int32_t ToProcessingOffset(int32_t hostOffset) const { return hostOffset * (mDeltaScale > 1 ? mDeltaScale : 1); }
+    double TimeAt(int32_t processingOffset) const
+    {
+        const double rate = mSampleRate > 0 ? mSampleRate : 44100.0;
+        return processingOffset * mTime.mTempo / (rate * 60.0) + mTime.mSongPosition;
+    }
+
     ZpHostTimeInfo mTime;
     double mCycleStart = -1.0;
     double mCycleEnd = -1.0;

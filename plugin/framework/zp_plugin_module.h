@@ -6,6 +6,11 @@
 
 class ZpAudioPlugin;
 
+// The products' version: the text of the VST 3 class information, and the number VST 2 hosts read
+// (decimal digit groups major, minor, revision, build: "5.03" is 5.0.3.0, stored as 5030).
+constexpr const char* kZpProductVersionText = "5.03";
+constexpr int32_t kZpProductVersion = 5030;
+
 // Fixed data of the product of a plug-in file.
 struct ZpPluginProductInfo
 {

@@ -311,7 +311,7 @@ VstInt32 ZpAudioPluginVSTAdapter::processEvents(VstEvents* events)
             const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
             const uint8_t bytes[3] = {static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
                                       static_cast<uint8_t>(midi->midiData[2])};
-            mPlugin->ProcessMIDIEvent(std::max<VstInt32>(midi->deltaFrames, 0), bytes);
+            mPlugin->HostMIDIEvent(std::max<VstInt32>(midi->deltaFrames, 0), bytes);
         }
         return 1;
     });
@@ -320,6 +320,16 @@ VstInt32 ZpAudioPluginVSTAdapter::processEvents(VstEvents* events)
 VstInt32 ZpAudioPluginVSTAdapter::getAutomationState()
 {
     return mPlugin != nullptr && mPlugin->GetParameterCount() > 0 ? kVstAutomationReadWrite : 0;
+}
+
+VstInt32 ZpAudioPluginVSTAdapter::getVendorVersion()
+{
+    return kZpProductVersion;
+}
+
+VstPlugCategory ZpAudioPluginVSTAdapter::getPlugCategory()
+{
+    return (cEffect.flags & effFlagsIsSynth) != 0 ? kPlugCategSynth : kPlugCategEffect;
 }
 
 void ZpAudioPluginVSTAdapter::ReadHostTime()

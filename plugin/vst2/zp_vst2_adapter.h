@@ -43,6 +43,10 @@ public:
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
     // Answered without asking the host: read and write (4) when there is a parameter, else 0.
     VstInt32 getAutomationState() override;
+    // The products' version, the one the VST 3 class information carries.
+    VstInt32 getVendorVersion() override;
+    // An instrument (flagged as a synth) or an effect.
+    VstPlugCategory getPlugCategory() override;
 
     // ---- the plug-in's side
     void SendAutomation(int32_t index, double value) override;

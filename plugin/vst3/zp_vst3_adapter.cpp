@@ -377,20 +377,31 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
             return kResultOk;
         // This thread runs the block until the guard ends, also when something throws.
         ZpProcessingThreadGuard processing(mOutgoing.GetProcessingThread());
-        // Parameter changes, also in a flush without samples: the last point of each queue.
+        // Parameter changes, also in a flush without samples. The plug-in's parameters follow every
+        // point of their queues at its offset; bypass and controllers take the last point.
+        const bool audio = data.numSamples > 0 && (data.numInputs > 0 || data.numOutputs > 0);
         if (IParameterChanges* changes = data.inputParameterChanges)
         {
             const int32 queues = changes->getParameterCount();
+            const ParamID parameterCount = static_cast<ParamID>(mPlugin->GetParameterCount());
             for (int32 q = 0; q < queues; q++)
             {
                 IParamValueQueue* queue = changes->getParameterData(q);
                 if (queue == nullptr)
                     continue;
+                const ParamID id = queue->getParameterId();
                 const int32 points = queue->getPointCount();
                 int32 offset = 0;
                 ParamValue value = 0.0;
-                if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk)
-                    ApplyValue(queue->getParameterId(), value, true);
+                if (audio && id < parameterCount && !mAutomating)
+                {
+                    for (int32 p = 0; p < points; p++)
+                        if (queue->getPoint(p, offset, value) == kResultOk && std::isfinite(value))
+                            mPlugin->AddAutomationPoint(static_cast<int32_t>(id),
+                                                        std::clamp<int32>(offset, 0, data.numSamples - 1), value);
+                }
+                else if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk)
+                    ApplyValue(id, value, true);
             }
         }
         if (data.numSamples <= 0)
@@ -400,37 +411,33 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
         if (IEventList* events = data.inputEvents)
         {
             const int32 count = events->getEventCount();
-            const double rate = std::max(mPlugin->mSampleRate, 1);
             for (int32 i = 0; i < count; i++)
             {
                 Event e{};
                 if (events->getEvent(i, e) != kResultOk)
                     continue;
+                // Offsets and times at the processing rate, as the VST 2 adapter's events get them.
                 const int32_t offset = std::clamp<int32_t>(e.sampleOffset, 0, data.numSamples - 1);
-                const double time = mPlugin->mUsesHostTime
-                                        ? mPlugin->mTime.mSongPosition + offset * mPlugin->mTime.mTempo / (rate * 60.0)
-                                        : 0.0;
                 switch (e.type)
                 {
                 case Event::kNoteOnEvent:
                     if (e.noteOn.channel >= 0 && e.noteOn.channel < 16 && e.noteOn.pitch >= 0 && e.noteOn.pitch < 128 &&
                         std::isfinite(e.noteOn.velocity))
-                        mPlugin->ProcessNotePerform(offset, time, e.noteOn.channel, e.noteOn.pitch,
-                                                    std::clamp(static_cast<double>(e.noteOn.velocity), 0.0, 1.0), true);
+                        mPlugin->HostNoteEvent(offset, e.noteOn.channel, e.noteOn.pitch,
+                                               std::clamp(static_cast<double>(e.noteOn.velocity), 0.0, 1.0), true);
                     break;
                 case Event::kNoteOffEvent:
                     if (e.noteOff.channel >= 0 && e.noteOff.channel < 16 && e.noteOff.pitch >= 0 &&
                         e.noteOff.pitch < 128 && std::isfinite(e.noteOff.velocity))
-                        mPlugin->ProcessNotePerform(offset, time, e.noteOff.channel, e.noteOff.pitch,
-                                                    std::clamp(static_cast<double>(e.noteOff.velocity), 0.0, 1.0),
-                                                    false);
+                        mPlugin->HostNoteEvent(offset, e.noteOff.channel, e.noteOff.pitch,
+                                               std::clamp(static_cast<double>(e.noteOff.velocity), 0.0, 1.0), false);
                     break;
                 case Event::kDataEvent:
                     if (e.data.bytes != nullptr && e.data.size >= 1)
                     {
                         uint8_t bytes[3] = {0, 0, 0};
                         std::memcpy(bytes, e.data.bytes, std::min<uint32>(e.data.size, 3));
-                        mPlugin->ProcessMIDIEvent(offset, bytes);
+                        mPlugin->HostMIDIEvent(offset, bytes);
                     }
                     break;
                 default:
@@ -438,7 +445,7 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
                 }
             }
         }
-        if (data.numInputs > 0 || data.numOutputs > 0)
+        if (audio)
             ProcessBuses(data);
         if (data.outputEvents != nullptr)
             mOutgoing.Take([&](Event& event) { data.outputEvents->addEvent(event); });

@@ -19,7 +19,8 @@ ZpLock& FactoryLock()
     return lock;
 }
 
-// Clears the remembered factory when the host lets it go.
+// Clears the remembered factory when the host lets it go. The destructor waits for a running
+// GetPluginFactory, which may be looking at this factory: its memory stays until that call is done.
 class ZpPluginFactory : public CPluginFactory
 {
 public:
@@ -29,8 +30,8 @@ protected:
     ~ZpPluginFactory() override
     {
         ZpLockGuard guard(FactoryLock(), -1);
-        if (gPluginFactory == this)
-            gPluginFactory = nullptr;
+        CPluginFactory* self = this;
+        gPluginFactory.compare_exchange_strong(self, nullptr);
     }
 };
 
@@ -61,18 +62,17 @@ PClassInfo2 ZpProductClassInfo(const ZpPluginProductInfo& product)
 {
     const FUID cid = ZpProductClassId(product.mVst2Id);
     return PClassInfo2(cid.data(), PClassInfo::kManyInstances, "Audio Module Class", product.mName, 0,
-                       product.mSubCategories, "", "5.03", "VST 3.0.2");
+                       product.mSubCategories, "", kZpProductVersionText, "VST 3.0.2");
 }
 
 extern "C" ZP_PLUGIN_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory()
 {
     return ZpGuardEntry("GetPluginFactory", static_cast<IPluginFactory*>(nullptr), [&]() -> IPluginFactory* {
         ZpLockGuard guard(FactoryLock(), -1);
-        if (gPluginFactory != nullptr)
-        {
-            gPluginFactory->addRef();
-            return gPluginFactory;
-        }
+        // A factory whose last release is running is not handed out: a new one takes its place.
+        CPluginFactory* existing = gPluginFactory.load();
+        if (existing != nullptr && existing->addRefIfLive())
+            return existing;
         ZpEnsurePluginModule();
         PFactoryInfo info("Zephane", "https://www.zephane.com", "mailto:info@zephane.com", PFactoryInfo::kUnicode);
         auto* factory = new ZpPluginFactory(info);

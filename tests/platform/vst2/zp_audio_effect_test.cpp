@@ -361,9 +361,9 @@ TEST_F(AudioEffectTest, CutsEveryTextToTheHostBufferSize)
         VstIntPtr result;
     };
     const Case cases[] = {
-        {effGetParamName, 0, kVstMaxParamStrLen, 0},
-        {effGetParamLabel, 1, kVstMaxParamStrLen, 0},
-        {effGetParamDisplay, 3, kVstMaxParamStrLen, 0},
+        {effGetParamName, 0, kVstParamNameSize, 0},
+        {effGetParamLabel, 1, kVstParamTextSize, 0},
+        {effGetParamDisplay, 3, kVstParamTextSize, 0},
         {effGetProgramName, 0, kVstMaxProgNameLen, 0},
         {effGetProgramNameIndexed, 2, kVstMaxProgNameLen, 1},
         {effGetEffectName, 0, kVstMaxEffectNameLen, 1},

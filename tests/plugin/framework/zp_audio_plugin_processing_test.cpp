@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -258,9 +259,13 @@ TEST(ZpAudioPluginProcessing, AccumulatingHostKeepsItsOutputs)
     plugin.LowerReinitialisation();
     expectAll("re-initialising", [](int32_t, int32_t) { return 1.0f; });
     {
+        // A block already waiting for the lock when a re-initialisation announces itself.
         ZpLockGuard busy(plugin.GetProcessingLock(), -1);
         std::thread audio([&] { plugin.ProcessAudio(in.pointers, out.pointers, n, false); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        plugin.RaiseReinitialisation();
         audio.join();
+        plugin.LowerReinitialisation();
     }
     expectAll("lock busy", [](int32_t, int32_t) { return 1.0f; });
 

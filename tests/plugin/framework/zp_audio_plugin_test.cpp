@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -669,4 +671,175 @@ TEST(ZpAudioPlugin, AutomationUpdateThreadsStopWithTheLastInstance)
     EXPECT_TRUE(first.StartAutomationUpdates());
     first.StopAutomationUpdates();
     EXPECT_FALSE(first.AreAutomationUpdatesRunning());
+}
+
+// Another thread that holds the processing lock for a short copy, again and again, never makes a
+// block come out silent: the block waits for the copy. A re-initialisation still gives silence.
+TEST(ZpAudioPlugin, ShortHoldsOfTheProcessingLockNeverSilenceABlock)
+{
+    TestPlugin plugin;
+    plugin.InitProcessing();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> holds{0};
+    std::thread editor([&]() {
+        while (!stop.load())
+        {
+            {
+                ZpLockGuard guard(plugin.GetProcessingLock(), -1);
+                holds++;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    int32_t silent = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int32_t block = 0; (block < 400 || holds.load() < 30) && std::chrono::steady_clock::now() < until; block++)
+    {
+        Buffers in(2, 64), out(2, 64);
+        for (auto& d : in.data)
+            std::fill(d.begin(), d.end(), 1.0f);
+        plugin.ProcessAudio(in.pointers, out.pointers, 64);
+        if (out.data[0][0] != 1.0f || out.data[1][63] != 1.0f)
+            silent++;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    stop = true;
+    editor.join();
+    EXPECT_GT(holds.load(), 20);
+    EXPECT_EQ(silent, 0);
+    // A longer change announces itself: the block is silent at once, without waiting.
+    ZpLockGuard guard(plugin.GetProcessingLock(), -1);
+    std::thread audio([&]() {
+        Buffers in(2, 64), out(2, 64);
+        for (auto& d : in.data)
+            std::fill(d.begin(), d.end(), 1.0f);
+        plugin.RaiseReinitialisation();
+        plugin.ProcessAudio(in.pointers, out.pointers, 64);
+        plugin.LowerReinitialisation();
+        EXPECT_EQ(out.data[0][0], 0.0f);
+    });
+    audio.join();
+}
+
+// A host block longer than the pipeline takes at once is processed in pieces: each piece starts at
+// its own song position, and MIDI arrives before the piece it falls in, with its offset in it.
+TEST(ZpAudioPlugin, LongHostBlocksAdvanceSongPositionAndMidiOffsets)
+{
+    class TimedPlugin : public TestPlugin
+    {
+    public:
+        void Process(float** inputs, float** outputs, int32_t count) override
+        {
+            mPositions.push_back(mTime.mSongPosition);
+            TestPlugin::Process(inputs, outputs, count);
+        }
+        std::vector<double> mPositions;
+    };
+    struct Recorder : ZpMIDIProcessorBase
+    {
+        void ProcessNote(int32_t delta, double, int32_t, int32_t note, double, bool) override
+        {
+            notes.push_back({note, delta, static_cast<int32_t>(plugin->mBlocks.size())});
+        }
+        TimedPlugin* plugin = nullptr;
+        std::vector<std::array<int32_t, 3>> notes; // note, delta, pieces processed before it
+    } recorder;
+    TimedPlugin plugin;
+    recorder.plugin = &plugin;
+    plugin.AddListener(&recorder);
+    plugin.SetSampleRate(48000);
+    plugin.InitProcessing();
+    plugin.mTime.mTempo = 120.0;
+    plugin.mTime.mSongPosition = 4.0;
+    const int32_t n = 10000;
+    for (const auto& [offset, note] : {std::pair{5000, 60}, std::pair{100, 61}, std::pair{9000, 62}})
+    {
+        const uint8_t bytes[3] = {0x90, static_cast<uint8_t>(note), 100};
+        plugin.HostMIDIEvent(offset, bytes);
+    }
+    Buffers in(2, n), out(2, n);
+    plugin.ProcessAudio(in.pointers, out.pointers, n);
+    EXPECT_EQ(plugin.mBlocks, (std::vector<int32_t>{4096, 4096, 1808}));
+    ASSERT_EQ(plugin.mPositions.size(), 3u);
+    for (size_t i = 0; i < 3; i++)
+        EXPECT_DOUBLE_EQ(plugin.mPositions[i], 4.0 + 4096.0 * i * 120.0 / (48000.0 * 60.0)) << i;
+    // Raw offsets are lowered by one, as the decoder does for every block.
+    EXPECT_EQ(recorder.notes,
+              (std::vector<std::array<int32_t, 3>>{{61, 99, 0}, {60, 5000 - 4096 - 1, 1}, {62, 9000 - 8192 - 1, 2}}));
+    plugin.RemoveListener(&recorder);
+}
+
+// Automation points cut the block: a parameter the product does not ramp steps to each point's
+// value at its offset, also in the later pieces of a long host block and with the even sub-blocks.
+TEST(ZpAudioPlugin, AutomationPointsStepAtTheirOffsets)
+{
+    struct Case
+    {
+        int32_t count;
+        int32_t limit;
+        std::vector<std::pair<int32_t, double>> points;
+        std::vector<int32_t> blocks;
+        std::vector<double> seen;
+    } cases[] = {
+        {512, 1 << 30, {{100, 0.2}, {300, 0.6}}, {100, 200, 212}, {0.0, 0.2, 0.6}},
+        {512, 1 << 30, {{0, 0.4}}, {512}, {0.4}},
+        {512, 256, {{100, 0.2}}, {100, 156, 256}, {0.0, 0.2, 0.2}},
+        // The curve rises from the block's start: the second piece starts on the way up.
+        {10000, 1 << 30, {{5000, 0.8}}, {4096, 904, 3192, 1808}, {0.0, 0.8 * 4096 / 5000, 0.8, 0.8}},
+    };
+    for (const Case& c : cases)
+    {
+        TestPlugin plugin;
+        auto* adapter = new ValueAdapter(1);
+        plugin.AddAutomationAdapter(adapter);
+        plugin.UpdateParameterMap();
+        plugin.mRamp = adapter;
+        plugin.InitProcessing();
+        plugin.mSubBlockLimit = c.limit;
+        for (const auto& [offset, value] : c.points)
+            plugin.AddAutomationPoint(0, offset, value);
+        Buffers in(2, c.count), out(2, c.count);
+        plugin.ProcessAudio(in.pointers, out.pointers, c.count);
+        EXPECT_EQ(plugin.mBlocks, c.blocks) << c.count;
+        ASSERT_EQ(plugin.mSeen.size(), c.seen.size()) << c.count;
+        for (size_t i = 0; i < c.seen.size(); i++)
+            EXPECT_NEAR(plugin.mSeen[i], c.seen[i], 1e-12) << c.count << " " << i;
+        EXPECT_EQ(adapter->GetValue(0), c.points.back().second);
+    }
+}
+
+// A thread that waits for the processing lock while a block runs gets it when that block ends,
+// also when no further block comes to wake it; it is the same lock a second time on its own thread.
+TEST(ZpAudioPlugin, WaitingForTheProcessingLockEndsWithTheBlock)
+{
+    class SlowPlugin : public TestPlugin
+    {
+    public:
+        void Process(float** inputs, float** outputs, int32_t count) override
+        {
+            mInside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            TestPlugin::Process(inputs, outputs, count);
+            mLeft = true;
+        }
+        std::atomic<bool> mInside{false};
+        std::atomic<bool> mLeft{false};
+    } plugin;
+    plugin.InitProcessing();
+    std::thread audio([&]() {
+        Buffers in(2, 64), out(2, 64);
+        plugin.ProcessAudio(in.pointers, out.pointers, 64);
+    });
+    while (!plugin.mInside.load())
+        std::this_thread::yield();
+    EXPECT_EQ(plugin.GetProcessingLock().Lock(0), 1) << "held by the block";
+    {
+        ZpLockGuard outer(plugin.GetProcessingLock(), -1);
+        EXPECT_TRUE(plugin.mLeft.load());
+        ZpLockGuard inner(plugin.GetProcessingLock(), -1);
+    }
+    audio.join();
+    EXPECT_EQ(plugin.GetProcessingLock().Lock(0), 0);
+    plugin.GetProcessingLock().Unlock();
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -234,4 +236,47 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, AutomationRampsInSwitchingBlocks)
     }
     // Without a move nothing is cut.
     EXPECT_EQ(ProcessBlock(f, 512), std::vector<int32_t>{512});
+}
+
+// Host parameter writes, reads and MIDI on the audio thread while the product has its adapters
+// rebuilt (code 5) and temporary ones dropped (code 4) on another thread: no call meets a deleted
+// or half-made adapter (use-after-free under AddressSanitizer, a race under ThreadSanitizer).
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, RebuildsRacingHostCallsAndBlocks)
+{
+    Fixture f;
+    ASSERT_NE(f.product, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> rebuilds{0};
+    std::thread product([&]() {
+        int destroyed = 0, connected = 0;
+        while (!stop.load())
+        {
+            f.product->Send(kZpHostParameterSetChanged);
+            auto* temporary = new CountingAdapter(&destroyed, &connected);
+            temporary->mTemporary = true;
+            f.plugin.AddAutomationAdapter(temporary);
+            f.plugin.UpdateParameterMap();
+            f.product->Send(kZpHostDropTemporaryAdapters);
+            rebuilds++;
+        }
+    });
+    const uint8_t controller[3] = {0xB0, 7, 100};
+    std::vector<float> left(64, 0.5f), right(left), outLeft(left), outRight(left);
+    float* inputs[128] = {left.data(), right.data()};
+    float* outputs[128] = {outLeft.data(), outRight.data()};
+    for (int32_t i = 0; i < 3000 || rebuilds.load() < 50; i++)
+    {
+        const double value = (i % 10) / 10.0;
+        f.plugin.SetParameter(i % 2, value);
+        f.plugin.SetParameterIfChanged(1 - i % 2, value);
+        EXPECT_GE(f.plugin.GetParameter(i % 2), 0.0);
+        EXPECT_FALSE(f.plugin.GetParameterName(0).IsEmpty());
+        f.plugin.ProcessMIDIEvent(0, controller);
+        if (i % 8 == 0)
+            f.plugin.ProcessAudio(inputs, outputs, 64);
+    }
+    stop = true;
+    product.join();
+    EXPECT_EQ(f.plugin.GetParameterCount(), 2);
+    EXPECT_EQ(f.plugin.GetParameterName(1).ToUTF8String(), "Beta");
 }

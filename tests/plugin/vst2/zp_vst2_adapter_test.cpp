@@ -170,9 +170,15 @@ TEST_F(Vst2Fixture, TextsAreBoundedAndIndexesChecked)
         VstInt32 index;
         const char* expected;
         size_t limit;
-    } cases[] = {{effGetParamName, 0, "Gain", 8},        {effGetParamDisplay, 0, "0.00 dB", 8},
-                 {effGetParamDisplay, 2, "Linear", 8},   {effGetEffectName, 0, "ZpTestProduct", 32},
-                 {effGetVendorString, 0, "Zephane", 64}, {effGetProductString, 0, "ZpTestProduct", 64}};
+    } cases[] = {{effGetParamName, 0, "Gain", 33},
+                 {effGetParamDisplay, 0, "+6.00 dB", 25},
+                 {effGetParamLabel, 0, "", 25},
+                 {effGetParamDisplay, 2, "Linear", 25},
+                 {effGetEffectName, 0, "ZpTestProduct", 32},
+                 {effGetVendorString, 0, "Zephane", 64},
+                 {effGetProductString, 0, "ZpTestProduct", 64}};
+    // Hosts show parameter texts beyond the nominal 8 characters: "+6.00 dB" is never "+6.00 d".
+    effect->setParameter(effect, 0, 0.625f);
     for (const Case& c : cases)
     {
         char buffer[300];
@@ -188,7 +194,7 @@ TEST_F(Vst2Fixture, TextsAreBoundedAndIndexesChecked)
         std::memset(buffer, 0x55, sizeof(buffer));
         Call(effGetParamName, index, 0, buffer);
         EXPECT_TRUE(buffer[0] == 0 || buffer[0] == 0x55);
-        for (size_t i = 8; i < sizeof(buffer); i++)
+        for (size_t i = 1; i < sizeof(buffer); i++)
             ASSERT_EQ(buffer[i], 0x55);
         effect->setParameter(effect, index, 0.5f);
         EXPECT_EQ(effect->getParameter(effect, index), 0.0f);
@@ -209,6 +215,14 @@ TEST_F(Vst2Fixture, CanDoTable)
         std::string text = c.text;
         EXPECT_EQ(Call(effCanDo, 0, 0, text.data()), c.answer) << c.text;
     }
+}
+
+// Hosts list the plug-in with its version (the one of the VST 3 class information) and as an effect.
+TEST_F(Vst2Fixture, VendorVersionAndCategory)
+{
+    EXPECT_EQ(Call(effGetVendorVersion, 0, 0, nullptr), 5030);
+    EXPECT_STREQ(kZpProductVersionText, "5.03");
+    EXPECT_EQ(Call(effGetPlugCategory, 0, 0, nullptr), kPlugCategEffect);
 }
 
 TEST_F(Vst2Fixture, ProcessesWithLatencyAndMIDI)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -235,6 +236,31 @@ TEST(ZpAudioPluginVST3Adapter, FactoryCreatedOnceAcrossThreads)
         EXPECT_EQ(f, seen[0]);
     for (IPluginFactory* f : seen)
         f->release();
+}
+
+// The last release of the factory on one thread races GetPluginFactory on others: every call
+// hands out a factory that lives until its own release (use-after-free under AddressSanitizer).
+TEST(ZpAudioPluginVST3Adapter, LastReleaseRacingGetPluginFactory)
+{
+    std::atomic<int> bad{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+        threads.emplace_back([&bad]() {
+            for (int i = 0; i < 3000; i++)
+            {
+                IPluginFactory* f = GetPluginFactory();
+                PFactoryInfo info;
+                if (f == nullptr || f->getFactoryInfo(&info) != kResultOk || std::strcmp(info.vendor, "Zephane") != 0 ||
+                    f->countClasses() != 1)
+                    bad++;
+                if (f != nullptr)
+                    f->release();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(gPluginFactory.load(), nullptr) << "the last release forgets the factory";
 }
 
 TEST_F(Vst3Fixture, ParametersWithUniqueIdsTitlesAndOneBypass)
@@ -778,4 +804,110 @@ TEST_F(Vst3Fixture, GeneratedEventsInsideProcessAndFromOtherThreads)
     EXPECT_EQ(ons, blocks);
     EXPECT_LE(offs, fromOther.load());
     EXPECT_GT(offs, 0);
+}
+
+namespace {
+
+// Notes as the product's listeners receive them.
+class NoteRecorder : public ZpMIDIProcessorBase
+{
+public:
+    void ProcessNote(int32_t delta, double time, int32_t, int32_t note, double, bool on) override
+    {
+        notes.push_back({delta, time, note, on});
+    }
+    struct Note
+    {
+        int32_t delta;
+        double time;
+        int32_t note;
+        bool on;
+    };
+    std::vector<Note> notes;
+};
+
+} // namespace
+
+// Under upsampling, note events and raw MIDI alike reach the product at the processing rate: the
+// host offset times the factor, and the beat time of the host offset at the host rate.
+TEST_F(Vst3Fixture, NoteEventsUnderUpsamplingAtTheProcessingRate)
+{
+    ZpAudioPlugin* plugin = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin();
+    NoteRecorder recorder;
+    plugin->AddListener(&recorder);
+    ProcessContext time{};
+    time.state = ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid;
+    time.projectTimeMusic = 8.0;
+    time.tempo = 120.0;
+    context = &time;
+    for (int32_t factor : {1, 4})
+    {
+        plugin->SetUpsampling(factor, false);
+        recorder.notes.clear();
+        Events events;
+        Event on{};
+        on.type = Event::kNoteOnEvent;
+        on.sampleOffset = 100;
+        on.noteOn.pitch = 60;
+        on.noteOn.velocity = 1.0f;
+        Event raw{};
+        raw.type = Event::kDataEvent;
+        raw.sampleOffset = 101; // the decoder lowers raw offsets by one
+        const uint8 bytes[3] = {0x80, 60, 0};
+        raw.data.bytes = bytes;
+        raw.data.size = 3;
+        events.events = {on, raw};
+        Block(256, nullptr, &events);
+        ASSERT_EQ(recorder.notes.size(), 2u) << factor;
+        for (const NoteRecorder::Note& note : recorder.notes)
+        {
+            EXPECT_EQ(note.delta, 100 * factor) << factor;
+            EXPECT_DOUBLE_EQ(note.time, 8.0 + 100 * 120.0 / (44100.0 * 60.0)) << factor;
+        }
+    }
+    plugin->RemoveListener(&recorder);
+    plugin->SetUpsampling(1, false);
+    context = nullptr;
+}
+
+// Sample-accurate automation: a queue with several points inside one block moves the gain along
+// the host's piecewise-linear curve, sample for sample. The product ramps its gain within each
+// sub-block from the value at its start to the value at its end (linear in amplitude), and the
+// sub-blocks end at the points.
+TEST_F(Vst3Fixture, AutomationFollowsEveryQueuePointSampleForSample)
+{
+    Block(64); // fills the product's delay: from here on the output is the gain itself
+    Queue queue;
+    queue.id = 0; // gain, -24..+24 dB
+    queue.points = {{0, 0.5}, {128, 0.75}, {320, 0.25}, {511, 0.5}};
+    Changes changes;
+    changes.queues = {&queue};
+    const std::vector<float> out = Block(512, &changes);
+    auto curve = [&](double t) {
+        double previousOffset = 0.0, previousValue = 0.5;
+        for (const auto& [offset, value] : queue.points)
+        {
+            if (t <= offset)
+                return offset <= previousOffset
+                           ? value
+                           : previousValue + (value - previousValue) * (t - previousOffset) / (offset - previousOffset);
+            previousOffset = offset;
+            previousValue = value;
+        }
+        return previousValue;
+    };
+    auto amplitude = [&](double t) { return std::pow(10.0, (-24.0 + 48.0 * curve(t)) / 20.0); };
+    const int32_t bounds[] = {0, 128, 320, 511, 512};
+    for (int32_t b = 0; b + 1 < 5; b++)
+        for (int32_t t = bounds[b]; t < bounds[b + 1]; t++)
+        {
+            const double s = bounds[b], e = bounds[b + 1];
+            const double expected = amplitude(s) + (amplitude(e) - amplitude(s)) * (t - s) / (e - s);
+            ASSERT_NEAR(out[static_cast<size_t>(t)], expected, 2e-6 * expected) << "sample " << t;
+        }
+    EXPECT_NEAR(controller->getParamNormalized(0), 0.5, 1e-12);
+    // The next block holds the last point.
+    const std::vector<float> after = Block(64);
+    EXPECT_NEAR(after[0], 1.0f, 1e-6);
+    EXPECT_NEAR(after[63], 1.0f, 1e-6);
 }
