@@ -62,6 +62,11 @@ bool ZpRemoveFile(const ZpString& path)
     return DeleteFileW(toWide(path).c_str()) != 0;
 }
 
+uint32_t ZpCurrentProcessId()
+{
+    return uint32_t(GetCurrentProcessId());
+}
+
 void ZpWriteConsoleText(const ZpString& text)
 {
     fputws(toWide(text).c_str(), stdout);
