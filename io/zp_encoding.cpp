@@ -364,9 +364,10 @@ public:
     {
         ZpSurrogateJoiner joiner;
         forEachChar(text, [&](char16_t c) {
+            // ASCII passes the joiner too: it drops a held high surrogate, as Encode does.
             if (c < 0x80)
             {
-                output.Put(uint8_t(c));
+                joiner.Feed(c, [&](uint32_t) { output.Put(uint8_t(c)); });
                 return;
             }
             joiner.Feed(c, [&](uint32_t cp) {

@@ -182,6 +182,9 @@ TEST(ZpEncoding, UTF8EncodeIsStandardUTF8)
         {u"\U0001F600A", {0xF0, 0x9F, 0x98, 0x80, 0x41}},
         {std::u16string(1, char16_t(0xD800)) + u"A", {0x41}},
         {std::u16string(1, char16_t(0xDC00)) + u"A", {0x41}},
+        // A high surrogate, ASCII, then a low surrogate: both surrogates are lone.
+        {std::u16string(1, char16_t(0xD800)) + u"A" + std::u16string(1, char16_t(0xDC00)), {0x41}},
+        {std::u16string(1, char16_t(0xDBFF)) + u"\n" + std::u16string(1, char16_t(0xDFFF)) + u"\u00e9", {0x0A, 0xC3, 0xA9}},
         // U+10FE41 is an ordinary code point: four bytes, never a raw byte.
         {u"\U0010FE41", {0xF4, 0x8F, 0xB9, 0x81}},
         {u"\u07ff\u0800\uffff", {0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},
