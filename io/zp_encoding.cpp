@@ -188,16 +188,19 @@ public:
             {
                 mValue = b & 0x1Fu;
                 mPending = 1;
+                mMinimum = 0x80;
             }
             else if (b >= 0xE0 && b <= 0xEF)
             {
                 mValue = b & 0x0Fu;
                 mPending = 2;
+                mMinimum = 0x800;
             }
             else if (b >= 0xF0 && b <= 0xF7)
             {
                 mValue = b & 0x07u;
                 mPending = 3;
+                mMinimum = 0x10000;
             }
             // Stray continuation bytes and 0xF8-0xFF are skipped.
             return true;
@@ -207,7 +210,11 @@ public:
             mValue = mValue * 64 + (b & 0x3Fu);
             if (--mPending == 0)
             {
-                if (mValue > 0xFFFF)
+                // An overlong form (C0 BC for "<") is malformed like a broken sequence: one
+                // U+0001, never the character it spells.
+                if (mValue < mMinimum)
+                    emit(char16_t(1));
+                else if (mValue > 0xFFFF)
                 {
                     // Values up to 0x1FFFFF fit the four-byte form; beyond U+10FFFF they cannot be
                     // paired and become U+FFFD.
@@ -232,6 +239,7 @@ public:
 
 private:
     uint32_t mValue = 0;
+    uint32_t mMinimum = 0; // the smallest value the sequence's length may carry
     int mPending = 0;
 };
 

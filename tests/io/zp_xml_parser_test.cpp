@@ -252,6 +252,8 @@ TEST(ZpXmlParser, MarkupCases)
         {"<?xml version=\"1.0\"?><!DOCTYPE a [x]><!-- c -- d --><a><![CDATA[ <raw> & ]]></a>", "0|a||<raw> &\n"},
         {"<a><b></B></a><after/>trailing", "0|a||\n1|b||\n"},
         {"<a x=\"2\" x=\"1\"/>", "0|a|x=1;x=2|\n"},
+        // An overlong "<" (C0 BC) is a malformed byte pair, not a tag.
+        {"<a>x\xC0\xBC" "b/></a>", "0|a||x b/>\n"},
     };
     for (const Case& c : cases)
     {
