@@ -243,11 +243,26 @@ void ZpXmlItem::CopyFrom(const ZpXmlItem& other)
 {
     if (&other == this)
         return;
+    // A source inside this item would be freed by the clearing, and a source around it would grow
+    // while it is copied: such a source is copied aside first.
+    for (const ZpXmlItem* node = other.mParent; node != nullptr; node = node->mParent)
+        if (node == this)
+            return CopyFromCopy(other);
+    for (const ZpXmlItem* node = mParent; node != nullptr; node = node->mParent)
+        if (node == &other)
+            return CopyFromCopy(other);
     ClearContent();
     mName = other.mName;
     mValue = other.mValue;
     CopyAttributes(other.mAttributes);
     CopyChildren(other, mParent, mDepth);
+}
+
+void ZpXmlItem::CopyFromCopy(const ZpXmlItem& other)
+{
+    ZpXmlItem copy;
+    copy.CopyFrom(other);
+    CopyFrom(copy);
 }
 
 void ZpXmlItem::CopyChildren(const ZpXmlItem& other, ZpXmlItem* parent, int32_t depth)

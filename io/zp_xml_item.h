@@ -148,6 +148,8 @@ private:
         mFoundAttribute = nullptr;
         mFoundSubItem = nullptr;
     }
+    // CopyFrom through a separate copy of other (for a source that overlaps this item's tree).
+    void CopyFromCopy(const ZpXmlItem& other);
     // Destroys the sub-items iteratively (no recursion however deep the tree).
     static void DestroySubItems(ZpXmlItem* item);
 
