@@ -296,17 +296,21 @@ ZpString ZpTokenizer::ReadUntilText(const ZpString& terminator)
             ++mPosition;
         if (mEnd)
             ThrowNoEnd();
+        // The word is scanned only up to the terminator: the rest of the line stays unread, so
+        // many comments in one long word cost linear time.
         const int32_t start = mPosition;
-        while (mPosition < mLength && mChars[mPosition] >= 33)
-            ++mPosition;
-        const int32_t wordLength = mPosition - start;
         int32_t found = -1;
-        for (int32_t i = 0; termLength > 0 && i + termLength <= wordLength; ++i)
-            if (memcmp(mChars + start + i, t, size_t(termLength) * sizeof(char16_t)) == 0)
+        while (mPosition < mLength && mChars[mPosition] >= 33)
+        {
+            if (termLength > 0 && mChars[mPosition] == t[0] && mPosition + termLength <= mLength &&
+                memcmp(mChars + mPosition, t, size_t(termLength) * sizeof(char16_t)) == 0)
             {
-                found = i;
+                found = mPosition - start;
                 break;
             }
+            ++mPosition;
+        }
+        const int32_t wordLength = mPosition - start;
         const int32_t keep = found >= 0 ? found : wordLength;
         if (keep > 0)
         {

@@ -1,5 +1,7 @@
 #include "io/zp_xml_item.h"
 
+#include <algorithm>
+
 #include "io/zp_hexa_stream.h"
 #include "io/zp_io_internal.h"
 #include "io/zp_stream.h"
@@ -56,12 +58,45 @@ void ZpXmlItem::ClearContent()
 
 int32_t ZpXmlItem::InsertAttributeSorted(ZpAttributeList& list, ZpAttribute* attribute)
 {
-    // The list is sorted: the place in front of the first name that is not smaller is found from
-    // the end, which takes one comparison for names that arrive in order.
-    int32_t index = list.GetCount();
-    while (index > 0 && list[index - 1]->mName.CompareNoCase(attribute->mName) >= 0)
-        --index;
-    return list.Insert(index, attribute);
+    // The place in front of the first name that is not smaller: names that arrive in order take
+    // one comparison, others a binary search (equal names never make it a linear scan).
+    int32_t low = 0;
+    int32_t high = list.GetCount();
+    if (high > 0 && list[high - 1]->mName.CompareNoCase(attribute->mName) < 0)
+        low = high;
+    while (low < high)
+    {
+        const int32_t middle = low + (high - low) / 2;
+        if (list[middle]->mName.CompareNoCase(attribute->mName) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return list.Insert(low, attribute);
+}
+
+void ZpXmlItem::SortAttributesAsInserted(ZpAttributeList& list)
+{
+    // Successive InsertAttributeSorted calls give the names in order and, among equal names, the
+    // later before the earlier: reversed arrival order, then a stable sort by name.
+    ZpAttribute** items = const_cast<ZpAttribute**>(list.GetItems());
+    const int32_t count = list.GetCount();
+    std::reverse(items, items + count);
+    std::stable_sort(items, items + count, [](const ZpAttribute* a, const ZpAttribute* b) {
+        return a->mName.CompareNoCase(b->mName) < 0;
+    });
+}
+
+void ZpXmlItem::AppendValue(const ZpString& text)
+{
+    // In place: the item's own block grows, so many pieces cost linear time.
+    if (mValue.GetLength() != 0)
+    {
+        mValue.AppendChar(u' ');
+        mValue.Append(text);
+    }
+    else
+        mValue = text;
 }
 
 void ZpXmlItem::TakeAttributes(ZpAttributeList& list)

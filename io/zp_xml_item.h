@@ -99,6 +99,11 @@ public:
     // Inserts in front of the first attribute whose name is not smaller; returns the index.
     static int32_t InsertAttributeSorted(ZpAttributeList& list, ZpAttribute* attribute);
     int32_t InsertAttributeSorted(ZpAttribute* attribute) { return InsertAttributeSorted(mAttributes, attribute); }
+    // Puts a list of attributes appended in arrival order into the order that inserting each with
+    // InsertAttributeSorted would give (O(n log n) however many names are equal).
+    static void SortAttributesAsInserted(ZpAttributeList& list);
+    // Appends text to the text value, with one blank in between when the value is not empty.
+    void AppendValue(const ZpString& text);
     // Takes over all attributes of list (already sorted) when this item has none.
     void TakeAttributes(ZpAttributeList& list);
 

@@ -1,5 +1,6 @@
 #include "io/zp_xml_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "io/zp_encoding.h"
@@ -97,21 +98,30 @@ ZpString ZpXmlEntities::Unescape(const ZpString& text)
     int32_t position = text.Find(u'&', 0);
     if (position < 0)
         return text;
-    ZpString result = text;
+    // One pass into a new string: the search goes on after each replacement, so a decoded "&" is
+    // never decoded again.
+    const int32_t n = text.GetLength();
+    ZpString result = text.Mid(0, position);
+    result.Reserve(n);
+    int32_t copied = position;
     while (position >= 0)
     {
+        int32_t next = position + 1;
         for (const Entity& e : kEntities)
         {
-            if (result.CompareNoCase(position + 1, ZpString(e.mName), 0, e.mNameLength) == 0)
+            if (text.CompareNoCase(position + 1, ZpString(e.mName), 0, e.mNameLength) == 0)
             {
                 // "&", the name and one more character (the ";", unchecked) become the character.
-                result.Delete(position, 1 + e.mNameLength + 1);
-                result.InsertChar(position, e.mCharacter);
+                result.Append(text.Mid(copied, position - copied));
+                result.AppendChar(e.mCharacter);
+                next = std::min(n, position + 1 + e.mNameLength + 1);
+                copied = next;
                 break;
             }
         }
-        position = result.Find(u'&', position + 1);
+        position = next < n ? text.Find(u'&', next) : -1;
     }
+    result.Append(text.Mid(copied));
     return result;
 }
 
@@ -213,6 +223,13 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         if (name.GetLength() == 0)
             syntaxError("No element name found.");
         attributes.Clear(false);
+        // Attributes are appended as they come and put in order once, at the end of the tag.
+        bool inOrder = true;
+        auto putInOrder = [&] {
+            if (!inOrder)
+                ZpXmlItem::SortAttributesAsInserted(attributes);
+            inOrder = true;
+        };
         int32_t closing = 0;
         for (;;)
         {
@@ -221,6 +238,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             {
                 if (tokenizer.ReadDelimiter() != u'>')
                     syntaxError("Invalid element finishing sequence.");
+                putInOrder();
                 if (parser.ProcessElement(name, attributes, 0))
                     return true;
                 closing = 1;
@@ -255,9 +273,12 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
                 if (tokenizer.ReadWordView(chars, length))
                     value = ZpString(chars, length);
             }
-            ZpXmlItem::InsertAttributeSorted(attributes,
-                                             new ZpAttribute{attributeName, ZpXmlEntities::Unescape(value)});
+            const int32_t count = attributes.GetCount();
+            if (count > 0 && attributes[count - 1]->mName.CompareNoCase(attributeName) >= 0)
+                inOrder = false;
+            attributes.Add(new ZpAttribute{attributeName, ZpXmlEntities::Unescape(value)});
         }
+        putInOrder();
         if (name[0] == u'?')
         {
             // A processing instruction: not reported; its encoding applies from the next line on.
@@ -324,15 +345,7 @@ bool ZpXMLParser::ProcessText(const ZpString& text)
         return false;
     if (mCurrent == nullptr)
         ZpThrowIo(kZpErrorGeneral, "Text outside of any element.");
-    ZpString value = mCurrent->GetValue();
-    if (value.GetLength() != 0)
-    {
-        value.AppendChar(u' ');
-        value.Append(trimmed);
-        mCurrent->SetValue(value);
-    }
-    else
-        mCurrent->SetValue(trimmed);
+    mCurrent->AppendValue(trimmed);
     return false;
 }
 

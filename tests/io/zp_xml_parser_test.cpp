@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "io/zp_encoding.h"
@@ -326,6 +327,53 @@ TEST(ZpXmlParser, NestingIsCappedAndDeepTreesAreSafe)
     root->SaveToStream(sink, true, "utf-8");
     EXPECT_GT(sink.GetSize(), 200000 * 7);
     delete root;
+}
+
+TEST(ZpXmlParser, HostileShapesParseInLinearTime)
+{
+    // About 100 kB each, on one line unless said otherwise: each parses (or fails) well under a
+    // second, however the constructs repeat.
+    auto repeat = [](const std::string& piece, size_t bytes) {
+        std::string text;
+        while (text.size() < bytes)
+            text.append(piece);
+        return text;
+    };
+    const size_t n = 100000;
+    struct Case
+    {
+        std::string text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"<a" + repeat(" x=\"1\"", n) + "/>", true},                       // equal-named attributes
+        {"<a" + repeat(" X=1", n) + "/>", true},                             // equal names, unquoted
+        {"<a>" + repeat("<!--c-->", n) + "</a>", true},                     // comments in one word
+        {"<a>" + repeat("<!-- c -->", n) + "</a>", true},                   // comments with blanks
+        {"<a>" + repeat("<![CDATA[x]]>", n) + "</a>", true},                // CDATA sections
+        {"<a>" + repeat("t<b/>", n) + "</a>", true},                        // text between elements
+        {"<a v=\"" + repeat("&amp;&lt;", n) + "\">" + repeat("&gt;", n) + "</a>", true}, // entities
+        {"<a>" + repeat("<!DOCTYPE x>", n) + "</a>", true},                 // declarations
+        {"<a>" + repeat("<b></b>", n) + "</a>", true},                      // siblings
+        {"<a><!--" + repeat("x-", n) + "</a>", false},                     // unterminated comment
+        {"<a><![CDATA[" + repeat("]]", n) + "</a>", false},                // unterminated CDATA
+        {"<a v=\"" + repeat("x", n) + "</a>", false},                      // unterminated value
+        {repeat("<a>", n), false},                                          // too deep
+    };
+    for (const Case& c : cases)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        ZpXmlItem item;
+        bool loaded = false;
+        const auto failure = Catch([&] { loaded = loadText(item, c.text); });
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(loaded && failure.second == -1, c.loads) << c.text.substr(0, 40) << " " << failure.first;
+        EXPECT_LT(elapsed, std::chrono::milliseconds(500)) << c.text.substr(0, 40);
+    }
+    // The equal names keep the later value first, as one by one insertion does.
+    ZpXmlItem item;
+    ASSERT_TRUE(loadText(item, "<a b=1 x=\"1\" a=0 x=\"2\" B=2 x=\"3\"/>"));
+    EXPECT_EQ(flatten(item), "0|a|a=0;B=2;b=1;x=3;x=2;x=1|\n");
 }
 
 TEST(ZpXmlParser, CompressedDocuments)
