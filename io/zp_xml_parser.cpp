@@ -49,6 +49,39 @@ inline int entityIndex(char16_t c)
     }
 }
 
+// True for a UTF-16 unit that XML 1.0 allows at index i of text: tab, line feed, carriage return,
+// U+0020 and above except U+FFFE, U+FFFF and unpaired surrogates.
+inline bool isXmlUnit(const ZpString& text, int32_t i, int32_t n)
+{
+    const char16_t c = text[i];
+    if (c < 0x20)
+        return c == 9 || c == 10 || c == 13;
+    if (c < 0xD800)
+        return true;
+    if (c <= 0xDBFF)
+        return i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    if (c <= 0xDFFF)
+        return i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
+    return c < 0xFFFE;
+}
+
+// The text without the characters that XML 1.0 does not allow (no reference can carry them
+// either): what the writer produces is then readable by every XML parser.
+ZpString xmlCharacters(const ZpString& text)
+{
+    const int32_t n = text.GetLength();
+    int32_t first = 0;
+    while (first < n && isXmlUnit(text, first, n))
+        ++first;
+    if (first == n)
+        return text;
+    ZpString result = text.Mid(0, first);
+    for (int32_t i = first + 1; i < n; ++i)
+        if (isXmlUnit(text, i, n))
+            result.AppendChar(text[i]);
+    return result;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- entities
@@ -411,15 +444,15 @@ private:
         if (!mCompact)
             Tabs(level);
         mWriter.Write("<");
-        mWriter.Write(item->mName);
+        mWriter.Write(xmlCharacters(item->mName));
         const int32_t count = item->mAttributes.GetCount();
         for (int32_t i = 0; i < count; ++i)
         {
             const ZpAttribute* a = item->mAttributes[i];
             mWriter.Write(" ");
-            mWriter.Write(a->mName);
+            mWriter.Write(xmlCharacters(a->mName));
             mWriter.Write("=\"");
-            mWriter.Write(mEntities.Escape(a->mValue));
+            mWriter.Write(mEntities.Escape(xmlCharacters(a->mValue)));
             mWriter.Write("\"");
         }
         if (item->mSubItems.GetCount() == 0 && item->mValue.GetLength() == 0)
@@ -432,13 +465,13 @@ private:
         mWriter.Write(">");
         if (mCompact)
         {
-            mWriter.Write(mEntities.Escape(item->mValue));
+            mWriter.Write(mEntities.Escape(xmlCharacters(item->mValue)));
             return true;
         }
         LineFeed();
         if (item->mValue.GetLength() != 0)
         {
-            const ZpString text = mEntities.Escape(item->mValue);
+            const ZpString text = mEntities.Escape(xmlCharacters(item->mValue));
             const int32_t n = text.GetLength();
             int32_t h = 0;
             for (;;)
@@ -464,7 +497,7 @@ private:
         if (!mCompact)
             Tabs(Level(depth));
         mWriter.Write("</");
-        mWriter.Write(item->mName);
+        mWriter.Write(xmlCharacters(item->mName));
         mWriter.Write(">");
         if (!mCompact || depth <= 1)
             LineFeed();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <random>
 
 #include "io/zp_encoding.h"
 #include "io/zp_zlib_stream.h"
@@ -180,6 +181,84 @@ TEST(ZpXmlParser, OurDocumentsAreAcceptedByXmllintAndPython)
                 c = ' ';
         EXPECT_EQ(pythonFlatten(path), expected) << compact;
     }
+}
+
+TEST(ZpXmlParser, EveryWrittenDocumentIsWellFormed)
+{
+    // Random trees whose names and values hold every kind of UTF-16 unit, controls, lone
+    // surrogates and U+FFFE/U+FFFF included, in both layouts and three encodings: xmllint accepts
+    // every document, and our reader gives back the values less what XML cannot carry.
+    if (RunCommand("command -v xmllint").empty())
+        GTEST_SKIP() << "xmllint not available";
+    std::mt19937 random(7);
+    auto unit = [&]() -> std::u16string {
+        switch (random() % 8)
+        {
+        case 0:
+            return std::u16string(1, char16_t(random() % 0x20));
+        case 1:
+            return std::u16string(1, char16_t(0xD800 + random() % 0x800)); // lone surrogate
+        case 2:
+            return std::u16string(1, random() % 2 ? u'\xFFFE' : u'\xFFFF');
+        case 3:
+            return u"\U0001F600";
+        case 4:
+            return std::u16string(1, char16_t(0x7F + random() % 0x80));
+        case 5:
+            return std::u16string(1, char16_t(0x100 + random() % 0xD700));
+        default:
+            return std::u16string(1, char16_t(0x20 + random() % 0x5F));
+        }
+    };
+    auto text = [&](int n) {
+        std::u16string out;
+        for (int i = 0; i < n; ++i)
+            out += unit();
+        return out;
+    };
+    // What an XML reader can give back of a value: the allowed units, without carriage returns
+    // (our UTF-8 reader drops them).
+    auto readable = [](const std::u16string& value) {
+        std::u16string out;
+        for (size_t i = 0; i < value.size(); ++i)
+        {
+            const char16_t c = value[i];
+            const bool high = c >= 0xD800 && c <= 0xDBFF;
+            const bool low = c >= 0xDC00 && c <= 0xDFFF;
+            if ((c < 0x20 && c != 9 && c != 10) || c == 0xFFFE || c == 0xFFFF ||
+                (high && !(i + 1 < value.size() && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF)) ||
+                (low && !(i > 0 && value[i - 1] >= 0xD800 && value[i - 1] <= 0xDBFF)))
+                continue;
+            out += c;
+        }
+        return out;
+    };
+    std::string files;
+    for (int doc = 0; doc < 12; ++doc)
+    {
+        ZpXmlItem root(U16(u"root\u0001"));
+        std::vector<std::u16string> values;
+        for (int i = 0; i < 6; ++i)
+        {
+            ZpXmlItem* item = root.AddSubItem(U16(u"item" + std::u16string(1, char16_t(random() % 0x20))));
+            values.push_back(text(int(random() % 40)));
+            item->SetAttribute("v", U16(values.back()));
+            item->SetValue(U16(text(int(random() % 80))));
+        }
+        const char* encoding = doc % 3 == 0 ? "utf-8" : doc % 3 == 1 ? "utf-16" : "windows-1252";
+        const std::string saved = saveText(root, doc % 2 == 0, encoding);
+        const std::string path = TempPath("wellformed_" + std::to_string(doc) + ".xml");
+        WriteFileBytes(path, Bytes(saved));
+        files += " '" + path + "'";
+        if (doc % 3 != 0)
+            continue;
+        ZpXmlItem loaded;
+        ASSERT_TRUE(loadText(loaded, saved));
+        EXPECT_EQ(Std(loaded.GetName()), u"root");
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(Std(loaded.GetSubItem(i)->GetAttribute("v", "")), readable(values[size_t(i)])) << doc;
+    }
+    EXPECT_EQ(RunCommand("xmllint --noout" + files + " 2>&1; echo $?"), "0\n");
 }
 
 TEST(ZpXmlParser, ReadsWhatPythonWrote)
