@@ -335,10 +335,34 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
 
 namespace ZpLibraryInternals {
 
+void ZpXMLParser::Account(int32_t nodes, int64_t bytes)
+{
+    mNodes += nodes;
+    mBytes += bytes;
+    if (mNodes > mLimits.mMaxNodes || mBytes > mLimits.mMaxBytes)
+        ZpThrowInvalidContents("The document is too large.");
+}
+
+namespace {
+
+// Memory of a string's characters and of one allocated block, as the tree holds them.
+constexpr int64_t kBlockCost = 32;
+inline int64_t textCost(const ZpString& text)
+{
+    return text.GetLength() == 0 ? 0 : kBlockCost + 2 * int64_t(text.GetLength());
+}
+
+} // namespace
+
 bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attributes, int32_t closing)
 {
     if (closing == 0)
     {
+        int64_t bytes = int64_t(sizeof(ZpXmlItem)) + kBlockCost;
+        const int32_t count = attributes.GetCount();
+        for (int32_t i = 0; i < count; ++i)
+            bytes += int64_t(sizeof(ZpAttribute)) + kBlockCost + 8 + textCost(attributes[i]->mValue);
+        Account(1, bytes);
         if (mCurrent == nullptr)
         {
             mCurrent = mRoot;
@@ -378,6 +402,7 @@ bool ZpXMLParser::ProcessText(const ZpString& text)
         return false;
     if (mCurrent == nullptr)
         ZpThrowIo(kZpErrorGeneral, "Text outside of any element.");
+    Account(0, 2 * int64_t(trimmed.GetLength()) + 2);
     mCurrent->AppendValue(trimmed);
     return false;
 }
@@ -513,12 +538,12 @@ private:
 
 // ---------------------------------------------------------------- loading and saving
 
-bool ZpXmlItem::LoadFromStream(ZpStream& stream)
+bool ZpXmlItem::LoadFromStream(ZpStream& stream, const ZpXmlLoadLimits& limits)
 {
     ClearContent();
     ZpTextReader reader(stream, "utf-8", 1024);
     ZpTokenizer tokenizer(reader);
-    ZpXMLParser parser(this);
+    ZpXMLParser parser(this, limits);
     if (!ZpParseMarkup(parser, tokenizer))
         return false;
     // A document cut off inside its elements is a failure, not a shorter document.
@@ -529,21 +554,23 @@ bool ZpXmlItem::LoadFromStream(ZpStream& stream)
     return true;
 }
 
-void ZpXmlItem::LoadFromFile(const ZpString& path)
+void ZpXmlItem::LoadFromFile(const ZpString& path, const ZpXmlLoadLimits& limits)
 {
     ZpStdFileStream file(path, ZpStdFileStream::kRead);
-    LoadFromStream(file);
+    LoadFromStream(file, limits);
 }
 
-void ZpXmlItem::LoadCompressed(ZpStream& stream)
+void ZpXmlItem::LoadCompressed(ZpStream& stream, const ZpXmlLoadLimits& limits)
 {
     const int64_t position = stream.GetPosition();
     bool failed = false;
     ZpException failure(ZpString(), ZpString(), kZpErrorGeneral);
     try
     {
+        // The text never needs more bytes than the tree it may build.
         ZpZLibStream zlib(&stream, false, 100);
-        if (!LoadFromStream(zlib))
+        zlib.SetOutputLimit(std::min(ZpZLibStream::kDefaultOutputLimit, limits.mMaxBytes));
+        if (!LoadFromStream(zlib, limits))
             throw ZpException(ZpString(), ZpString(), kZpErrorGeneral);
         return;
     }
@@ -555,7 +582,7 @@ void ZpXmlItem::LoadCompressed(ZpStream& stream)
     // Not zlib data: the same bytes as plain text. When those hold no markup either, the data was
     // broken compressed data, and its error is the one reported.
     stream.Seek(position, kZpSeekBegin);
-    if (!LoadFromStream(stream) && failed)
+    if (!LoadFromStream(stream, limits) && failed)
         throw failure;
 }
 

@@ -455,6 +455,51 @@ TEST(ZpXmlParser, HostileShapesParseInLinearTime)
     EXPECT_EQ(flatten(item), "0|a|a=0;B=2;b=1;x=3;x=2;x=1|\n");
 }
 
+TEST(ZpXmlParser, LoadedTreesAreBounded)
+{
+    const std::pair<std::string, int32_t> tooLarge{"Invalid file contents. The document is too large.", 256};
+    auto elements = [](int n) {
+        std::string text = "<r>";
+        for (int i = 0; i < n; ++i)
+            text.append("<a/>");
+        return text + "</r>";
+    };
+    // 2.4 MB of empty elements would build a tree of some 100 MB: the default limits refuse it.
+    ZpXmlItem big;
+    EXPECT_EQ(Catch([&] { loadText(big, elements(600000)); }), tooLarge);
+    EXPECT_LE(big.GetSubItemCount(), ZpXmlLoadLimits().mMaxNodes);
+
+    // Limits by nodes and by bytes, at their boundaries.
+    auto load = [](const std::string& text, const ZpXmlLoadLimits& limits) {
+        return Catch([&] {
+            ZpMemoryStream memory;
+            memory.Write(text.data(), int32_t(text.size()));
+            memory.Seek(0, kZpSeekBegin);
+            ZpXmlItem item;
+            item.LoadFromStream(memory, limits);
+        });
+    };
+    ZpXmlLoadLimits three;
+    three.mMaxNodes = 3;
+    EXPECT_EQ(load(elements(2), three).second, -1);
+    EXPECT_EQ(load(elements(3), three), tooLarge);
+    ZpXmlLoadLimits small;
+    small.mMaxBytes = 20000;
+    EXPECT_EQ(load("<r>" + std::string(5000, 't') + "</r>", small).second, -1);
+    EXPECT_EQ(load("<r>" + std::string(12000, 't') + "</r>", small), tooLarge);
+    EXPECT_EQ(load("<r v=\"" + std::string(12000, 'v') + "\"/>", small), tooLarge);
+
+    // A compressed document inflates no further than the tree could grow.
+    ZpXmlItem wide("r");
+    wide.SetValue(ZpString::FromUTF8(std::string(30000, 'w')));
+    ZpMemoryStream packed;
+    wide.SaveCompressed(packed, "utf-8");
+    packed.Seek(0, kZpSeekBegin);
+    ZpXmlItem inflated;
+    EXPECT_NE(Catch([&] { inflated.LoadCompressed(packed, small); }).second, -1);
+    EXPECT_EQ(inflated.GetValue().GetLength(), 0);
+}
+
 TEST(ZpXmlParser, CompressedDocuments)
 {
     ZpXmlItem original;
