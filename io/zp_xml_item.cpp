@@ -29,20 +29,26 @@ void ZpXmlItem::DestroySubItems(ZpXmlItem* item)
 {
     if (item->mSubItems.GetCount() == 0)
         return;
-    // A work list of detached items: each item's sub-items move to the list before the item is
-    // deleted, so no destructor ever recurses.
-    ZpList<ZpXmlItem, 2> pending;
-    item->mSubItems.MoveAllTo(pending);
-    while (pending.GetCount() > 0)
+    // Post-order through the parent and sibling links (which mirror the sub-item lists): leaves
+    // are deleted one after the other, without recursion and without allocating a work list.
+    ZpXmlItem* node = item->mSubItems[0];
+    for (;;)
     {
-        const int32_t last = pending.GetCount() - 1;
-        ZpXmlItem* victim = pending[last];
-        pending.RemoveAt(last, true);
-        if (victim == nullptr)
+        while (node->mSubItems.GetCount() > 0)
+            node = node->mSubItems[0];
+        ZpXmlItem* next = node->mNext;
+        ZpXmlItem* parent = node->mParent;
+        delete node; // a leaf now: its destructor finds no sub-items
+        if (next != nullptr)
+        {
+            node = next;
             continue;
-        if (victim->mSubItems.GetCount() > 0)
-            victim->mSubItems.MoveAllTo(pending);
-        delete victim;
+        }
+        // Every sub-item of the parent is gone.
+        parent->mSubItems.Clear(true);
+        if (parent == item)
+            return;
+        node = parent;
     }
 }
 
