@@ -14,15 +14,17 @@ namespace {
 constexpr uint8_t kFlagHex = 1;
 constexpr uint8_t kFlagPlus = 2;
 
+// Trivial, so that a formatter's table is not initialised beyond the pattern's numbers.
 struct Placeholder
 {
-    int32_t mPosition = -1; // index in the text; -1 when the number does not occur
-    uint8_t mFlags = 0;
-    int8_t mWidth = 0;
-    uint8_t mPad = ' ';
-    int8_t mPrecision = 4;
-    int32_t mOrder = 0; // registration sequence: breaks ties between placeholders at one position
+    int32_t mPosition; // index in the text; -1 when the number does not occur
+    uint8_t mFlags;
+    int8_t mWidth;
+    uint8_t mPad;
+    int8_t mPrecision;
+    int32_t mOrder; // registration sequence: breaks ties between placeholders at one position
 };
+constexpr Placeholder kNoPlaceholder{-1, 0, 0, ' ', 4, 0};
 
 // Reads as ZpString::ToInteger (radix 10) over at most maxChars characters from index.
 int32_t readDecimal(const ZpString& pattern, int32_t index, int32_t maxChars, int32_t& used)
@@ -47,12 +49,54 @@ int32_t readDecimal(const ZpString& pattern, int32_t index, int32_t maxChars, in
     ZpThrowUntranslated("Formatting string ends in an argument specification.");
 }
 
+// Parsed short patterns, so that a pattern used again (the usual case: a literal formatted many
+// times) is not parsed again. Entries hold copies of the pattern and of its literal text and
+// are compared by content. One process-wide table under a try-lock: a caller that finds it busy
+// parses for itself, so no caller ever waits. The table takes nothing from the allocator hooks.
+struct CachedPattern
+{
+    static constexpr int32_t kMaxLength = 48;
+    int32_t mLength = -1; // of the pattern; -1 for an empty entry
+    char16_t mPattern[kMaxLength];
+    int32_t mTextLength = 0;
+    char16_t mText[kMaxLength]; // never longer than the pattern
+    int32_t mArguments = 0;
+    Placeholder mPlaceholders[ZpFormatter::kMaxPlaceholders];
+};
+
+constexpr int32_t kCachedPatterns = 16;
+CachedPattern gCachedPatterns[kCachedPatterns];
+std::atomic_flag gCacheBusy = ATOMIC_FLAG_INIT;
+
+// The pattern's characters as UTF-16 in out (at most CachedPattern::kMaxLength); false when it is
+// too long to be cached.
+bool patternChars(const ZpString& pattern, char16_t* out, int32_t& length)
+{
+    length = pattern.GetLength();
+    if (length > CachedPattern::kMaxLength)
+        return false;
+    if (const char16_t* wide = pattern.GetWideChars())
+        std::copy(wide, wide + length, out);
+    else
+        for (int32_t i = 0; i < length; ++i)
+            out[i] = pattern.GetChar(i);
+    return true;
+}
+
+int32_t cacheSlot(const char16_t* chars, int32_t length)
+{
+    uint32_t hash = uint32_t(length);
+    for (int32_t i = 0; i < length; ++i)
+        hash = hash * 31 + chars[i];
+    return int32_t((hash ^ (hash >> 11)) & (kCachedPatterns - 1));
+}
+
 } // namespace
 
 struct ZpFormatter::Body
 {
     std::atomic<int32_t> mCount{1};
-    Placeholder mPlaceholders[kMaxPlaceholders];
+    Placeholder mPlaceholders[kMaxPlaceholders]; // entries from mArguments on are never read
     ZpString mText;
     int32_t mArguments = 0; // highest placeholder number + 1
     int32_t mCurrent = 0;   // number of the next argument
@@ -61,7 +105,42 @@ struct ZpFormatter::Body
 ZpFormatter::ZpFormatter(const ZpString& pattern)
 {
     void* memory = ZpHookAllocate(sizeof(Body));
-    mBody = new (memory) Body();
+    mBody = new (memory) Body; // default-initialised: the placeholder table stays as it is
+    char16_t chars[CachedPattern::kMaxLength];
+    int32_t length = 0;
+    const bool cacheable = patternChars(pattern, chars, length);
+    const int32_t slot = cacheable ? cacheSlot(chars, length) : 0;
+    if (cacheable && !gCacheBusy.test_and_set(std::memory_order_acquire))
+    {
+        const CachedPattern& cached = gCachedPatterns[slot];
+        const bool hit = cached.mLength == length && std::equal(chars, chars + length, cached.mPattern);
+        if (hit)
+        {
+            Body& body = *mBody;
+            body.mArguments = cached.mArguments;
+            std::copy(cached.mPlaceholders, cached.mPlaceholders + cached.mArguments, body.mPlaceholders);
+            char16_t text[CachedPattern::kMaxLength];
+            const int32_t textLength = cached.mTextLength;
+            std::copy(cached.mText, cached.mText + textLength, text);
+            gCacheBusy.clear(std::memory_order_release);
+            try
+            {
+                // Room for the literal text and a few short arguments in one allocation.
+                if (length > 0)
+                    body.mText.Reserve(length + 17);
+                if (textLength > 0)
+                    body.mText.AppendWide(text, textLength);
+            }
+            catch (...)
+            {
+                mBody->~Body();
+                ZpHookFree(mBody);
+                throw;
+            }
+            return;
+        }
+        gCacheBusy.clear(std::memory_order_release);
+    }
     try
     {
         Body& body = *mBody;
@@ -117,10 +196,13 @@ ZpFormatter::ZpFormatter(const ZpString& pattern)
             i += 1 + used;
             if (number < 0 || number >= kMaxPlaceholders)
                 ZpThrow("Invalid argument number in a formatting string.");
+            // Numbers below this one not seen so far stand for nothing unless they come later.
+            for (int32_t k = body.mArguments; k < number; ++k)
+                body.mPlaceholders[k] = kNoPlaceholder;
             body.mArguments = std::max(body.mArguments, number + 1);
             Placeholder& ph = body.mPlaceholders[number];
             // A later occurrence of a number replaces the earlier one, format included.
-            ph = Placeholder();
+            ph = kNoPlaceholder;
             ph.mPosition = body.mText.GetLength();
             ph.mOrder = sequence++;
             for (;;)
@@ -161,6 +243,19 @@ ZpFormatter::ZpFormatter(const ZpString& pattern)
         ZpHookFree(mBody);
         throw;
     }
+    if (cacheable && !gCacheBusy.test_and_set(std::memory_order_acquire))
+    {
+        const Body& body = *mBody;
+        CachedPattern& cached = gCachedPatterns[slot];
+        cached.mLength = length;
+        std::copy(chars, chars + length, cached.mPattern);
+        cached.mTextLength = body.mText.GetLength();
+        for (int32_t i = 0; i < cached.mTextLength; ++i)
+            cached.mText[i] = body.mText.GetChar(i);
+        cached.mArguments = body.mArguments;
+        std::copy(body.mPlaceholders, body.mPlaceholders + body.mArguments, cached.mPlaceholders);
+        gCacheBusy.clear(std::memory_order_release);
+    }
 }
 
 ZpFormatter::ZpFormatter(const ZpFormatter& other) noexcept
@@ -179,7 +274,8 @@ ZpFormatter& ZpFormatter::operator=(const ZpFormatter& other) noexcept
 
 ZpFormatter::~ZpFormatter()
 {
-    if (mBody->mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    // A sole owner frees without the interlocked decrement.
+    if (mBody->mCount.load(std::memory_order_acquire) == 1 || mBody->mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
         mBody->~Body();
         ZpHookFree(mBody);
