@@ -1,6 +1,7 @@
 #include "io/zp_tokenizer.h"
 
 #include <cstring>
+#include <string>
 
 #include "io/zp_encoding.h"
 #include "io/zp_io_internal.h"
@@ -262,6 +263,17 @@ ZpString ZpTokenizer::ReadUntilChar(char16_t stop, bool collapse)
                 ++mPosition;
                 return result;
             }
+        }
+    }
+    // A run that ends on its own line becomes a string of its exact size.
+    if (Fetch())
+    {
+        const char16_t* end = std::char_traits<char16_t>::find(mChars + mPosition, size_t(mLength - mPosition), stop);
+        if (end != nullptr)
+        {
+            const int32_t start = mPosition;
+            mPosition = int32_t(end - mChars) + 1;
+            return start + 1 == mPosition ? ZpString() : ZpString(mChars + start, mPosition - 1 - start);
         }
     }
     ZpString result;

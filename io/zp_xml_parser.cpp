@@ -192,6 +192,14 @@ private:
     ZpString mSlots[kSlots];
 };
 
+// Unescape of a text of our own: a text without "&" is handed on as it is (no shared copy).
+ZpString decoded(ZpString&& text)
+{
+    if (text.Find(u'&', 0) < 0)
+        return std::move(text);
+    return ZpXmlEntities::Unescape(text);
+}
+
 ZpString readName(ZpTokenizer& tokenizer, NameCache& cache)
 {
     const char16_t* chars = nullptr;
@@ -211,7 +219,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
     NameCache names;
     for (;;)
     {
-        const ZpString text = ZpXmlEntities::Unescape(tokenizer.ReadWordsUntil(u'<'));
+        const ZpString text = decoded(tokenizer.ReadWordsUntil(u'<'));
         if (text.GetLength() != 0 && parser.ProcessText(text))
             return markupSeen;
         if (tokenizer.IsEnd())
@@ -281,7 +289,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
                 break;
             if (d != 0)
                 syntaxError("Special character found where attribute expected.");
-            const ZpString attributeName = readName(tokenizer, names);
+            ZpString attributeName = readName(tokenizer, names);
             if (attributeName.GetLength() == 1 && attributeName[0] == u'?')
             {
                 if (tokenizer.ReadDelimiter() != u'>')
@@ -309,7 +317,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             const int32_t count = attributes.GetCount();
             if (count > 0 && attributes[count - 1]->mName.CompareNoCase(attributeName) >= 0)
                 inOrder = false;
-            attributes.Add(new ZpAttribute{attributeName, ZpXmlEntities::Unescape(value)});
+            attributes.Add(new ZpAttribute{std::move(attributeName), decoded(std::move(value))});
         }
         putInOrder();
         if (name[0] == u'?')
