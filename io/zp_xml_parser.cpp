@@ -471,13 +471,15 @@ private:
     // Writes the start tag; false when the element was complete ("/>").
     bool WriteOpening(const ZpXmlItem* item, int32_t depth)
     {
-        if (item->mName.GetLength() == 0)
+        // A name of characters XML cannot carry is as empty as an empty one.
+        const ZpString name = xmlCharacters(item->mName);
+        if (name.GetLength() == 0)
             ZpThrowIo(kZpErrorGeneral, "XML entity cannot have empty name.");
         const int32_t level = Level(depth);
         if (!mCompact)
             Tabs(level);
         mWriter.Write("<");
-        mWriter.Write(xmlCharacters(item->mName));
+        mWriter.Write(name);
         const int32_t count = item->mAttributes.GetCount();
         for (int32_t i = 0; i < count; ++i)
         {

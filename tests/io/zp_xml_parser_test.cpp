@@ -259,6 +259,10 @@ TEST(ZpXmlParser, EveryWrittenDocumentIsWellFormed)
             EXPECT_EQ(Std(loaded.GetSubItem(i)->GetAttribute("v", "")), readable(values[size_t(i)])) << doc;
     }
     EXPECT_EQ(RunCommand("xmllint --noout" + files + " 2>&1; echo $?"), "0\n");
+    // A name of nothing but such characters is an empty name.
+    ZpXmlItem unnamed(U16(u"\u0001\uFFFF"));
+    EXPECT_EQ(Catch([&] { saveText(unnamed, true); }),
+              std::make_pair(std::string("XML entity cannot have empty name."), 0));
 }
 
 TEST(ZpXmlParser, ReadsWhatPythonWrote)
