@@ -50,13 +50,15 @@ int32_t readDecimal(const ZpString& pattern, int32_t index, int32_t maxChars, in
 }
 
 // Parsed short patterns, so that a pattern used again (the usual case: a literal formatted many
-// times) is not parsed again. Entries hold copies of the pattern and of its literal text and
-// are compared by content. One process-wide table under a try-lock: a caller that finds it busy
-// parses for itself, so no caller ever waits. The table takes nothing from the allocator hooks.
+// times) is not parsed again. An entry holds copies of the pattern and of its literal text and is
+// compared by content. Entries are written once: a writer claims an empty entry, fills it and then
+// publishes it, and readers use only published entries, so no caller ever waits or locks. The
+// table takes nothing from the allocator hooks.
 struct CachedPattern
 {
     static constexpr int32_t kMaxLength = 48;
-    int32_t mLength = -1; // of the pattern; -1 for an empty entry
+    std::atomic<int32_t> mState{0}; // 0 empty, 1 being written, 2 published
+    int32_t mLength = 0;
     char16_t mPattern[kMaxLength];
     int32_t mTextLength = 0;
     char16_t mText[kMaxLength]; // never longer than the pattern
@@ -64,9 +66,9 @@ struct CachedPattern
     Placeholder mPlaceholders[ZpFormatter::kMaxPlaceholders];
 };
 
-constexpr int32_t kCachedPatterns = 16;
+constexpr int32_t kCachedPatterns = 64;
+constexpr int32_t kProbes = 4;
 CachedPattern gCachedPatterns[kCachedPatterns];
-std::atomic_flag gCacheBusy = ATOMIC_FLAG_INIT;
 
 // The pattern's characters as UTF-16 in out (at most CachedPattern::kMaxLength); false when it is
 // too long to be cached.
@@ -78,17 +80,52 @@ bool patternChars(const ZpString& pattern, char16_t* out, int32_t& length)
     if (const char16_t* wide = pattern.GetWideChars())
         std::copy(wide, wide + length, out);
     else
+    {
+        const char* narrow = pattern.GetLiteralText();
         for (int32_t i = 0; i < length; ++i)
-            out[i] = pattern.GetChar(i);
+            out[i] = char16_t(int16_t(int8_t(narrow[i]))); // widened as ZpString widens
+    }
     return true;
 }
 
 int32_t cacheSlot(const char16_t* chars, int32_t length)
 {
-    uint32_t hash = uint32_t(length);
-    for (int32_t i = 0; i < length; ++i)
-        hash = hash * 31 + chars[i];
-    return int32_t((hash ^ (hash >> 11)) & (kCachedPatterns - 1));
+    uint32_t hash = uint32_t(length) * 2654435761u;
+    if (length > 0)
+        hash ^= (uint32_t(chars[0]) << 16) ^ (uint32_t(chars[length / 2]) << 8) ^ chars[length - 1];
+    return int32_t((hash ^ (hash >> 13)) & (kCachedPatterns - 1));
+}
+
+const CachedPattern* findCached(const char16_t* chars, int32_t length)
+{
+    const int32_t slot = cacheSlot(chars, length);
+    for (int32_t k = 0; k < kProbes; ++k)
+    {
+        const CachedPattern& entry = gCachedPatterns[(slot + k) & (kCachedPatterns - 1)];
+        const int32_t state = entry.mState.load(std::memory_order_acquire);
+        if (state == 0)
+            return nullptr;
+        if (state == 2 && entry.mLength == length && std::equal(chars, chars + length, entry.mPattern))
+            return &entry;
+    }
+    return nullptr;
+}
+
+// Claims an empty entry for the pattern; null when its places are taken.
+CachedPattern* claimCached(const char16_t* chars, int32_t length)
+{
+    const int32_t slot = cacheSlot(chars, length);
+    for (int32_t k = 0; k < kProbes; ++k)
+    {
+        CachedPattern& entry = gCachedPatterns[(slot + k) & (kCachedPatterns - 1)];
+        int32_t empty = 0;
+        if (entry.mState.compare_exchange_strong(empty, 1, std::memory_order_acquire))
+            return &entry;
+        // Another thread may be storing this very pattern: one copy is enough.
+        if (empty == 2 && entry.mLength == length && std::equal(chars, chars + length, entry.mPattern))
+            return nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -109,37 +146,26 @@ ZpFormatter::ZpFormatter(const ZpString& pattern)
     char16_t chars[CachedPattern::kMaxLength];
     int32_t length = 0;
     const bool cacheable = patternChars(pattern, chars, length);
-    const int32_t slot = cacheable ? cacheSlot(chars, length) : 0;
-    if (cacheable && !gCacheBusy.test_and_set(std::memory_order_acquire))
+    if (const CachedPattern* cached = cacheable ? findCached(chars, length) : nullptr)
     {
-        const CachedPattern& cached = gCachedPatterns[slot];
-        const bool hit = cached.mLength == length && std::equal(chars, chars + length, cached.mPattern);
-        if (hit)
+        Body& body = *mBody;
+        body.mArguments = cached->mArguments;
+        std::copy(cached->mPlaceholders, cached->mPlaceholders + cached->mArguments, body.mPlaceholders);
+        try
         {
-            Body& body = *mBody;
-            body.mArguments = cached.mArguments;
-            std::copy(cached.mPlaceholders, cached.mPlaceholders + cached.mArguments, body.mPlaceholders);
-            char16_t text[CachedPattern::kMaxLength];
-            const int32_t textLength = cached.mTextLength;
-            std::copy(cached.mText, cached.mText + textLength, text);
-            gCacheBusy.clear(std::memory_order_release);
-            try
-            {
-                // Room for the literal text and a few short arguments in one allocation.
-                if (length > 0)
-                    body.mText.Reserve(length + 17);
-                if (textLength > 0)
-                    body.mText.AppendWide(text, textLength);
-            }
-            catch (...)
-            {
-                mBody->~Body();
-                ZpHookFree(mBody);
-                throw;
-            }
-            return;
+            // Room for the literal text and a few short arguments in one allocation.
+            if (length > 0)
+                body.mText.Reserve(length + 17);
+            if (cached->mTextLength > 0)
+                body.mText.AppendWide(cached->mText, cached->mTextLength);
         }
-        gCacheBusy.clear(std::memory_order_release);
+        catch (...)
+        {
+            mBody->~Body();
+            ZpHookFree(mBody);
+            throw;
+        }
+        return;
     }
     try
     {
@@ -243,18 +269,17 @@ ZpFormatter::ZpFormatter(const ZpString& pattern)
         ZpHookFree(mBody);
         throw;
     }
-    if (cacheable && !gCacheBusy.test_and_set(std::memory_order_acquire))
+    if (CachedPattern* cached = cacheable ? claimCached(chars, length) : nullptr)
     {
         const Body& body = *mBody;
-        CachedPattern& cached = gCachedPatterns[slot];
-        cached.mLength = length;
-        std::copy(chars, chars + length, cached.mPattern);
-        cached.mTextLength = body.mText.GetLength();
-        for (int32_t i = 0; i < cached.mTextLength; ++i)
-            cached.mText[i] = body.mText.GetChar(i);
-        cached.mArguments = body.mArguments;
-        std::copy(body.mPlaceholders, body.mPlaceholders + body.mArguments, cached.mPlaceholders);
-        gCacheBusy.clear(std::memory_order_release);
+        cached->mLength = length;
+        std::copy(chars, chars + length, cached->mPattern);
+        cached->mTextLength = body.mText.GetLength();
+        for (int32_t i = 0; i < cached->mTextLength; ++i)
+            cached->mText[i] = body.mText.GetChar(i);
+        cached->mArguments = body.mArguments;
+        std::copy(body.mPlaceholders, body.mPlaceholders + body.mArguments, cached->mPlaceholders);
+        cached->mState.store(2, std::memory_order_release);
     }
 }
 
