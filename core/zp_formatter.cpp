@@ -141,8 +141,8 @@ struct ZpFormatter::Body
 
 ZpFormatter::ZpFormatter(const ZpString& pattern)
 {
-    void* memory = ZpHookAllocate(sizeof(Body));
-    mBody = new (memory) Body; // default-initialised: the placeholder table stays as it is
+    static_assert(sizeof(Body) <= kInlineSize && alignof(Body) <= 8, "the inline body must fit");
+    mBody = new (mInline) Body; // default-initialised: the placeholder table stays as it is
     char16_t chars[CachedPattern::kMaxLength];
     int32_t length = 0;
     const bool cacheable = patternChars(pattern, chars, length);
@@ -162,7 +162,6 @@ ZpFormatter::ZpFormatter(const ZpString& pattern)
         catch (...)
         {
             mBody->~Body();
-            ZpHookFree(mBody);
             throw;
         }
         return;
@@ -266,7 +265,6 @@ ZpFormatter::ZpFormatter(const ZpString& pattern)
     catch (...)
     {
         mBody->~Body();
-        ZpHookFree(mBody);
         throw;
     }
     if (CachedPattern* cached = cacheable ? claimCached(chars, length) : nullptr)
@@ -283,24 +281,43 @@ ZpFormatter::ZpFormatter(const ZpString& pattern)
     }
 }
 
-ZpFormatter::ZpFormatter(const ZpFormatter& other) noexcept
-    : mBody(other.mBody)
+ZpFormatter::Body* ZpFormatter::Share() const
+{
+    if (!IsInline())
+        return mBody;
+    void* memory = ZpHookAllocate(sizeof(Body));
+    Body* shared = new (memory) Body;
+    shared->mText = std::move(mBody->mText);
+    shared->mArguments = mBody->mArguments;
+    shared->mCurrent = mBody->mCurrent;
+    std::copy(mBody->mPlaceholders, mBody->mPlaceholders + mBody->mArguments, shared->mPlaceholders);
+    mBody->~Body();
+    mBody = shared;
+    return shared;
+}
+
+ZpFormatter::ZpFormatter(const ZpFormatter& other)
+    : mBody(other.Share())
 {
     mBody->mCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-ZpFormatter& ZpFormatter::operator=(const ZpFormatter& other) noexcept
+ZpFormatter& ZpFormatter::operator=(const ZpFormatter& other)
 {
-    other.mBody->mCount.fetch_add(1, std::memory_order_relaxed);
+    Body* shared = other.Share();
+    shared->mCount.fetch_add(1, std::memory_order_relaxed);
     this->~ZpFormatter();
-    mBody = other.mBody;
+    mBody = shared;
     return *this;
 }
 
 ZpFormatter::~ZpFormatter()
 {
+    if (IsInline())
+        mBody->~Body();
     // A sole owner frees without the interlocked decrement.
-    if (mBody->mCount.load(std::memory_order_acquire) == 1 || mBody->mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    else if (mBody->mCount.load(std::memory_order_acquire) == 1 ||
+             mBody->mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
         mBody->~Body();
         ZpHookFree(mBody);
