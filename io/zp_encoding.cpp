@@ -98,21 +98,18 @@ public:
             Flush();
         return false;
     }
-    // Bytes 14-127: never a line end or a dropped character.
+    // Bytes 14-127: never a line end or a dropped character. They are widened straight into the
+    // line's own block, which grows geometrically and is reused from line to line.
     void AddAscii(const uint8_t* bytes, int32_t n)
     {
-        while (n > 0)
-        {
-            const int32_t room = kChunk - mCount;
-            const int32_t take = n < room ? n : room;
-            for (int32_t i = 0; i < take; ++i)
-                mChunk[mCount + i] = char16_t(bytes[i]);
-            mCount += take;
-            bytes += take;
-            n -= take;
-            if (mCount == kChunk)
-                Flush();
-        }
+        Flush();
+        const int32_t length = mLine.GetLength();
+        const int32_t needed = length + n + 1;
+        char16_t* out = mLine.GetBuffer(needed > mCapacity ? std::max(needed, 2 * mCapacity) : mCapacity);
+        mCapacity = std::max(mCapacity, needed);
+        for (int32_t i = 0; i < n; ++i)
+            out[length + i] = char16_t(bytes[i]);
+        mLine.SetLength(length + n);
     }
     void Flush()
     {
@@ -131,6 +128,7 @@ private:
     ZpString& mLine;
     char16_t mChunk[kChunk];
     int32_t mCount = 0;
+    int32_t mCapacity = 64; // asked of the line's block so far (characters with the terminator)
 };
 
 inline char16_t widenByte(uint8_t byte)
