@@ -1,16 +1,16 @@
-// ZpString comparison, hashing and number formatting beside std::u16string and std::to_chars in the
-// same run; the closing table prints each figure as a ratio to its reference.
+// ZpString comparison, hashing and number formatting beside std::u16string and std::to_chars: each
+// pair runs interleaved in one process on the same data, prints the ratio of the two sides and
+// checks that they computed the same result.
 #include "core/zp_formatter.h"
 #include "core/zp_string.h"
 
-#include <benchmark/benchmark.h>
-
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
-#include <vector>
+
+#include "bench/zp_bench_pair.h"
 
 namespace {
 
@@ -20,140 +20,136 @@ const std::u16string kAsciiUpper = u"PARAMETERNAMEFORTHELOWSHELFFREQUENCYBAND";
 const std::u16string kAccented = u"\u00C9l\u00E9gant\u00E0\u00E9t\u00E9\u00C7a\u00F1\u00F6\u00FC\u00E8\u00EA\u00E2";
 const std::u16string kBases = u"Elegantaete\u0043anoueea";
 
-void BM_StdCompare(benchmark::State& state)
+constexpr int kRepeat = 200000;
+constexpr int kRounds = 15;
+
+// Keeps results alive, so that no side is optimised away.
+volatile int64_t gSink = 0;
+
+int sign(int value)
 {
-    const std::u16string a = kAscii;
-    const std::u16string b = kAscii;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(a.compare(b));
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-void BM_ZpCompare(benchmark::State& state)
-{
-    const ZpString a = ZpString::FromU16(kAscii);
-    const ZpString b = ZpString::FromU16(kAscii);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(a.Compare(b));
-}
-
-void BM_ZpCompareNoCase(benchmark::State& state)
-{
-    const ZpString a = ZpString::FromU16(kAscii);
-    const ZpString b = ZpString::FromU16(kAsciiUpper);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(a.CompareNoCase(b));
-}
-
-void BM_StdCompareAccented(benchmark::State& state)
-{
-    const std::u16string a = kAccented;
-    const std::u16string b = kAccented;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(a.compare(b));
-}
-
-void BM_ZpCompareAccented(benchmark::State& state)
-{
-    const ZpString a = ZpString::FromU16(kAccented);
-    const ZpString b = ZpString::FromU16(kBases);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(a.Compare(b));
-}
-
-void BM_StdHash(benchmark::State& state)
-{
-    const std::u16string a = kAscii.substr(0, 12);
-    const std::hash<std::u16string> hasher;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(hasher(a));
-}
-
-void BM_ZpHash(benchmark::State& state)
-{
-    const ZpString a = ZpString::FromU16(kAscii.substr(0, 12));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(a.Hash());
-}
-
-void BM_StdToChars(benchmark::State& state)
+// The text "{value;.2} dB" through to_chars, as the formatter's pattern renders it.
+std::u16string toCharsText(double value, const char* suffix)
 {
     char buffer[64];
-    double value = 3.14159;
-    for (auto _ : state)
-    {
-        auto r = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 2);
-        benchmark::DoNotOptimize(r.ptr);
-        value += 1e-6;
-    }
+    const auto r = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 2);
+    std::u16string text(buffer, r.ptr);
+    for (const char* p = suffix; *p != 0; ++p)
+        text += char16_t(*p);
+    return text;
 }
 
-void BM_ZpFormatterReal(benchmark::State& state)
+bool comparisons()
 {
-    double value = 3.14159;
-    for (auto _ : state)
-    {
+    using namespace ZpBench;
+    bool ok = true;
+    const std::u16string stdA = kAscii;
+    const std::u16string stdB = kAscii;
+    const ZpString a = ZpString::FromU16(kAscii);
+    const ZpString b = ZpString::FromU16(kAscii);
+    ok &= ReportPair("ZpString::Compare", "std::u16string::compare",
+                     RunPair([&] { gSink = gSink + a.Compare(b); }, [&] { gSink = gSink + stdA.compare(stdB); },
+                             kRounds, kRepeat),
+                     PerOperation(1), sign(a.Compare(b)) == sign(stdA.compare(stdB)));
+
+    const ZpString upper = ZpString::FromU16(kAsciiUpper);
+    ok &= ReportPair("ZpString::CompareNoCase", "std::u16string::compare",
+                     RunPair([&] { gSink = gSink + a.CompareNoCase(upper); },
+                             [&] { gSink = gSink + stdA.compare(stdB); }, kRounds, kRepeat),
+                     PerOperation(1), sign(a.CompareNoCase(upper)) == sign(stdA.compare(stdB)));
+
+    const std::u16string stdAccented = kAccented;
+    const std::u16string stdAccented2 = kAccented;
+    const ZpString accented = ZpString::FromU16(kAccented);
+    const ZpString bases = ZpString::FromU16(kBases);
+    ok &= ReportPair("ZpString::Compare (accents folded)", "std::u16string::compare",
+                     RunPair([&] { gSink = gSink + accented.Compare(bases); },
+                             [&] { gSink = gSink + stdAccented.compare(stdAccented2); }, kRounds, kRepeat),
+                     PerOperation(1), sign(accented.Compare(bases)) == sign(stdAccented.compare(stdAccented2)));
+    return ok;
+}
+
+bool hashes()
+{
+    using namespace ZpBench;
+    const std::u16string stdText = kAscii.substr(0, 12);
+    const std::u16string stdCopy = stdText;
+    const ZpString text = ZpString::FromU16(stdText);
+    const ZpString copy = ZpString::FromU16(stdCopy);
+    const std::hash<std::u16string> hasher;
+    // The values differ by design; both sides must give equal texts equal hashes.
+    return ReportPair("ZpString::Hash", "std::hash<std::u16string>",
+                      RunPair([&] { gSink = gSink + int64_t(text.Hash()); },
+                              [&] { gSink = gSink + int64_t(hasher(stdText)); }, kRounds, kRepeat),
+                      PerOperation(1), text.Hash() == copy.Hash() && hasher(stdText) == hasher(stdCopy));
+}
+
+bool numbers()
+{
+    using namespace ZpBench;
+    bool ok = true;
+    // The same values on both sides, stepped alike.
+    double ours = 3.14159;
+    double theirs = 3.14159;
+    auto formatted = [](double value) {
         ZpFormatter formatter(ZpString("{0;.2} dB"));
         formatter.AddReal(value);
-        benchmark::DoNotOptimize(formatter.GetText());
-        value += 1e-6;
-    }
+        return formatter.GetText();
+    };
+    auto toChars = [](double value, char* buffer) {
+        const auto r = std::to_chars(buffer, buffer + 64, value, std::chars_format::fixed, 2);
+        // The suffix, as the pattern has it.
+        memcpy(r.ptr, " dB", 3);
+        return int(r.ptr - buffer) + 3;
+    };
+    bool same = true;
+    for (double value : {3.14159, -0.004, 12345.678, 0.0, -7.5})
+        same &= formatted(value).ToU16String() == toCharsText(value, " dB");
+    ok &= ReportPair("ZpFormatter {0;.2} dB", "std::to_chars fixed 2 + suffix",
+                     RunPair(
+                         [&] {
+                             gSink = gSink + formatted(ours).GetLength();
+                             ours += 1e-6;
+                         },
+                         [&] {
+                             char buffer[64];
+                             gSink = gSink + toChars(theirs, buffer);
+                             theirs += 1e-6;
+                         },
+                         kRounds, kRepeat),
+                     PerOperation(1), same, 2.0);
+
+    same = true;
+    for (double value : {3.14159, -0.004, 12345.678, 0.0, -7.5})
+        same &= ZpString::FromDouble(value, 2).ToU16String() == toCharsText(value, "");
+    ok &= ReportPair("ZpString::FromDouble (2 decimals)", "std::to_chars fixed 2",
+                     RunPair(
+                         [&] {
+                             gSink = gSink + ZpString::FromDouble(ours, 2).GetLength();
+                             ours += 1e-6;
+                         },
+                         [&] {
+                             char buffer[64];
+                             const auto r =
+                                 std::to_chars(buffer, buffer + sizeof(buffer), theirs, std::chars_format::fixed, 2);
+                             gSink = gSink + (r.ptr - buffer);
+                             theirs += 1e-6;
+                         },
+                         kRounds, kRepeat),
+                     PerOperation(1), same);
+    return ok;
 }
-
-void BM_ZpFromDouble(benchmark::State& state)
-{
-    double value = 3.14159;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(ZpString::FromDouble(value, 2));
-        value += 1e-6;
-    }
-}
-
-BENCHMARK(BM_StdCompare);
-BENCHMARK(BM_ZpCompare);
-BENCHMARK(BM_ZpCompareNoCase);
-BENCHMARK(BM_StdCompareAccented);
-BENCHMARK(BM_ZpCompareAccented);
-BENCHMARK(BM_StdHash);
-BENCHMARK(BM_ZpHash);
-BENCHMARK(BM_StdToChars);
-BENCHMARK(BM_ZpFormatterReal);
-BENCHMARK(BM_ZpFromDouble);
-
-// Keeps the console output and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> mTimes;
-};
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const char* pairs[][2] = {{"BM_ZpCompare", "BM_StdCompare"},
-                              {"BM_ZpCompareNoCase", "BM_StdCompare"},
-                              {"BM_ZpCompareAccented", "BM_StdCompareAccented"},
-                              {"BM_ZpHash", "BM_StdHash"},
-                              {"BM_ZpFormatterReal", "BM_StdToChars"},
-                              {"BM_ZpFromDouble", "BM_StdToChars"}};
-    std::printf("\nratio to reference (time, lower is better)\n");
-    for (auto& pair : pairs)
-    {
-        const auto a = reporter.mTimes.find(pair[0]);
-        const auto b = reporter.mTimes.find(pair[1]);
-        if (a != reporter.mTimes.end() && b != reporter.mTimes.end() && b->second > 0)
-            std::printf("%-22s / %-22s %8.2f\n", pair[0], pair[1], a->second / b->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    std::printf("time per operation, medians of interleaved rounds (ratio: lower is better)\n");
+    bool ok = comparisons();
+    ok &= hashes();
+    ok &= numbers();
+    return ok ? 0 : 1;
 }

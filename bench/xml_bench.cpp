@@ -1,15 +1,24 @@
-// Parsing and writing a 10 MB settings-like document, beside xmllint and Python's expat on the same
-// file in the same run.
+// Parsing and writing a settings-like document (10 MB; 1 MB in short mode), beside expat on the
+// same bytes in the same process, the two sides interleaved round by round.
 #include <benchmark/benchmark.h>
+
+#include <expat.h>
 
 #include <chrono>
 #include <cstdio>
 
+#include "bench/zp_bench_pair.h"
 #include "bench/zp_io_bench_util.h"
+#include "io/zp_encoding.h"
 #include "io/zp_stream.h"
+#include "io/zp_tokenizer.h"
 #include "io/zp_xml_item.h"
+#include "io/zp_xml_parser.h"
 
 namespace {
+
+// The benchmark's document is far larger than what outside documents may build.
+const ZpXmlLoadLimits kOwnDocument{int32_t(1) << 30, int64_t(1) << 40};
 
 ZpMemoryStream& document()
 {
@@ -42,7 +51,7 @@ ZpMemoryStream& document()
             {
                 memory->Clear();
                 root.SaveToStream(*memory, false, "utf-8");
-                if (memory->GetSize() >= 10 * 1000 * 1000)
+                if (memory->GetSize() >= (ZpBench::ShortMode() ? 1 : 10) * 1000 * 1000)
                     break;
             }
         }
@@ -60,7 +69,7 @@ void BM_XmlParse(benchmark::State& state)
         ZpMemoryStream input;
         input.AttachBuffer(bytes.GetData(), int32_t(bytes.GetSize()));
         auto* item = new ZpXmlItem();
-        benchmark::DoNotOptimize(item->LoadFromStream(input));
+        benchmark::DoNotOptimize(item->LoadFromStream(input, kOwnDocument));
         state.PauseTiming();
         delete item;
         state.ResumeTiming();
@@ -78,7 +87,7 @@ void BM_XmlDestroy(benchmark::State& state)
         ZpMemoryStream input;
         input.AttachBuffer(bytes.GetData(), int32_t(bytes.GetSize()));
         auto* item = new ZpXmlItem();
-        item->LoadFromStream(input);
+        item->LoadFromStream(input, kOwnDocument);
         state.ResumeTiming();
         delete item;
     }
@@ -92,7 +101,7 @@ void BM_XmlWrite(benchmark::State& state)
     ZpMemoryStream input;
     input.AttachBuffer(bytes.GetData(), int32_t(bytes.GetSize()));
     ZpXmlItem item;
-    item.LoadFromStream(input);
+    item.LoadFromStream(input, kOwnDocument);
     for (auto _ : state)
     {
         ZpMemoryStream output;
@@ -104,72 +113,117 @@ void BM_XmlWrite(benchmark::State& state)
 }
 BENCHMARK(BM_XmlWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void reportReferences()
+// Element and attribute counts of one parse: both sides of a pair must agree on them.
+struct Counts
 {
-    using namespace ZpIoBench;
-    ZpMemoryStream& bytes = document();
-    const std::string path = ScratchPath("settings.xml");
-    WriteFile(path, bytes.GetData(), size_t(bytes.GetSize()));
-    const double mb = double(bytes.GetSize()) / 1e6;
-    std::printf("document: %.1f MB\n", mb);
+    int64_t mElements = 0;
+    int64_t mAttributes = 0;
+    bool operator==(const Counts&) const = default;
+};
 
-    double parse = -1;
-    double destroy = -1;
-    for (int i = 0; i < 3; ++i)
+class CountingParser : public ZpMarkupParser
+{
+public:
+    bool ProcessElement(const ZpString&, ZpAttributeList& attributes, int32_t closing) override
     {
-        ZpMemoryStream input;
-        input.AttachBuffer(bytes.GetData(), int32_t(bytes.GetSize()));
-        auto* item = new ZpXmlItem();
-        const auto start = std::chrono::steady_clock::now();
-        item->LoadFromStream(input);
-        const auto middle = std::chrono::steady_clock::now();
-        delete item;
-        const auto end = std::chrono::steady_clock::now();
-        const double s = std::chrono::duration<double>(middle - start).count();
-        const double d = std::chrono::duration<double>(end - middle).count();
-        parse = parse < 0 || s < parse ? s : parse;
-        destroy = destroy < 0 || d < destroy ? d : destroy;
+        if (closing == 0)
+        {
+            ++mCounts.mElements;
+            mCounts.mAttributes += attributes.GetCount();
+        }
+        return false;
     }
-    ZpXmlItem loaded;
+    Counts mCounts;
+};
+
+Counts parseEvents(ZpMemoryStream& bytes)
+{
+    ZpMemoryStream input;
+    input.AttachBuffer(bytes.GetData(), int32_t(bytes.GetSize()));
+    ZpTextReader reader(input, "utf-8", 1024);
+    ZpTokenizer tokenizer(reader);
+    CountingParser parser;
+    ZpParseMarkup(parser, tokenizer);
+    return parser.mCounts;
+}
+
+Counts countTree(const ZpXmlItem& root)
+{
+    Counts counts{1, root.GetAttributeCount()};
+    ZpXmlItem::TreeIterator it(const_cast<ZpXmlItem*>(&root));
+    while (const ZpXmlItem* item = it.Next())
     {
-        ZpMemoryStream input;
-        input.AttachBuffer(bytes.GetData(), int32_t(bytes.GetSize()));
-        loaded.LoadFromStream(input);
+        ++counts.mElements;
+        counts.mAttributes += item->GetAttributeCount();
     }
-    double write = -1;
-    for (int i = 0; i < 3; ++i)
+    return counts;
+}
+
+Counts parseTree(ZpMemoryStream& bytes, bool count)
+{
+    ZpMemoryStream input;
+    input.AttachBuffer(bytes.GetData(), int32_t(bytes.GetSize()));
+    auto* item = new ZpXmlItem();
+    item->LoadFromStream(input, kOwnDocument);
+    const Counts counts = count ? countTree(*item) : Counts();
+    delete item;
+    return counts;
+}
+
+void XMLCALL countStart(void* data, const XML_Char*, const XML_Char** attributes)
+{
+    Counts& counts = *static_cast<Counts*>(data);
+    ++counts.mElements;
+    for (const XML_Char** a = attributes; *a != nullptr; a += 2)
+        ++counts.mAttributes;
+}
+
+// expat over the same bytes: without handlers (the timed reference), or counting elements.
+Counts expatParse(ZpMemoryStream& bytes, bool count)
+{
+    Counts counts;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (count)
     {
-        ZpMemoryStream output;
-        const auto start = std::chrono::steady_clock::now();
-        loaded.SaveToStream(output, false, "utf-8");
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        write = write < 0 || s < write ? s : write;
+        XML_SetUserData(parser, &counts);
+        XML_SetStartElementHandler(parser, countStart);
     }
-    Report("ZpXmlItem::LoadFromStream (parse + tree)", mb, parse);
-    Report("ZpXmlItem tree destruction", mb, destroy);
-    Report("parse + tree + destruction", mb, parse + destroy);
-    Report("ZpXmlItem::SaveToStream (indented)", mb, write);
-    Report("xmllint --noout (whole process)", mb, TimeCommand("xmllint --noout '" + path + "'"));
-    Report("Python xml.parsers.expat (parse only)", mb,
-           TimePython("import xml.parsers.expat\ndata = open('" + path + "', 'rb').read()",
-                      "p = xml.parsers.expat.ParserCreate(); p.Parse(data, True)"));
-    Report("Python ElementTree.fromstring (parse + tree)", mb,
-           TimePython("import xml.etree.ElementTree as ET\ndata = open('" + path + "', 'rb').read()",
-                      "ET.fromstring(data)"));
-    Report("Python ElementTree.tostring (write)", mb,
-           TimePython("import xml.etree.ElementTree as ET\nroot = ET.fromstring(open('" + path + "', 'rb').read())",
-                      "ET.tostring(root, encoding='utf-8')"));
+    if (XML_Parse(parser, reinterpret_cast<const char*>(bytes.GetData()), int(bytes.GetSize()), 1) != XML_STATUS_OK)
+        counts.mElements = -1;
+    XML_ParserFree(parser);
+    return counts;
+}
+
+bool reportPairs()
+{
+    using namespace ZpBench;
+    ZpMemoryStream& bytes = document();
+    const double mb = double(bytes.GetSize()) / 1e6;
+    std::printf("document: %.1f MB; time per MB, medians of interleaved rounds\n", mb);
+    const Counts reference = expatParse(bytes, true);
+    bool ok = true;
+    const Counts events = parseEvents(bytes);
+    ok &= ReportPair("ZpParseMarkup (events only)", "expat (no handlers)",
+                     RunPair([&] { parseEvents(bytes); }, [&] { expatParse(bytes, false); }, 9, 1), PerMegabyte(mb),
+                     events == reference, 1.0);
+    const Counts tree = parseTree(bytes, true);
+    ok &= ReportPair("LoadFromStream + free (tree)", "expat (no handlers)",
+                     RunPair([&] { parseTree(bytes, false); }, [&] { expatParse(bytes, false); }, 9, 1), PerMegabyte(mb),
+                     tree == reference, 1.5);
+    return ok;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // ZP_BENCH_NO_REFERENCE skips the reference figures (for profiling).
+    // ZP_BENCH_NO_REFERENCE skips the pairs (for profiling the Google Benchmark entries).
+    bool ok = true;
     if (std::getenv("ZP_BENCH_NO_REFERENCE") == nullptr)
-        reportReferences();
+        ok = reportPairs();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (!ZpBench::ShortMode())
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -18,15 +18,17 @@
 // string." (both code 0, at construction). Arguments beyond the pattern's numbers, or for numbers the
 // pattern does not use, are ignored.
 //
-// A handle to a shared, reference-counted body; it belongs to the thread that created it.
+// A handle to a shared, reference-counted body; it belongs to the thread that created it. The body
+// stays inside the formatter until the formatter is first copied; copies share one body on the heap.
 class ZpFormatter
 {
 public:
     static constexpr int32_t kMaxPlaceholders = 32;
 
     explicit ZpFormatter(const ZpString& pattern);
-    ZpFormatter(const ZpFormatter& other) noexcept;
-    ZpFormatter& operator=(const ZpFormatter& other) noexcept;
+    // Copies share the body; the first copy moves it to the heap (which may throw "Out of memory.").
+    ZpFormatter(const ZpFormatter& other);
+    ZpFormatter& operator=(const ZpFormatter& other);
     ~ZpFormatter();
 
     // Supply the next argument; each returns the formatter so that calls chain.
@@ -70,7 +72,13 @@ private:
     void Insert(const ZpString& rendered);
     void InsertWide(const char16_t* characters, int32_t count);
 
-    Body* mBody; // owns one reference
+    // The body on the heap, where copies can share it (moved there from the inline storage).
+    Body* Share() const;
+    bool IsInline() const noexcept { return mBody == reinterpret_cast<const Body*>(mInline); }
+
+    static constexpr size_t kInlineSize = 448;
+    mutable Body* mBody; // the inline body, or one reference to a shared one
+    alignas(8) mutable unsigned char mInline[kInlineSize];
 };
 
 // Formats pattern (not translated) with the arguments in order: ZpFormat("{0;.2} dB", gain).

@@ -281,7 +281,8 @@ char16_t* ZpString::AllocateBlock(int32_t n)
 void ZpString::ReleaseBlock(char16_t* chars) noexcept
 {
     BlockHeader* header = HeaderOf(chars);
-    if (header->mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    // A sole owner frees without the interlocked decrement: no other holder can add a reference.
+    if (header->mCount.load(std::memory_order_acquire) == 1 || header->mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
         header->mCount.~atomic();
         ZpHookFree(header);

@@ -98,21 +98,18 @@ public:
             Flush();
         return false;
     }
-    // Bytes 14-127: never a line end or a dropped character.
+    // Bytes 14-127: never a line end or a dropped character. They are widened straight into the
+    // line's own block, which grows geometrically and is reused from line to line.
     void AddAscii(const uint8_t* bytes, int32_t n)
     {
-        while (n > 0)
-        {
-            const int32_t room = kChunk - mCount;
-            const int32_t take = n < room ? n : room;
-            for (int32_t i = 0; i < take; ++i)
-                mChunk[mCount + i] = char16_t(bytes[i]);
-            mCount += take;
-            bytes += take;
-            n -= take;
-            if (mCount == kChunk)
-                Flush();
-        }
+        Flush();
+        const int32_t length = mLine.GetLength();
+        const int32_t needed = length + n + 1;
+        char16_t* out = mLine.GetBuffer(needed > mCapacity ? std::max(needed, 2 * mCapacity) : mCapacity);
+        mCapacity = std::max(mCapacity, needed);
+        for (int32_t i = 0; i < n; ++i)
+            out[length + i] = char16_t(bytes[i]);
+        mLine.SetLength(length + n);
     }
     void Flush()
     {
@@ -131,6 +128,7 @@ private:
     ZpString& mLine;
     char16_t mChunk[kChunk];
     int32_t mCount = 0;
+    int32_t mCapacity = 64; // asked of the line's block so far (characters with the terminator)
 };
 
 inline char16_t widenByte(uint8_t byte)
@@ -188,16 +186,19 @@ public:
             {
                 mValue = b & 0x1Fu;
                 mPending = 1;
+                mMinimum = 0x80;
             }
             else if (b >= 0xE0 && b <= 0xEF)
             {
                 mValue = b & 0x0Fu;
                 mPending = 2;
+                mMinimum = 0x800;
             }
             else if (b >= 0xF0 && b <= 0xF7)
             {
                 mValue = b & 0x07u;
                 mPending = 3;
+                mMinimum = 0x10000;
             }
             // Stray continuation bytes and 0xF8-0xFF are skipped.
             return true;
@@ -207,7 +208,11 @@ public:
             mValue = mValue * 64 + (b & 0x3Fu);
             if (--mPending == 0)
             {
-                if (mValue > 0xFFFF)
+                // An overlong form (C0 BC for "<") is malformed like a broken sequence: one
+                // U+0001, never the character it spells.
+                if (mValue < mMinimum)
+                    emit(char16_t(1));
+                else if (mValue > 0xFFFF)
                 {
                     // Values up to 0x1FFFFF fit the four-byte form; beyond U+10FFFF they cannot be
                     // paired and become U+FFFD.
@@ -232,6 +237,7 @@ public:
 
 private:
     uint32_t mValue = 0;
+    uint32_t mMinimum = 0; // the smallest value the sequence's length may carry
     int mPending = 0;
 };
 
@@ -364,9 +370,10 @@ public:
     {
         ZpSurrogateJoiner joiner;
         forEachChar(text, [&](char16_t c) {
+            // ASCII passes the joiner too: it drops a held high surrogate, as Encode does.
             if (c < 0x80)
             {
-                output.Put(uint8_t(c));
+                joiner.Feed(c, [&](uint32_t) { output.Put(uint8_t(c)); });
                 return;
             }
             joiner.Feed(c, [&](uint32_t cp) {

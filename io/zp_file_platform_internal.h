@@ -19,6 +19,8 @@ bool ZpSyncCFile(FILE* file);
 // Replaces target by source (same folder), atomically where the system allows.
 bool ZpReplaceFile(const ZpString& source, const ZpString& target);
 bool ZpRemoveFile(const ZpString& path);
+// The calling process's identifier.
+uint32_t ZpCurrentProcessId();
 // Writes text to standard output in the console's form.
 void ZpWriteConsoleText(const ZpString& text);
 

@@ -54,6 +54,11 @@ bool ZpRemoveFile(const ZpString& path)
     return remove(toNativePath(path).c_str()) == 0;
 }
 
+uint32_t ZpCurrentProcessId()
+{
+    return uint32_t(getpid());
+}
+
 void ZpWriteConsoleText(const ZpString& text)
 {
     const ZpMemoryBlock utf8 = ZpEncodeUTF8(text, false);

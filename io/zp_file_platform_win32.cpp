@@ -53,13 +53,30 @@ bool ZpSyncCFile(FILE* file)
 
 bool ZpReplaceFile(const ZpString& source, const ZpString& target)
 {
-    return MoveFileExW(toWide(source).c_str(), toWide(target).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // A target that another thread or process has open (a reader, or a save replacing it at this
+    // moment) cannot be replaced: such a conflict passes within moments, so it is retried for
+    // about a second before the save fails.
+    const std::wstring from = toWide(source);
+    const std::wstring to = toWide(target);
+    for (int attempt = 0;; ++attempt)
+    {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+            return true;
+        const DWORD error = GetLastError();
+        if (attempt >= 100 || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION))
+            return false;
+        Sleep(10);
+    }
 }
 
 bool ZpRemoveFile(const ZpString& path)
 {
     return DeleteFileW(toWide(path).c_str()) != 0;
+}
+
+uint32_t ZpCurrentProcessId()
+{
+    return uint32_t(GetCurrentProcessId());
 }
 
 void ZpWriteConsoleText(const ZpString& text)

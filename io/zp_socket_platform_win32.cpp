@@ -13,7 +13,9 @@ namespace ZpLibraryInternals {
 
 namespace {
 
-// 1 ready, 0 time-out, -1 error.
+// 1 ready, 0 time-out, -1 error. Ready means the transfer that follows cannot block: a reset
+// peer makes a socket readable (recv then reports it), so only a failed select or an exception
+// condition alone is an error.
 int waitFor(ZpSocketHandle socket, bool write, int32_t timeoutMs)
 {
     fd_set set;
@@ -80,13 +82,10 @@ int32_t ZpSocketSend(ZpSocketHandle socket, const void* data, int32_t count, int
 
 int32_t ZpSocketReceive(ZpSocketHandle socket, void* buffer, int32_t count, int32_t timeoutMs)
 {
+    // recv only on a readable socket: on a blocking socket it would otherwise wait without limit.
     const int ready = waitFor(socket, false, timeoutMs);
     if (ready < 0)
-    {
-        // A reset peer shows up as an error condition; recv tells which.
-        const int n = recv(SOCKET(socket), static_cast<char*>(buffer), count, 0);
-        return n == SOCKET_ERROR ? kZpSocketError : int32_t(n);
-    }
+        return kZpSocketError;
     if (ready == 0)
         return kZpSocketTimeout;
     const int n = recv(SOCKET(socket), static_cast<char*>(buffer), count, 0);

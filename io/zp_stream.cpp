@@ -1,5 +1,7 @@
 #include "io/zp_stream.h"
 
+#include <atomic>
+#include <charconv>
 #include <cstring>
 
 #include "io/zp_encoding.h"
@@ -422,9 +424,16 @@ bool ZpStdFileStream::IsOpen()
 ZpSafeFileStream::ZpSafeFileStream(const ZpString& path)
     : mTarget(path)
 {
-    // A fixed suffix in the target's folder: the rename then stays on one volume. A stale
-    // temporary file of an interrupted save is simply overwritten.
-    mPath = path.Concat(ZpString(".zptmp"));
+    // A name of this save's own in the target's folder (the rename then stays on one volume):
+    // saves of one file from several threads or processes never share a temporary file, so the
+    // target is always one whole document.
+    static std::atomic<uint32_t> sSaveCount{0};
+    char suffix[40] = ".zptmp";
+    char* end = suffix + 6;
+    end = std::to_chars(end, suffix + sizeof(suffix), ZpCurrentProcessId(), 16).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, suffix + sizeof(suffix), sSaveCount.fetch_add(1) + 1, 16).ptr;
+    mPath = path.Concat(ZpString::FromText(suffix, int32_t(end - suffix)));
     FILE* file = ZpOpenCFile(mPath, "w+b");
     if (file == nullptr)
         ZpThrowIo(kZpErrorOpen,

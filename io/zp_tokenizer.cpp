@@ -1,6 +1,7 @@
 #include "io/zp_tokenizer.h"
 
 #include <cstring>
+#include <string>
 
 #include "io/zp_encoding.h"
 #include "io/zp_io_internal.h"
@@ -264,6 +265,17 @@ ZpString ZpTokenizer::ReadUntilChar(char16_t stop, bool collapse)
             }
         }
     }
+    // A run that ends on its own line becomes a string of its exact size.
+    if (Fetch())
+    {
+        const char16_t* end = std::char_traits<char16_t>::find(mChars + mPosition, size_t(mLength - mPosition), stop);
+        if (end != nullptr)
+        {
+            const int32_t start = mPosition;
+            mPosition = int32_t(end - mChars) + 1;
+            return start + 1 == mPosition ? ZpString() : ZpString(mChars + start, mPosition - 1 - start);
+        }
+    }
     ZpString result;
     for (;;)
     {
@@ -296,17 +308,21 @@ ZpString ZpTokenizer::ReadUntilText(const ZpString& terminator)
             ++mPosition;
         if (mEnd)
             ThrowNoEnd();
+        // The word is scanned only up to the terminator: the rest of the line stays unread, so
+        // many comments in one long word cost linear time.
         const int32_t start = mPosition;
-        while (mPosition < mLength && mChars[mPosition] >= 33)
-            ++mPosition;
-        const int32_t wordLength = mPosition - start;
         int32_t found = -1;
-        for (int32_t i = 0; termLength > 0 && i + termLength <= wordLength; ++i)
-            if (memcmp(mChars + start + i, t, size_t(termLength) * sizeof(char16_t)) == 0)
+        while (mPosition < mLength && mChars[mPosition] >= 33)
+        {
+            if (termLength > 0 && mChars[mPosition] == t[0] && mPosition + termLength <= mLength &&
+                memcmp(mChars + mPosition, t, size_t(termLength) * sizeof(char16_t)) == 0)
             {
-                found = i;
+                found = mPosition - start;
                 break;
             }
+            ++mPosition;
+        }
+        const int32_t wordLength = mPosition - start;
         const int32_t keep = found >= 0 ? found : wordLength;
         if (keep > 0)
         {

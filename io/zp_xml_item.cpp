@@ -1,5 +1,7 @@
 #include "io/zp_xml_item.h"
 
+#include <algorithm>
+
 #include "io/zp_hexa_stream.h"
 #include "io/zp_io_internal.h"
 #include "io/zp_stream.h"
@@ -27,20 +29,26 @@ void ZpXmlItem::DestroySubItems(ZpXmlItem* item)
 {
     if (item->mSubItems.GetCount() == 0)
         return;
-    // A work list of detached items: each item's sub-items move to the list before the item is
-    // deleted, so no destructor ever recurses.
-    ZpList<ZpXmlItem, 2> pending;
-    item->mSubItems.MoveAllTo(pending);
-    while (pending.GetCount() > 0)
+    // Post-order through the parent and sibling links (which mirror the sub-item lists): leaves
+    // are deleted one after the other, without recursion and without allocating a work list.
+    ZpXmlItem* node = item->mSubItems[0];
+    for (;;)
     {
-        const int32_t last = pending.GetCount() - 1;
-        ZpXmlItem* victim = pending[last];
-        pending.RemoveAt(last, true);
-        if (victim == nullptr)
+        while (node->mSubItems.GetCount() > 0)
+            node = node->mSubItems[0];
+        ZpXmlItem* next = node->mNext;
+        ZpXmlItem* parent = node->mParent;
+        delete node; // a leaf now: its destructor finds no sub-items
+        if (next != nullptr)
+        {
+            node = next;
             continue;
-        if (victim->mSubItems.GetCount() > 0)
-            victim->mSubItems.MoveAllTo(pending);
-        delete victim;
+        }
+        // Every sub-item of the parent is gone.
+        parent->mSubItems.Clear(true);
+        if (parent == item)
+            return;
+        node = parent;
     }
 }
 
@@ -56,12 +64,45 @@ void ZpXmlItem::ClearContent()
 
 int32_t ZpXmlItem::InsertAttributeSorted(ZpAttributeList& list, ZpAttribute* attribute)
 {
-    // The list is sorted: the place in front of the first name that is not smaller is found from
-    // the end, which takes one comparison for names that arrive in order.
-    int32_t index = list.GetCount();
-    while (index > 0 && list[index - 1]->mName.CompareNoCase(attribute->mName) >= 0)
-        --index;
-    return list.Insert(index, attribute);
+    // The place in front of the first name that is not smaller: names that arrive in order take
+    // one comparison, others a binary search (equal names never make it a linear scan).
+    int32_t low = 0;
+    int32_t high = list.GetCount();
+    if (high > 0 && list[high - 1]->mName.CompareNoCase(attribute->mName) < 0)
+        low = high;
+    while (low < high)
+    {
+        const int32_t middle = low + (high - low) / 2;
+        if (list[middle]->mName.CompareNoCase(attribute->mName) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return list.Insert(low, attribute);
+}
+
+void ZpXmlItem::SortAttributesAsInserted(ZpAttributeList& list)
+{
+    // Successive InsertAttributeSorted calls give the names in order and, among equal names, the
+    // later before the earlier: reversed arrival order, then a stable sort by name.
+    ZpAttribute** items = const_cast<ZpAttribute**>(list.GetItems());
+    const int32_t count = list.GetCount();
+    std::reverse(items, items + count);
+    std::stable_sort(items, items + count, [](const ZpAttribute* a, const ZpAttribute* b) {
+        return a->mName.CompareNoCase(b->mName) < 0;
+    });
+}
+
+void ZpXmlItem::AppendValue(const ZpString& text)
+{
+    // In place: the item's own block grows, so many pieces cost linear time.
+    if (mValue.GetLength() != 0)
+    {
+        mValue.AppendChar(u' ');
+        mValue.Append(text);
+    }
+    else
+        mValue = text;
 }
 
 void ZpXmlItem::TakeAttributes(ZpAttributeList& list)
@@ -243,11 +284,26 @@ void ZpXmlItem::CopyFrom(const ZpXmlItem& other)
 {
     if (&other == this)
         return;
+    // A source inside this item would be freed by the clearing, and a source around it would grow
+    // while it is copied: such a source is copied aside first.
+    for (const ZpXmlItem* node = other.mParent; node != nullptr; node = node->mParent)
+        if (node == this)
+            return CopyFromCopy(other);
+    for (const ZpXmlItem* node = mParent; node != nullptr; node = node->mParent)
+        if (node == &other)
+            return CopyFromCopy(other);
     ClearContent();
     mName = other.mName;
     mValue = other.mValue;
     CopyAttributes(other.mAttributes);
     CopyChildren(other, mParent, mDepth);
+}
+
+void ZpXmlItem::CopyFromCopy(const ZpXmlItem& other)
+{
+    ZpXmlItem copy;
+    copy.CopyFrom(other);
+    CopyFrom(copy);
 }
 
 void ZpXmlItem::CopyChildren(const ZpXmlItem& other, ZpXmlItem* parent, int32_t depth)

@@ -22,6 +22,15 @@ using ZpAttributeList = ZpList<ZpAttribute, 2>;
 template <class List>
 int32_t ZpBinarySearchByName(int32_t first, int32_t last, const List& list, const ZpString& name);
 
+// Bounds of a tree loaded from text: documents come from outside (presets, chunks, clipboard,
+// network), and a small text can build a tree many times its size. The defaults fit a 32-bit host.
+struct ZpXmlLoadLimits
+{
+    int32_t mMaxNodes = 500000;
+    // The tree's memory as counted by the loader: each element, attribute and text.
+    int64_t mMaxBytes = int64_t(64) << 20;
+};
+
 // One element of an XML document: name, text value, attributes kept sorted by name (CompareNoCase)
 // and owned sub-items. Names of items and attributes compare case- and accent-insensitively. Not
 // synchronised. Deep trees are destroyed without recursion.
@@ -99,6 +108,11 @@ public:
     // Inserts in front of the first attribute whose name is not smaller; returns the index.
     static int32_t InsertAttributeSorted(ZpAttributeList& list, ZpAttribute* attribute);
     int32_t InsertAttributeSorted(ZpAttribute* attribute) { return InsertAttributeSorted(mAttributes, attribute); }
+    // Puts a list of attributes appended in arrival order into the order that inserting each with
+    // InsertAttributeSorted would give (O(n log n) however many names are equal).
+    static void SortAttributesAsInserted(ZpAttributeList& list);
+    // Appends text to the text value, with one blank in between when the value is not empty.
+    void AppendValue(const ZpString& text);
     // Takes over all attributes of list (already sorted) when this item has none.
     void TakeAttributes(ZpAttributeList& list);
 
@@ -132,9 +146,10 @@ public:
 
     // Text form (zp_xml_parser.cpp). Loading replaces the content; saving writes the declaration
     // line and the element tree in the named encoding.
-    bool LoadFromStream(ZpStream& stream);
-    void LoadFromFile(const ZpString& path);
-    void LoadCompressed(ZpStream& stream);
+    // A tree beyond the limits fails with "Invalid file contents. The document is too large.".
+    bool LoadFromStream(ZpStream& stream, const ZpXmlLoadLimits& limits = ZpXmlLoadLimits());
+    void LoadFromFile(const ZpString& path, const ZpXmlLoadLimits& limits = ZpXmlLoadLimits());
+    void LoadCompressed(ZpStream& stream, const ZpXmlLoadLimits& limits = ZpXmlLoadLimits());
     void SaveToStream(ZpStream& stream, bool compact, const ZpString& encoding);
     // Writes a temporary file beside the target and replaces the target only when everything was
     // written; on failure the previous file stays intact and the error is thrown.
@@ -148,6 +163,8 @@ private:
         mFoundAttribute = nullptr;
         mFoundSubItem = nullptr;
     }
+    // CopyFrom through a separate copy of other (for a source that overlaps this item's tree).
+    void CopyFromCopy(const ZpXmlItem& other);
     // Destroys the sub-items iteratively (no recursion however deep the tree).
     static void DestroySubItems(ZpXmlItem* item);
 

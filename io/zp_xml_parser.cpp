@@ -1,5 +1,6 @@
 #include "io/zp_xml_parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "io/zp_encoding.h"
@@ -46,6 +47,39 @@ inline int entityIndex(char16_t c)
     default:
         return -1;
     }
+}
+
+// True for a UTF-16 unit that XML 1.0 allows at index i of text: tab, line feed, carriage return,
+// U+0020 and above except U+FFFE, U+FFFF and unpaired surrogates.
+inline bool isXmlUnit(const ZpString& text, int32_t i, int32_t n)
+{
+    const char16_t c = text[i];
+    if (c < 0x20)
+        return c == 9 || c == 10 || c == 13;
+    if (c < 0xD800)
+        return true;
+    if (c <= 0xDBFF)
+        return i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    if (c <= 0xDFFF)
+        return i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
+    return c < 0xFFFE;
+}
+
+// The text without the characters that XML 1.0 does not allow (no reference can carry them
+// either): what the writer produces is then readable by every XML parser.
+ZpString xmlCharacters(const ZpString& text)
+{
+    const int32_t n = text.GetLength();
+    int32_t first = 0;
+    while (first < n && isXmlUnit(text, first, n))
+        ++first;
+    if (first == n)
+        return text;
+    ZpString result = text.Mid(0, first);
+    for (int32_t i = first + 1; i < n; ++i)
+        if (isXmlUnit(text, i, n))
+            result.AppendChar(text[i]);
+    return result;
 }
 
 } // namespace
@@ -97,21 +131,30 @@ ZpString ZpXmlEntities::Unescape(const ZpString& text)
     int32_t position = text.Find(u'&', 0);
     if (position < 0)
         return text;
-    ZpString result = text;
+    // One pass into a new string: the search goes on after each replacement, so a decoded "&" is
+    // never decoded again.
+    const int32_t n = text.GetLength();
+    ZpString result = text.Mid(0, position);
+    result.Reserve(n);
+    int32_t copied = position;
     while (position >= 0)
     {
+        int32_t next = position + 1;
         for (const Entity& e : kEntities)
         {
-            if (result.CompareNoCase(position + 1, ZpString(e.mName), 0, e.mNameLength) == 0)
+            if (text.CompareNoCase(position + 1, ZpString(e.mName), 0, e.mNameLength) == 0)
             {
                 // "&", the name and one more character (the ";", unchecked) become the character.
-                result.Delete(position, 1 + e.mNameLength + 1);
-                result.InsertChar(position, e.mCharacter);
+                result.Append(text.Mid(copied, position - copied));
+                result.AppendChar(e.mCharacter);
+                next = std::min(n, position + 1 + e.mNameLength + 1);
+                copied = next;
                 break;
             }
         }
-        position = result.Find(u'&', position + 1);
+        position = next < n ? text.Find(u'&', next) : -1;
     }
+    result.Append(text.Mid(copied));
     return result;
 }
 
@@ -149,6 +192,14 @@ private:
     ZpString mSlots[kSlots];
 };
 
+// Unescape of a text of our own: a text without "&" is handed on as it is (no shared copy).
+ZpString decoded(ZpString&& text)
+{
+    if (text.Find(u'&', 0) < 0)
+        return std::move(text);
+    return ZpXmlEntities::Unescape(text);
+}
+
 ZpString readName(ZpTokenizer& tokenizer, NameCache& cache)
 {
     const char16_t* chars = nullptr;
@@ -168,7 +219,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
     NameCache names;
     for (;;)
     {
-        const ZpString text = ZpXmlEntities::Unescape(tokenizer.ReadWordsUntil(u'<'));
+        const ZpString text = decoded(tokenizer.ReadWordsUntil(u'<'));
         if (text.GetLength() != 0 && parser.ProcessText(text))
             return markupSeen;
         if (tokenizer.IsEnd())
@@ -213,6 +264,13 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         if (name.GetLength() == 0)
             syntaxError("No element name found.");
         attributes.Clear(false);
+        // Attributes are appended as they come and put in order once, at the end of the tag.
+        bool inOrder = true;
+        auto putInOrder = [&] {
+            if (!inOrder)
+                ZpXmlItem::SortAttributesAsInserted(attributes);
+            inOrder = true;
+        };
         int32_t closing = 0;
         for (;;)
         {
@@ -221,6 +279,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             {
                 if (tokenizer.ReadDelimiter() != u'>')
                     syntaxError("Invalid element finishing sequence.");
+                putInOrder();
                 if (parser.ProcessElement(name, attributes, 0))
                     return true;
                 closing = 1;
@@ -230,7 +289,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
                 break;
             if (d != 0)
                 syntaxError("Special character found where attribute expected.");
-            const ZpString attributeName = readName(tokenizer, names);
+            ZpString attributeName = readName(tokenizer, names);
             if (attributeName.GetLength() == 1 && attributeName[0] == u'?')
             {
                 if (tokenizer.ReadDelimiter() != u'>')
@@ -255,9 +314,12 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
                 if (tokenizer.ReadWordView(chars, length))
                     value = ZpString(chars, length);
             }
-            ZpXmlItem::InsertAttributeSorted(attributes,
-                                             new ZpAttribute{attributeName, ZpXmlEntities::Unescape(value)});
+            const int32_t count = attributes.GetCount();
+            if (count > 0 && attributes[count - 1]->mName.CompareNoCase(attributeName) >= 0)
+                inOrder = false;
+            attributes.Add(new ZpAttribute{std::move(attributeName), decoded(std::move(value))});
         }
+        putInOrder();
         if (name[0] == u'?')
         {
             // A processing instruction: not reported; its encoding applies from the next line on.
@@ -281,10 +343,34 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
 
 namespace ZpLibraryInternals {
 
+void ZpXMLParser::Account(int32_t nodes, int64_t bytes)
+{
+    mNodes += nodes;
+    mBytes += bytes;
+    if (mNodes > mLimits.mMaxNodes || mBytes > mLimits.mMaxBytes)
+        ZpThrowInvalidContents("The document is too large.");
+}
+
+namespace {
+
+// Memory of a string's characters and of one allocated block, as the tree holds them.
+constexpr int64_t kBlockCost = 32;
+inline int64_t textCost(const ZpString& text)
+{
+    return text.GetLength() == 0 ? 0 : kBlockCost + 2 * int64_t(text.GetLength());
+}
+
+} // namespace
+
 bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attributes, int32_t closing)
 {
     if (closing == 0)
     {
+        int64_t bytes = int64_t(sizeof(ZpXmlItem)) + kBlockCost;
+        const int32_t count = attributes.GetCount();
+        for (int32_t i = 0; i < count; ++i)
+            bytes += int64_t(sizeof(ZpAttribute)) + kBlockCost + 8 + textCost(attributes[i]->mValue);
+        Account(1, bytes);
         if (mCurrent == nullptr)
         {
             mCurrent = mRoot;
@@ -324,15 +410,8 @@ bool ZpXMLParser::ProcessText(const ZpString& text)
         return false;
     if (mCurrent == nullptr)
         ZpThrowIo(kZpErrorGeneral, "Text outside of any element.");
-    ZpString value = mCurrent->GetValue();
-    if (value.GetLength() != 0)
-    {
-        value.AppendChar(u' ');
-        value.Append(trimmed);
-        mCurrent->SetValue(value);
-    }
-    else
-        mCurrent->SetValue(trimmed);
+    Account(0, 2 * int64_t(trimmed.GetLength()) + 2);
+    mCurrent->AppendValue(trimmed);
     return false;
 }
 
@@ -392,21 +471,23 @@ private:
     // Writes the start tag; false when the element was complete ("/>").
     bool WriteOpening(const ZpXmlItem* item, int32_t depth)
     {
-        if (item->mName.GetLength() == 0)
+        // A name of characters XML cannot carry is as empty as an empty one.
+        const ZpString name = xmlCharacters(item->mName);
+        if (name.GetLength() == 0)
             ZpThrowIo(kZpErrorGeneral, "XML entity cannot have empty name.");
         const int32_t level = Level(depth);
         if (!mCompact)
             Tabs(level);
         mWriter.Write("<");
-        mWriter.Write(item->mName);
+        mWriter.Write(name);
         const int32_t count = item->mAttributes.GetCount();
         for (int32_t i = 0; i < count; ++i)
         {
             const ZpAttribute* a = item->mAttributes[i];
             mWriter.Write(" ");
-            mWriter.Write(a->mName);
+            mWriter.Write(xmlCharacters(a->mName));
             mWriter.Write("=\"");
-            mWriter.Write(mEntities.Escape(a->mValue));
+            mWriter.Write(mEntities.Escape(xmlCharacters(a->mValue)));
             mWriter.Write("\"");
         }
         if (item->mSubItems.GetCount() == 0 && item->mValue.GetLength() == 0)
@@ -419,13 +500,13 @@ private:
         mWriter.Write(">");
         if (mCompact)
         {
-            mWriter.Write(mEntities.Escape(item->mValue));
+            mWriter.Write(mEntities.Escape(xmlCharacters(item->mValue)));
             return true;
         }
         LineFeed();
         if (item->mValue.GetLength() != 0)
         {
-            const ZpString text = mEntities.Escape(item->mValue);
+            const ZpString text = mEntities.Escape(xmlCharacters(item->mValue));
             const int32_t n = text.GetLength();
             int32_t h = 0;
             for (;;)
@@ -451,7 +532,7 @@ private:
         if (!mCompact)
             Tabs(Level(depth));
         mWriter.Write("</");
-        mWriter.Write(item->mName);
+        mWriter.Write(xmlCharacters(item->mName));
         mWriter.Write(">");
         if (!mCompact || depth <= 1)
             LineFeed();
@@ -467,12 +548,12 @@ private:
 
 // ---------------------------------------------------------------- loading and saving
 
-bool ZpXmlItem::LoadFromStream(ZpStream& stream)
+bool ZpXmlItem::LoadFromStream(ZpStream& stream, const ZpXmlLoadLimits& limits)
 {
     ClearContent();
     ZpTextReader reader(stream, "utf-8", 1024);
     ZpTokenizer tokenizer(reader);
-    ZpXMLParser parser(this);
+    ZpXMLParser parser(this, limits);
     if (!ZpParseMarkup(parser, tokenizer))
         return false;
     // A document cut off inside its elements is a failure, not a shorter document.
@@ -483,21 +564,23 @@ bool ZpXmlItem::LoadFromStream(ZpStream& stream)
     return true;
 }
 
-void ZpXmlItem::LoadFromFile(const ZpString& path)
+void ZpXmlItem::LoadFromFile(const ZpString& path, const ZpXmlLoadLimits& limits)
 {
     ZpStdFileStream file(path, ZpStdFileStream::kRead);
-    LoadFromStream(file);
+    LoadFromStream(file, limits);
 }
 
-void ZpXmlItem::LoadCompressed(ZpStream& stream)
+void ZpXmlItem::LoadCompressed(ZpStream& stream, const ZpXmlLoadLimits& limits)
 {
     const int64_t position = stream.GetPosition();
     bool failed = false;
     ZpException failure(ZpString(), ZpString(), kZpErrorGeneral);
     try
     {
+        // The text never needs more bytes than the tree it may build.
         ZpZLibStream zlib(&stream, false, 100);
-        if (!LoadFromStream(zlib))
+        zlib.SetOutputLimit(std::min(ZpZLibStream::kDefaultOutputLimit, limits.mMaxBytes));
+        if (!LoadFromStream(zlib, limits))
             throw ZpException(ZpString(), ZpString(), kZpErrorGeneral);
         return;
     }
@@ -509,7 +592,7 @@ void ZpXmlItem::LoadCompressed(ZpStream& stream)
     // Not zlib data: the same bytes as plain text. When those hold no markup either, the data was
     // broken compressed data, and its error is the one reported.
     stream.Seek(position, kZpSeekBegin);
-    if (!LoadFromStream(stream) && failed)
+    if (!LoadFromStream(stream, limits) && failed)
         throw failure;
 }
 

@@ -55,8 +55,9 @@ class ZpXMLParser : public ZpMarkupParser
 public:
     static constexpr int32_t kMaxDepth = 1000;
 
-    explicit ZpXMLParser(ZpXmlItem* root)
+    explicit ZpXMLParser(ZpXmlItem* root, const ZpXmlLoadLimits& limits = ZpXmlLoadLimits())
         : mRoot(root)
+        , mLimits(limits)
     {
     }
     bool ProcessElement(const ZpString& name, ZpAttributeList& attributes, int32_t closing) override;
@@ -65,9 +66,15 @@ public:
     bool IsInsideElement() const { return mCurrent != nullptr; }
 
 private:
+    // Counts what the tree keeps and throws beyond the limits.
+    void Account(int32_t nodes, int64_t bytes);
+
     ZpXmlItem* mRoot;
     ZpXmlItem* mCurrent = nullptr;
     int32_t mDepth = 0;
+    ZpXmlLoadLimits mLimits;
+    int32_t mNodes = 0;
+    int64_t mBytes = 0;
 };
 
 } // namespace ZpLibraryInternals

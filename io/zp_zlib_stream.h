@@ -10,8 +10,8 @@ class ZpZLibStream : public ZpStream
 {
 public:
     // Decompression stops with an error beyond this many bytes, so that a small hostile input
-    // cannot expand without bound.
-    static constexpr int64_t kDefaultOutputLimit = int64_t(256) << 20;
+    // cannot expand without bound; a 32-bit host can hold this much, and copies of it.
+    static constexpr int64_t kDefaultOutputLimit = int64_t(64) << 20;
 
     ZpZLibStream(ZpStream* inner, bool compress, int32_t quality);
     ~ZpZLibStream() override;

@@ -8,7 +8,7 @@ PKGS=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   mingw-w64-i686-dev libz-mingw-w64-dev
   wine wine32:i386 xvfb xauth
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
   libfreetype-dev libpng-dev zlib1g-dev libbz2-dev libfftw3-dev libpixman-1-dev
   fonts-dejavu-core fontconfig
   clang libclang-rt-14-dev

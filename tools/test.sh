@@ -53,7 +53,12 @@ fuzz_run() {
 }
 
 bench_build() {
-    build_preset native-release
+    build_preset native-release || return 1
+    # One short run of the benchmarks whose pairs check their results, so that none rots.
+    local b
+    for b in xml string; do
+        ZP_BENCH_SHORT=1 "build/native-release/bench/zp_bench_$b" || return 1
+    done
 }
 
 bench_smoke() {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,6 +194,50 @@ TEST(ZpFormatter, SurvivesEveryAllocationFailure)
                   (void)f.GetText();
               }),
               0);
+}
+
+TEST(ZpFormatter, PatternsUsedAgainFromManyThreadsRenderAlike)
+{
+    // More distinct patterns than the table of parsed patterns holds, each used many times from
+    // several threads at once: every use renders exactly as a first parse does.
+    constexpr int kPatterns = 120;
+    std::vector<std::string> patterns;
+    for (int k = 0; k < kPatterns; ++k)
+        patterns.push_back((k % 2 ? "{1;+.1} / {0x;04} #" : "{0;04} item ") + std::to_string(k) +
+                           (k % 3 ? " {{x}}" : ""));
+    // The same texts through the C library.
+    auto expected = [](int k, int value) {
+        char head[32];
+        if (k % 2)
+            std::snprintf(head, sizeof(head), "+%.1f / %04X #", value / 4.0, unsigned(value));
+        else
+            std::snprintf(head, sizeof(head), "%04d item ", value);
+        std::string out = head;
+        out += std::to_string(k);
+        if (k % 3)
+            out += " {x}";
+        return out;
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 3000; ++i)
+            {
+                const int k = (i * 7 + t) % kPatterns;
+                const int value = 100 + (i % 500);
+                ZpFormatter formatter(ZpString::FromUTF8(patterns[size_t(k)]));
+                formatter.AddInteger(value).AddReal(value / 4.0);
+                if (text(formatter) != expected(k, value))
+                    ++wrong;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+    // The literal form of a pattern reads the same entry as its copies.
+    EXPECT_EQ(text(ZpFormatter(ZpString("{0;04} item 0")).AddInteger(7)), "0007 item 0");
+    EXPECT_EQ(text(ZpFormatter(ZpString::FromUTF8("{0;04} item 0")).AddInteger(8)), "0008 item 0");
 }
 
 TEST(ZpTranslation, NoTableReturnsTheTextShared)

@@ -171,6 +171,13 @@ TEST(ZpEncoding, UTF8DecodeCases)
         {{0x80, 0xBF, 0xF8, 0xFF, 0x41}, u"A"},
         {{0xE2, 0x82}, u""},
         {{0xF4, 0x90, 0x80, 0x80}, u"\ufffd"}, // beyond U+10FFFF: no valid pair exists
+        // Overlong forms are malformed: C0 BC must not read as "<".
+        {{0xC0, 0xBC, 0x41}, u"\u0001A"},
+        {{0xC1, 0xBF}, u"\u0001"},
+        {{0xE0, 0x80, 0xBC}, u"\u0001"},
+        {{0xE0, 0x9F, 0xBF}, u"\u0001"},
+        {{0xF0, 0x8F, 0xBF, 0xBF}, u"\u0001"},
+        {{0xC2, 0x80, 0xE0, 0xA0, 0x80, 0xF0, 0x90, 0x80, 0x80}, u"\u0080\u0800\U00010000"},
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(Std(ZpEncoding::FindCodec("utf-8").Decode(block(bytes))), text);
@@ -182,6 +189,9 @@ TEST(ZpEncoding, UTF8EncodeIsStandardUTF8)
         {u"\U0001F600A", {0xF0, 0x9F, 0x98, 0x80, 0x41}},
         {std::u16string(1, char16_t(0xD800)) + u"A", {0x41}},
         {std::u16string(1, char16_t(0xDC00)) + u"A", {0x41}},
+        // A high surrogate, ASCII, then a low surrogate: both surrogates are lone.
+        {std::u16string(1, char16_t(0xD800)) + u"A" + std::u16string(1, char16_t(0xDC00)), {0x41}},
+        {std::u16string(1, char16_t(0xDBFF)) + u"\n" + std::u16string(1, char16_t(0xDFFF)) + u"\u00e9", {0x0A, 0xC3, 0xA9}},
         // U+10FE41 is an ordinary code point: four bytes, never a raw byte.
         {u"\U0010FE41", {0xF4, 0x8F, 0xB9, 0x81}},
         {u"\u07ff\u0800\uffff", {0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xEF, 0xBF, 0xBF}},

@@ -50,12 +50,23 @@ TEST(ZpHTTPStream, LiteralAddressesAreStrictDottedQuads)
 
 namespace {
 
-// The scripted Python server on 127.0.0.1 (tests/data/io/http_test_server.py).
+// The scripted Python server on 127.0.0.1 (tests/data/io/http_test_server.py). Natively the suite
+// starts it; under Wine a CTest fixture has started it and ZP_HTTP_TEST_PORTS names its ports file.
 class HttpServer : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
+        if (const char* file = std::getenv("ZP_HTTP_TEST_PORTS"))
+        {
+            FILE* ports = fopen(file, "r");
+            if (ports == nullptr || fscanf(ports, "%d %d", &sPort, &sOtherPort) != 2)
+                sPort = 0;
+            if (ports != nullptr)
+                fclose(ports);
+            sExternal = true;
+            return;
+        }
         if (!HavePython())
             return;
         sServer = popen(("python3 '" + DataPath("http_test_server.py") + "'").c_str(), "r");
@@ -64,6 +75,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        // The fixture's server stays for the fixture to stop.
         if (sServer == nullptr)
             return;
         if (sPort != 0)
@@ -83,7 +95,10 @@ protected:
     }
     void SetUp() override
     {
-        if (sPort == 0)
+        // The fixture's server must be there; natively a missing python3 skips.
+        if (sExternal)
+            ASSERT_NE(sPort, 0) << "no ports in " << std::getenv("ZP_HTTP_TEST_PORTS");
+        else if (sPort == 0)
             GTEST_SKIP() << "python3 not available for the local server";
     }
     static std::string body(ZpHTTPStream& http)
@@ -98,11 +113,13 @@ protected:
     static uint16_t port() { return uint16_t(sPort); }
 
     static FILE* sServer;
+    static bool sExternal;
     static int sPort;
     static int sOtherPort;
 };
 
 FILE* HttpServer::sServer = nullptr;
+bool HttpServer::sExternal = false;
 int HttpServer::sPort = 0;
 int HttpServer::sOtherPort = 0;
 

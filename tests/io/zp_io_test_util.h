@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "core/zp_exception.h"
 #include "core/zp_string.h"
@@ -102,6 +105,19 @@ inline std::string RunCommand(const std::string& command)
         pclose(pipe);
     }
     return out;
+#endif
+}
+
+// Runs a command line and returns its exit status (through the shell natively, cmd under Wine).
+inline int RunStatus(const std::string& command)
+{
+#ifdef _WIN32
+    // cmd strips the outer quotes of a line that starts with one.
+    const int status = std::system(("\"" + command + "\"").c_str());
+    return status;
+#else
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "io/zp_hexa_stream.h"
 #include "tests/io/zp_io_test_util.h"
@@ -226,6 +230,135 @@ TEST(ZpSafeFileStream, FailedSaveKeepsThePreviousFile)
                                  ".d/x.txt\" could not be created. Make sure there is no write-protected file already "
                                  "existing.",
                              257));
+}
+
+namespace {
+
+// Document i of the concurrent saves: sizes differ, so that an interleaving of two saves shows.
+std::vector<uint8_t> savedDocument(int i)
+{
+    std::string text = "<doc writer=\"" + std::to_string(i) + "\">";
+    text.append(size_t(3000 + 7000 * i), char('a' + i));
+    text.append("</doc>\n");
+    return Bytes(text);
+}
+
+void saveRepeatedly(const std::string& target, int i, int rounds)
+{
+    const std::vector<uint8_t> bytes = savedDocument(i);
+    for (int round = 0; round < rounds; ++round)
+    {
+        ZpSafeFileStream file(ZpString::FromUTF8(target));
+        file.Write(bytes.data(), int32_t(bytes.size()));
+        file.Commit();
+    }
+}
+
+// The argument "--zp-save-child=TARGET|INDEX" of a child process started by the test below.
+std::string childArgument()
+{
+    for (const std::string& argument : testing::internal::GetArgvs())
+        if (argument.rfind("--zp-save-child=", 0) == 0)
+            return argument.substr(16);
+    return std::string();
+}
+
+bool isWholeDocument(const std::vector<uint8_t>& bytes)
+{
+    return bytes == savedDocument(0) || bytes == savedDocument(1);
+}
+
+} // namespace
+
+// The body of a child process of ConcurrentSavesLeaveOneWholeDocument; skipped when run normally.
+TEST(ZpSafeFileStream, ChildSaver)
+{
+    const std::string argument = childArgument();
+    if (argument.empty())
+        GTEST_SKIP() << "runs as a child process only";
+    const size_t bar = argument.rfind('|');
+    saveRepeatedly(argument.substr(0, bar), std::stoi(argument.substr(bar + 1)), 60);
+}
+
+TEST(ZpSafeFileStream, ConcurrentSavesLeaveOneWholeDocument)
+{
+    const std::string target = TempPath("safe_concurrent.xml");
+    WriteFileBytes(target, savedDocument(0));
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<int> unreadable{0};
+    // A reader sees either document at every moment, never a mixture. (Windows refuses to replace
+    // a file while it is open, so the reader pauses between reads.)
+    std::thread reader([&] {
+        while (!done)
+        {
+            std::ifstream in(target, std::ios::binary);
+            if (!in)
+                ++unreadable;
+            else if (!isWholeDocument(std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                                           std::istreambuf_iterator<char>())))
+                ++torn;
+            in.close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::atomic<int> failures{0};
+    {
+        std::vector<std::thread> savers;
+        for (int i = 0; i < 2; ++i)
+            savers.emplace_back([&, i] {
+                try
+                {
+                    saveRepeatedly(target, i, 100);
+                }
+                catch (const ZpException&)
+                {
+                    ++failures;
+                }
+            });
+        for (std::thread& t : savers)
+            t.join();
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(isWholeDocument(ReadFileBytes(target)));
+
+#ifdef _WIN32
+    // Windows refuses the replacement while another process holds the file open, and a reader
+    // in a tight loop can hold it for longer than a save waits: the processes save unobserved.
+    done = true;
+    reader.join();
+#endif
+    // Two processes: this executable again, each running ChildSaver.
+    const std::string self = testing::internal::GetArgvs()[0];
+    std::vector<int> results(2, -1);
+    {
+        std::vector<std::thread> children;
+        for (int i = 0; i < 2; ++i)
+            children.emplace_back([&, i] {
+                const std::string command = "\"" + self +
+                                            "\" --gtest_filter=ZpSafeFileStream.ChildSaver \"--zp-save-child=" +
+                                            target + "|" + std::to_string(i) + "\"";
+                results[size_t(i)] = RunStatus(command);
+            });
+        for (std::thread& t : children)
+            t.join();
+    }
+#ifndef _WIN32
+    done = true;
+    reader.join();
+#endif
+    EXPECT_EQ(results, (std::vector<int>{0, 0}));
+    EXPECT_EQ(torn, 0);
+#ifndef _WIN32
+    // A rename over the target leaves no moment without a file.
+    EXPECT_EQ(unreadable, 0);
+#endif
+    EXPECT_TRUE(isWholeDocument(ReadFileBytes(target)));
+    // No temporary file is left behind.
+    const std::filesystem::path path(target);
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(path.filename().string() + ".zptmp"), std::string::npos)
+            << entry.path();
 }
 
 TEST(ZpHexaStream, WritesAndReadsDigitPairs)

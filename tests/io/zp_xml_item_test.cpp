@@ -88,6 +88,83 @@ TEST(ZpXmlItem, IteratorsAndSiblingLinks)
     EXPECT_EQ(names, "a a1 a2 b ");
 }
 
+namespace {
+
+// The item's subtree as name[attributes](value){children}, with each item's depth and links checked.
+// Appends only: gcc 12 at -O3 warns falsely (-Wrestrict) on chains of string additions.
+void appendShape(const ZpXmlItem& item, std::string& out)
+{
+    out.append(item.GetName().ToUTF8String());
+    for (int32_t i = 0; i < item.GetAttributeCount(); ++i)
+    {
+        out.append("[");
+        out.append(item.GetAttributeAt(i).mName.ToUTF8String());
+        out.append("=");
+        out.append(item.GetAttributeAt(i).mValue.ToUTF8String());
+        out.append("]");
+    }
+    if (item.GetValue().GetLength() != 0)
+    {
+        out.append("(");
+        out.append(item.GetValue().ToUTF8String());
+        out.append(")");
+    }
+    if (item.GetSubItemCount() == 0)
+        return;
+    out.append("{");
+    for (int32_t i = 0; i < item.GetSubItemCount(); ++i)
+    {
+        const ZpXmlItem* sub = item.GetSubItem(i);
+        EXPECT_EQ(sub->GetParent(), &item);
+        EXPECT_EQ(sub->GetDepth(), item.GetDepth() + 1);
+        EXPECT_EQ(sub->GetPreviousSibling(), i > 0 ? item.GetSubItem(i - 1) : nullptr);
+        if (i > 0)
+            out.append(",");
+        appendShape(*sub, out);
+    }
+    out.append("}");
+}
+
+std::string shape(const ZpXmlItem& item)
+{
+    std::string out;
+    appendShape(item, out);
+    return out;
+}
+
+void buildABC(ZpXmlItem& root)
+{
+    ZpXmlItem* a = root.AddSubItem("a");
+    a->SetAttribute("k", "1");
+    ZpXmlItem* b = a->AddSubItem("b");
+    b->SetValue("vb");
+    b->AddSubItem("c")->SetAttribute("x", "y");
+    a->AddSubItem("d");
+}
+
+} // namespace
+
+TEST(ZpXmlItem, CopyFromOwnDescendantOrAncestor)
+{
+    // From a descendant: the copy is taken before the descendant goes with the old content.
+    ZpXmlItem root("root");
+    buildABC(root);
+    ZpXmlItem* a = root.GetSubItem(0);
+    a->CopyFrom(*a->GetSubItem(0));
+    EXPECT_EQ(shape(root), "root{b(vb){c[x=y]}}");
+    root.CopyFrom(*root.GetSubItem(0)->GetSubItem(0));
+    EXPECT_EQ(shape(root), "c[x=y]");
+
+    // From an ancestor: the item takes the ancestor's content as it was before the copy.
+    ZpXmlItem tree("root");
+    buildABC(tree);
+    ZpXmlItem* b = tree.GetSubItem(0)->GetSubItem(0);
+    b->CopyFrom(tree);
+    EXPECT_EQ(shape(tree), "root{a[k=1]{root{a[k=1]{b(vb){c[x=y]},d}},d}}");
+    EXPECT_EQ(b->GetParent(), tree.GetSubItem(0));
+    EXPECT_EQ(b->GetDepth(), 2);
+}
+
 TEST(ZpXmlItem, BinaryValuesRoundTrip)
 {
     ZpXmlItem item("bin");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <random>
 
 #include "io/zp_encoding.h"
 #include "io/zp_zlib_stream.h"
@@ -181,6 +183,88 @@ TEST(ZpXmlParser, OurDocumentsAreAcceptedByXmllintAndPython)
     }
 }
 
+TEST(ZpXmlParser, EveryWrittenDocumentIsWellFormed)
+{
+    // Random trees whose names and values hold every kind of UTF-16 unit, controls, lone
+    // surrogates and U+FFFE/U+FFFF included, in both layouts and three encodings: xmllint accepts
+    // every document, and our reader gives back the values less what XML cannot carry.
+    if (RunCommand("command -v xmllint").empty())
+        GTEST_SKIP() << "xmllint not available";
+    std::mt19937 random(7);
+    auto unit = [&]() -> std::u16string {
+        switch (random() % 8)
+        {
+        case 0:
+            return std::u16string(1, char16_t(random() % 0x20));
+        case 1:
+            return std::u16string(1, char16_t(0xD800 + random() % 0x800)); // lone surrogate
+        case 2:
+            return std::u16string(1, random() % 2 ? u'\xFFFE' : u'\xFFFF');
+        case 3:
+            return u"\U0001F600";
+        case 4:
+            return std::u16string(1, char16_t(0x7F + random() % 0x80));
+        case 5:
+            return std::u16string(1, char16_t(0x100 + random() % 0xD700));
+        default:
+            return std::u16string(1, char16_t(0x20 + random() % 0x5F));
+        }
+    };
+    auto text = [&](int n) {
+        std::u16string out;
+        for (int i = 0; i < n; ++i)
+            out += unit();
+        return out;
+    };
+    // What an XML reader can give back of a value: the allowed units, without carriage returns
+    // (our UTF-8 reader drops them).
+    auto readable = [](const std::u16string& value) {
+        std::u16string out;
+        for (size_t i = 0; i < value.size(); ++i)
+        {
+            const char16_t c = value[i];
+            const bool high = c >= 0xD800 && c <= 0xDBFF;
+            const bool low = c >= 0xDC00 && c <= 0xDFFF;
+            if ((c < 0x20 && c != 9 && c != 10) || c == 0xFFFE || c == 0xFFFF ||
+                (high && !(i + 1 < value.size() && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF)) ||
+                (low && !(i > 0 && value[i - 1] >= 0xD800 && value[i - 1] <= 0xDBFF)))
+                continue;
+            out += c;
+        }
+        return out;
+    };
+    std::string files;
+    for (int doc = 0; doc < 12; ++doc)
+    {
+        ZpXmlItem root(U16(u"root\u0001"));
+        std::vector<std::u16string> values;
+        for (int i = 0; i < 6; ++i)
+        {
+            ZpXmlItem* item = root.AddSubItem(U16(u"item" + std::u16string(1, char16_t(random() % 0x20))));
+            values.push_back(text(int(random() % 40)));
+            item->SetAttribute("v", U16(values.back()));
+            item->SetValue(U16(text(int(random() % 80))));
+        }
+        const char* encoding = doc % 3 == 0 ? "utf-8" : doc % 3 == 1 ? "utf-16" : "windows-1252";
+        const std::string saved = saveText(root, doc % 2 == 0, encoding);
+        const std::string path = TempPath("wellformed_" + std::to_string(doc) + ".xml");
+        WriteFileBytes(path, Bytes(saved));
+        files += " '" + path + "'";
+        if (doc % 3 != 0)
+            continue;
+        ZpXmlItem loaded;
+        ASSERT_TRUE(loadText(loaded, saved));
+        EXPECT_EQ(Std(loaded.GetName()), u"root");
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(Std(loaded.GetSubItem(i)->GetAttribute("v", "")), readable(values[size_t(i)])) << doc;
+    }
+    EXPECT_EQ(RunCommand("xmllint --noout" + files + " 2>&1; echo $?"), "0\n");
+    // A name of nothing but such characters is an empty name.
+    ZpXmlItem unnamed(U16(u"\u0001\uFFFF"));
+    EXPECT_EQ(Catch([&] { saveText(unnamed, true); }),
+              std::make_pair(std::string("XML entity cannot have empty name."), 0));
+}
+
 TEST(ZpXmlParser, ReadsWhatPythonWrote)
 {
     ZpXmlItem item;
@@ -252,6 +336,8 @@ TEST(ZpXmlParser, MarkupCases)
         {"<?xml version=\"1.0\"?><!DOCTYPE a [x]><!-- c -- d --><a><![CDATA[ <raw> & ]]></a>", "0|a||<raw> &\n"},
         {"<a><b></B></a><after/>trailing", "0|a||\n1|b||\n"},
         {"<a x=\"2\" x=\"1\"/>", "0|a|x=1;x=2|\n"},
+        // An overlong "<" (C0 BC) is a malformed byte pair, not a tag.
+        {"<a>x\xC0\xBC" "b/></a>", "0|a||x b/>\n"},
     };
     for (const Case& c : cases)
     {
@@ -324,6 +410,98 @@ TEST(ZpXmlParser, NestingIsCappedAndDeepTreesAreSafe)
     root->SaveToStream(sink, true, "utf-8");
     EXPECT_GT(sink.GetSize(), 200000 * 7);
     delete root;
+}
+
+TEST(ZpXmlParser, HostileShapesParseInLinearTime)
+{
+    // About 100 kB each, on one line unless said otherwise: each parses (or fails) well under a
+    // second, however the constructs repeat.
+    auto repeat = [](const std::string& piece, size_t bytes) {
+        std::string text;
+        while (text.size() < bytes)
+            text.append(piece);
+        return text;
+    };
+    const size_t n = 100000;
+    struct Case
+    {
+        std::string text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"<a" + repeat(" x=\"1\"", n) + "/>", true},                       // equal-named attributes
+        {"<a" + repeat(" X=1", n) + "/>", true},                             // equal names, unquoted
+        {"<a>" + repeat("<!--c-->", n) + "</a>", true},                     // comments in one word
+        {"<a>" + repeat("<!-- c -->", n) + "</a>", true},                   // comments with blanks
+        {"<a>" + repeat("<![CDATA[x]]>", n) + "</a>", true},                // CDATA sections
+        {"<a>" + repeat("t<b/>", n) + "</a>", true},                        // text between elements
+        {"<a v=\"" + repeat("&amp;&lt;", n) + "\">" + repeat("&gt;", n) + "</a>", true}, // entities
+        {"<a>" + repeat("<!DOCTYPE x>", n) + "</a>", true},                 // declarations
+        {"<a>" + repeat("<b></b>", n) + "</a>", true},                      // siblings
+        {"<a><!--" + repeat("x-", n) + "</a>", false},                     // unterminated comment
+        {"<a><![CDATA[" + repeat("]]", n) + "</a>", false},                // unterminated CDATA
+        {"<a v=\"" + repeat("x", n) + "</a>", false},                      // unterminated value
+        {repeat("<a>", n), false},                                          // too deep
+    };
+    for (const Case& c : cases)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        ZpXmlItem item;
+        bool loaded = false;
+        const auto failure = Catch([&] { loaded = loadText(item, c.text); });
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(loaded && failure.second == -1, c.loads) << c.text.substr(0, 40) << " " << failure.first;
+        EXPECT_LT(elapsed, std::chrono::milliseconds(500)) << c.text.substr(0, 40);
+    }
+    // The equal names keep the later value first, as one by one insertion does.
+    ZpXmlItem item;
+    ASSERT_TRUE(loadText(item, "<a b=1 x=\"1\" a=0 x=\"2\" B=2 x=\"3\"/>"));
+    EXPECT_EQ(flatten(item), "0|a|a=0;B=2;b=1;x=3;x=2;x=1|\n");
+}
+
+TEST(ZpXmlParser, LoadedTreesAreBounded)
+{
+    const std::pair<std::string, int32_t> tooLarge{"Invalid file contents. The document is too large.", 256};
+    auto elements = [](int n) {
+        std::string text = "<r>";
+        for (int i = 0; i < n; ++i)
+            text.append("<a/>");
+        return text + "</r>";
+    };
+    // 2.4 MB of empty elements would build a tree of some 100 MB: the default limits refuse it.
+    ZpXmlItem big;
+    EXPECT_EQ(Catch([&] { loadText(big, elements(600000)); }), tooLarge);
+    EXPECT_LE(big.GetSubItemCount(), ZpXmlLoadLimits().mMaxNodes);
+
+    // Limits by nodes and by bytes, at their boundaries.
+    auto load = [](const std::string& text, const ZpXmlLoadLimits& limits) {
+        return Catch([&] {
+            ZpMemoryStream memory;
+            memory.Write(text.data(), int32_t(text.size()));
+            memory.Seek(0, kZpSeekBegin);
+            ZpXmlItem item;
+            item.LoadFromStream(memory, limits);
+        });
+    };
+    ZpXmlLoadLimits three;
+    three.mMaxNodes = 3;
+    EXPECT_EQ(load(elements(2), three).second, -1);
+    EXPECT_EQ(load(elements(3), three), tooLarge);
+    ZpXmlLoadLimits small;
+    small.mMaxBytes = 20000;
+    EXPECT_EQ(load("<r>" + std::string(5000, 't') + "</r>", small).second, -1);
+    EXPECT_EQ(load("<r>" + std::string(12000, 't') + "</r>", small), tooLarge);
+    EXPECT_EQ(load("<r v=\"" + std::string(12000, 'v') + "\"/>", small), tooLarge);
+
+    // A compressed document inflates no further than the tree could grow.
+    ZpXmlItem wide("r");
+    wide.SetValue(ZpString::FromUTF8(std::string(30000, 'w')));
+    ZpMemoryStream packed;
+    wide.SaveCompressed(packed, "utf-8");
+    packed.Seek(0, kZpSeekBegin);
+    ZpXmlItem inflated;
+    EXPECT_NE(Catch([&] { inflated.LoadCompressed(packed, small); }).second, -1);
+    EXPECT_EQ(inflated.GetValue().GetLength(), 0);
 }
 
 TEST(ZpXmlParser, CompressedDocuments)

@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Scripted HTTP server for the client tests, on 127.0.0.1 only. Prints "PORT1 PORT2" (two listening
 ports; the second stands for another host) and serves until /quit or 120 s without requests.
-/echo* answers with the exact bytes of the request as its body."""
+/echo* answers with the exact bytes of the request as its body.
+
+With --ports-file PATH (the Wine suite's fixture, which starts the server before the tests) the
+line "PORT1 PORT2 PID" goes to that file instead, written whole, and the server waits up to 900 s
+for requests."""
+import os
 import socket
 import sys
 import threading
@@ -96,7 +101,6 @@ def handle(conn, ports):
         elif path == b"/quit":
             reply(conn, b"200 OK", [], b"bye")
             sys.stdout.flush()
-            import os
             os._exit(0)
         else:
             reply(conn, b"500 Unknown", [], b"")
@@ -123,8 +127,16 @@ def main():
     ports = [s.getsockname()[1] for s in socks]
     for s in socks:
         threading.Thread(target=serve, args=(s, ports), daemon=True).start()
-    print("%d %d" % tuple(ports), flush=True)
-    while time.time() - last[0] < 120:
+    idle = 120
+    if len(sys.argv) > 2 and sys.argv[1] == "--ports-file":
+        idle = 900
+        partial = sys.argv[2] + ".part"
+        with open(partial, "w") as f:
+            f.write("%d %d %d\n" % (ports[0], ports[1], os.getpid()))
+        os.replace(partial, sys.argv[2])
+    else:
+        print("%d %d" % tuple(ports), flush=True)
+    while time.time() - last[0] < idle:
         time.sleep(0.5)
 
 
