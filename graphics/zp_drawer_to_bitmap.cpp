@@ -20,10 +20,11 @@ ZpBitmap* drawable(ZpBitmap* target)
     return target && !target->IsEmpty() && !target->IsPalette() && target->GetPixels() ? target : nullptr;
 }
 
-// A 32-bit source that can be read, after PrepareBitmap.
-bool readable(ZpBitmap& source)
+// A 32-bit source whose pixels the raster routines read directly. No premultiplied copy is made
+// for it: nothing here reads one, and a system bitmap is a handle quota shared with the host.
+bool readable(const ZpBitmap& source)
 {
-    return !source.IsPalette() && source.GetPixels() && ZpDrawerToZpBitmap::PrepareBitmap(source);
+    return !source.IsEmpty() && !source.IsPalette() && source.GetPixels();
 }
 
 } // namespace

@@ -199,15 +199,45 @@ TEST(ZpDrawerToZpBitmap, EmptyAndPaletteSourcesDrawNothing)
     EXPECT_EQ(none.GetWidth(), 0);
 }
 
-TEST(ZpDrawerToZpBitmap, PreparedSourcesKeepTheirCopyUntilUpdated)
+TEST(ZpDrawerToZpBitmap, BlitsMakeNoSystemCopyOfTheirSource)
 {
-    ZpBitmap source = pattern(4, 4);
-    ZpBitmap target = filled(8, 8, kBlack);
+    // Every blit reads the source's own pixels: none makes a premultiplied system copy, so none
+    // takes a system handle, and none depends on one being available.
+    ZpBitmap source = pattern(6, 5);
+    const auto blitAll = [&](ZpDrawer& d) {
+        for (int32_t op = 1; op <= 16; ++op)
+        {
+            d.PatBlt(ZpRect(0, 0, 10, 10), source, ZpRect(0, 0, 3, 3), 200, ZpColorOp(op));
+            d.BitBlt(ZpRect(2, 3, 12, 12), source, 1, 0, 150, ZpColorOp(op));
+            d.StretchBlt(ZpRect(0, 0, 15, 11), source, ZpRect(0, 0, 5, 4), 255, ZpColorOp(op));
+            d.StretchBltH(ZpRect(4, 0, 20, 14), source, ZpRect(0, 0, 5, 2), 99, ZpColorOp(op));
+            d.StretchBltV(ZpRect(0, 4, 17, 17), source, ZpRect(0, 0, 2, 4), 255, ZpColorOp(op));
+        }
+    };
+    ZpBitmap expected = pattern(24, 18);
+    {
+        ZpDrawerToZpBitmap d(&expected);
+        const int32_t handles = ZpGetGDIObjectCount();
+        blitAll(d);
+        EXPECT_EQ(source.GetPremultipliedCopy(), nullptr);
+        EXPECT_EQ(ZpGetGDIObjectCount(), handles);
+    }
+    // The same blits with every allocation (system bitmaps included) refused draw the same pixels.
+    ZpDrawerToZpBitmap::UpdateBitmap(source);
+    ZpBitmap target = pattern(24, 18);
     ZpDrawerToZpBitmap d(&target);
-    d.BitBlt(ZpRect(0, 0, 3, 3), source, 0, 0, 255, ZpColorOp::Alphablend);
+    {
+        ZpCountingHooks hooks;
+        hooks.FailAt(1);
+        blitAll(d);
+    }
+    EXPECT_EQ(FirstDifference(ToRGBA(target), ToRGBA(expected), 24), "");
+
+    // A copy made on request stays until the pixels are declared changed.
+    ASSERT_TRUE(ZpDrawerToZpBitmap::PrepareBitmap(source));
     ZpSysBitmap* copy = source.GetPremultipliedCopy();
     ASSERT_NE(copy, nullptr);
-    d.StretchBlt(ZpRect(0, 0, 7, 7), source, ZpRect(0, 0, 3, 3), 255, ZpColorOp::Alphablend);
+    EXPECT_TRUE(ZpDrawerToZpBitmap::PrepareBitmap(source));
     EXPECT_EQ(source.GetPremultipliedCopy(), copy);
     ZpDrawerToZpBitmap::UpdateBitmap(source);
     EXPECT_EQ(source.GetPremultipliedCopy(), nullptr);
