@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 
 using namespace zp_image_test;
 
@@ -130,6 +131,34 @@ TEST(ZpDrawerToZpBitmap, GradientFactors)
                             ZpColorOp::Copy);
     for (int32_t i = 0; i < 256; ++i)
         ASSERT_EQ(tall.GetPixel(0, i).b, uint8_t((255 * i) >> 8));
+}
+
+TEST(ZpDrawerToZpBitmap, GradientsReachingFarOutsideDrawOnlyTheirVisibleLines)
+{
+    // 2^32 lines, of which the clip shows a few: drawn at once, each with its own factor.
+    const ZpColor c1(0, 0, 0, 255), c2(255, 255, 255, 255);
+    for (int32_t direction : {1, 2})
+    {
+        ZpBitmap target = filled(8, 6, ZpColor(0, 0, 0, 0));
+        ZpDrawerToZpBitmap d(&target);
+        d.SetClipRect(ZpRect(1, 1, 6, 4));
+        const auto start = std::chrono::steady_clock::now();
+        const ZpRect r = direction == 1 ? ZpRect(INT32_MIN, 0, INT32_MAX, 5) : ZpRect(0, -2147483000, 7, INT32_MAX);
+        d.FillRectangleGradient(r, c1, c2, direction, ZpColorOp::Copy);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        const int64_t n = (direction == 1 ? r.GetWidth() : r.GetHeight()) - 1;
+        target.ResetClip();
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+            {
+                const int64_t i = direction == 1 ? int64_t(x) - r.left : int64_t(y) - r.top;
+                const uint32_t t = uint32_t(255 * i / n);
+                const uint8_t v = uint8_t((255 * t) >> 8);
+                const bool inside = x >= 1 && x <= 6 && y >= 1 && y <= 4;
+                ASSERT_EQ(target.GetPixel(x, y), inside ? ZpColor(v, v, v, 254) : ZpColor(0, 0, 0, 0))
+                    << direction << ": " << x << "," << y;
+            }
+    }
 }
 
 TEST(ZpDrawerToZpBitmap, PixelsOutsideTheClipReadAsBlack)
