@@ -469,24 +469,22 @@ ZpGlyph* ZpFont::GetGlyph(uint16_t character)
 
 // ---------------------------------------------------------------- installed fonts
 
-void ZpFont::SetSystemFontFolder(const ZpString& folder)
-{
-    fontModule().folderOverride = folder;
-}
+namespace {
 
-void ZpFont::ReScanSystemFonts()
+// Lists the faces below the fonts folder into a new list that replaces the module's, so that a
+// scan after the first does not list every face twice.
+void scanSystemFonts(FontModule& module)
 {
-    FontModule& module = fontModule();
+    module.scanned = true;
+    std::vector<ZpFontDescriptor*> installed;
     try
     {
         FT_Library library = freeTypeLibrary();
-        if (!library)
-            return;
         const ZpString folder = module.folderOverride.IsEmpty() ? ZpGetFontsFolder() : module.folderOverride;
-        if (folder.IsEmpty())
-            return;
         std::vector<ZpString> files;
-        listFiles(folder, files);
+        if (library && !folder.IsEmpty())
+            listFiles(folder, files);
+        installed.reserve(files.size());
         for (const ZpString& file : files)
         {
             const std::string native = ZpFontPathForFreeType(file);
@@ -510,7 +508,7 @@ void ZpFont::ReScanSystemFonts()
                 descriptor->ReadFaceInfo(face);
                 FT_Done_Face(face);
                 face = nullptr;
-                module.installed.push_back(descriptor);
+                installed.push_back(descriptor);
             }
             catch (...)
             {
@@ -528,23 +526,38 @@ void ZpFont::ReScanSystemFonts()
     {
         ZpReportUnexpectedException("ZpFont::ReScanSystemFonts");
     }
-    std::stable_sort(module.installed.begin(), module.installed.end(), installedBefore);
+    std::stable_sort(installed.begin(), installed.end(), installedBefore);
+    installed.swap(module.installed);
+    for (ZpFontDescriptor* d : installed)
+        delete d;
+}
+
+} // namespace
+
+void ZpFont::SetSystemFontFolder(const ZpString& folder)
+{
+    fontModule().folderOverride = folder;
+}
+
+void ZpFont::ReScanSystemFonts()
+{
+    scanSystemFonts(fontModule());
 }
 
 const std::vector<ZpFontDescriptor*>& ZpFont::GetInstalledFonts()
 {
     FontModule& module = fontModule();
     if (!module.scanned)
-    {
-        module.scanned = true;
-        ReScanSystemFonts();
-    }
+        scanSystemFonts(module);
     return module.installed;
 }
 
 ZpFontDescriptor* ZpFont::FindSystemFont(const ZpString& name, bool bold, bool italic, bool anyStyle)
 {
-    const std::vector<ZpFontDescriptor*>& list = GetInstalledFonts();
+    FontModule& module = fontModule();
+    if (!module.scanned)
+        scanSystemFonts(module);
+    const std::vector<ZpFontDescriptor*>& list = module.installed;
     // Bisection for any face of the family, then back to the family's first face.
     int64_t lo = 0, hi = int64_t(list.size()) - 1, found = -1;
     while (lo <= hi)

@@ -94,8 +94,9 @@ public:
     static ZpFontDescriptor* FindSystemFont(const ZpString& name, bool bold, bool italic, bool anyStyle);
     // Lists every font file below the fonts folder (the system's, or the one set below), sorted by
     // family, faces of one family by style flags (regular, italic, bold, bold italic), then path.
+    // The new list replaces the previous one, whose descriptors are deleted.
     static void ReScanSystemFonts();
-    // Scans once, then returns the installed-font list.
+    // Scans once, then returns the installed-font list (valid until the next scan).
     static const std::vector<ZpFontDescriptor*>& GetInstalledFonts();
     // The folder scanned in place of the system's fonts folder (tests; empty: the system's). Takes
     // effect on the next scan.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace zp_image_test;
@@ -411,6 +412,21 @@ TEST_F(FontTest, AGlyphWithoutMemoryIsNotCachedAsBlank)
         font.ClearCache();
     }
     EXPECT_EQ(failures, 0);
+}
+
+TEST_F(FontTest, ARescanReplacesTheInstalledList)
+{
+    ZpFont::ReScanSystemFonts();
+    const size_t count = ZpFont::GetInstalledFonts().size();
+    EXPECT_EQ(count, 22u);
+    ZpFont::ReScanSystemFonts();
+    ZpFont::ReScanSystemFonts();
+    const std::vector<ZpFontDescriptor*>& installed = ZpFont::GetInstalledFonts();
+    EXPECT_EQ(installed.size(), count);
+    std::set<std::string> paths;
+    for (const ZpFontDescriptor* d : installed)
+        EXPECT_TRUE(paths.insert(d->GetFilePath().ToUTF8String()).second) << "listed twice: " << fileOf(d);
+    EXPECT_EQ(fileOf(ZpFont::FindSystemFont(ZpString("DejaVu Serif"), true, false, false)), "DejaVuSerif-Bold.ttf");
 }
 
 TEST_F(FontTest, AFontThatOutlivesTheModuleClosesItsFaceSafely)
