@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -23,14 +24,21 @@ constexpr int32_t kMaxGlyphSide = 4096;
 // Sizes beyond this (in points or pixels) are refused before their 26.6 conversion can overflow.
 constexpr double kMaxFontSize = 10000.0;
 
-// Faces open in fonts. A plain integer: fonts destroyed during static destruction may still count
-// down after the module object below is gone.
+// FreeType's library-wide state is shared by every thread: creating and destroying the library,
+// opening and closing faces (FT_New_Face, FT_Done_Face), and with them the installed-font list and
+// the open-face count, run under this lock. A face belongs to one font, which one thread uses at a
+// time, so sizing and rendering run unlocked, as FreeType allows. Constant-initialised, so that
+// fonts destroyed during static destruction can still take it.
+constinit std::mutex sFreeTypeLock;
+
+// Faces open in fonts (under sFreeTypeLock). A plain integer: fonts destroyed during static
+// destruction may still count down after the module object below is gone.
 int32_t sOpenFaces = 0;
 
-// Set when an allocation FreeType asked for failed; cleared by each FreeTypeCall. FreeType may
-// carry on without an optional table it could not load, so a call that succeeded can still have
-// lost memory: such a result is not trusted either.
-bool sAllocationFailed = false;
+// Set when an allocation FreeType asked for on this thread failed; cleared by each FreeTypeCall.
+// FreeType may carry on without an optional table it could not load, so a call that succeeded can
+// still have lost memory: such a result is not trusted either.
+thread_local bool sAllocationFailed = false;
 
 // FreeType's memory comes from the allocator hooks. The hooks throw on failure; FreeType is C and
 // expects a null pointer instead, so nothing may be thrown through it.
@@ -112,7 +120,7 @@ FontModule& fontModule()
 
 // The library with every default module, or null when FreeType cannot be set up. Running out of
 // memory throws "Out of memory." and leaves nothing behind, so that a later call tries again: a
-// library missing a driver would refuse its fonts for the rest of the process.
+// library missing a driver would refuse its fonts for the rest of the process. Under sFreeTypeLock.
 FT_Library freeTypeLibrary()
 {
     FontModule& module = fontModule();
@@ -302,6 +310,7 @@ void ZpFont::Unload()
     ClearCache();
     if (mFace)
     {
+        std::lock_guard<std::mutex> guard(sFreeTypeLock);
         FT_Done_Face(mFace);
         mFace = nullptr;
         --sOpenFaces;
@@ -315,36 +324,44 @@ void ZpFont::Unload()
 
 void ZpFont::Find(const ZpString& name, bool bold, bool italic, bool anyStyle)
 {
-    const ZpFontDescriptor* descriptor = FindSystemFont(name, bold, italic, anyStyle);
-    LoadFile(*descriptor);
+    // The path is taken under the lock: a scan on another thread may replace the descriptor.
+    ZpFontDescriptor descriptor;
+    {
+        std::lock_guard<std::mutex> guard(sFreeTypeLock);
+        descriptor.SetFilePath(FindInstalled(name, bold, italic, anyStyle)->GetFilePath());
+    }
+    LoadFile(descriptor);
     SetStyleTransform(bold, italic);
 }
 
 void ZpFont::OpenFace(const char* path, const void* data, int32_t size)
 {
     Unload();
-    FT_Library library = freeTypeLibrary();
-    if (!library)
-        throwFontFormat(FT_Err_Invalid_Library_Handle);
-    FT_Face face = nullptr;
-    FT_Error error;
-    FreeTypeCall call;
-    if (path)
-        error = FT_New_Face(library, path, 0, &face);
-    else if (!data || size <= 0)
-        error = FT_Err_Invalid_Stream_Operation;
-    else
-        error = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), FT_Long(size), 0, &face);
-    if (error != 0 || !face || call.Failed(error))
     {
-        if (face)
-            FT_Done_Face(face);
-        if (call.Failed(error))
-            ZpThrowOutOfMemory();
-        throwFontFormat(error != 0 ? error : FT_Err_Invalid_File_Format);
+        std::lock_guard<std::mutex> guard(sFreeTypeLock);
+        FT_Library library = freeTypeLibrary();
+        if (!library)
+            throwFontFormat(FT_Err_Invalid_Library_Handle);
+        FT_Face face = nullptr;
+        FT_Error error;
+        FreeTypeCall call;
+        if (path)
+            error = FT_New_Face(library, path, 0, &face);
+        else if (!data || size <= 0)
+            error = FT_Err_Invalid_Stream_Operation;
+        else
+            error = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), FT_Long(size), 0, &face);
+        if (error != 0 || !face || call.Failed(error))
+        {
+            if (face)
+                FT_Done_Face(face);
+            if (call.Failed(error))
+                ZpThrowOutOfMemory();
+            throwFontFormat(error != 0 ? error : FT_Err_Invalid_File_Format);
+        }
+        mFace = face;
+        ++sOpenFaces;
     }
-    mFace = face;
-    ++sOpenFaces;
     ReadFaceInfo(mFace);
     mAscent = mDescent = mLineHeight = 0;
 }
@@ -472,7 +489,7 @@ ZpGlyph* ZpFont::GetGlyph(uint16_t character)
 namespace {
 
 // Lists the faces below the fonts folder into a new list that replaces the module's, so that a
-// scan after the first does not list every face twice.
+// scan after the first does not list every face twice. Under sFreeTypeLock.
 void scanSystemFonts(FontModule& module)
 {
     module.scanned = true;
@@ -536,16 +553,19 @@ void scanSystemFonts(FontModule& module)
 
 void ZpFont::SetSystemFontFolder(const ZpString& folder)
 {
+    std::lock_guard<std::mutex> guard(sFreeTypeLock);
     fontModule().folderOverride = folder;
 }
 
 void ZpFont::ReScanSystemFonts()
 {
+    std::lock_guard<std::mutex> guard(sFreeTypeLock);
     scanSystemFonts(fontModule());
 }
 
 const std::vector<ZpFontDescriptor*>& ZpFont::GetInstalledFonts()
 {
+    std::lock_guard<std::mutex> guard(sFreeTypeLock);
     FontModule& module = fontModule();
     if (!module.scanned)
         scanSystemFonts(module);
@@ -553,6 +573,12 @@ const std::vector<ZpFontDescriptor*>& ZpFont::GetInstalledFonts()
 }
 
 ZpFontDescriptor* ZpFont::FindSystemFont(const ZpString& name, bool bold, bool italic, bool anyStyle)
+{
+    std::lock_guard<std::mutex> guard(sFreeTypeLock);
+    return FindInstalled(name, bold, italic, anyStyle);
+}
+
+ZpFontDescriptor* ZpFont::FindInstalled(const ZpString& name, bool bold, bool italic, bool anyStyle)
 {
     FontModule& module = fontModule();
     if (!module.scanned)
