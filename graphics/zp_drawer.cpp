@@ -164,17 +164,19 @@ void ZpDrawer::StretchBltBorders(const ZpRect& rect, ZpBitmap& source, const ZpR
     if (source.IsEmpty() || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
         return;
     // Scaled down keeping the aspect ratio, never enlarged; full width or height where asked.
+    // Extents reach 2^32, so their products are taken unsigned (below 2^64).
     int64_t w = sw, h = sh;
     if (w > dw || h > dh)
     {
-        if (w * dh > h * dw)
+        const uint64_t uw = uint64_t(w), uh = uint64_t(h), udw = uint64_t(dw), udh = uint64_t(dh);
+        if (uw * udh > uh * udw)
         {
-            h = std::max<int64_t>(1, h * dw / w);
+            h = std::max<int64_t>(1, int64_t(uh * udw / uw));
             w = dw;
         }
         else
         {
-            w = std::max<int64_t>(1, w * dh / h);
+            w = std::max<int64_t>(1, int64_t(uw * udh / uh));
             h = dh;
         }
     }

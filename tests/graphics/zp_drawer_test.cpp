@@ -331,6 +331,16 @@ TEST(ZpDrawerToZpBitmap, FittedBlitsKeepTheAspectRatio)
     EXPECT_EQ(target.GetPixel(7, 8).g, 255);
     EXPECT_EQ(target.GetPixel(6, 9).g, 0);
     EXPECT_EQ(target.GetPixel(9, 7).g, 0);
+    // Extents of 2^32 on both sides: the aspect comparison multiplies them past 63 bits. The
+    // fitted rectangle still covers the clip, and nothing outside it is drawn.
+    target.Fill(kBlack);
+    d.SetClipRect(ZpRect(2, 2, 7, 7));
+    d.StretchBltBorders(ZpRect(INT32_MIN + 1, INT32_MIN + 2, INT32_MAX, INT32_MAX), small,
+                        ZpRect(INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX), 0, 255, ZpColorOp::Copy);
+    target.ResetClip();
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            ASSERT_EQ(target.GetPixel(x, y).g > 200, x >= 2 && x <= 7 && y >= 2 && y <= 7) << x << "," << y;
 }
 
 TEST(ZpDrawerToZpBitmap, PensBelongToTheBitmap)
