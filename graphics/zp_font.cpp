@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -27,11 +28,16 @@ constexpr double kMaxFontSize = 10000.0;
 // FreeType's library-wide state is shared by every thread: creating and destroying the library,
 // opening and closing faces (FT_New_Face, FT_Done_Face), and with them the installed-font list and
 // the open-face count, run under this lock. A face belongs to one font, which one thread uses at a
-// time, so sizing and rendering run unlocked, as FreeType allows. Constant-initialised, so that
-// fonts destroyed during static destruction can still take it.
-constinit std::mutex sFreeTypeLock;
+// time, so sizing and rendering run unlocked, as FreeType allows. Built on first use and never
+// destroyed, so that fonts destroyed during static destruction can still take it.
+std::mutex& freeTypeLock()
+{
+    alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+    static std::mutex* lock = new (storage) std::mutex();
+    return *lock;
+}
 
-// Faces open in fonts (under sFreeTypeLock). A plain integer: fonts destroyed during static
+// Faces open in fonts (under freeTypeLock()). A plain integer: fonts destroyed during static
 // destruction may still count down after the module object below is gone.
 int32_t sOpenFaces = 0;
 
@@ -120,7 +126,7 @@ FontModule& fontModule()
 
 // The library with every default module, or null when FreeType cannot be set up. Running out of
 // memory throws "Out of memory." and leaves nothing behind, so that a later call tries again: a
-// library missing a driver would refuse its fonts for the rest of the process. Under sFreeTypeLock.
+// library missing a driver would refuse its fonts for the rest of the process. Under freeTypeLock().
 FT_Library freeTypeLibrary()
 {
     FontModule& module = fontModule();
@@ -310,7 +316,7 @@ void ZpFont::Unload()
     ClearCache();
     if (mFace)
     {
-        std::lock_guard<std::mutex> guard(sFreeTypeLock);
+        std::lock_guard<std::mutex> guard(freeTypeLock());
         FT_Done_Face(mFace);
         mFace = nullptr;
         --sOpenFaces;
@@ -327,7 +333,7 @@ void ZpFont::Find(const ZpString& name, bool bold, bool italic, bool anyStyle)
     // The path is taken under the lock: a scan on another thread may replace the descriptor.
     ZpFontDescriptor descriptor;
     {
-        std::lock_guard<std::mutex> guard(sFreeTypeLock);
+        std::lock_guard<std::mutex> guard(freeTypeLock());
         descriptor.SetFilePath(FindInstalled(name, bold, italic, anyStyle)->GetFilePath());
     }
     LoadFile(descriptor);
@@ -338,7 +344,7 @@ void ZpFont::OpenFace(const char* path, const void* data, int32_t size)
 {
     Unload();
     {
-        std::lock_guard<std::mutex> guard(sFreeTypeLock);
+        std::lock_guard<std::mutex> guard(freeTypeLock());
         FT_Library library = freeTypeLibrary();
         if (!library)
             throwFontFormat(FT_Err_Invalid_Library_Handle);
@@ -489,7 +495,7 @@ ZpGlyph* ZpFont::GetGlyph(uint16_t character)
 namespace {
 
 // Lists the faces below the fonts folder into a new list that replaces the module's, so that a
-// scan after the first does not list every face twice. Under sFreeTypeLock.
+// scan after the first does not list every face twice. Under freeTypeLock().
 void scanSystemFonts(FontModule& module)
 {
     module.scanned = true;
@@ -553,19 +559,19 @@ void scanSystemFonts(FontModule& module)
 
 void ZpFont::SetSystemFontFolder(const ZpString& folder)
 {
-    std::lock_guard<std::mutex> guard(sFreeTypeLock);
+    std::lock_guard<std::mutex> guard(freeTypeLock());
     fontModule().folderOverride = folder;
 }
 
 void ZpFont::ReScanSystemFonts()
 {
-    std::lock_guard<std::mutex> guard(sFreeTypeLock);
+    std::lock_guard<std::mutex> guard(freeTypeLock());
     scanSystemFonts(fontModule());
 }
 
 const std::vector<ZpFontDescriptor*>& ZpFont::GetInstalledFonts()
 {
-    std::lock_guard<std::mutex> guard(sFreeTypeLock);
+    std::lock_guard<std::mutex> guard(freeTypeLock());
     FontModule& module = fontModule();
     if (!module.scanned)
         scanSystemFonts(module);
@@ -574,7 +580,7 @@ const std::vector<ZpFontDescriptor*>& ZpFont::GetInstalledFonts()
 
 ZpFontDescriptor* ZpFont::FindSystemFont(const ZpString& name, bool bold, bool italic, bool anyStyle)
 {
-    std::lock_guard<std::mutex> guard(sFreeTypeLock);
+    std::lock_guard<std::mutex> guard(freeTypeLock());
     return FindInstalled(name, bold, italic, anyStyle);
 }
 
