@@ -164,6 +164,10 @@ bool ZpClipSegment(const ZpRectD& rect, ZpPointF& p, ZpPointF& q)
             q.y = rect.bottom;
         }
     }
+    // The cuts of a nearly vertical segment can leave q a rounding step left of p; the walk runs
+    // from p to the right and needs p.x <= q.x to end.
+    if (q.x < p.x)
+        q.x = p.x;
     return true;
 }
 

@@ -223,6 +223,9 @@ TEST(ZpRasterPreciseLine, HugeFiniteEndPointsClipToTheLineInside)
         EXPECT_NEAR(q.x, c.cq.x, 1e-5);
         EXPECT_NEAR(q.y, c.cq.y, 1e-5);
     }
+    // Cut at the top, this nearly vertical segment ended a rounding step left of its start; the
+    // walk then ran leftwards without end. It touches the clip in one point.
+    EXPECT_EQ(precise(0, 0, 2.7513652036870776e-135, -1545266944.0039062), (std::vector<Paint>{{0, 0, 255}}));
     // Lines that pass the bitmap draw nothing, far or not.
     EXPECT_TRUE(precise(-big, -big, big, -big / 2).empty());
     EXPECT_TRUE(precise(-big, 60, big, 60).empty());
