@@ -408,6 +408,53 @@ TEST(ZpDrawer, ViewsMoveCoordinatesByTheirOrigin)
     EXPECT_EQ(view.GetPixel(ZpPoint{1, 1}), ZpColor(1, 2, 3, 4));
 }
 
+TEST(ZpDrawer, ViewsKeepCoordinatesNearTheEndsOfTheRangeDefined)
+{
+    const ZpColor white(255, 255, 255, 255);
+    ZpBitmap target = filled(16, 12, kBlack);
+    ZpDrawerToZpBitmap inner(&target);
+    // Moved past the end of the range, a rectangle is cut there instead of wrapping round onto
+    // the bitmap; one that lands on the bitmap is drawn where it lands.
+    ZpDrawer nearEnd(&inner, INT32_MAX - 4, INT32_MAX - 4);
+    nearEnd.FillRectangle(ZpRect(0, 0, 10, 10), white, ZpColorOp::Copy);
+    nearEnd.FillCircle(9, 9, 3, white, ZpColorOp::Copy);
+    nearEnd.SetPixel(ZpPoint{10, 10}, white);
+    EXPECT_EQ(nearEnd.GetClipRect().right, int32_t(15 - int64_t(INT32_MAX - 4)));
+    EXPECT_EQ(FirstDifference(ToRGBA(target), ToRGBA(filled(16, 12, kBlack)), 16), "");
+    ZpDrawer fromStart(&inner, INT32_MIN + 5, 0);
+    fromStart.FillRectangle(ZpRect(INT32_MAX - 3, 1, INT32_MAX, 2), white, ZpColorOp::Copy);
+    for (int32_t x = 0; x < 16; ++x)
+        EXPECT_EQ(target.GetPixel(x, 1), x >= 1 && x <= 4 ? white : kBlack) << x;
+    // Tiles and bands over a rectangle 2^32 wide: only those crossing the clip are walked, in the
+    // phase of the rectangle's corner.
+    ZpBitmap source = pattern(3, 2);
+    ZpDrawer view(&inner, 0, 0);
+    const auto start = std::chrono::steady_clock::now();
+    view.PatBlt(ZpRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), source, ZpRect(0, 0, 2, 1), 255, ZpColorOp::Copy);
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            ASSERT_EQ(target.GetPixel(x, y), source.GetPixel(int32_t((int64_t(x) - INT32_MIN) % 3),
+                                                             int32_t((int64_t(y) - INT32_MIN) % 2)))
+                << x << "," << y;
+    view.StretchBltH(ZpRect(0, INT32_MIN, 15, INT32_MAX), source, ZpRect(0, 0, 2, 1), 255, ZpColorOp::Copy);
+    view.StretchBltV(ZpRect(INT32_MIN, 0, INT32_MAX, 11), source, ZpRect(0, 0, 2, 1), 255, ZpColorOp::Copy);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // Nine parts whose corner sizes pass the ends of the range stay inside the clip.
+    target.Fill(kBlack);
+    inner.SetClipRect(ZpRect(2, 2, 13, 9));
+    view.DrawNinePart(ZpRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), source, ZpRect(0, 0, 2, 1), INT32_MAX,
+                      INT32_MAX, 0, 3, 1, 255, ZpColorOp::Copy);
+    view.DrawNinePart(ZpRect(-5, -5, 20, 20), source, ZpRect(INT32_MIN, 0, INT32_MAX, 1), 7, INT32_MAX, 2, 1, 3, 255,
+                      ZpColorOp::Copy);
+    target.ResetClip();
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+        {
+            const bool outside = x < 2 || x > 13 || y < 2 || y > 9;
+            ASSERT_TRUE(!outside || target.GetPixel(x, y) == kBlack) << x << "," << y;
+        }
+}
+
 TEST(ZpDrawer, NinePartKeepsCornersAndFillsTheRest)
 {
     // A 6 x 6 source: corners of 2 x 2 in four colours, edges and centre in others.
