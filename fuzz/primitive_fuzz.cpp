@@ -5,6 +5,8 @@
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_drawer_to_bitmap.h"
 
+#include "core/zp_exception.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -117,6 +119,57 @@ void makeMask(ZpAlphaMask& mask, Reader& in)
         mask.BuildRuns();
 }
 
+// The drawer's helpers built on the primitives, and changes of the source.
+void helpers(ZpDrawer& d, ZpBitmap& source, Reader& in)
+{
+    switch (in.Byte() % 5)
+    {
+    case 0:
+    {
+        const ZpRect r = in.Rect();
+        const ZpColor a = in.Color(), b = in.Color();
+        d.FillRectangleMirroredGradient(r, a, b, in.Byte() % 3, in.Op());
+        break;
+    }
+    case 1:
+    {
+        const ZpRect r = in.Rect();
+        const ZpRect s = in.Rect();
+        const int32_t mode = in.Byte() % 5;
+        try
+        {
+            d.DrawByFillMode(r, source, s, mode, in.Byte(), in.Op());
+        }
+        catch (const ZpException&)
+        {
+            // Mode 4 is refused.
+        }
+        break;
+    }
+    case 2:
+    {
+        const ZpRect r = in.Rect();
+        const ZpRect s = in.Rect();
+        const int32_t cw = in.Coordinate(), ch = in.Coordinate();
+        const int32_t m0 = in.Byte() % 4, m1 = in.Byte() % 4, m2 = in.Byte() % 4;
+        d.DrawNinePart(r, source, s, cw, ch, m0, m1, m2, in.Byte(), in.Op());
+        break;
+    }
+    case 3:
+    {
+        const int32_t a = in.Coordinate(), b = in.Coordinate(), c = in.Coordinate();
+        if (in.Byte() & 1)
+            d.DrawHorizontalLine(a, b, c, in.Color(), in.Op());
+        else
+            d.DrawVerticalLine(a, b, c, in.Color(), in.Op());
+        break;
+    }
+    default:
+        ZpDrawerToZpBitmap::UpdateBitmap(source);
+        break;
+    }
+}
+
 void run(Reader& in)
 {
     ZpBitmap target(ZpSize{1 + in.Byte() % 48, 1 + in.Byte() % 48}, (in.Byte() & 1) != 0);
@@ -125,7 +178,13 @@ void run(Reader& in)
     makeSource(source, in);
     ZpAlphaMask mask;
     makeMask(mask, in);
-    ZpDrawerToZpBitmap d(&target, (in.Byte() & 1) != 0);
+    ZpDrawerToZpBitmap bitmapDrawer(&target, (in.Byte() & 1) != 0);
+    // The bitmap's drawer itself, or an offset view onto it as controls draw through.
+    const uint8_t view = in.Byte();
+    const int32_t originX = (view & 2) ? in.Coordinate() : int32_t(int8_t(in.Byte()));
+    const int32_t originY = (view & 2) ? in.Coordinate() : int32_t(int8_t(in.Byte()));
+    ZpDrawer offsetView(&bitmapDrawer, originX, originY);
+    ZpDrawer& d = (view & 1) ? offsetView : static_cast<ZpDrawer&>(bitmapDrawer);
     std::vector<ZpPoint> points;
     for (int step = 0; step < 64 && !in.AtEnd(); ++step)
     {
@@ -268,7 +327,7 @@ void run(Reader& in)
             break;
         }
         default:
-            ZpDrawerToZpBitmap::UpdateBitmap(source);
+            helpers(d, source, in);
             break;
         }
     }
