@@ -104,11 +104,13 @@ void pair(benchmark::State& state, Ours&& ours, Reference&& reference, int toler
     ZpBench::TimePair(state, ours, reference);
 }
 
-void FillCopyVsPixmanSrc(benchmark::State& state)
+// A rectangle fill of the whole bitmap against pixman's fill of the same rectangle.
+template <ZpColorOp kOp>
+void fillVsPixman(benchmark::State& state, ZpColor color, pixman_op_t pixmanOp, pixman_color_t pixmanColor,
+                  int tolerance)
 {
     Images& im = images();
-    const ZpSolidOperator<ZpColorOp::Copy> op(ZpColor(30, 60, 90, 255));
-    pixman_color_t color = {0x5A00, 0x3C00, 0x1E00, 0xFFFF};
+    const ZpSolidOperator<kOp> op(color);
     pixman_rectangle16_t rect = {0, 0, kWidth, kHeight};
     pair(
         state,
@@ -117,9 +119,43 @@ void FillCopyVsPixmanSrc(benchmark::State& state)
             benchmark::ClobberMemory();
         },
         [&] {
-            pixman_image_fill_rectangles(PIXMAN_OP_SRC, im.pixmanTarget, &color, 1, &rect);
+            pixman_image_fill_rectangles(pixmanOp, im.pixmanTarget, &pixmanColor, 1, &rect);
             benchmark::ClobberMemory();
-        });
+        },
+        tolerance);
+}
+
+// A blit of the whole source against pixman's composite of the given source image.
+template <ZpColorOp kOp>
+void blitVsPixman(benchmark::State& state, pixman_op_t pixmanOp, pixman_image_t* pixmanSource, int tolerance)
+{
+    Images& im = images();
+    const ZpSourceOperator<kOp> op(255);
+    pair(
+        state,
+        [&] {
+            im.target.BitBltT(0, 0, kWidth - 1, kHeight - 1, im.source, 0, 0, op);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            pixman_image_composite32(pixmanOp, pixmanSource, nullptr, im.pixmanTarget, 0, 0, 0, 0, 0, 0, kWidth,
+                                     kHeight);
+            benchmark::ClobberMemory();
+        },
+        tolerance);
+}
+
+void FillCopyVsPixmanSrc(benchmark::State& state)
+{
+    fillVsPixman<ZpColorOp::Copy>(state, ZpColor(30, 60, 90, 255), PIXMAN_OP_SRC, {0x5A00, 0x3C00, 0x1E00, 0xFFFF}, 0);
+}
+
+void FillAlphablendVsPixmanOver(benchmark::State& state)
+{
+    // Alpha 128 weighs the colour (90, 60, 30) by ((128 + 1) * 255) >> 8 = 128; pixman takes it
+    // premultiplied by 128 / 255.
+    fillVsPixman<ZpColorOp::Alphablend>(state, ZpColor(30, 60, 90, 128), PIXMAN_OP_OVER,
+                                        {0x2D00, 0x1E00, 0x0F00, 0x8000}, 2);
 }
 
 void FillCopyVsMemset(benchmark::State& state)
@@ -138,42 +174,14 @@ void FillCopyVsMemset(benchmark::State& state)
         });
 }
 
-void FillAlphablendVsPixmanOver(benchmark::State& state)
-{
-    Images& im = images();
-    // Alpha 128 weighs the colour (90, 60, 30) by ((128 + 1) * 255) >> 8 = 128; pixman takes it
-    // premultiplied by 128 / 255.
-    const ZpSolidOperator<ZpColorOp::Alphablend> op(ZpColor(30, 60, 90, 128));
-    pixman_color_t color = {0x2D00, 0x1E00, 0x0F00, 0x8000};
-    pixman_rectangle16_t rect = {0, 0, kWidth, kHeight};
-    pair(
-        state,
-        [&] {
-            im.target.FillRectangleT(0, 0, kWidth - 1, kHeight - 1, op);
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            pixman_image_fill_rectangles(PIXMAN_OP_OVER, im.pixmanTarget, &color, 1, &rect);
-            benchmark::ClobberMemory();
-        },
-        2);
-}
-
 void BitBltCopyVsPixmanSrc(benchmark::State& state)
 {
-    Images& im = images();
-    const ZpSourceOperator<ZpColorOp::Copy> op(255);
-    pair(
-        state,
-        [&] {
-            im.target.BitBltT(0, 0, kWidth - 1, kHeight - 1, im.source, 0, 0, op);
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            pixman_image_composite32(PIXMAN_OP_SRC, im.pixmanSource, nullptr, im.pixmanTarget, 0, 0, 0, 0, 0, 0,
-                                     kWidth, kHeight);
-            benchmark::ClobberMemory();
-        });
+    blitVsPixman<ZpColorOp::Copy>(state, PIXMAN_OP_SRC, images().pixmanSource, 0);
+}
+
+void BitBltAlphablendVsPixmanOver(benchmark::State& state)
+{
+    blitVsPixman<ZpColorOp::Alphablend>(state, PIXMAN_OP_OVER, images().pixmanPremultiplied, 2);
 }
 
 void CopyRegionVsMemcpy(benchmark::State& state)
@@ -189,24 +197,6 @@ void CopyRegionVsMemcpy(benchmark::State& state)
             std::memcpy(im.target.GetPixels(), im.source.GetPixels(), size_t(kPixels) * 4);
             benchmark::ClobberMemory();
         });
-}
-
-void BitBltAlphablendVsPixmanOver(benchmark::State& state)
-{
-    Images& im = images();
-    const ZpSourceOperator<ZpColorOp::Alphablend> op(255);
-    pair(
-        state,
-        [&] {
-            im.target.BitBltT(0, 0, kWidth - 1, kHeight - 1, im.source, 0, 0, op);
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            pixman_image_composite32(PIXMAN_OP_OVER, im.pixmanPremultiplied, nullptr, im.pixmanTarget, 0, 0, 0, 0, 0,
-                                     0, kWidth, kHeight);
-            benchmark::ClobberMemory();
-        },
-        2);
 }
 
 // Without a reference: anti-aliased line corner to corner, rate in touched pixels (about 2 per
