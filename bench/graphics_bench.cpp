@@ -1,17 +1,19 @@
-// Drawing figures: a full editor frame, glyphs per second with a warm cache, and PNG decoding of a
-// 1024 x 1024 RGBA image beside pngtopam and PIL decoding the same file in the same run.
+// Drawing figures: a full editor frame, glyphs per second with a warm cache, PNG encoding, and PNG
+// decoding of a 1024 x 1024 RGBA image paired with libpng's own reader on the same bytes (both
+// sides interleaved in one process, zp_bench_pair.h).
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_drawer_to_bitmap.h"
 #include "graphics/zp_font.h"
 #include "graphics/zp_text_layout.h"
 #include "io/zp_stream.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/zp_bench_pair.h"
 
-#include <chrono>
+#include <benchmark/benchmark.h>
+#include <png.h>
+
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,73 +133,43 @@ const std::vector<uint8_t>& pngFile()
     return bytes;
 }
 
-std::string pngPath()
-{
-    static std::string path = [] {
-        const std::string p = "/tmp/zp_graphics_bench_1024.png";
-        FILE* f = std::fopen(p.c_str(), "wb");
-        if (f)
-        {
-            std::fwrite(pngFile().data(), 1, pngFile().size(), f);
-            std::fclose(f);
-        }
-        return p;
-    }();
-    return path;
-}
-
-// Best wall time in milliseconds of a shell command over a few runs (process start included).
-double bestCommandMs(const std::string& command, int runs)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0)
-            return -1.0;
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        best = ms < best ? ms : best;
-    }
-    return best;
-}
-
-// PIL's decode time measured inside the interpreter (best of several loads), in milliseconds.
-double pilDecodeMs()
-{
-    const std::string command =
-        "/usr/bin/python3 -c \"import time,sys; from PIL import Image; best=1e9\n"
-        "for i in range(8):\n"
-        "  t=time.perf_counter(); im=Image.open(sys.argv[1]); im.load(); best=min(best,time.perf_counter()-t)\n"
-        "print(best*1000)\" " +
-        pngPath();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1.0;
-    double ms = -1.0;
-    if (std::fscanf(pipe, "%lf", &ms) != 1)
-        ms = -1.0;
-    pclose(pipe);
-    return ms;
-}
-
-void BM_PngDecode1024(benchmark::State& state)
+// Our decoder (libpng behind the library's stream callbacks, into a new bitmap) against libpng's
+// own simplified reader decoding the same bytes into a new BGRA buffer, interleaved in every
+// iteration; both must give the same pixels.
+void BM_PngDecode1024VsLibpng(benchmark::State& state)
 {
     const std::vector<uint8_t>& file = pngFile();
-    for (auto _ : state)
-    {
+    ZpBitmap ours;
+    std::vector<uint8_t> reference;
+    const auto runOurs = [&] {
         ZpMemoryStream stream;
         stream.AttachBuffer(file.data(), int32_t(file.size()));
-        ZpBitmap b;
-        b.LoadPNG(stream);
-        benchmark::DoNotOptimize(b.GetPixels());
+        ours.LoadPNG(stream);
+        benchmark::DoNotOptimize(ours.GetPixels());
+    };
+    const auto runReference = [&] {
+        png_image image;
+        std::memset(&image, 0, sizeof(image));
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
+            return;
+        image.format = PNG_FORMAT_BGRA;
+        reference.assign(PNG_IMAGE_SIZE(image), 0);
+        png_image_finish_read(&image, nullptr, reference.data(), 0, nullptr);
+        benchmark::DoNotOptimize(reference.data());
+    };
+    runOurs();
+    runReference();
+    if (ours.IsPalette() || reference.size() != size_t(ours.GetWidth()) * size_t(ours.GetHeight()) * 4 ||
+        std::memcmp(reference.data(), ours.GetPixels(), reference.size()) != 0)
+    {
+        state.SkipWithError("the two decoders gave different pixels");
+        return;
     }
-    const double pngtopam = bestCommandMs("pngtopam " + pngPath() + " > /dev/null 2>&1", 5);
-    const double pil = pilDecodeMs();
+    ZpBench::TimePair(state, runOurs, runReference);
     state.counters["file_kB"] = double(file.size()) / 1024.0;
-    state.counters["ref_pngtopam_ms"] = pngtopam;
-    state.counters["ref_pil_ms"] = pil;
 }
-BENCHMARK(BM_PngDecode1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecode1024VsLibpng)->Unit(benchmark::kMillisecond);
 
 void BM_PngEncode1024(benchmark::State& state)
 {

@@ -150,18 +150,7 @@ void ZpBitmap::Create(ZpSize size, bool system)
         ZpSystemHandle handle = count < kMaxPixels ? ZpCreateDIBSection32(size.width, size.height, &bits) : nullptr;
         if (!handle)
             ZpThrow("Could not create system bitmap with direct access.");
-        try
-        {
-            mSystemBitmap = new ZpSysBitmap(handle, true);
-        }
-        catch (...)
-        {
-            ZpGDIRecord record;
-            record.handle = handle;
-            record.owned = 1;
-            ZpGDIObject::DeleteHandle(record);
-            throw;
-        }
+        mSystemBitmap = ZpSysBitmap::Adopt(handle);
         mPixels = bits;
     }
     else
@@ -283,7 +272,7 @@ void ZpBitmap::CreateSystemBitmap()
     ZpSystemHandle handle = ZpCreateDIBSectionFrom(mWidth, mHeight, mPixels, 4);
     if (!handle)
         return;
-    auto* systemBitmap = new ZpSysBitmap(handle, true);
+    auto* systemBitmap = ZpSysBitmap::Adopt(handle);
     bits = systemBitmap->GetBits();
     if (mSystemBitmap)
         delete mSystemBitmap;
@@ -311,7 +300,7 @@ void ZpBitmap::CreatePremultipliedCopy()
         ZpColor c = src[i];
         dst[i] = ZpColor(uint8_t((c.b * c.a) >> 8), uint8_t((c.g * c.a) >> 8), uint8_t((c.r * c.a) >> 8), c.a);
     }
-    mPremultiplied = new ZpSysBitmap(handle, true);
+    mPremultiplied = ZpSysBitmap::Adopt(handle);
 }
 
 void ZpBitmap::ReleasePremultipliedCopy()

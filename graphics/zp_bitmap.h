@@ -294,7 +294,9 @@ protected:
 
 // Clips the segment p-q to the rectangle (two passes of outcodes in doubles). False when nothing
 // lies inside, and always when the rectangle is at most one unit wide or high (left + 1e-50 >=
-// right); on true p.x <= q.x.
+// right); on true p.x <= q.x. Non-finite end points give false; end points more than 2^33 from
+// the origin are first cut to that square (which must hold the rectangle), so that every result
+// stays finite.
 bool ZpClipSegment(const ZpRectD& rect, ZpPointF& p, ZpPointF& q);
 // The integer counterpart for LineT (64-bit products). False when nothing is visible; on true
 // p.x <= q.x.

@@ -5,11 +5,114 @@
 #include "core/zp_sort.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+
+namespace {
+
+// End points farther out than this are first cut to the square of this half-width around the
+// origin (which holds every integer clip rectangle), so that the differences and products of the
+// outcode clipper stay finite and keep their precision.
+constexpr double kFarCoordinate = 0x1p33;
+
+// The part of the segment from r towards e (t from 0 at r to 1 at e) that lies in the far square,
+// computed on half differences, which are finite for any finite points. False when none does.
+bool farSquarePart(const ZpPointF& r, const ZpPointF& e, double& t0, double& t1)
+{
+    const double hx = 0.5 * e.x - 0.5 * r.x, hy = 0.5 * e.y - 0.5 * r.y;
+    t0 = 0.0;
+    t1 = 1.0;
+    auto limit = [&](double from, double h) {
+        const double low = -0.5 * kFarCoordinate - 0.5 * from, high = 0.5 * kFarCoordinate - 0.5 * from;
+        if (h == 0.0)
+            return low <= 0.0 && high >= 0.0;
+        const double tl = low / h, th = high / h;
+        t0 = std::max(t0, h > 0.0 ? tl : th);
+        t1 = std::min(t1, h > 0.0 ? th : tl);
+        return t0 <= t1;
+    };
+    return limit(r.x, hx) && limit(r.y, hy);
+}
+
+// r + t (e - r) without forming e - r; the clamp absorbs the last rounding at the square's edge.
+ZpPointF farSquarePoint(const ZpPointF& r, const ZpPointF& e, double t)
+{
+    const double hx = 0.5 * e.x - 0.5 * r.x, hy = 0.5 * e.y - 0.5 * r.y;
+    return ZpPointF{std::clamp(r.x + t * hx + t * hx, -kFarCoordinate, kFarCoordinate),
+                    std::clamp(r.y + t * hy + t * hy, -kFarCoordinate, kFarCoordinate)};
+}
+
+// Cuts the segment to the square [-kFarCoordinate, kFarCoordinate]^2; false when it misses it.
+// Interpolating from a far end point would cancel away every digit near the origin, so the cut
+// starts from a point of the segment near the origin: halving the segment towards its point
+// closest to the origin, which lies within the square's corner distance whenever the segment
+// meets the square.
+bool cutToFarSquare(ZpPointF& p, ZpPointF& q)
+{
+    auto code = [](const ZpPointF& v) {
+        return (v.x < -kFarCoordinate ? 1 : 0) | (v.x > kFarCoordinate ? 2 : 0) | (v.y < -kFarCoordinate ? 4 : 0) |
+               (v.y > kFarCoordinate ? 8 : 0);
+    };
+    ZpPointF a = p, b = q, r;
+    bool found = false;
+    // From 2^1025 apart down to within the square's size takes about a thousand halvings.
+    for (int i = 0; i < 1100 && !found; ++i)
+    {
+        if (code(a) & code(b))
+            return false;
+        r = ZpPointF{0.5 * a.x + 0.5 * b.x, 0.5 * a.y + 0.5 * b.y};
+        if (std::fabs(r.x) <= 2 * kFarCoordinate && std::fabs(r.y) <= 2 * kFarCoordinate)
+        {
+            found = true;
+            break;
+        }
+        const double hx = 0.5 * b.x - 0.5 * a.x, hy = 0.5 * b.y - 0.5 * a.y;
+        const double scale = std::max(std::fabs(hx), std::fabs(hy));
+        if (scale == 0.0)
+            return false;
+        // The distance to the origin falls towards a when the midpoint's direction agrees with b - a.
+        if (r.x * (hx / scale) + r.y * (hy / scale) > 0.0)
+            b = r;
+        else
+            a = r;
+    }
+    if (!found)
+        return false;
+    double p0, p1, q0, q1;
+    const bool towardsP = farSquarePart(r, p, p0, p1), towardsQ = farSquarePart(r, q, q0, q1);
+    if (towardsP && towardsQ)
+    {
+        const ZpPointF np = farSquarePoint(r, p, p1), nq = farSquarePoint(r, q, q1);
+        p = np;
+        q = nq;
+    }
+    else if (towardsP)
+    {
+        const ZpPointF np = farSquarePoint(r, p, p1), nq = farSquarePoint(r, p, p0);
+        p = np;
+        q = nq;
+    }
+    else if (towardsQ)
+    {
+        const ZpPointF np = farSquarePoint(r, q, q0), nq = farSquarePoint(r, q, q1);
+        p = np;
+        q = nq;
+    }
+    else
+        return false;
+    return true;
+}
+
+} // namespace
 
 bool ZpClipSegment(const ZpRectD& rect, ZpPointF& p, ZpPointF& q)
 {
     if (rect.left + 1e-50 >= rect.right || rect.top + 1e-50 >= rect.bottom)
+        return false;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y))
+        return false;
+    if (std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(q.x), std::fabs(q.y)}) > kFarCoordinate &&
+        !cutToFarSquare(p, q))
         return false;
     if (q.x < p.x)
         std::swap(p, q);
@@ -61,6 +164,10 @@ bool ZpClipSegment(const ZpRectD& rect, ZpPointF& p, ZpPointF& q)
             q.y = rect.bottom;
         }
     }
+    // The cuts of a nearly vertical segment can leave q a rounding step left of p; the walk runs
+    // from p to the right and needs p.x <= q.x to end.
+    if (q.x < p.x)
+        q.x = p.x;
     return true;
 }
 
@@ -173,7 +280,13 @@ int compareEdges(const ZpPolygonEdge& a, const ZpPolygonEdge& b)
 
 int64_t edgeXAt(const ZpPolygonEdge& e, int64_t y)
 {
-    return e.topX + (int64_t(e.bottomX - e.topX) * (y - e.topY)) / (int64_t(e.bottomY) - e.topY);
+    // Widened before subtracting: ends 2^31 apart overflow 32 bits. Spans and rows of up to 2^31
+    // multiply in 64 bits; farther ones need the 128-bit product.
+    const int64_t dx = int64_t(e.bottomX) - e.topX, dy = y - e.topY, height = int64_t(e.bottomY) - e.topY;
+    constexpr int64_t kLimit = int64_t(1) << 31;
+    if (dx > -kLimit && dx < kLimit && dy > -kLimit && dy < kLimit)
+        return e.topX + (dx * dy) / height;
+    return e.topX + mulDiv(dx, dy, height);
 }
 
 // Rows closer than this to the clip top are walked exactly; farther ones are jumped over.

@@ -68,8 +68,15 @@ void ZpBitmap::FillRectangleT(int32_t left, int32_t top, int32_t right, int32_t 
         return;
     int32_t l = std::max(left, mClip.left), t = std::max(top, mClip.top);
     int32_t r = std::min(right, mClip.right), b = std::min(bottom, mClip.bottom);
-    if (r < l)
+    if (r < l || b < t)
         return;
+    // Whole rows lie one after the other: one span covers them all.
+    if constexpr (requires { requires TOperator::kSpanIgnoresPosition; })
+        if (l == 0 && r == mWidth - 1)
+        {
+            op.ApplySpan(GetRow(t), 0, t, mWidth * (b - t + 1));
+            return;
+        }
     for (int32_t y = t; y <= b; ++y)
         op.ApplySpan(GetRow(y) + l, l, y, r - l + 1);
 }

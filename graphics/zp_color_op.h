@@ -189,6 +189,9 @@ class ZpSolidOperator
 {
 public:
     static constexpr ZpColorOp kOperation = kOp;
+    // The pixel rule ignores the position: rows that follow each other in memory may be painted
+    // as one span.
+    static constexpr bool kSpanIgnoresPosition = true;
 
     explicit ZpSolidOperator(ZpColor color)
         : mColor(color)

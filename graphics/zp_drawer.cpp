@@ -18,14 +18,14 @@ int32_t ZpDrawer::GetWidth()
 {
     if (mFixedWidth != 0)
         return mFixedWidth;
-    return mWrapped ? mWrapped->GetWidth() - mOriginX : 0;
+    return mWrapped ? Shifted(mWrapped->GetWidth(), -int64_t(mOriginX)) : 0;
 }
 
 int32_t ZpDrawer::GetHeight()
 {
     if (mFixedHeight != 0)
         return mFixedHeight;
-    return mWrapped ? mWrapped->GetHeight() - mOriginY : 0;
+    return mWrapped ? Shifted(mWrapped->GetHeight(), -int64_t(mOriginY)) : 0;
 }
 
 ZpBitmap* ZpDrawer::GetStdIcon(int32_t index)
@@ -86,7 +86,8 @@ ZpRect ZpDrawer::GetClipRect()
     if (!mWrapped)
         return ZpRect();
     const ZpRect r = mWrapped->GetClipRect();
-    return ZpRect(r.left - mOriginX, r.top - mOriginY, r.right - mOriginX, r.bottom - mOriginY);
+    const int64_t dx = -int64_t(mOriginX), dy = -int64_t(mOriginY);
+    return ZpRect(Shifted(r.left, dx), Shifted(r.top, dy), Shifted(r.right, dx), Shifted(r.bottom, dy));
 }
 
 void ZpDrawer::SetClipRect(const ZpRect& clip)
@@ -95,13 +96,27 @@ void ZpDrawer::SetClipRect(const ZpRect& clip)
         mWrapped->SetClipRect(Moved(clip));
 }
 
+namespace {
+
+// Tiles of size laid from start on: the start of the first one that reaches from. Tiles and bands
+// are walked only where they cross the clip rectangle, so that a rectangle reaching far outside
+// costs its visible tiles (the others draw nothing).
+int64_t firstTileFrom(int64_t start, int64_t size, int64_t from)
+{
+    return from <= start ? start : start + (from - start) / size * size;
+}
+
+} // namespace
+
 void ZpDrawer::PatBlt(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, uint8_t alpha, ZpColorOp op)
 {
     const int64_t tileW = sourceRect.GetWidth(), tileH = sourceRect.GetHeight();
-    if (tileW <= 0 || tileH <= 0 || rect.IsEmpty())
+    const ZpRect clip = GetClipRect();
+    if (tileW <= 0 || tileH <= 0 || rect.IsEmpty() || clip.IsEmpty())
         return;
-    for (int64_t y = rect.top; y <= rect.bottom; y += tileH)
-        for (int64_t x = rect.left; x <= rect.right; x += tileW)
+    const int64_t lastY = std::min(rect.bottom, clip.bottom), lastX = std::min(rect.right, clip.right);
+    for (int64_t y = firstTileFrom(rect.top, tileH, clip.top); y <= lastY; y += tileH)
+        for (int64_t x = firstTileFrom(rect.left, tileW, clip.left); x <= lastX; x += tileW)
         {
             const int64_t r = std::min<int64_t>(x + tileW - 1, rect.right);
             const int64_t b = std::min<int64_t>(y + tileH - 1, rect.bottom);
@@ -133,9 +148,11 @@ void ZpDrawer::StretchBlt(const ZpRect& rect, ZpBitmap& source, const ZpRect& so
 void ZpDrawer::StretchBltH(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, uint8_t alpha, ZpColorOp op)
 {
     const int64_t bandH = sourceRect.GetHeight();
-    if (bandH <= 0 || rect.IsEmpty())
+    const ZpRect clip = GetClipRect();
+    if (bandH <= 0 || rect.IsEmpty() || clip.IsEmpty())
         return;
-    for (int64_t y = rect.top; y <= rect.bottom; y += bandH)
+    const int64_t lastY = std::min(rect.bottom, clip.bottom);
+    for (int64_t y = firstTileFrom(rect.top, bandH, clip.top); y <= lastY; y += bandH)
     {
         const int64_t b = std::min<int64_t>(y + bandH - 1, rect.bottom);
         const ZpRect src(sourceRect.left, sourceRect.top, sourceRect.right, int32_t(sourceRect.top + (b - y)));
@@ -146,9 +163,11 @@ void ZpDrawer::StretchBltH(const ZpRect& rect, ZpBitmap& source, const ZpRect& s
 void ZpDrawer::StretchBltV(const ZpRect& rect, ZpBitmap& source, const ZpRect& sourceRect, uint8_t alpha, ZpColorOp op)
 {
     const int64_t bandW = sourceRect.GetWidth();
-    if (bandW <= 0 || rect.IsEmpty())
+    const ZpRect clip = GetClipRect();
+    if (bandW <= 0 || rect.IsEmpty() || clip.IsEmpty())
         return;
-    for (int64_t x = rect.left; x <= rect.right; x += bandW)
+    const int64_t lastX = std::min(rect.right, clip.right);
+    for (int64_t x = firstTileFrom(rect.left, bandW, clip.left); x <= lastX; x += bandW)
     {
         const int64_t r = std::min<int64_t>(x + bandW - 1, rect.right);
         const ZpRect src(sourceRect.left, sourceRect.top, int32_t(sourceRect.left + (r - x)), sourceRect.bottom);
@@ -164,17 +183,19 @@ void ZpDrawer::StretchBltBorders(const ZpRect& rect, ZpBitmap& source, const ZpR
     if (source.IsEmpty() || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
         return;
     // Scaled down keeping the aspect ratio, never enlarged; full width or height where asked.
+    // Extents reach 2^32, so their products are taken unsigned (below 2^64).
     int64_t w = sw, h = sh;
     if (w > dw || h > dh)
     {
-        if (w * dh > h * dw)
+        const uint64_t uw = uint64_t(w), uh = uint64_t(h), udw = uint64_t(dw), udh = uint64_t(dh);
+        if (uw * udh > uh * udw)
         {
-            h = std::max<int64_t>(1, h * dw / w);
+            h = std::max<int64_t>(1, int64_t(uh * udw / uw));
             w = dw;
         }
         else
         {
-            w = std::max<int64_t>(1, w * dh / h);
+            w = std::max<int64_t>(1, int64_t(uw * udh / uh));
             h = dh;
         }
     }
@@ -214,13 +235,13 @@ int32_t ZpDrawer::AlignedTextOut(ZpFont* font, const ZpRect& rect, const ZpStrin
 void ZpDrawer::MoveTo(ZpPoint point)
 {
     if (mWrapped)
-        mWrapped->MoveTo(ZpPoint{point.x + mOriginX, point.y + mOriginY});
+        mWrapped->MoveTo(Moved(point));
 }
 
 void ZpDrawer::LineTo(ZpPoint point, ZpColor color, ZpColorOp op)
 {
     if (mWrapped)
-        mWrapped->LineTo(ZpPoint{point.x + mOriginX, point.y + mOriginY}, color, op);
+        mWrapped->LineTo(Moved(point), color, op);
 }
 
 void ZpDrawer::MoveToPrecise(ZpPointF point)
@@ -269,13 +290,13 @@ void ZpDrawer::FillRoundRectangle(const ZpRect& rect, int32_t radius, ZpColor co
 void ZpDrawer::Circle(int32_t x, int32_t y, int32_t radius, ZpColor color, ZpColorOp op)
 {
     if (mWrapped)
-        mWrapped->Circle(x + mOriginX, y + mOriginY, radius, color, op);
+        mWrapped->Circle(Shifted(x, mOriginX), Shifted(y, mOriginY), radius, color, op);
 }
 
 void ZpDrawer::FillCircle(int32_t x, int32_t y, int32_t radius, ZpColor color, ZpColorOp op)
 {
     if (mWrapped)
-        mWrapped->FillCircle(x + mOriginX, y + mOriginY, radius, color, op);
+        mWrapped->FillCircle(Shifted(x, mOriginX), Shifted(y, mOriginY), radius, color, op);
 }
 
 namespace {
@@ -293,10 +314,7 @@ void withMovedPoints(const ZpPoint* points, int32_t count, int32_t dx, int32_t d
     }
     std::vector<ZpPoint> moved(points, points + count);
     for (ZpPoint& p : moved)
-    {
-        p.x += dx;
-        p.y += dy;
-    }
+        p = ZpPoint{ZpDrawer::Shifted(p.x, dx), ZpDrawer::Shifted(p.y, dy)};
     draw(moved.data());
 }
 
@@ -318,13 +336,13 @@ void ZpDrawer::FillPolygon(const ZpPoint* points, int32_t count, ZpColor color, 
 
 ZpColor ZpDrawer::GetPixel(ZpPoint point)
 {
-    return mWrapped ? mWrapped->GetPixel(ZpPoint{point.x + mOriginX, point.y + mOriginY}) : ZpColor(0, 0, 0, 255);
+    return mWrapped ? mWrapped->GetPixel(Moved(point)) : ZpColor(0, 0, 0, 255);
 }
 
 void ZpDrawer::SetPixel(ZpPoint point, ZpColor color)
 {
     if (mWrapped)
-        mWrapped->SetPixel(ZpPoint{point.x + mOriginX, point.y + mOriginY}, color);
+        mWrapped->SetPixel(Moved(point), color);
 }
 
 void ZpDrawer::FillRectangleMirroredGradient(const ZpRect& rect, ZpColor a, ZpColor b, int32_t direction, ZpColorOp op)
@@ -390,30 +408,32 @@ void ZpDrawer::DrawNinePart(const ZpRect& rect, ZpBitmap& source, const ZpRect& 
     const int32_t ch = cornerHeight > 0 ? cornerHeight : 0;
     const ZpRect& d = rect;
     const ZpRect& s = sourceRect;
+    // The grid lines of both rectangles: first column and row of the centre (l, t) and last ones
+    // (r, b), saturated for rectangles near the ends of the int32 range. A corner's far edge is
+    // one beside them (never past the range: it is used only with a corner size above 0).
+    const int32_t dl = Shifted(d.left, cw), dr = Shifted(d.right, -int64_t(cw));
+    const int32_t dt = Shifted(d.top, ch), db = Shifted(d.bottom, -int64_t(ch));
+    const int32_t sl = Shifted(s.left, cw), sr = Shifted(s.right, -int64_t(cw));
+    const int32_t st = Shifted(s.top, ch), sb = Shifted(s.bottom, -int64_t(ch));
     if (ch > 0)
     {
-        DrawByFillMode(ZpRect(d.left + cw, d.top, d.right - cw, d.top + ch - 1), source,
-                       ZpRect(s.left + cw, s.top, s.right - cw, s.top + ch - 1), topBottomMode, alpha, op);
-        DrawByFillMode(ZpRect(d.left + cw, d.bottom - ch + 1, d.right - cw, d.bottom), source,
-                       ZpRect(s.left + cw, s.bottom - ch + 1, s.right - cw, s.bottom), topBottomMode, alpha, op);
+        DrawByFillMode(ZpRect(dl, d.top, dr, dt - 1), source, ZpRect(sl, s.top, sr, st - 1), topBottomMode, alpha, op);
+        DrawByFillMode(ZpRect(dl, db + 1, dr, d.bottom), source, ZpRect(sl, sb + 1, sr, s.bottom), topBottomMode,
+                       alpha, op);
     }
     if (cw > 0)
     {
         if (ch > 0)
         {
-            BitBlt(ZpRect(d.left, d.top, d.left + cw - 1, d.top + ch - 1), source, s.left, s.top, alpha, op);
-            BitBlt(ZpRect(d.right - cw + 1, d.top, d.right, d.top + ch - 1), source, s.right - cw + 1, s.top, alpha,
-                   op);
-            BitBlt(ZpRect(d.left, d.bottom - ch + 1, d.left + cw - 1, d.bottom), source, s.left, s.bottom - ch + 1,
-                   alpha, op);
-            BitBlt(ZpRect(d.right - cw + 1, d.bottom - ch + 1, d.right, d.bottom), source, s.right - cw + 1,
-                   s.bottom - ch + 1, alpha, op);
+            BitBlt(ZpRect(d.left, d.top, dl - 1, dt - 1), source, s.left, s.top, alpha, op);
+            BitBlt(ZpRect(dr + 1, d.top, d.right, dt - 1), source, sr + 1, s.top, alpha, op);
+            BitBlt(ZpRect(d.left, db + 1, dl - 1, d.bottom), source, s.left, sb + 1, alpha, op);
+            BitBlt(ZpRect(dr + 1, db + 1, d.right, d.bottom), source, sr + 1, sb + 1, alpha, op);
         }
-        DrawByFillMode(ZpRect(d.left, d.top + ch, d.left + cw - 1, d.bottom - ch), source,
-                       ZpRect(s.left, s.top + ch, s.left + cw - 1, s.bottom - ch), leftRightMode, alpha, op);
-        DrawByFillMode(ZpRect(d.right - cw + 1, d.top + ch, d.right, d.bottom - ch), source,
-                       ZpRect(s.right - cw + 1, s.top + ch, s.right, s.bottom - ch), leftRightMode, alpha, op);
+        DrawByFillMode(ZpRect(d.left, dt, dl - 1, db), source, ZpRect(s.left, st, sl - 1, sb), leftRightMode, alpha,
+                       op);
+        DrawByFillMode(ZpRect(dr + 1, dt, d.right, db), source, ZpRect(sr + 1, st, s.right, sb), leftRightMode, alpha,
+                       op);
     }
-    DrawByFillMode(ZpRect(d.left + cw, d.top + ch, d.right - cw, d.bottom - ch), source,
-                   ZpRect(s.left + cw, s.top + ch, s.right - cw, s.bottom - ch), centreMode, alpha, op);
+    DrawByFillMode(ZpRect(dl, dt, dr, db), source, ZpRect(sl, st, sr, sb), centreMode, alpha, op);
 }

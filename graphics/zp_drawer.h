@@ -131,12 +131,20 @@ public:
     void SetTextShadowAlpha(uint8_t alpha) { mTextShadowAlpha = alpha; }
     ZpDrawer* GetWrapped() const { return mWrapped; }
     ZpPoint GetOrigin() const { return ZpPoint{mOriginX, mOriginY}; }
+    // v + by, saturated to the int32 range: coordinates near its ends may not overflow.
+    static int32_t Shifted(int32_t v, int64_t by)
+    {
+        const int64_t r = int64_t(v) + by;
+        return r > INT32_MAX ? INT32_MAX : (r < INT32_MIN ? INT32_MIN : int32_t(r));
+    }
 
 protected:
     ZpRect Moved(const ZpRect& r) const
     {
-        return ZpRect(r.left + mOriginX, r.top + mOriginY, r.right + mOriginX, r.bottom + mOriginY);
+        return ZpRect(Shifted(r.left, mOriginX), Shifted(r.top, mOriginY), Shifted(r.right, mOriginX),
+                      Shifted(r.bottom, mOriginY));
     }
+    ZpPoint Moved(ZpPoint p) const { return ZpPoint{Shifted(p.x, mOriginX), Shifted(p.y, mOriginY)}; }
 
     ZpDrawer* mWrapped = nullptr; // borrowed
     int32_t mOriginX = 0;

@@ -5,6 +5,8 @@
 #include "graphics/zp_font.h"
 #include "graphics/zp_text_layout.h"
 
+#include <algorithm>
+
 namespace {
 
 // Runs a primitive's body inside its handler (see the header).
@@ -20,10 +22,11 @@ ZpBitmap* drawable(ZpBitmap* target)
     return target && !target->IsEmpty() && !target->IsPalette() && target->GetPixels() ? target : nullptr;
 }
 
-// A 32-bit source that can be read, after PrepareBitmap.
-bool readable(ZpBitmap& source)
+// A 32-bit source whose pixels the raster routines read directly. No premultiplied copy is made
+// for it: nothing here reads one, and a system bitmap is a handle quota shared with the host.
+bool readable(const ZpBitmap& source)
 {
-    return !source.IsPalette() && source.GetPixels() && ZpDrawerToZpBitmap::PrepareBitmap(source);
+    return !source.IsEmpty() && !source.IsPalette() && source.GetPixels();
 }
 
 } // namespace
@@ -242,7 +245,15 @@ void ZpDrawerToZpBitmap::FillRectangleGradient(const ZpRect& rect, ZpColor color
         const int64_t lines = horizontal ? rect.GetWidth() : rect.GetHeight();
         const int64_t n = lines - 1 < 1 ? 1 : lines - 1;
         auto mix = [](uint8_t a, uint8_t b, uint32_t t) { return uint8_t((a * (255 - t) + b * t) >> 8); };
-        for (int64_t i = 0; i < lines; ++i)
+        // Only the lines that cross the clip rectangle can draw: a rectangle reaching far outside
+        // costs its visible lines, not its whole extent.
+        const ZpRect clip = GetClipRect();
+        if (clip.IsEmpty())
+            return;
+        const int64_t start = horizontal ? rect.left : rect.top;
+        const int64_t first = std::max<int64_t>(0, (horizontal ? clip.left : clip.top) - start);
+        const int64_t last = std::min<int64_t>(lines - 1, (horizontal ? clip.right : clip.bottom) - start);
+        for (int64_t i = first; i <= last; ++i)
         {
             const uint32_t t = uint32_t((255 * i) / n);
             const ZpColor c(mix(color1.b, color2.b, t), mix(color1.g, color2.g, t), mix(color1.r, color2.r, t),

@@ -66,7 +66,9 @@ public:
 
     // Create with the system flag (the renderer's back buffers).
     static void CreateBitmap(ZpBitmap& bitmap, ZpSize size);
-    // Makes sure the bitmap has its premultiplied copy; false for an empty bitmap or a failure.
+    // Makes sure the bitmap has its premultiplied copy (for system alpha blending); false for an
+    // empty bitmap or a failure. The drawer's own blits read the source's pixels and never ask
+    // for it.
     static bool PrepareBitmap(ZpBitmap& bitmap);
     // The bitmap's pixels changed: drops its premultiplied copy.
     static void UpdateBitmap(ZpBitmap& bitmap);

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -23,14 +25,26 @@ constexpr int32_t kMaxGlyphSide = 4096;
 // Sizes beyond this (in points or pixels) are refused before their 26.6 conversion can overflow.
 constexpr double kMaxFontSize = 10000.0;
 
-// Faces open in fonts. A plain integer: fonts destroyed during static destruction may still count
-// down after the module object below is gone.
+// FreeType's library-wide state is shared by every thread: creating and destroying the library,
+// opening and closing faces (FT_New_Face, FT_Done_Face), and with them the installed-font list and
+// the open-face count, run under this lock. A face belongs to one font, which one thread uses at a
+// time, so sizing and rendering run unlocked, as FreeType allows. Built on first use and never
+// destroyed, so that fonts destroyed during static destruction can still take it.
+std::mutex& freeTypeLock()
+{
+    alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+    static std::mutex* lock = new (storage) std::mutex();
+    return *lock;
+}
+
+// Faces open in fonts (under freeTypeLock()). A plain integer: fonts destroyed during static
+// destruction may still count down after the module object below is gone.
 int32_t sOpenFaces = 0;
 
-// Set when an allocation FreeType asked for failed; cleared by each FreeTypeCall. FreeType may
-// carry on without an optional table it could not load, so a call that succeeded can still have
-// lost memory: such a result is not trusted either.
-bool sAllocationFailed = false;
+// Set when an allocation FreeType asked for on this thread failed; cleared by each FreeTypeCall.
+// FreeType may carry on without an optional table it could not load, so a call that succeeded can
+// still have lost memory: such a result is not trusted either.
+thread_local bool sAllocationFailed = false;
 
 // FreeType's memory comes from the allocator hooks. The hooks throw on failure; FreeType is C and
 // expects a null pointer instead, so nothing may be thrown through it.
@@ -112,7 +126,7 @@ FontModule& fontModule()
 
 // The library with every default module, or null when FreeType cannot be set up. Running out of
 // memory throws "Out of memory." and leaves nothing behind, so that a later call tries again: a
-// library missing a driver would refuse its fonts for the rest of the process.
+// library missing a driver would refuse its fonts for the rest of the process. Under freeTypeLock().
 FT_Library freeTypeLibrary()
 {
     FontModule& module = fontModule();
@@ -302,6 +316,7 @@ void ZpFont::Unload()
     ClearCache();
     if (mFace)
     {
+        std::lock_guard<std::mutex> guard(freeTypeLock());
         FT_Done_Face(mFace);
         mFace = nullptr;
         --sOpenFaces;
@@ -315,36 +330,44 @@ void ZpFont::Unload()
 
 void ZpFont::Find(const ZpString& name, bool bold, bool italic, bool anyStyle)
 {
-    const ZpFontDescriptor* descriptor = FindSystemFont(name, bold, italic, anyStyle);
-    LoadFile(*descriptor);
+    // The path is taken under the lock: a scan on another thread may replace the descriptor.
+    ZpFontDescriptor descriptor;
+    {
+        std::lock_guard<std::mutex> guard(freeTypeLock());
+        descriptor.SetFilePath(FindInstalled(name, bold, italic, anyStyle)->GetFilePath());
+    }
+    LoadFile(descriptor);
     SetStyleTransform(bold, italic);
 }
 
 void ZpFont::OpenFace(const char* path, const void* data, int32_t size)
 {
     Unload();
-    FT_Library library = freeTypeLibrary();
-    if (!library)
-        throwFontFormat(FT_Err_Invalid_Library_Handle);
-    FT_Face face = nullptr;
-    FT_Error error;
-    FreeTypeCall call;
-    if (path)
-        error = FT_New_Face(library, path, 0, &face);
-    else if (!data || size <= 0)
-        error = FT_Err_Invalid_Stream_Operation;
-    else
-        error = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), FT_Long(size), 0, &face);
-    if (error != 0 || !face || call.Failed(error))
     {
-        if (face)
-            FT_Done_Face(face);
-        if (call.Failed(error))
-            ZpThrowOutOfMemory();
-        throwFontFormat(error != 0 ? error : FT_Err_Invalid_File_Format);
+        std::lock_guard<std::mutex> guard(freeTypeLock());
+        FT_Library library = freeTypeLibrary();
+        if (!library)
+            throwFontFormat(FT_Err_Invalid_Library_Handle);
+        FT_Face face = nullptr;
+        FT_Error error;
+        FreeTypeCall call;
+        if (path)
+            error = FT_New_Face(library, path, 0, &face);
+        else if (!data || size <= 0)
+            error = FT_Err_Invalid_Stream_Operation;
+        else
+            error = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), FT_Long(size), 0, &face);
+        if (error != 0 || !face || call.Failed(error))
+        {
+            if (face)
+                FT_Done_Face(face);
+            if (call.Failed(error))
+                ZpThrowOutOfMemory();
+            throwFontFormat(error != 0 ? error : FT_Err_Invalid_File_Format);
+        }
+        mFace = face;
+        ++sOpenFaces;
     }
-    mFace = face;
-    ++sOpenFaces;
     ReadFaceInfo(mFace);
     mAscent = mDescent = mLineHeight = 0;
 }
@@ -469,24 +492,22 @@ ZpGlyph* ZpFont::GetGlyph(uint16_t character)
 
 // ---------------------------------------------------------------- installed fonts
 
-void ZpFont::SetSystemFontFolder(const ZpString& folder)
-{
-    fontModule().folderOverride = folder;
-}
+namespace {
 
-void ZpFont::ReScanSystemFonts()
+// Lists the faces below the fonts folder into a new list that replaces the module's, so that a
+// scan after the first does not list every face twice. Under freeTypeLock().
+void scanSystemFonts(FontModule& module)
 {
-    FontModule& module = fontModule();
+    module.scanned = true;
+    std::vector<ZpFontDescriptor*> installed;
     try
     {
         FT_Library library = freeTypeLibrary();
-        if (!library)
-            return;
         const ZpString folder = module.folderOverride.IsEmpty() ? ZpGetFontsFolder() : module.folderOverride;
-        if (folder.IsEmpty())
-            return;
         std::vector<ZpString> files;
-        listFiles(folder, files);
+        if (library && !folder.IsEmpty())
+            listFiles(folder, files);
+        installed.reserve(files.size());
         for (const ZpString& file : files)
         {
             const std::string native = ZpFontPathForFreeType(file);
@@ -510,7 +531,7 @@ void ZpFont::ReScanSystemFonts()
                 descriptor->ReadFaceInfo(face);
                 FT_Done_Face(face);
                 face = nullptr;
-                module.installed.push_back(descriptor);
+                installed.push_back(descriptor);
             }
             catch (...)
             {
@@ -528,23 +549,47 @@ void ZpFont::ReScanSystemFonts()
     {
         ZpReportUnexpectedException("ZpFont::ReScanSystemFonts");
     }
-    std::stable_sort(module.installed.begin(), module.installed.end(), installedBefore);
+    std::stable_sort(installed.begin(), installed.end(), installedBefore);
+    installed.swap(module.installed);
+    for (ZpFontDescriptor* d : installed)
+        delete d;
+}
+
+} // namespace
+
+void ZpFont::SetSystemFontFolder(const ZpString& folder)
+{
+    std::lock_guard<std::mutex> guard(freeTypeLock());
+    fontModule().folderOverride = folder;
+}
+
+void ZpFont::ReScanSystemFonts()
+{
+    std::lock_guard<std::mutex> guard(freeTypeLock());
+    scanSystemFonts(fontModule());
 }
 
 const std::vector<ZpFontDescriptor*>& ZpFont::GetInstalledFonts()
 {
+    std::lock_guard<std::mutex> guard(freeTypeLock());
     FontModule& module = fontModule();
     if (!module.scanned)
-    {
-        module.scanned = true;
-        ReScanSystemFonts();
-    }
+        scanSystemFonts(module);
     return module.installed;
 }
 
 ZpFontDescriptor* ZpFont::FindSystemFont(const ZpString& name, bool bold, bool italic, bool anyStyle)
 {
-    const std::vector<ZpFontDescriptor*>& list = GetInstalledFonts();
+    std::lock_guard<std::mutex> guard(freeTypeLock());
+    return FindInstalled(name, bold, italic, anyStyle);
+}
+
+ZpFontDescriptor* ZpFont::FindInstalled(const ZpString& name, bool bold, bool italic, bool anyStyle)
+{
+    FontModule& module = fontModule();
+    if (!module.scanned)
+        scanSystemFonts(module);
+    const std::vector<ZpFontDescriptor*>& list = module.installed;
     // Bisection for any face of the family, then back to the family's first face.
     int64_t lo = 0, hi = int64_t(list.size()) - 1, found = -1;
     while (lo <= hi)

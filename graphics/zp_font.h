@@ -1,7 +1,8 @@
 #pragma once
 // Fonts: installed faces found by family and style, a FreeType face at a size, and its glyph cache
-// of 8-bit coverage masks. Fonts, their caches and the installed-font list have no locks: they are
-// used on the GUI thread only.
+// of 8-bit coverage masks. A font and its cache have no lock: one thread uses a font at a time.
+// What fonts share (FreeType's library, opening and closing faces, the installed-font list) is
+// locked, so that fonts on different threads can load and render at once.
 #include "core/zp_object.h"
 #include "core/zp_string.h"
 #include "graphics/zp_alpha_mask.h"
@@ -94,8 +95,9 @@ public:
     static ZpFontDescriptor* FindSystemFont(const ZpString& name, bool bold, bool italic, bool anyStyle);
     // Lists every font file below the fonts folder (the system's, or the one set below), sorted by
     // family, faces of one family by style flags (regular, italic, bold, bold italic), then path.
+    // The new list replaces the previous one, whose descriptors are deleted.
     static void ReScanSystemFonts();
-    // Scans once, then returns the installed-font list.
+    // Scans once, then returns the installed-font list (valid until the next scan).
     static const std::vector<ZpFontDescriptor*>& GetInstalledFonts();
     // The folder scanned in place of the system's fonts folder (tests; empty: the system's). Takes
     // effect on the next scan.
@@ -121,6 +123,8 @@ private:
     static constexpr int32_t kBuckets = 64;
 
     void OpenFace(const char* path, const void* data, int32_t size);
+    // FindSystemFont under the caller's hold of the font lock.
+    static ZpFontDescriptor* FindInstalled(const ZpString& name, bool bold, bool italic, bool anyStyle);
 
     FT_FaceRec_* mFace = nullptr; // owns
     void* mOwnedMemory = nullptr; // owns (Free hook)

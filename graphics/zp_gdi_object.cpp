@@ -59,6 +59,22 @@ ZpSysBitmap::ZpSysBitmap(ZpSystemHandle handle, bool owned)
     ResetClip();
 }
 
+ZpSysBitmap* ZpSysBitmap::Adopt(ZpSystemHandle handle)
+{
+    try
+    {
+        return new ZpSysBitmap(handle, true);
+    }
+    catch (...)
+    {
+        ZpGDIRecord record;
+        record.handle = handle;
+        record.owned = 1;
+        DeleteHandle(record);
+        throw;
+    }
+}
+
 ZpSystemHandle ZpCreateDIBSectionFrom(int32_t width, int32_t height, const void* pixels, int32_t bytesPerPixel)
 {
     if (bytesPerPixel < 1 || bytesPerPixel > 4)

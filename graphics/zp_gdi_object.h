@@ -62,6 +62,9 @@ class ZpSysBitmap : public ZpGDIObject
 public:
     // Wraps a DIB section handle; reads width, height and bits from the system; clip = whole bitmap.
     ZpSysBitmap(ZpSystemHandle handle, bool owned);
+    // An owning wrapper of a handle just created; when the wrapper cannot be allocated the handle
+    // is deleted before the exception passes on, so that no handle is lost.
+    static ZpSysBitmap* Adopt(ZpSystemHandle handle);
 
     int32_t GetWidth() const { return mWidth; }
     int32_t GetHeight() const { return mHeight; }

@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
 #include <cstring>
 
 // Four pixels per step in 16-bit lanes. Every product is at most 255 * 255 and every sum at most
@@ -27,12 +28,33 @@ inline void store(ZpColor* p, __m128i v)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+// Single pixels up to a 16-byte boundary, then aligned stores, 64 bytes per step in long runs.
+// Pixels from the allocator are 4-byte aligned; a pointer that is not stays on the single-pixel
+// path, which is only slower.
 void fillSolid(ZpColor* d, ZpColor c, int32_t count)
 {
     int32_t i = 0;
-    __m128i v = _mm_set1_epi32(int32_t(c.ToARGB()));
-    for (; i + 4 <= count; i += 4)
-        store(d + i, v);
+    if (count >= 8)
+    {
+        while (i < count && (reinterpret_cast<uintptr_t>(d + i) & 15) != 0)
+            d[i++] = c;
+        const __m128i v = _mm_set1_epi32(int32_t(c.ToARGB()));
+        for (; i + 32 <= count; i += 32)
+        {
+            __m128i* p = reinterpret_cast<__m128i*>(d + i);
+            _mm_store_si128(p, v);
+            _mm_store_si128(p + 1, v);
+            _mm_store_si128(p + 2, v);
+            _mm_store_si128(p + 3, v);
+            _mm_store_si128(p + 4, v);
+            _mm_store_si128(p + 5, v);
+            _mm_store_si128(p + 6, v);
+            _mm_store_si128(p + 7, v);
+        }
+        if ((reinterpret_cast<uintptr_t>(d + i) & 15) == 0)
+            for (; i + 4 <= count; i += 4)
+                _mm_store_si128(reinterpret_cast<__m128i*>(d + i), v);
+    }
     for (; i < count; ++i)
         d[i] = c;
 }

@@ -303,8 +303,8 @@ TEST(ZpRasterKernels, SimdTableMatchesPortable)
     const ZpRasterKernels& fast = ZpGetRasterKernels();
     uint32_t seed = 12345;
     auto rnd = [&] { return seed = seed * 1103515245u + 12345u, uint8_t(seed >> 16); };
-    for (int count : {0, 1, 3, 4, 5, 17, 1023})
-        for (int offset : {0, 1, 3})
+    for (int count : {0, 1, 3, 4, 5, 8, 17, 33, 47, 70, 1023})
+        for (int offset : {0, 1, 2, 3})
             for (uint32_t g : {0u, 1u, 128u, 254u, 255u})
             {
                 std::vector<ZpColor> src(size_t(count + offset + 4)), a(src.size()), b(src.size());

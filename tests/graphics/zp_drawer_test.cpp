@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 
 using namespace zp_image_test;
 
@@ -132,6 +133,34 @@ TEST(ZpDrawerToZpBitmap, GradientFactors)
         ASSERT_EQ(tall.GetPixel(0, i).b, uint8_t((255 * i) >> 8));
 }
 
+TEST(ZpDrawerToZpBitmap, GradientsReachingFarOutsideDrawOnlyTheirVisibleLines)
+{
+    // 2^32 lines, of which the clip shows a few: drawn at once, each with its own factor.
+    const ZpColor c1(0, 0, 0, 255), c2(255, 255, 255, 255);
+    for (int32_t direction : {1, 2})
+    {
+        ZpBitmap target = filled(8, 6, ZpColor(0, 0, 0, 0));
+        ZpDrawerToZpBitmap d(&target);
+        d.SetClipRect(ZpRect(1, 1, 6, 4));
+        const auto start = std::chrono::steady_clock::now();
+        const ZpRect r = direction == 1 ? ZpRect(INT32_MIN, 0, INT32_MAX, 5) : ZpRect(0, -2147483000, 7, INT32_MAX);
+        d.FillRectangleGradient(r, c1, c2, direction, ZpColorOp::Copy);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        const int64_t n = (direction == 1 ? r.GetWidth() : r.GetHeight()) - 1;
+        target.ResetClip();
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+            {
+                const int64_t i = direction == 1 ? int64_t(x) - r.left : int64_t(y) - r.top;
+                const uint32_t t = uint32_t(255 * i / n);
+                const uint8_t v = uint8_t((255 * t) >> 8);
+                const bool inside = x >= 1 && x <= 6 && y >= 1 && y <= 4;
+                ASSERT_EQ(target.GetPixel(x, y), inside ? ZpColor(v, v, v, 254) : ZpColor(0, 0, 0, 0))
+                    << direction << ": " << x << "," << y;
+            }
+    }
+}
+
 TEST(ZpDrawerToZpBitmap, PixelsOutsideTheClipReadAsBlack)
 {
     ZpBitmap target = filled(6, 6, ZpColor(5, 6, 7, 8));
@@ -199,15 +228,45 @@ TEST(ZpDrawerToZpBitmap, EmptyAndPaletteSourcesDrawNothing)
     EXPECT_EQ(none.GetWidth(), 0);
 }
 
-TEST(ZpDrawerToZpBitmap, PreparedSourcesKeepTheirCopyUntilUpdated)
+TEST(ZpDrawerToZpBitmap, BlitsMakeNoSystemCopyOfTheirSource)
 {
-    ZpBitmap source = pattern(4, 4);
-    ZpBitmap target = filled(8, 8, kBlack);
+    // Every blit reads the source's own pixels: none makes a premultiplied system copy, so none
+    // takes a system handle, and none depends on one being available.
+    ZpBitmap source = pattern(6, 5);
+    const auto blitAll = [&](ZpDrawer& d) {
+        for (int32_t op = 1; op <= 16; ++op)
+        {
+            d.PatBlt(ZpRect(0, 0, 10, 10), source, ZpRect(0, 0, 3, 3), 200, ZpColorOp(op));
+            d.BitBlt(ZpRect(2, 3, 12, 12), source, 1, 0, 150, ZpColorOp(op));
+            d.StretchBlt(ZpRect(0, 0, 15, 11), source, ZpRect(0, 0, 5, 4), 255, ZpColorOp(op));
+            d.StretchBltH(ZpRect(4, 0, 20, 14), source, ZpRect(0, 0, 5, 2), 99, ZpColorOp(op));
+            d.StretchBltV(ZpRect(0, 4, 17, 17), source, ZpRect(0, 0, 2, 4), 255, ZpColorOp(op));
+        }
+    };
+    ZpBitmap expected = pattern(24, 18);
+    {
+        ZpDrawerToZpBitmap d(&expected);
+        const int32_t handles = ZpGetGDIObjectCount();
+        blitAll(d);
+        EXPECT_EQ(source.GetPremultipliedCopy(), nullptr);
+        EXPECT_EQ(ZpGetGDIObjectCount(), handles);
+    }
+    // The same blits with every allocation (system bitmaps included) refused draw the same pixels.
+    ZpDrawerToZpBitmap::UpdateBitmap(source);
+    ZpBitmap target = pattern(24, 18);
     ZpDrawerToZpBitmap d(&target);
-    d.BitBlt(ZpRect(0, 0, 3, 3), source, 0, 0, 255, ZpColorOp::Alphablend);
+    {
+        ZpCountingHooks hooks;
+        hooks.FailAt(1);
+        blitAll(d);
+    }
+    EXPECT_EQ(FirstDifference(ToRGBA(target), ToRGBA(expected), 24), "");
+
+    // A copy made on request stays until the pixels are declared changed.
+    ASSERT_TRUE(ZpDrawerToZpBitmap::PrepareBitmap(source));
     ZpSysBitmap* copy = source.GetPremultipliedCopy();
     ASSERT_NE(copy, nullptr);
-    d.StretchBlt(ZpRect(0, 0, 7, 7), source, ZpRect(0, 0, 3, 3), 255, ZpColorOp::Alphablend);
+    EXPECT_TRUE(ZpDrawerToZpBitmap::PrepareBitmap(source));
     EXPECT_EQ(source.GetPremultipliedCopy(), copy);
     ZpDrawerToZpBitmap::UpdateBitmap(source);
     EXPECT_EQ(source.GetPremultipliedCopy(), nullptr);
@@ -272,6 +331,16 @@ TEST(ZpDrawerToZpBitmap, FittedBlitsKeepTheAspectRatio)
     EXPECT_EQ(target.GetPixel(7, 8).g, 255);
     EXPECT_EQ(target.GetPixel(6, 9).g, 0);
     EXPECT_EQ(target.GetPixel(9, 7).g, 0);
+    // Extents of 2^32 on both sides: the aspect comparison multiplies them past 63 bits. The
+    // fitted rectangle still covers the clip, and nothing outside it is drawn.
+    target.Fill(kBlack);
+    d.SetClipRect(ZpRect(2, 2, 7, 7));
+    d.StretchBltBorders(ZpRect(INT32_MIN + 1, INT32_MIN + 2, INT32_MAX, INT32_MAX), small,
+                        ZpRect(INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX), 0, 255, ZpColorOp::Copy);
+    target.ResetClip();
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            ASSERT_EQ(target.GetPixel(x, y).g > 200, x >= 2 && x <= 7 && y >= 2 && y <= 7) << x << "," << y;
 }
 
 TEST(ZpDrawerToZpBitmap, PensBelongToTheBitmap)
@@ -337,6 +406,53 @@ TEST(ZpDrawer, ViewsMoveCoordinatesByTheirOrigin)
     view.SetPixel(ZpPoint{1, 1}, ZpColor(1, 2, 3, 4));
     EXPECT_EQ(t.GetPixel(3, 4), ZpColor(1, 2, 3, 4));
     EXPECT_EQ(view.GetPixel(ZpPoint{1, 1}), ZpColor(1, 2, 3, 4));
+}
+
+TEST(ZpDrawer, ViewsKeepCoordinatesNearTheEndsOfTheRangeDefined)
+{
+    const ZpColor white(255, 255, 255, 255);
+    ZpBitmap target = filled(16, 12, kBlack);
+    ZpDrawerToZpBitmap inner(&target);
+    // Moved past the end of the range, a rectangle is cut there instead of wrapping round onto
+    // the bitmap; one that lands on the bitmap is drawn where it lands.
+    ZpDrawer nearEnd(&inner, INT32_MAX - 4, INT32_MAX - 4);
+    nearEnd.FillRectangle(ZpRect(0, 0, 10, 10), white, ZpColorOp::Copy);
+    nearEnd.FillCircle(9, 9, 3, white, ZpColorOp::Copy);
+    nearEnd.SetPixel(ZpPoint{10, 10}, white);
+    EXPECT_EQ(nearEnd.GetClipRect().right, int32_t(15 - int64_t(INT32_MAX - 4)));
+    EXPECT_EQ(FirstDifference(ToRGBA(target), ToRGBA(filled(16, 12, kBlack)), 16), "");
+    ZpDrawer fromStart(&inner, INT32_MIN + 5, 0);
+    fromStart.FillRectangle(ZpRect(INT32_MAX - 3, 1, INT32_MAX, 2), white, ZpColorOp::Copy);
+    for (int32_t x = 0; x < 16; ++x)
+        EXPECT_EQ(target.GetPixel(x, 1), x >= 1 && x <= 4 ? white : kBlack) << x;
+    // Tiles and bands over a rectangle 2^32 wide: only those crossing the clip are walked, in the
+    // phase of the rectangle's corner.
+    ZpBitmap source = pattern(3, 2);
+    ZpDrawer view(&inner, 0, 0);
+    const auto start = std::chrono::steady_clock::now();
+    view.PatBlt(ZpRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), source, ZpRect(0, 0, 2, 1), 255, ZpColorOp::Copy);
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            ASSERT_EQ(target.GetPixel(x, y), source.GetPixel(int32_t((int64_t(x) - INT32_MIN) % 3),
+                                                             int32_t((int64_t(y) - INT32_MIN) % 2)))
+                << x << "," << y;
+    view.StretchBltH(ZpRect(0, INT32_MIN, 15, INT32_MAX), source, ZpRect(0, 0, 2, 1), 255, ZpColorOp::Copy);
+    view.StretchBltV(ZpRect(INT32_MIN, 0, INT32_MAX, 11), source, ZpRect(0, 0, 2, 1), 255, ZpColorOp::Copy);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // Nine parts whose corner sizes pass the ends of the range stay inside the clip.
+    target.Fill(kBlack);
+    inner.SetClipRect(ZpRect(2, 2, 13, 9));
+    view.DrawNinePart(ZpRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), source, ZpRect(0, 0, 2, 1), INT32_MAX,
+                      INT32_MAX, 0, 3, 1, 255, ZpColorOp::Copy);
+    view.DrawNinePart(ZpRect(-5, -5, 20, 20), source, ZpRect(INT32_MIN, 0, INT32_MAX, 1), 7, INT32_MAX, 2, 1, 3, 255,
+                      ZpColorOp::Copy);
+    target.ResetClip();
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+        {
+            const bool outside = x < 2 || x > 13 || y < 2 || y > 9;
+            ASSERT_TRUE(!outside || target.GetPixel(x, y) == kBlack) << x << "," << y;
+        }
 }
 
 TEST(ZpDrawer, NinePartKeepsCornersAndFillsTheRest)

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
 
 using namespace zp_image_test;
 
@@ -411,6 +414,65 @@ TEST_F(FontTest, AGlyphWithoutMemoryIsNotCachedAsBlank)
         font.ClearCache();
     }
     EXPECT_EQ(failures, 0);
+}
+
+TEST_F(FontTest, ARescanReplacesTheInstalledList)
+{
+    ZpFont::ReScanSystemFonts();
+    const size_t count = ZpFont::GetInstalledFonts().size();
+    EXPECT_EQ(count, 22u);
+    ZpFont::ReScanSystemFonts();
+    ZpFont::ReScanSystemFonts();
+    const std::vector<ZpFontDescriptor*>& installed = ZpFont::GetInstalledFonts();
+    EXPECT_EQ(installed.size(), count);
+    std::set<std::string> paths;
+    for (const ZpFontDescriptor* d : installed)
+        EXPECT_TRUE(paths.insert(d->GetFilePath().ToUTF8String()).second) << "listed twice: " << fileOf(d);
+    EXPECT_EQ(fileOf(ZpFont::FindSystemFont(ZpString("DejaVu Serif"), true, false, false)), "DejaVuSerif-Bold.ttf");
+}
+
+TEST_F(FontTest, FontsOnTwoThreadsLoadAndRenderAtOnce)
+{
+    // Each thread opens, sizes, renders and closes fonts of its own while the other does the same
+    // and looks faces up; every glyph equals the one rendered on a single thread.
+    const ZpString text = ZpString::FromUTF8("Quick brown fox, 0123456789 \xC3\x80\xC3\x89\xC3\x8E\xC3\x95\xC3\x9C");
+    using Glyphs = std::vector<std::vector<int32_t>>;
+    const auto render = [&](const char* file, bool byName) {
+        ZpFont font;
+        if (byName)
+            font.Find(ZpString("DejaVu Serif"), true, false, false);
+        else
+            font.LoadFile(descriptor(file));
+        font.SetPixelSize(15, 0);
+        Glyphs out;
+        for (int32_t i = 0; i < text.GetLength(); ++i)
+        {
+            const ZpGlyph* g = font.GetGlyph(uint16_t(text[i]));
+            std::vector<int32_t> values{g->advanceX, g->left, g->top};
+            if (g->mask)
+                for (int32_t y = 0; y < g->mask->GetHeight(); ++y)
+                    for (int32_t x = 0; x < g->mask->GetWidth(); ++x)
+                        values.push_back(g->mask->GetValue(x, y));
+            out.push_back(values);
+        }
+        return out;
+    };
+    const Glyphs sans = render("DejaVuSans.ttf", false), serif = render(nullptr, true);
+    ASSERT_NE(sans, serif);
+    std::atomic<int> mismatches{0};
+    const auto work = [&](bool second) {
+        for (int round = 0; round < 12; ++round)
+        {
+            if (render(second ? "DejaVuSans.ttf" : nullptr, !second) != (second ? sans : serif))
+                ++mismatches;
+            if (!ZpFont::FindSystemFont(ZpString("DejaVu Sans Mono Book"), false, false, false))
+                ++mismatches;
+        }
+    };
+    std::thread other(work, true);
+    work(false);
+    other.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST_F(FontTest, AFontThatOutlivesTheModuleClosesItsFaceSafely)

@@ -3,6 +3,7 @@
 #include "graphics/zp_gdi_object.h"
 
 #include "core/zp_memory.h"
+#include "support/zp_counting_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,37 @@ TEST(ZpGDIObject, HandleCountStaysFlatOverManyCycles)
         for (ZpSystemHandle handle : handles)
             EXPECT_FALSE(ZpGetSystemBitmapInfo(handle, w, h, bits));
     }
+    EXPECT_EQ(ZpGetGDIObjectCount(), before);
+}
+
+TEST(ZpGDIObject, FailedAllocationsReleaseTheNewHandle)
+{
+    // Warm up: the stand-in's handle table keeps its buckets, so it must not grow under the hooks.
+    {
+        std::vector<ZpBitmap> warm(16);
+        for (ZpBitmap& b : warm)
+        {
+            b.Create(ZpSize{4, 4}, true);
+            b.CreatePremultipliedCopy();
+        }
+    }
+    const int32_t before = ZpGetGDIObjectCount();
+    const auto create = [] { ZpBitmap b(ZpSize{6, 5}, true); };
+    const auto move = [] {
+        ZpBitmap b(ZpSize{6, 5}, false);
+        b.Fill(ZpColor(1, 2, 3, 4));
+        b.CreateSystemBitmap();
+    };
+    const auto premultiply = [] {
+        ZpBitmap b(ZpSize{6, 5}, true);
+        b.Fill(ZpColor(1, 2, 3, 4));
+        b.CreatePremultipliedCopy();
+    };
+    EXPECT_GT(ZpCountingHooks::RunWithFailures(create), 0);
+    EXPECT_EQ(ZpGetGDIObjectCount(), before);
+    EXPECT_GT(ZpCountingHooks::RunWithFailures(move), 0);
+    EXPECT_EQ(ZpGetGDIObjectCount(), before);
+    EXPECT_GT(ZpCountingHooks::RunWithFailures(premultiply), 0);
     EXPECT_EQ(ZpGetGDIObjectCount(), before);
 }
 

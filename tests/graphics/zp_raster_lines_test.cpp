@@ -184,6 +184,60 @@ TEST(ZpRasterPreciseLine, SegmentClipping)
     EXPECT_EQ(precise(-1, 1, 1, -1, ZpRect(0, 0, 49, 49)).size(), 1u);
 }
 
+TEST(ZpRasterPreciseLine, HugeFiniteEndPointsClipToTheLineInside)
+{
+    // End points whose differences or products pass the largest double. Lines along an axis come
+    // out as the same line between near points; every clipped end point is finite and inside.
+    const double big = 1.7976931348623157e308;
+    struct Case
+    {
+        double x0, y0, x1, y1;
+        double nx0, ny0, nx1, ny1; // the same line inside the clip
+    };
+    const Case axes[] = {
+        {-big, 7, big, 7, 0, 7, 49, 7},
+        {big, 7.5, -big, 7.5, 0, 7.5, 49, 7.5},
+        {9, -big, 9, big, 9, 0, 9, 49},
+        {-big, 3, 1e300, 3, 0, 3, 49, 3},
+    };
+    for (const Case& c : axes)
+        EXPECT_EQ(precise(c.x0, c.y0, c.x1, c.y1), precise(c.nx0, c.ny0, c.nx1, c.ny1)) << c.x0 << "," << c.y0;
+    struct Clip
+    {
+        ZpRectD rect;
+        ZpPointF p, q;
+        ZpPointF cp, cq; // the clipped ends
+    };
+    const Clip clips[] = {
+        {{0, 0, 10, 10}, {-big, 0}, {big, 10}, {0, 5}, {10, 5}},
+        {{0, 0, 10, 10}, {5, 5}, {big, big}, {5, 5}, {10, 10}},
+        {{-5, -5, 5, 5}, {big, -big}, {-big, big}, {-5, 5}, {5, -5}},
+        {{0, 0, 10, 10}, {0, 2}, {big, 2 + big / 4}, {0, 2}, {10, 4.5}},
+    };
+    for (const Clip& c : clips)
+    {
+        ZpPointF p = c.p, q = c.q;
+        ASSERT_TRUE(ZpClipSegment(c.rect, p, q)) << c.q.x;
+        EXPECT_NEAR(p.x, c.cp.x, 1e-5);
+        EXPECT_NEAR(p.y, c.cp.y, 1e-5);
+        EXPECT_NEAR(q.x, c.cq.x, 1e-5);
+        EXPECT_NEAR(q.y, c.cq.y, 1e-5);
+    }
+    // Cut at the top, this nearly vertical segment ended a rounding step left of its start; the
+    // walk then ran leftwards without end. It touches the clip in one point.
+    EXPECT_EQ(precise(0, 0, 2.7513652036870776e-135, -1545266944.0039062), (std::vector<Paint>{{0, 0, 255}}));
+    // Lines that pass the bitmap draw nothing, far or not.
+    EXPECT_TRUE(precise(-big, -big, big, -big / 2).empty());
+    EXPECT_TRUE(precise(-big, 60, big, 60).empty());
+    ZpCanaryBitmap b(30, 20);
+    for (double far : {big, 1e300, 1e200, 0x1p64, 3e9})
+    {
+        b.LineToPreciseT(-far, -far, far, far, ZpSolidOperator<ZpColorOp::Add>(ZpColor(1, 1, 1, 0)));
+        b.LineToPreciseT(-far, far / 3, far, -far / 7, ZpSolidOperator<ZpColorOp::Add>(ZpColor(1, 1, 1, 0)));
+    }
+    EXPECT_TRUE(b.BorderIntact());
+}
+
 TEST(ZpRasterPen, PrecisePenMovesUnlessTheSamePoint)
 {
     std::vector<Paint> out;
@@ -241,6 +295,34 @@ TEST(ZpRasterPolygon, StartsAtTheClipTop)
         if (pos.second >= 9000)
             visible[{pos.first, pos.second - 9000}] = list;
     EXPECT_EQ(jumped, visible);
+}
+
+TEST(ZpRasterPolygon, EdgesSpanningTheWholeIntegerRange)
+{
+    // The diagonal from (-2^31, -2^31) to (2^31 - 1, 2^31 - 1) lies at x = y on every row; its x
+    // and y extents are 2^32 - 1 (beyond 32 bits) and their product beyond 64 bits.
+    constexpr int32_t lo = INT32_MIN, hi = INT32_MAX;
+    const ZpCoverageLog below = polygon({{lo, lo}, {hi, hi}, {lo, hi}}, 16, ZpRect(0, 0, 15, 15));
+    const ZpCoverageLog above = polygon({{lo, lo}, {hi, hi}, {hi, lo}}, 16, ZpRect(0, 0, 15, 15));
+    for (int y = 0; y < 16; ++y)
+    {
+        std::vector<int> left, right;
+        for (int x = 0; x < 16; ++x)
+            (x <= y ? left : right).push_back(x);
+        right.insert(right.begin(), y);
+        EXPECT_EQ(rowPixels(below, y), left) << y;
+        EXPECT_EQ(rowPixels(above, y), right) << y;
+    }
+    // The shape the fuzz target found: an edge 2^31 - 1 + 99 wide, walked from just above the clip.
+    ZpCanaryBitmap b(30, 20);
+    const ZpPoint found[] = {{-99, 0}, {hi - 9, 40}, {-99, 40}};
+    b.FillPolygonT(found, 3, ZpSolidOperator<ZpColorOp::Copy>(ZpColor(9, 9, 9, 255)));
+    EXPECT_TRUE(b.BorderIntact());
+    // Row y ends at -99 + trunc((2^31 + 89) * y / 40), far right of the clip from row 1 on: every
+    // row of the clip (rows 3 to 22) is painted in full.
+    for (int y = 3; y <= 22; ++y)
+        for (int x = 3; x <= 32; ++x)
+            ASSERT_EQ(b.GetPixel(x, y), ZpColor(9, 9, 9, 255)) << x << "," << y;
 }
 
 TEST(ZpRasterMask, PaintsThroughTilesAndRuns)
