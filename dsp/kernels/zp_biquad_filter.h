@@ -36,8 +36,10 @@ class ZpBiquadFilter
 {
 public:
     // Stores the parameters, counts the change and computes the coefficients (gain in dB, frequency
-    // and sample rate in Hz). The design frequency is kept inside (0, 0.49999 rate) and Q above
-    // 1e-3, so every design is stable whatever the parameters; the stored values are the given ones.
+    // and sample rate in Hz). The design frequency is kept inside (0, 0.49999 rate), Q above 1e-3
+    // and the gain within +-400 dB (NaN as 0), and poles that rounding or the 1e-15 guard put on or
+    // beyond the unit circle are pulled just inside, so every design is stable and finite whatever
+    // the parameters; the stored values are the given ones.
     // A type outside 0..9 throws ZpException "Invalid filter type." (code 2) after the parameters
     // and the counter were stored, leaving the coefficients as they were.
     void Design(int type, double gain, double frequency, double sampleRate, double q);
@@ -66,7 +68,7 @@ private:
 
 // Single-precision section: the same designs, each normalised coefficient rounded to float and
 // then increased by the float 1e-15. Rounding cannot move a pole onto the unit circle: such
-// coefficients are pulled just inside.
+// coefficients are pulled just inside, as in the double designs.
 class ZpBiquadFilterFloat
 {
 public:

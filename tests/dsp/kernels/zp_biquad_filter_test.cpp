@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -200,6 +201,55 @@ TEST(ZpBiquadFilter, EveryDesignIsStableOverTheWholeParameterRange)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(above.GetCoefficients()[i], below.GetCoefficients()[i]);
     EXPECT_EQ(above.GetFrequency(), 30000.0); // the stored parameter stays as given
+}
+
+namespace {
+
+// Jury's conditions for z^2 - c4 z - c2, in long double where |c4| + c2 is exact for the
+// coefficients near the unit circle: |c2| < 1 and |c4| + c2 < 1.
+template <typename T>
+bool PolesInside(const T* c)
+{
+    const long double c2 = c[2], c4 = c[4];
+    return std::isfinite(static_cast<double>(c2)) && std::isfinite(static_cast<double>(c4)) && std::fabs(c2) < 1.0L &&
+           std::fabs(c4) + c2 < 1.0L;
+}
+
+} // namespace
+
+TEST(ZpBiquadFilter, DesignsAtTheExtremesStayStable)
+{
+    // The lowest frequencies (where the poles sit within 1e-15 of the unit circle), gains of
+    // +-100 dB and beyond, Q from tiny to huge, and values that are not numbers at all.
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double ratios[] = {nan, -inf, 0.0, 1e-12, 1e-9, 1e-7, 1.5e-7, 3e-7, 1e-6, 1e-5, 1e-4, 0.49999, 0.5, inf};
+    const double gains[] = {nan,  -inf, -1e4, -300, -200, -120, -100.5, -100, -99.5, -60,
+                            -0.1, 0.0,  0.1,  60,   99.5, 100,  100.5,  120,  200,   300, 1e4, inf};
+    const double qs[] = {nan, -1.0, 0.0, 1e-9, 1e-3, 0.01, 0.1, 0.7071, 10, 1e3, 1e6, 1e9, 1e12, 1e300, inf};
+    const double rates[] = {8000, 44100, 48000, 192000, 768000};
+    ZpBiquadFilter d;
+    ZpBiquadFilterFloat f;
+    int failures = 0;
+    for (double fs : rates)
+        for (int type = 0; type <= 9; ++type)
+            for (double ratio : ratios)
+                for (double q : qs)
+                    for (double gain : gains)
+                    {
+                        d.Design(type, gain, ratio * fs, fs, q);
+                        f.Design(type, float(gain), float(ratio * fs), float(fs), float(q));
+                        const bool okD = PolesInside(d.GetCoefficients());
+                        const bool okF = PolesInside(f.GetCoefficients());
+                        bool finite = true;
+                        for (int i = 0; i < 5; ++i)
+                            finite = finite && std::isfinite(d.GetCoefficients()[i]) &&
+                                     std::isfinite(f.GetCoefficients()[i]);
+                        if ((!okD || !okF || !finite) && ++failures <= 10)
+                            ADD_FAILURE() << (okD ? "" : "double ") << (okF ? "" : "float ")
+                                          << (finite ? "" : "not finite ") << "type " << type << " fs " << fs
+                                          << " ratio " << ratio << " q " << q << " gain " << gain;
+                    }
+    EXPECT_EQ(failures, 0);
 }
 
 namespace {
