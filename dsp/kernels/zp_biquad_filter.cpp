@@ -3,6 +3,7 @@
 #include "core/zp_exception.h"
 #include "dsp/kernels/zp_vector_kernels.h"
 #include "platform/ipp/zp_ipp_iir.h"
+#include "platform/ipp/zp_ipp_math.h"
 #include "platform/ipp/zp_ipp_vector.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ void Coefficients(int type, double gain, double frequency, double sampleRate, do
     onePole = onePoleType;
     if (type == kZpBiquadOnePoleLowPass)
     {
-        const double e = std::exp(-omega);
+        const double e = ZpIppExp(-omega);
         c[0] = 1.0 - e;
         c[4] = e;
         c[1] = c[2] = c[3] = 0.0;
@@ -67,7 +68,7 @@ void Coefficients(int type, double gain, double frequency, double sampleRate, do
     }
     if (type == kZpBiquadOnePoleHighPass)
     {
-        const double e = std::exp(-omega);
+        const double e = ZpIppExp(-omega);
         const double g = (1.0 + e) * 0.5;
         c[0] = g;
         c[3] = -g;
@@ -77,8 +78,9 @@ void Coefficients(int type, double gain, double frequency, double sampleRate, do
     }
     if (!(q > kMinQ))
         q = kMinQ;
-    const double a = std::pow(10.0, DesignGain(gain) * 0.5 * 0.05);
-    const double sn = std::sin(omega), cs = std::cos(omega);
+    const double a = ZpIppPow10(DesignGain(gain) * 0.5 * 0.05);
+    double sn, cs;
+    ZpIppSinCos(omega, &sn, &cs);
     const double alpha = sn / (q + q);
     const double beta = 2.0 * std::sqrt(a) * alpha;
     Raw r{};
