@@ -1,0 +1,80 @@
+#pragma once
+// Two sides of a benchmark pair timed in alternating batches inside every iteration, on the same
+// data in one process, so both see the same machine state; the row reports the median of the
+// per-iteration ratios (ours / reference) and each side's best time per call.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace ZpBench {
+
+template <typename F>
+double TimeBatch(F& f, int batch)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < batch; ++i)
+        f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Calls per batch so that one batch takes about `seconds` (at least one call).
+template <typename F>
+int BatchFor(F& f, double seconds = 2e-5)
+{
+    f(); // warm the caches and the branch predictors
+    int batch = 1;
+    while (batch < (1 << 20) && TimeBatch(f, batch) < seconds)
+        batch *= 2;
+    return batch;
+}
+
+template <typename Ours, typename Reference>
+void TimePair(benchmark::State& state, Ours&& ours, Reference&& reference)
+{
+    const int batch = std::max(BatchFor(ours), BatchFor(reference));
+    std::vector<double> ratios;
+    double bestOurs = 1e30, bestReference = 1e30;
+    bool oursFirst = true;
+    for (auto _ : state)
+    {
+        double a, b;
+        if (oursFirst)
+        {
+            a = TimeBatch(ours, batch);
+            b = TimeBatch(reference, batch);
+        }
+        else
+        {
+            b = TimeBatch(reference, batch);
+            a = TimeBatch(ours, batch);
+        }
+        oursFirst = !oursFirst;
+        ratios.push_back(a / b);
+        bestOurs = std::min(bestOurs, a);
+        bestReference = std::min(bestReference, b);
+    }
+    if (ratios.empty())
+        return;
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<long>(ratios.size() / 2), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["ns_ours"] = bestOurs / batch * 1e9;
+    state.counters["ns_reference"] = bestReference / batch * 1e9;
+}
+
+// Largest difference of two sequences relative to the largest magnitude of the second.
+template <typename A, typename B>
+double RelativeDifference(const A& a, const B& b, std::size_t n)
+{
+    double peak = 0, error = 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        peak = std::max(peak, std::abs(static_cast<double>(b[i])));
+        error = std::max(error, std::abs(static_cast<double>(a[i]) - static_cast<double>(b[i])));
+    }
+    return peak > 0 ? error / peak : error;
+}
+
+} // namespace ZpBench
