@@ -154,11 +154,13 @@ void KeepStable(T& c2, T& c4)
         c2 = c4 = T(0);
 }
 
-// No library state (its creation failed): the block passes through rather than stay undefined.
+// No library state (its creation failed): the block passes through (with the guard) rather than
+// stay undefined.
 void PassThrough(const float* input, float* output, int count)
 {
     if (input != output)
         ippsCopy_32f(input, output, count);
+    VectorAddScalar(output, count, kZpDenormalGuardFloat);
 }
 
 } // namespace
@@ -194,10 +196,9 @@ void ZpBiquadFilter::Process(ZpBiquadFilterState& state, const float* input, flo
     if (count <= 0)
         return;
     if (state.Synchronize(*this))
-        ippsIIR64f_32f(input, output, count, state.GetDoubleState());
+        ZpIppIIROffset64f_32f(input, output, count, state.GetDoubleState(), kZpDenormalGuardFloat);
     else
         PassThrough(input, output, count);
-    VectorAddScalar(output, count, kZpDenormalGuardFloat);
 }
 
 void ZpBiquadFilterFloat::Design(int type, float gain, float frequency, float sampleRate, float q)
@@ -234,10 +235,9 @@ void ZpBiquadFilterFloat::Process(ZpBiquadFilterState& state, const float* input
     if (count <= 0)
         return;
     if (state.SynchronizeFloat(*this))
-        ippsIIR_32f(input, output, count, state.GetFloatState());
+        ZpIppIIROffset_32f(input, output, count, state.GetFloatState(), kZpDenormalGuardFloat);
     else
         PassThrough(input, output, count);
-    VectorAddScalar(output, count, kZpDenormalGuardFloat);
 }
 
 ZpBiquadFilterState::~ZpBiquadFilterState()

@@ -44,7 +44,7 @@ public:
     // and the counter were stored, leaving the coefficients as they were.
     void Design(int type, double gain, double frequency, double sampleRate, double q);
     // Runs the section over a block through the state's library IIR state (input may equal output),
-    // then adds 1e-15 to the output.
+    // adding 1e-15 to every output in the same pass.
     void Process(ZpBiquadFilterState& state, const float* input, float* output, int count) const;
 
     int GetType() const { return mType; }
@@ -133,3 +133,12 @@ void BiquadRunSSE(const float* coefficients, float* state, const float* input, f
 // In double, x widened, y kept in double in the state and written as float.
 void BiquadRunDoubleSSE(const double* coefficients, double* state, const float* input, float* output, int count);
 void BiquadRunDoubleIOSSE(const double* coefficients, double* state, const double* input, double* output, int count);
+// Several sections in series over a block, with the same results as the run above section after
+// section (the first reading input, the others in place on output): coefficients 5 and state 4
+// values per section, in section order. The sections are pipelined in the lanes of SSE registers
+// (section k works on sample n - k while section k - 1 works on sample n - k + 1), so no section
+// waits for another. No sections or a count of 0 or less changes nothing.
+void BiquadRunCascadeSSE(const float* coefficients, float* states, int sections, const float* input, float* output,
+                         int count);
+void BiquadRunCascadeDoubleSSE(const double* coefficients, double* states, int sections, const float* input,
+                               float* output, int count);
