@@ -422,3 +422,69 @@ TEST(ZpBiquadRuns, FollowTheSectionFormulaAndStateLayout)
     BiquadRunSSE(cf, keepF, x.data(), out.data(), -3);
     EXPECT_EQ(keepF[0], 1.0f);
 }
+
+TEST(ZpBiquadRuns, CascadesGiveTheBitsOfSectionAfterSection)
+{
+    // Section counts around the lane widths and the 32 sections of one pipeline, blocks shorter
+    // and longer than the pipeline, out of place then in place, histories carried across blocks.
+    for (int sections : {1, 2, 3, 4, 5, 10, 17, 32, 33, 45})
+    {
+        SCOPED_TRACE(sections);
+        std::vector<double> cd;
+        std::vector<float> cf;
+        for (int k = 0; k < sections; ++k)
+        {
+            ZpBiquadFilter d;
+            d.Design(k % 10, 4.0 - k, 60.0 * (k + 1), 48000, 0.6 + 0.05 * k);
+            cd.insert(cd.end(), d.GetCoefficients(), d.GetCoefficients() + 5);
+            ZpBiquadFilterFloat f;
+            f.Design((k + 4) % 10, 2.0f, 15000.0f / float(k + 1), 48000.0f, 0.9f);
+            cf.insert(cf.end(), f.GetCoefficients(), f.GetCoefficients() + 5);
+        }
+        const auto n = static_cast<std::size_t>(sections);
+        std::vector<double> sd(4 * n, 0.0), rd(4 * n, 0.0);
+        std::vector<float> sf(4 * n, 0.0f), rf(4 * n, 0.0f);
+        const std::vector<float> x = Noise(2600, 11);
+        std::vector<float> yd(x.size()), wd(x.size()), yf(x.size()), wf(x.size());
+        int at = 0;
+        for (int block : {1, 7, 40, 552, 2000})
+        {
+            const auto i = static_cast<std::size_t>(at);
+            BiquadRunCascadeDoubleSSE(cd.data(), sd.data(), sections, x.data() + i, yd.data() + i, block);
+            BiquadRunCascadeSSE(cf.data(), sf.data(), sections, x.data() + i, yf.data() + i, block);
+            std::copy(x.begin() + at, x.begin() + at + block, wd.begin() + at);
+            std::copy(x.begin() + at, x.begin() + at + block, wf.begin() + at);
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                BiquadRunDoubleSSE(cd.data() + 5 * k, rd.data() + 4 * k, wd.data() + i, wd.data() + i, block);
+                BiquadRunSSE(cf.data() + 5 * k, rf.data() + 4 * k, wf.data() + i, wf.data() + i, block);
+            }
+            at += block;
+        }
+        ASSERT_EQ(yd, wd);
+        ASSERT_EQ(yf, wf);
+        EXPECT_EQ(sd, rd);
+        EXPECT_EQ(sf, rf);
+        // In place.
+        std::vector<float> id = x, jf = x;
+        BiquadRunCascadeDoubleSSE(cd.data(), sd.data(), sections, id.data(), id.data(), 2600);
+        BiquadRunCascadeSSE(cf.data(), sf.data(), sections, jf.data(), jf.data(), 2600);
+        wd = x;
+        wf = x;
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            BiquadRunDoubleSSE(cd.data() + 5 * k, rd.data() + 4 * k, wd.data(), wd.data(), 2600);
+            BiquadRunSSE(cf.data() + 5 * k, rf.data() + 4 * k, wf.data(), wf.data(), 2600);
+        }
+        EXPECT_EQ(id, wd);
+        EXPECT_EQ(jf, wf);
+    }
+    // Nothing to do: the output stays as it was.
+    double cd[5] = {1, 0, 0, 0, 0}, sd[4] = {};
+    float cf[5] = {1, 0, 0, 0, 0}, sf[4] = {};
+    float in[4] = {1, 2, 3, 4}, out[4] = {9, 9, 9, 9};
+    BiquadRunCascadeDoubleSSE(cd, sd, 0, in, out, 4);
+    BiquadRunCascadeSSE(cf, sf, 1, in, out, 0);
+    EXPECT_EQ(out[0], 9.0f);
+    EXPECT_EQ(sf[3], 0.0f);
+}
