@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace ZpBench {
@@ -31,10 +32,20 @@ int BatchFor(F& f, double seconds = 2e-5)
     return batch;
 }
 
-template <typename Ours, typename Reference>
-void TimePair(benchmark::State& state, Ours&& ours, Reference&& reference)
+struct NoSetup
 {
-    const int batch = std::max(BatchFor(ours), BatchFor(reference));
+    void operator()() const {}
+};
+
+// setupOurs and setupReference run before each batch of their side, untimed (a kernel selection).
+template <typename Ours, typename Reference, typename SetupOurs = NoSetup, typename SetupReference = NoSetup>
+void TimePair(benchmark::State& state, Ours&& ours, Reference&& reference, SetupOurs setupOurs = {},
+              SetupReference setupReference = {})
+{
+    setupOurs();
+    const int batchOurs = BatchFor(ours);
+    setupReference();
+    const int batch = std::max(batchOurs, BatchFor(reference));
     std::vector<double> ratios;
     double bestOurs = 1e30, bestReference = 1e30;
     bool oursFirst = true;
@@ -43,12 +54,16 @@ void TimePair(benchmark::State& state, Ours&& ours, Reference&& reference)
         double a, b;
         if (oursFirst)
         {
+            setupOurs();
             a = TimeBatch(ours, batch);
+            setupReference();
             b = TimeBatch(reference, batch);
         }
         else
         {
+            setupReference();
             b = TimeBatch(reference, batch);
+            setupOurs();
             a = TimeBatch(ours, batch);
         }
         oursFirst = !oursFirst;
