@@ -63,5 +63,9 @@ void ZpIppFftForwardGeneric(const IppsFFTSpec_R_32f& spec, float* data, float* w
 void ZpIppFftInverseGeneric(const IppsFFTSpec_R_32f& spec, float* data, float* work);
 void ZpIppFftForwardSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work);
 void ZpIppFftInverseSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work);
+void ZpIppFftForwardAVX(const IppsFFTSpec_R_32f& spec, float* data, float* work);
+void ZpIppFftInverseAVX(const IppsFFTSpec_R_32f& spec, float* data, float* work);
 // The SIMD transforms need M >= 16; below that they fall back to the portable ones.
 inline constexpr int kZpIppFftMinSimdComplex = 16;
+// The AVX transforms need M >= 32; below that they fall back to the SSE ones.
+inline constexpr int kZpIppFftMinAvxComplex = 32;
