@@ -65,7 +65,8 @@ template <typename T>
 struct TransposedDirectForm
 {
     explicit TransposedDirectForm(std::vector<T> coefficients)
-        : c(std::move(coefficients)), z(2 * c.size() / 5, T(0))
+        : c(std::move(coefficients))
+        , z(2 * c.size() / 5, T(0))
     {
     }
     void Process(float* d, int count)
@@ -126,8 +127,8 @@ void BM_BiquadRunCascade(benchmark::State& state)
                 BiquadRunCascadeDoubleSSE(c.data(), history[ch].data(), kSections, ours.data[ch].data(),
                                           ours.data[ch].data(), kBlock);
             else
-                BiquadRunCascadeSSE(c.data(), history[ch].data(), kSections, ours.data[ch].data(),
-                                    ours.data[ch].data(), kBlock);
+                BiquadRunCascadeSSE(c.data(), history[ch].data(), kSections, ours.data[ch].data(), ours.data[ch].data(),
+                                    kBlock);
         }
         benchmark::DoNotOptimize(ours.data[1].data());
     };
@@ -186,7 +187,8 @@ void BM_BiquadRunSectionBySectionDouble(benchmark::State& state)
 struct StereoLanes
 {
     explicit StereoLanes(const std::vector<double>& coefficients)
-        : c(coefficients), z(4 * c.size() / 5, 0.0)
+        : c(coefficients)
+        , z(4 * c.size() / 5, 0.0)
     {
     }
     void Process(float* left, float* right, int count)

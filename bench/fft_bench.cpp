@@ -31,7 +31,8 @@ std::vector<float> Signal(int n)
 struct Pair
 {
     explicit Pair(int order)
-        : n(1 << order), source(Signal(n))
+        : n(1 << order)
+        , source(Signal(n))
     {
         ippsFFTInitAlloc_R_32f(&spec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast);
         int bytes = 0;
@@ -134,8 +135,15 @@ void BM_RealForward(benchmark::State& state)
         return;
     }
     ZpBench::TimePair(
-        state, [&] { p.OursForward(); benchmark::DoNotOptimize(p.data.data()); },
-        [&] { p.FftwForward(); benchmark::DoNotOptimize(p.out); });
+        state,
+        [&] {
+            p.OursForward();
+            benchmark::DoNotOptimize(p.data.data());
+        },
+        [&] {
+            p.FftwForward();
+            benchmark::DoNotOptimize(p.out);
+        });
 }
 
 void BM_RealInverse(benchmark::State& state)
@@ -147,8 +155,15 @@ void BM_RealInverse(benchmark::State& state)
         return;
     }
     ZpBench::TimePair(
-        state, [&] { p.OursInverse(); benchmark::DoNotOptimize(p.data.data()); },
-        [&] { p.FftwInverse(); benchmark::DoNotOptimize(p.in); });
+        state,
+        [&] {
+            p.OursInverse();
+            benchmark::DoNotOptimize(p.data.data());
+        },
+        [&] {
+            p.FftwInverse();
+            benchmark::DoNotOptimize(p.in);
+        });
 }
 
 // The portable kernels alone (kernel selection stays outside the timed loop); checked against the

@@ -141,9 +141,8 @@ void FilterSectionStereo(Section& l, Section& r, const float* inL, const float* 
     for (int i = 0; i < len; ++i)
     {
         const __m128d x = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(inL + i), _mm_load_ss(inR + i)));
-        const __m128d partial =
-            _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2)),
-                       _mm_mul_pd(a2, y2));
+        const __m128d partial = _mm_sub_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2)), _mm_mul_pd(a2, y2));
         const __m128d y = _mm_sub_pd(partial, _mm_mul_pd(a1, y1));
         x2 = x1;
         x1 = x;

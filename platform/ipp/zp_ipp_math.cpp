@@ -238,11 +238,11 @@ int Reduce(double x, double& y0, double& y1)
 double KernelSin(double y0, double y1)
 {
     const double z = y0 * y0, v = z * y0;
-    const double r = 1.0 / 120 +
-                     z * (-1.0 / 5040 +
-                          z * (1.0 / 362880 +
-                               z * (-1.0 / 39916800 +
-                                    z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000 + z * (1.0 / 355687428096000))))));
+    const double r =
+        1.0 / 120 +
+        z * (-1.0 / 5040 +
+             z * (1.0 / 362880 + z * (-1.0 / 39916800 + z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000 +
+                                                                                     z * (1.0 / 355687428096000))))));
     return y0 + (v * (-1.0 / 6) + (z * (v * r - 0.5 * y1) + y1));
 }
 
@@ -252,9 +252,8 @@ double KernelCos(double y0, double y1)
     const double r =
         z * (1.0 / 24 +
              z * (-1.0 / 720 +
-                  z * (1.0 / 40320 +
-                       z * (-1.0 / 3628800 +
-                            z * (1.0 / 479001600 + z * (-1.0 / 87178291200 + z * (1.0 / 20922789888000)))))));
+                  z * (1.0 / 40320 + z * (-1.0 / 3628800 + z * (1.0 / 479001600 + z * (-1.0 / 87178291200 +
+                                                                                       z * (1.0 / 20922789888000)))))));
     const double hz = 0.5 * z;
     const double w = 1.0 - hz;
     // 1 - hz rounded, and what that rounding lost, exactly.

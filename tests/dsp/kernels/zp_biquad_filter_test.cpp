@@ -223,8 +223,8 @@ TEST(ZpBiquadFilter, DesignsAtTheExtremesStayStable)
     // +-100 dB and beyond, Q from tiny to huge, and values that are not numbers at all.
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     const double ratios[] = {nan, -inf, 0.0, 1e-12, 1e-9, 1e-7, 1.5e-7, 3e-7, 1e-6, 1e-5, 1e-4, 0.49999, 0.5, inf};
-    const double gains[] = {nan,  -inf, -1e4, -300, -200, -120, -100.5, -100, -99.5, -60,
-                            -0.1, 0.0,  0.1,  60,   99.5, 100,  100.5,  120,  200,   300, 1e4, inf};
+    const double gains[] = {nan, -inf, -1e4, -300, -200, -120,  -100.5, -100, -99.5, -60, -0.1,
+                            0.0, 0.1,  60,   99.5, 100,  100.5, 120,    200,  300,   1e4, inf};
     const double qs[] = {nan, -1.0, 0.0, 1e-9, 1e-3, 0.01, 0.1, 0.7071, 10, 1e3, 1e6, 1e9, 1e12, 1e300, inf};
     const double rates[] = {8000, 44100, 48000, 192000, 768000};
     ZpBiquadFilter d;
