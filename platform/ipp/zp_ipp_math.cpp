@@ -330,6 +330,82 @@ double ExpWithTail(double x, double tail)
 constexpr double kLn2Hi = 0x1.62e42fefa3800p-1, kLn2Lo = 0x1.ef35793c76730p-45; // hi: 42 bits
 constexpr double kLn10Hi = 0x1.26bb1bbb55516p+1, kLn10Lo = -0x1.f48ad494ea3e9p-53;
 
+// ---- Arc tangent: atan(t), 0 <= t <= about 2, as a double-double: with c = i/8 the nearest
+// eighth, atan(t) = atan(c) + atan(u), u = (t - c) / (1 + t c), |u| < 1/16.
+
+// atan(i/8), i = 1 .. 16, as hi + lo.
+constexpr double kAtanTable[16][2] = {
+    {0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59}, {0x1.f5b75f92c80ddp-3, 0x1.8ab6e3cf7afbdp-57},
+    {0x1.6f61941e4def1p-2, -0x1.c63aae6f6e918p-56}, {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56},
+    {0x1.1e00babdefeb4p-1, -0x1.928df287a668fp-58}, {0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56},
+    {0x1.700a7c5784634p-1, -0x1.8c34d25aadef6p-56}, {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
+    {0x1.b034f38649c88p-1, -0x1.be88d6936f833p-55}, {0x1.cac7c57846f9ep-1, 0x1.0dae13ad18a6bp-55},
+    {0x1.e24dd44c855d1p-1, 0x1.f7ac612ab33d8p-55},  {0x1.f730bd281f69bp-1, 0x1.007887af0cbbdp-56},
+    {0x1.04e67277a01d7p+0, 0x1.7115496c13eb6p-57},  {0x1.0d38f2c5ba09fp+0, -0x1.bd0dc231bfd70p-54},
+    {0x1.14b1dd5f90ce1p+0, -0x1.212d570a63fa2p-56}, {0x1.1b6e192ebbe44p+0, 0x1.b1b466a88828ep-54},
+};
+constexpr double kPiHi = 0x1.921fb54442d18p+1, kPiLo = 0x1.1a62633145c07p-53;
+
+// s + e = a + b exactly.
+void TwoSum(double a, double b, double& s, double& e)
+{
+    s = a + b;
+    const double part = s - a;
+    e = (a - (s - part)) + (b - part);
+}
+
+// a / b as hi + lo (no overflow in the products: the callers scale).
+void Divide(double a, double b, double& hi, double& lo)
+{
+    hi = a / b;
+    double p, e;
+    TwoProduct(hi, b, p, e);
+    lo = ((a - p) - e) / b;
+}
+
+void AtanOf(double tHi, double tLo, double& hi, double& lo)
+{
+    const int i = static_cast<int>(tHi * 8.0 + 0.5);
+    double uHi = tHi, uLo = tLo;
+    if (i > 0)
+    {
+        const double c = 0.125 * i;
+        double nHi, nLo;
+        TwoSum(tHi - c, tLo, nHi, nLo); // t - c: exact in double (t is within c/2 .. 2c)
+        double p, e, dHi, dLo;
+        TwoProduct(tHi, c, p, e);
+        TwoSum(1.0, p, dHi, dLo);
+        dLo += e + tLo * c;
+        uHi = nHi / dHi;
+        double q, qe;
+        TwoProduct(uHi, dHi, q, qe);
+        uLo = (((nHi - q) - qe) + nLo - uHi * dLo) / dHi;
+    }
+    // atan(u) - u to u^17 (the rest below 2^-70 relative).
+    const double z = uHi * uHi;
+    const double poly =
+        uHi * z *
+        (-1.0 / 3 +
+         z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13 + z * (-1.0 / 15 + z / 17)))))));
+    if (i == 0)
+    {
+        TwoSum(uHi, uLo + poly, hi, lo);
+        return;
+    }
+    const double* a = kAtanTable[i - 1];
+    double s, se;
+    TwoSum(a[0], uHi, s, se);
+    TwoSum(s, se + a[1] + uLo + poly, hi, lo);
+}
+
+// k - (hi + lo) for a constant kHi + kLo, as hi + lo.
+void SubtractFrom(double kHi, double kLo, double& hi, double& lo)
+{
+    double s, e;
+    TwoSum(kHi, -hi, s, e);
+    TwoSum(s, e + (kLo - lo), hi, lo);
+}
+
 } // namespace
 
 void ZpIppSinCos(double x, double* sine, double* cosine)
@@ -465,4 +541,65 @@ double ZpIppLog(double x)
     const double hfsq = 0.5 * f * f;
     const double fk = static_cast<double>(k);
     return fk * kLn2Hi - ((hfsq - (s * (hfsq + r) + fk * kLn2Lo)) - f);
+}
+
+double ZpIppAtan2(double y, double x)
+{
+    if (x != x || y != y)
+        return x + y;
+    const bool negativeY = (Bits(y) >> 63) != 0, negativeX = (Bits(x) >> 63) != 0;
+    double ay = FromBits(Bits(y) & ~(std::uint64_t(1) << 63)), ax = FromBits(Bits(x) & ~(std::uint64_t(1) << 63));
+    const double inf = std::numeric_limits<double>::infinity();
+    double hi, lo;
+    if (ay == 0.0)
+    {
+        hi = negativeX ? kPiHi : 0.0;
+        lo = negativeX ? kPiLo : 0.0;
+    }
+    else if (ay == inf && ax == inf)
+    {
+        hi = negativeX ? 0x1.2d97c7f3321d2p+1 : 0x1.921fb54442d18p-1; // 3 pi/4, pi/4
+        lo = 0.0;
+    }
+    else if (ax == inf)
+    {
+        hi = negativeX ? kPiHi : 0.0;
+        lo = negativeX ? kPiLo : 0.0;
+    }
+    else if (ax == 0.0 || ay == inf)
+    {
+        hi = kPio2Hi;
+        lo = kPio2Lo;
+    }
+    else
+    {
+        // The ratio only matters: keep the products of the exact division away from overflow.
+        const double larger = ay > ax ? ay : ax;
+        if (larger > 0x1p900)
+        {
+            ay *= 0x1p-600;
+            ax *= 0x1p-600;
+        }
+        else if (larger < 0x1p-900)
+        {
+            ay *= 0x1p600;
+            ax *= 0x1p600;
+        }
+        double tHi, tLo;
+        if (ay <= 2.0 * ax)
+        {
+            Divide(ay, ax, tHi, tLo);
+            AtanOf(tHi, tLo, hi, lo);
+        }
+        else
+        {
+            Divide(ax, ay, tHi, tLo);
+            AtanOf(tHi, tLo, hi, lo);
+            SubtractFrom(kPio2Hi, kPio2Lo, hi, lo);
+        }
+        if (negativeX)
+            SubtractFrom(kPiHi, kPiLo, hi, lo);
+    }
+    const double r = hi + lo;
+    return negativeY ? -r : r;
 }

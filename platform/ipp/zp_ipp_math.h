@@ -14,3 +14,5 @@ double ZpIppExp(double x);
 double ZpIppPow10(double x);
 // Natural logarithm: -inf at +-0, NaN below 0, +inf at +inf.
 double ZpIppLog(double x);
+// Angle of (x, y) in [-pi, pi], with the usual signs for zeros and infinities; NaN for NaN.
+double ZpIppAtan2(double y, double x);

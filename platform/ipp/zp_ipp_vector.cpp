@@ -281,7 +281,7 @@ IppStatus ippsPhase_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len)
 {
     ZP_IPP_CHECK(len, pSrc, pDst);
     for (int i = 0; i < len; ++i)
-        pDst[i] = static_cast<float>(std::atan2(static_cast<double>(pSrc[i].im), static_cast<double>(pSrc[i].re)));
+        pDst[i] = static_cast<float>(ZpIppAtan2(static_cast<double>(pSrc[i].im), static_cast<double>(pSrc[i].re)));
     return ippStsNoErr;
 }
 

@@ -32,6 +32,15 @@ const Row kRows[] = {
 #include "tests/platform/ipp/zp_ipp_math_table.inc"
 };
 
+struct Atan2Row
+{
+    std::uint64_t y, x, rounded, native;
+};
+
+const Atan2Row kAtan2Rows[] = {
+#include "tests/platform/ipp/zp_ipp_math_atan2_table.inc"
+};
+
 double FromBits(std::uint64_t b)
 {
     double x;
@@ -96,6 +105,29 @@ TEST(ZpIppMath, WithinAnUlpAndTheSameInEveryBuild)
         ++checked;
     }
     EXPECT_GT(checked, 600);
+}
+
+TEST(ZpIppMath, Atan2WithinAnUlpAndTheSameInEveryBuild)
+{
+    // Includes every pairing of signed zeros, infinities, extremes and ones.
+    for (const Atan2Row& row : kAtan2Rows)
+    {
+        const double y = FromBits(row.y), x = FromBits(row.x);
+        SCOPED_TRACE(testing::Message() << "atan2(" << y << ", " << x << ")");
+        const std::uint64_t got = ToBits(ZpIppAtan2(y, x));
+        EXPECT_LE(UlpDistance(got, row.rounded), 1u);
+        EXPECT_EQ(got, row.native);
+        // The layer's phase of the pair (as floats where they are floats).
+        if (static_cast<double>(static_cast<float>(x)) == x && static_cast<double>(static_cast<float>(y)) == y)
+        {
+            const Ipp32fc pair{static_cast<float>(x), static_cast<float>(y)};
+            float phase = 0;
+            ASSERT_EQ(ippsPhase_32fc(&pair, &phase, 1), ippStsNoErr);
+            EXPECT_EQ(phase, static_cast<float>(FromBits(row.native)));
+        }
+    }
+    EXPECT_TRUE(std::isnan(ZpIppAtan2(std::numeric_limits<double>::quiet_NaN(), 1.0)));
+    EXPECT_TRUE(std::isnan(ZpIppAtan2(1.0, std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST(ZpIppMath, SpecialValues)
