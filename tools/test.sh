@@ -55,6 +55,21 @@ bench_build() {
     build_preset native-release
 }
 
+bench_short() {
+    # The benchmark pairs once, briefly, so they cannot rot: a pair whose sides no longer agree
+    # reports an error.
+    local rc=0 b out
+    for b in build/native-release/bench/zp_bench_fft build/native-release/bench/zp_bench_dsp; do
+        [ -x "$b" ] || { echo "missing $b"; rc=1; continue; }
+        out="$("$b" --benchmark_min_time=0.001 2>&1)" || rc=1
+        if grep -q "ERROR OCCURRED" <<<"$out"; then
+            grep "ERROR OCCURRED" <<<"$out"
+            rc=1
+        fi
+    done
+    return $rc
+}
+
 wine_tests() {
     bash tools/wine-setup.sh || return 1
     rm -rf build/win32/test-results
@@ -79,6 +94,7 @@ phase "build win32" build_preset win32
 if [ "${ZP_SKIP_EXTRA:-0}" != 1 ]; then
     phase "build native-tsan" build_preset native-tsan
     phase "build benchmarks" bench_build
+    phase "benchmarks (short)" bench_short
     phase "tests native-tsan" tsan_tests
     phase "fuzz targets" fuzz_run
 fi
