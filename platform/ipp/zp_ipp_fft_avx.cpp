@@ -35,6 +35,11 @@ inline __m256 Reverse(__m256 v)
     return _mm256_permute_ps(swapped, _MM_SHUFFLE(0, 1, 2, 3));
 }
 
+inline __m128 Reverse4(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
 struct Butterfly
 {
     __m256 y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
@@ -329,6 +334,28 @@ void Forward(const IppsFFTSpec_R_32f& spec, float* data, float* work)
         StoreInterleaved(data + 2 * k, _mm256_add_ps(fer, tr), _mm256_add_ps(fei, ti));
         StoreInterleaved(data + 2 * j, Reverse(_mm256_sub_ps(fer, tr)), Reverse(_mm256_sub_ps(ti, fei)));
     }
+    if (k + 3 < half)
+    {
+        // Four more bins, as the SSE path does them.
+        const int j = m - k - 3;
+        const __m128 h = _mm_set1_ps(0.5f);
+        const __m128 zkr = _mm_loadu_ps(zr + k), zki = _mm_loadu_ps(zi + k);
+        const __m128 zjr = Reverse4(_mm_loadu_ps(zr + j)), zji = Reverse4(_mm_loadu_ps(zi + j));
+        const __m128 fer = _mm_mul_ps(h, _mm_add_ps(zkr, zjr));
+        const __m128 fei = _mm_mul_ps(h, _mm_sub_ps(zki, zji));
+        const __m128 forr = _mm_mul_ps(h, _mm_add_ps(zki, zji));
+        const __m128 foi = _mm_mul_ps(h, _mm_sub_ps(zjr, zkr));
+        const __m128 wr = _mm_loadu_ps(spec.splitRe + k), wi = _mm_loadu_ps(spec.splitIm + k);
+        const __m128 tr = _mm_sub_ps(_mm_mul_ps(wr, forr), _mm_mul_ps(wi, foi));
+        const __m128 ti = _mm_add_ps(_mm_mul_ps(wr, foi), _mm_mul_ps(wi, forr));
+        const __m128 xkr = _mm_add_ps(fer, tr), xki = _mm_add_ps(fei, ti);
+        _mm_storeu_ps(data + 2 * k, _mm_unpacklo_ps(xkr, xki));
+        _mm_storeu_ps(data + 2 * k + 4, _mm_unpackhi_ps(xkr, xki));
+        const __m128 xjr = Reverse4(_mm_sub_ps(fer, tr)), xji = Reverse4(_mm_sub_ps(ti, fei));
+        _mm_storeu_ps(data + 2 * j, _mm_unpacklo_ps(xjr, xji));
+        _mm_storeu_ps(data + 2 * j + 4, _mm_unpackhi_ps(xjr, xji));
+        k += 4;
+    }
     for (; k <= half; ++k)
     {
         const int j = m - k;
@@ -381,6 +408,26 @@ void Inverse(const IppsFFTSpec_R_32f& spec, float* data, float* work)
         Store(ai + k, _mm256_add_ps(ei, orr));
         Store(ar + j, Reverse(_mm256_add_ps(er, oi)));
         Store(ai + j, Reverse(_mm256_sub_ps(orr, ei)));
+    }
+    if (k + 3 < half)
+    {
+        const int j = m - k - 3;
+        const __m128 v0 = _mm_loadu_ps(data + 2 * k), v1 = _mm_loadu_ps(data + 2 * k + 4);
+        const __m128 xkr = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)),
+                     xki = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 w0 = _mm_loadu_ps(data + 2 * j), w1 = _mm_loadu_ps(data + 2 * j + 4);
+        const __m128 xjr = Reverse4(_mm_shuffle_ps(w0, w1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128 xji = Reverse4(_mm_shuffle_ps(w0, w1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 er = _mm_add_ps(xkr, xjr), ei = _mm_sub_ps(xki, xji);
+        const __m128 dr = _mm_sub_ps(xkr, xjr), di = _mm_add_ps(xki, xji);
+        const __m128 wr = _mm_loadu_ps(spec.splitRe + k), wi = _mm_loadu_ps(spec.splitIm + k);
+        const __m128 orr = _mm_add_ps(_mm_mul_ps(dr, wr), _mm_mul_ps(di, wi));
+        const __m128 oi = _mm_sub_ps(_mm_mul_ps(di, wr), _mm_mul_ps(dr, wi));
+        _mm_storeu_ps(ar + k, _mm_sub_ps(er, oi));
+        _mm_storeu_ps(ai + k, _mm_add_ps(ei, orr));
+        _mm_storeu_ps(ar + j, Reverse4(_mm_add_ps(er, oi)));
+        _mm_storeu_ps(ai + j, Reverse4(_mm_sub_ps(orr, ei)));
+        k += 4;
     }
     for (; k <= half; ++k)
     {
