@@ -69,3 +69,50 @@ void ZpIppFftInverseAVX(const IppsFFTSpec_R_32f& spec, float* data, float* work)
 inline constexpr int kZpIppFftMinSimdComplex = 16;
 // The AVX transforms need M >= 32; below that they fall back to the SSE ones.
 inline constexpr int kZpIppFftMinAvxComplex = 32;
+
+// One bin pair of the forward transform's separation step: X[k] and X[M - k] of the packed output
+// from Z[k] and Z[M - k] of the complex transform, 1 <= k <= M/2. The SIMD paths do the same
+// operations lane by lane and use these for the bins left over. Static: each file keeps the copy
+// built for its own instruction set.
+static inline void ZpIppFftSeparateBins(const IppsFFTSpec_R_32f& spec, const float* zr, const float* zi, float* data,
+                                        int k)
+{
+    const int j = spec.m - k;
+    // Even half Fe = (Z[k] + conj Z[j]) / 2, odd half Fo = (Z[k] - conj Z[j]) / 2i.
+    const float fer = 0.5f * (zr[k] + zr[j]);
+    const float fei = 0.5f * (zi[k] - zi[j]);
+    const float forr = 0.5f * (zi[k] + zi[j]);
+    const float foi = 0.5f * (zr[j] - zr[k]);
+    const float wr = spec.splitRe[k], wi = spec.splitIm[k];
+    const float tr = wr * forr - wi * foi;
+    const float ti = wr * foi + wi * forr;
+    // X[k] = Fe + W^k Fo, X[j] = conj(Fe - W^k Fo).
+    data[2 * k] = fer + tr;
+    data[2 * k + 1] = fei + ti;
+    if (j != k)
+    {
+        data[2 * j] = fer - tr;
+        data[2 * j + 1] = ti - fei;
+    }
+}
+
+// The inverse's first step for one bin pair: Z[k] and Z[M - k] from the packed X[k] and X[M - k]:
+// Z[k] = (X[k] + conj X[j]) + i (X[k] - conj X[j]) W^-k with j = M - k; Z[j] from the same terms.
+static inline void ZpIppFftCombineBins(const IppsFFTSpec_R_32f& spec, const float* data, float* ar, float* ai, int k)
+{
+    const int j = spec.m - k;
+    const float xkr = data[2 * k], xki = data[2 * k + 1];
+    const float xjr = data[2 * j], xji = data[2 * j + 1];
+    const float er = xkr + xjr, ei = xki - xji;
+    const float dr = xkr - xjr, di = xki + xji;
+    const float wr = spec.splitRe[k], wi = spec.splitIm[k];
+    const float orr = dr * wr + di * wi;
+    const float oi = di * wr - dr * wi;
+    ar[k] = er - oi;
+    ai[k] = ei + orr;
+    if (j != k)
+    {
+        ar[j] = er + oi;
+        ai[j] = orr - ei;
+    }
+}

@@ -325,23 +325,7 @@ void Forward(const IppsFFTSpec_R_32f& spec, float* data, float* work)
         _mm_storeu_ps(data + 2 * j + 4, _mm_unpackhi_ps(xjr, xji));
     }
     for (; k <= half; ++k)
-    {
-        const int j = m - k;
-        const float fer = 0.5f * (zr[k] + zr[j]);
-        const float fei = 0.5f * (zi[k] - zi[j]);
-        const float forr = 0.5f * (zi[k] + zi[j]);
-        const float foi = 0.5f * (zr[j] - zr[k]);
-        const float wr = spec.splitRe[k], wi = spec.splitIm[k];
-        const float tr = wr * forr - wi * foi;
-        const float ti = wr * foi + wi * forr;
-        data[2 * k] = fer + tr;
-        data[2 * k + 1] = fei + ti;
-        if (j != k)
-        {
-            data[2 * j] = fer - tr;
-            data[2 * j + 1] = ti - fei;
-        }
-    }
+        ZpIppFftSeparateBins(spec, zr, zi, data, k);
     data[0] = z0r + z0i;
     data[1] = z0r - z0i;
 }
@@ -378,23 +362,7 @@ void Inverse(const IppsFFTSpec_R_32f& spec, float* data, float* work)
         _mm_storeu_ps(ai + j, Reverse(_mm_sub_ps(orr, ei)));
     }
     for (; k <= half; ++k)
-    {
-        const int j = m - k;
-        const float xkr = data[2 * k], xki = data[2 * k + 1];
-        const float xjr = data[2 * j], xji = data[2 * j + 1];
-        const float er = xkr + xjr, ei = xki - xji;
-        const float dr = xkr - xjr, di = xki + xji;
-        const float wr = spec.splitRe[k], wi = spec.splitIm[k];
-        const float orr = dr * wr + di * wi;
-        const float oi = di * wr - dr * wi;
-        ar[k] = er - oi;
-        ai[k] = ei + orr;
-        if (j != k)
-        {
-            ar[j] = er + oi;
-            ai[j] = orr - ei;
-        }
-    }
+        ZpIppFftCombineBins(spec, data, ar, ai, k);
     // Forward transform with real and imaginary parts exchanged.
     FirstStageSplit<kPad>(ai, ar, bi, br, spec.stages[0]);
     float* zi = bi;
