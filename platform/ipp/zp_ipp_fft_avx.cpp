@@ -265,41 +265,20 @@ void Radix2Stage(const float* xr, const float* xi, float* yr, float* yi, int s)
     }
 }
 
-template <int kPad>
-void RunLaterStages(const IppsFFTSpec_R_32f& spec, float*& xr, float*& xi, float* yr, float* yi, bool plainResult,
-                    float* data = nullptr)
+// The stage templates for the shared stage driver.
+struct Kernels
 {
-    for (int i = 1; i < spec.stageCount; ++i)
+    template <int kPadIn, int kPadOut, bool kToData>
+    static void Radix4(const float* xr, const float* xi, float* yr, float* yi, const ZpIppFftStage& stage)
     {
-        const ZpIppFftStage& stage = spec.stages[i];
-        const bool last = i + 1 == spec.stageCount;
-        const bool plain = plainResult && last;
-        if (last && data != nullptr)
-        {
-            if (stage.length == 2)
-                Radix2Stage<kPad, 0, true>(xr, xi, data, nullptr, stage.stride);
-            else
-                Radix4Stage<kPad, 0, true>(xr, xi, data, nullptr, stage);
-        }
-        else if (stage.length == 2)
-        {
-            if (plain)
-                Radix2Stage<kPad, 0, false>(xr, xi, yr, yi, stage.stride);
-            else
-                Radix2Stage<kPad, kPad, false>(xr, xi, yr, yi, stage.stride);
-        }
-        else if (plain)
-            Radix4Stage<kPad, 0, false>(xr, xi, yr, yi, stage);
-        else
-            Radix4Stage<kPad, kPad, false>(xr, xi, yr, yi, stage);
-        float* t = xr;
-        xr = yr;
-        yr = t;
-        t = xi;
-        xi = yi;
-        yi = t;
+        Radix4Stage<kPadIn, kPadOut, kToData>(xr, xi, yr, yi, stage);
     }
-}
+    template <int kPadIn, int kPadOut, bool kToData>
+    static void Radix2(const float* xr, const float* xi, float* yr, float* yi, int stride)
+    {
+        Radix2Stage<kPadIn, kPadOut, kToData>(xr, xi, yr, yi, stride);
+    }
+};
 
 template <int kPad>
 void Forward(const IppsFFTSpec_R_32f& spec, float* data, float* work)
@@ -313,7 +292,7 @@ void Forward(const IppsFFTSpec_R_32f& spec, float* data, float* work)
     FirstStage<kPad, true>(data, nullptr, ar, ai, spec.stages[0]);
     float* zr = ar;
     float* zi = ai;
-    RunLaterStages<kPad>(spec, zr, zi, br, bi, true);
+    ZpIppFftRunLaterStages<kPad, Kernels>(spec, zr, zi, br, bi, true);
 
     const float z0r = zr[0], z0i = zi[0];
     const int half = m / 2;
@@ -418,7 +397,7 @@ void Inverse(const IppsFFTSpec_R_32f& spec, float* data, float* work)
     FirstStage<kPad, false>(ai, ar, bi, br, spec.stages[0]);
     float* zi = bi;
     float* zr = br;
-    RunLaterStages<kPad>(spec, zi, zr, ai, ar, false, data);
+    ZpIppFftRunLaterStages<kPad, Kernels>(spec, zi, zr, ai, ar, false, data);
 }
 
 // Padding pays from M = 4096 on, as in the SSE path.

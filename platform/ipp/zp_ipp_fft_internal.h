@@ -116,3 +116,44 @@ static inline void ZpIppFftCombineBins(const IppsFFTSpec_R_32f& spec, const floa
         ai[j] = orr - ei;
     }
 }
+
+// Runs the complex stages after the first; (xr, xi) holds the first stage's output and gets the
+// result's arrays, the pair (yr, yi) is the other buffer. The result is padded by kPad unless
+// plainResult; with data, the last stage writes the interleaved real output there instead.
+// Kernels (one per instruction set, kept in its file) gives the stage templates
+// Radix4<kPadIn, kPadOut, kToData>(xr, xi, yr, yi, stage) and Radix2<...>(xr, xi, yr, yi, stride).
+template <int kPad, typename Kernels>
+void ZpIppFftRunLaterStages(const IppsFFTSpec_R_32f& spec, float*& xr, float*& xi, float* yr, float* yi,
+                            bool plainResult, float* data = nullptr)
+{
+    for (int i = 1; i < spec.stageCount; ++i)
+    {
+        const ZpIppFftStage& stage = spec.stages[i];
+        const bool last = i + 1 == spec.stageCount;
+        const bool plain = plainResult && last;
+        if (last && data != nullptr)
+        {
+            if (stage.length == 2)
+                Kernels::template Radix2<kPad, 0, true>(xr, xi, data, nullptr, stage.stride);
+            else
+                Kernels::template Radix4<kPad, 0, true>(xr, xi, data, nullptr, stage);
+        }
+        else if (stage.length == 2)
+        {
+            if (plain)
+                Kernels::template Radix2<kPad, 0, false>(xr, xi, yr, yi, stage.stride);
+            else
+                Kernels::template Radix2<kPad, kPad, false>(xr, xi, yr, yi, stage.stride);
+        }
+        else if (plain)
+            Kernels::template Radix4<kPad, 0, false>(xr, xi, yr, yi, stage);
+        else
+            Kernels::template Radix4<kPad, kPad, false>(xr, xi, yr, yi, stage);
+        float* t = xr;
+        xr = yr;
+        yr = t;
+        t = xi;
+        xi = yi;
+        yi = t;
+    }
+}
