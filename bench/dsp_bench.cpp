@@ -109,9 +109,11 @@ bool Agree(const Stereo& a, const Stereo& b, double tolerance)
            ZpBench::RelativeDifference(a.data[1], b.data[1], kBlock) <= tolerance;
 }
 
-// The pipelined SSE cascade runs against the plain loop, in double and in float.
-template <typename T>
-void BM_BiquadRunCascade(benchmark::State& state)
+// The pipelined SSE cascade runs against the plain loop, in double and in float; and the
+// single-section runs called section after section (the recursion of one section, in its stated
+// order, bounds them) against the same loop.
+template <typename T, bool kPipelined>
+void BM_BiquadRun(benchmark::State& state)
 {
     ZpBiquadChain chain(kSections);
     DesignBands(chain);
@@ -123,12 +125,20 @@ void BM_BiquadRunCascade(benchmark::State& state)
         ours.Load();
         for (int ch = 0; ch < 2; ++ch)
         {
-            if constexpr (sizeof(T) == sizeof(double))
-                BiquadRunCascadeDoubleSSE(c.data(), history[ch].data(), kSections, ours.data[ch].data(),
-                                          ours.data[ch].data(), kBlock);
+            float* d = ours.data[ch].data();
+            T* h = history[ch].data();
+            if constexpr (kPipelined && sizeof(T) == sizeof(double))
+                BiquadRunCascadeDoubleSSE(c.data(), h, kSections, d, d, kBlock);
+            else if constexpr (kPipelined)
+                BiquadRunCascadeSSE(c.data(), h, kSections, d, d, kBlock);
             else
-                BiquadRunCascadeSSE(c.data(), history[ch].data(), kSections, ours.data[ch].data(), ours.data[ch].data(),
-                                    kBlock);
+                for (int k = 0; k < kSections; ++k)
+                {
+                    if constexpr (sizeof(T) == sizeof(double))
+                        BiquadRunDoubleSSE(c.data() + 5 * k, h + 4 * k, d, d, kBlock);
+                    else
+                        BiquadRunSSE(c.data() + 5 * k, h + 4 * k, d, d, kBlock);
+                }
         }
         benchmark::DoNotOptimize(ours.data[1].data());
     };
@@ -141,40 +151,6 @@ void BM_BiquadRunCascade(benchmark::State& state)
     runOurs();
     runReference();
     if (!Agree(ours, reference, sizeof(T) == sizeof(double) ? 1e-5 : 1e-3))
-    {
-        state.SkipWithError("the runs differ");
-        return;
-    }
-    ZpBench::TimePair(state, runOurs, runReference);
-}
-
-// The single-section runs called section after section (the recursion of one section, in the
-// stated order, is their bound) against the same plain loop.
-void BM_BiquadRunSectionBySectionDouble(benchmark::State& state)
-{
-    ZpBiquadChain chain(kSections);
-    DesignBands(chain);
-    const std::vector<double> c = Coefficients<double>(chain);
-    std::vector<double> history[2] = {std::vector<double>(4 * kSections), std::vector<double>(4 * kSections)};
-    TransposedDirectForm<double> plain[2] = {TransposedDirectForm<double>(c), TransposedDirectForm<double>(c)};
-    Stereo ours, reference;
-    auto runOurs = [&] {
-        ours.Load();
-        for (int ch = 0; ch < 2; ++ch)
-            for (int k = 0; k < kSections; ++k)
-                BiquadRunDoubleSSE(c.data() + 5 * k, history[ch].data() + 4 * k, ours.data[ch].data(),
-                                   ours.data[ch].data(), kBlock);
-        benchmark::DoNotOptimize(ours.data[1].data());
-    };
-    auto runReference = [&] {
-        reference.Load();
-        for (int ch = 0; ch < 2; ++ch)
-            plain[ch].Process(reference.data[ch].data(), kBlock);
-        benchmark::DoNotOptimize(reference.data[1].data());
-    };
-    runOurs();
-    runReference();
-    if (!Agree(ours, reference, 1e-5))
     {
         state.SkipWithError("the runs differ");
         return;
@@ -307,9 +283,10 @@ void BM_VectorSum(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BiquadRunCascade<double>);
-BENCHMARK(BM_BiquadRunCascade<float>);
-BENCHMARK(BM_BiquadRunSectionBySectionDouble);
+BENCHMARK(BM_BiquadRun<double, true>)->Name("BM_BiquadRunCascadeDouble");
+BENCHMARK(BM_BiquadRun<float, true>)->Name("BM_BiquadRunCascadeFloat");
+BENCHMARK(BM_BiquadRun<double, false>)->Name("BM_BiquadRunSectionBySectionDouble");
+BENCHMARK(BM_BiquadRun<float, false>)->Name("BM_BiquadRunSectionBySectionFloat");
 BENCHMARK(BM_BiquadChainStereo);
 BENCHMARK(BM_VectorMultiplyAddScalar)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_VectorMix)->Arg(4096)->Arg(1 << 20);
