@@ -115,66 +115,27 @@ void Radix4Stage(const float* xr, const float* xi, float* yr, float* yi, const Z
     }
 }
 
-// The stage templates for the shared stage driver.
-struct Kernels
+// The stage templates for the shared stage driver and the transforms.
+struct Kernels : ZpIppFftLaneKernels<L>
 {
     template <int kPadIn, int kPadOut, bool kToData>
     static void Radix4(const float* xr, const float* xi, float* yr, float* yi, const ZpIppFftStage& stage)
     {
         Radix4Stage<kPadIn, kPadOut, kToData>(xr, xi, yr, yi, stage);
     }
-    template <int kPadIn, int kPadOut, bool kToData>
-    static void Radix2(const float* xr, const float* xi, float* yr, float* yi, int stride)
-    {
-        ZpIppFftRadix2<L, kPadIn, kPadOut, kToData>(xr, xi, yr, yi, stride);
-    }
 };
 
 template <int kPad>
 void Forward(const IppsFFTSpec_R_32f& spec, float* data, float* work)
 {
-    const int m = spec.m;
-    const int length = m + 4 * kZpIppFftQuarterPad;
-    float* ar = work;
-    float* ai = work + length;
-    float* br = work + 2 * length;
-    float* bi = work + 3 * length;
-    ZpIppFftFirstStage<L, kPad, true>(data, nullptr, ar, ai, spec.stages[0]);
-    float* zr = ar;
-    float* zi = ai;
-    ZpIppFftRunLaterStages<kPad, Kernels>(spec, zr, zi, br, bi, true);
-
-    const float z0r = zr[0], z0i = zi[0];
-    // Eight bins a step, then four, then one.
-    int k = ZpIppFftSeparateLanes<L>(spec, zr, zi, data, 1);
-    for (k = ZpIppFftSeparateLanes<ZpIppFftLanes4>(spec, zr, zi, data, k); k <= m / 2; ++k)
-        ZpIppFftSeparateBins(spec, zr, zi, data, k);
-    data[0] = z0r + z0i;
-    data[1] = z0r - z0i;
+    ZpIppFftForwardLanes<L, Kernels, kPad>(spec, data, work);
 }
 
 template <int kPad>
 void Inverse(const IppsFFTSpec_R_32f& spec, float* data, float* work)
 {
-    const int m = spec.m;
-    const int length = m + 4 * kZpIppFftQuarterPad;
-    float* ar = work;
-    float* ai = work + length;
-    float* br = work + 2 * length;
-    float* bi = work + 3 * length;
-    ar[0] = data[0] + data[1];
-    ai[0] = data[0] - data[1];
-    int k = ZpIppFftCombineLanes<L>(spec, data, ar, ai, 1);
-    for (k = ZpIppFftCombineLanes<ZpIppFftLanes4>(spec, data, ar, ai, k); k <= m / 2; ++k)
-        ZpIppFftCombineBins(spec, data, ar, ai, k);
-    ZpIppFftFirstStage<L, kPad, false>(ai, ar, bi, br, spec.stages[0]);
-    float* zi = bi;
-    float* zr = br;
-    ZpIppFftRunLaterStages<kPad, Kernels>(spec, zi, zr, ai, ar, false, data);
+    ZpIppFftInverseLanes<L, Kernels, kPad>(spec, data, work);
 }
-
-// Padding pays from M = 4096 on, as in the SSE path.
-constexpr int kPadFromComplexLength = 4096;
 
 } // namespace
 
@@ -182,7 +143,7 @@ void ZpIppFftForwardAVX(const IppsFFTSpec_R_32f& spec, float* data, float* work)
 {
     if (spec.m < kZpIppFftMinAvxComplex)
         ZpIppFftForwardSSE(spec, data, work);
-    else if (spec.m < kPadFromComplexLength)
+    else if (spec.m < kZpIppFftPadFromComplexLength)
         Forward<0>(spec, data, work);
     else
         Forward<kZpIppFftQuarterPad>(spec, data, work);
@@ -193,7 +154,7 @@ void ZpIppFftInverseAVX(const IppsFFTSpec_R_32f& spec, float* data, float* work)
 {
     if (spec.m < kZpIppFftMinAvxComplex)
         ZpIppFftInverseSSE(spec, data, work);
-    else if (spec.m < kPadFromComplexLength)
+    else if (spec.m < kZpIppFftPadFromComplexLength)
         Inverse<0>(spec, data, work);
     else
         Inverse<kZpIppFftQuarterPad>(spec, data, work);

@@ -32,6 +32,13 @@ inline constexpr int kZpIppFftMaxStages = 16;
 inline constexpr std::size_t kZpIppFftAlign = 64;
 // The SIMD path pads each quarter of its four work arrays by this many floats.
 inline constexpr int kZpIppFftQuarterPad = 16;
+// The work arrays between stages are padded: each quarter of an array starts kPad floats
+// after the previous one ends. A radix-4 stage reads four streams a quarter apart; unpadded, those
+// distances are powers of two of 4 KB or more and every stream falls into the same cache set.
+// Element e lives at e + (e / (M/4)) * kPad. The last stage of the forward transform writes
+// plain arrays for the separation step.
+// Padding pays from M = 4096 on (quarters of 4 KB); smaller transforms run unpadded.
+inline constexpr int kZpIppFftPadFromComplexLength = 4096;
 
 struct IppsFFTSpec_R_32f
 {

@@ -274,4 +274,67 @@ int ZpIppFftCombineLanes(const IppsFFTSpec_R_32f& spec, const float* data, float
     return k;
 }
 
+// The radix-2 stage for the shared stage driver; a file adds its Radix4 (see
+// ZpIppFftRunLaterStages).
+template <typename L>
+struct ZpIppFftLaneKernels
+{
+    template <int kPadIn, int kPadOut, bool kToData>
+    static void Radix2(const float* xr, const float* xi, float* yr, float* yi, int stride)
+    {
+        ZpIppFftRadix2<L, kPadIn, kPadOut, kToData>(xr, xi, yr, yi, stride);
+    }
+};
+
+// The forward real transform: the first stage from the interleaved input, the later stages, then
+// the separation, L::kWidth bins a step (then four, then one). work holds four arrays of
+// M + 4 kZpIppFftQuarterPad floats; kPad pads their quarters.
+template <typename L, typename Kernels, int kPad>
+void ZpIppFftForwardLanes(const IppsFFTSpec_R_32f& spec, float* data, float* work)
+{
+    const int m = spec.m;
+    const int length = m + 4 * kZpIppFftQuarterPad;
+    float* ar = work;
+    float* ai = work + length;
+    float* br = work + 2 * length;
+    float* bi = work + 3 * length;
+    ZpIppFftFirstStage<L, kPad, true>(data, nullptr, ar, ai, spec.stages[0]);
+    float* zr = ar;
+    float* zi = ai;
+    ZpIppFftRunLaterStages<kPad, Kernels>(spec, zr, zi, br, bi, true);
+
+    const float z0r = zr[0], z0i = zi[0];
+    int k = ZpIppFftSeparateLanes<L>(spec, zr, zi, data, 1);
+    if constexpr (L::kWidth > 4)
+        k = ZpIppFftSeparateLanes<ZpIppFftLanes4>(spec, zr, zi, data, k);
+    for (; k <= m / 2; ++k)
+        ZpIppFftSeparateBins(spec, zr, zi, data, k);
+    data[0] = z0r + z0i;
+    data[1] = z0r - z0i;
+}
+
+// The inverse: the spectrum combined into the complex input, then the forward complex transform
+// with real and imaginary parts exchanged, its last stage writing the output.
+template <typename L, typename Kernels, int kPad>
+void ZpIppFftInverseLanes(const IppsFFTSpec_R_32f& spec, float* data, float* work)
+{
+    const int m = spec.m;
+    const int length = m + 4 * kZpIppFftQuarterPad;
+    float* ar = work;
+    float* ai = work + length;
+    float* br = work + 2 * length;
+    float* bi = work + 3 * length;
+    ar[0] = data[0] + data[1];
+    ai[0] = data[0] - data[1];
+    int k = ZpIppFftCombineLanes<L>(spec, data, ar, ai, 1);
+    if constexpr (L::kWidth > 4)
+        k = ZpIppFftCombineLanes<ZpIppFftLanes4>(spec, data, ar, ai, k);
+    for (; k <= m / 2; ++k)
+        ZpIppFftCombineBins(spec, data, ar, ai, k);
+    ZpIppFftFirstStage<L, kPad, false>(ai, ar, bi, br, spec.stages[0]);
+    float* zi = bi;
+    float* zr = br;
+    ZpIppFftRunLaterStages<kPad, Kernels>(spec, zi, zr, ai, ar, false, data);
+}
+
 } // namespace

@@ -11,14 +11,6 @@ namespace {
 using L = ZpIppFftLanes4;
 using Butterfly = ZpIppFftButterfly<L>;
 
-// The work arrays between stages are padded: each quarter of an array starts kPad floats
-// after the previous one ends. A radix-4 stage reads four streams a quarter apart; unpadded, those
-// distances are powers of two of 4 KB or more and every stream falls into the same cache set.
-// Element e lives at e + (e / (M/4)) * kPad. The last stage of the forward transform writes
-// plain arrays for the separation step.
-// Padding pays from M = 4096 on (quarters of 4 KB); smaller transforms run unpadded.
-constexpr int kPadFromComplexLength = 4096;
-
 // Stage with stride >= 4: input padded by kPadIn, output by kPadOut (or, with kToData, written to
 // the interleaved real output yr). Stride 4 takes one vector per butterfly, its twiddles from the
 // replicated table; wider strides work across the stride.
@@ -68,62 +60,26 @@ void Radix4Stage(const float* xr, const float* xi, float* yr, float* yi, const Z
     }
 }
 
-// The stage templates for the shared stage driver.
-struct Kernels
+// The stage templates for the shared stage driver and the transforms.
+struct Kernels : ZpIppFftLaneKernels<L>
 {
     template <int kPadIn, int kPadOut, bool kToData>
     static void Radix4(const float* xr, const float* xi, float* yr, float* yi, const ZpIppFftStage& stage)
     {
         Radix4Stage<kPadIn, kPadOut, kToData>(xr, xi, yr, yi, stage);
     }
-    template <int kPadIn, int kPadOut, bool kToData>
-    static void Radix2(const float* xr, const float* xi, float* yr, float* yi, int stride)
-    {
-        ZpIppFftRadix2<L, kPadIn, kPadOut, kToData>(xr, xi, yr, yi, stride);
-    }
 };
 
 template <int kPad>
 void Forward(const IppsFFTSpec_R_32f& spec, float* data, float* work)
 {
-    const int m = spec.m;
-    // Four padded arrays of M + 4 pads each: their quarters land on distinct cache sets.
-    const int length = m + 4 * kZpIppFftQuarterPad;
-    float* ar = work;
-    float* ai = work + length;
-    float* br = work + 2 * length;
-    float* bi = work + 3 * length;
-    ZpIppFftFirstStage<L, kPad, true>(data, nullptr, ar, ai, spec.stages[0]);
-    float* zr = ar;
-    float* zi = ai;
-    ZpIppFftRunLaterStages<kPad, Kernels>(spec, zr, zi, br, bi, true);
-
-    const float z0r = zr[0], z0i = zi[0];
-    for (int k = ZpIppFftSeparateLanes<L>(spec, zr, zi, data, 1); k <= m / 2; ++k)
-        ZpIppFftSeparateBins(spec, zr, zi, data, k);
-    data[0] = z0r + z0i;
-    data[1] = z0r - z0i;
+    ZpIppFftForwardLanes<L, Kernels, kPad>(spec, data, work);
 }
 
 template <int kPad>
 void Inverse(const IppsFFTSpec_R_32f& spec, float* data, float* work)
 {
-    const int m = spec.m;
-    const int length = m + 4 * kZpIppFftQuarterPad;
-    float* ar = work;
-    float* ai = work + length;
-    float* br = work + 2 * length;
-    float* bi = work + 3 * length;
-    ar[0] = data[0] + data[1];
-    ai[0] = data[0] - data[1];
-    for (int k = ZpIppFftCombineLanes<L>(spec, data, ar, ai, 1); k <= m / 2; ++k)
-        ZpIppFftCombineBins(spec, data, ar, ai, k);
-    // Forward transform with real and imaginary parts exchanged.
-    ZpIppFftFirstStage<L, kPad, false>(ai, ar, bi, br, spec.stages[0]);
-    float* zi = bi;
-    float* zr = br;
-    // The last stage writes the output.
-    ZpIppFftRunLaterStages<kPad, Kernels>(spec, zi, zr, ai, ar, false, data);
+    ZpIppFftInverseLanes<L, Kernels, kPad>(spec, data, work);
 }
 
 } // namespace
@@ -132,7 +88,7 @@ void ZpIppFftForwardSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work)
 {
     if (spec.m < kZpIppFftMinSimdComplex)
         ZpIppFftForwardGeneric(spec, data, work);
-    else if (spec.m < kPadFromComplexLength)
+    else if (spec.m < kZpIppFftPadFromComplexLength)
         Forward<0>(spec, data, work);
     else
         Forward<kZpIppFftQuarterPad>(spec, data, work);
@@ -142,7 +98,7 @@ void ZpIppFftInverseSSE(const IppsFFTSpec_R_32f& spec, float* data, float* work)
 {
     if (spec.m < kZpIppFftMinSimdComplex)
         ZpIppFftInverseGeneric(spec, data, work);
-    else if (spec.m < kPadFromComplexLength)
+    else if (spec.m < kZpIppFftPadFromComplexLength)
         Inverse<0>(spec, data, work);
     else
         Inverse<kZpIppFftQuarterPad>(spec, data, work);
