@@ -1,17 +1,17 @@
-// Real FFT, forward and inverse, 256 .. 65536 points, beside FFTW's measured plans. Each size
-// reports ours/fftw as the counter "ratio" on the row of our transform. Every timed transform first
-// copies a fixed random input into its buffer (both libraries), so that repeated in-place runs
-// never turn the data into infinities.
+// Real FFT, forward and inverse, 64 .. 65536 points, beside FFTW's measured plans (made once per
+// size and process). Both sides start every transform by copying the same random input into their
+// buffer (ours is in place), run interleaved, and must agree before they are timed; "ratio" is
+// ours / FFTW.
+#include "bench/zp_bench_pair.h"
 #include "platform/ipp/zp_ipp_core.h"
 #include "platform/ipp/zp_ipp_fft.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -27,164 +27,169 @@ std::vector<float> Signal(int n)
     return v;
 }
 
-struct Fftw
+// The input as a packed spectrum for the inverse transforms: the same values, bin N/2 in [1].
+struct Pair
 {
-    explicit Fftw(int n)
+    explicit Pair(int order)
+        : n(1 << order)
+        , source(Signal(n))
     {
+        ippsFFTInitAlloc_R_32f(&spec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast);
+        int bytes = 0;
+        ippsFFTGetBufSize_R_32f(spec, &bytes);
+        work.resize(static_cast<std::size_t>(bytes) + 1);
+        data.resize(static_cast<std::size_t>(n));
         in = fftwf_alloc_real(static_cast<std::size_t>(n));
         out = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
         forward = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
         inverse = fftwf_plan_dft_c2r_1d(n, out, in, FFTW_MEASURE);
-        source = Signal(n);
-        spectrum.assign(static_cast<std::size_t>(n + 2), 0.0f);
-        std::copy(source.begin(), source.end(), spectrum.begin());
-        spectrum[1] = 0.0f;
+        // Half spectrum of the source read as Perm: bin 0 = [0], bin N/2 = [1], bin k = [2k], [2k+1].
+        half.assign(static_cast<std::size_t>(n + 2), 0.0f);
+        half[0] = source[0];
+        half[static_cast<std::size_t>(n)] = source[1];
+        for (int k = 1; k < n / 2; ++k)
+        {
+            half[static_cast<std::size_t>(2 * k)] = source[static_cast<std::size_t>(2 * k)];
+            half[static_cast<std::size_t>(2 * k + 1)] = source[static_cast<std::size_t>(2 * k + 1)];
+        }
     }
-    void Forward()
+    ~Pair()
     {
-        std::memcpy(in, source.data(), source.size() * sizeof(float));
-        fftwf_execute(forward);
-    }
-    void Inverse()
-    {
-        std::memcpy(out, spectrum.data(), spectrum.size() * sizeof(float));
-        fftwf_execute(inverse);
-    }
-    ~Fftw()
-    {
+        ippsFFTFree_R_32f(spec);
         fftwf_destroy_plan(forward);
         fftwf_destroy_plan(inverse);
         fftwf_free(in);
         fftwf_free(out);
     }
-    float* in;
-    fftwf_complex* out;
-    fftwf_plan forward, inverse;
-    std::vector<float> source;
-    std::vector<float> spectrum; // the same values as a half spectrum (N/2 + 1 bins)
-};
-
-struct Ours
-{
-    explicit Ours(int order)
-        : data(Signal(1 << order))
-    {
-        ippsFFTInitAlloc_R_32f(&spec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast);
-        int bytes = 0;
-        ippsFFTGetBufSize_R_32f(spec, &bytes);
-        work.resize(static_cast<std::size_t>(bytes));
-    }
-    ~Ours() { ippsFFTFree_R_32f(spec); }
-    void Forward()
+    void OursForward()
     {
         std::memcpy(data.data(), source.data(), source.size() * sizeof(float));
         ippsFFTFwd_RToPerm_32f_I(data.data(), spec, work.data());
     }
-    void Inverse()
+    void OursInverse()
     {
         std::memcpy(data.data(), source.data(), source.size() * sizeof(float));
         ippsFFTInv_PermToR_32f_I(data.data(), spec, work.data());
     }
+    void FftwForward()
+    {
+        std::memcpy(in, source.data(), source.size() * sizeof(float));
+        fftwf_execute(forward);
+    }
+    void FftwInverse()
+    {
+        std::memcpy(out, half.data(), half.size() * sizeof(float));
+        fftwf_execute(inverse);
+    }
+    // FFTW's half spectrum in Perm order.
+    std::vector<float> FftwAsPerm() const
+    {
+        std::vector<float> perm(static_cast<std::size_t>(n));
+        perm[0] = out[0][0];
+        perm[1] = out[n / 2][0];
+        for (int k = 1; k < n / 2; ++k)
+        {
+            perm[static_cast<std::size_t>(2 * k)] = out[k][0];
+            perm[static_cast<std::size_t>(2 * k + 1)] = out[k][1];
+        }
+        return perm;
+    }
+    bool ForwardAgrees()
+    {
+        OursForward();
+        FftwForward();
+        return ZpBench::RelativeDifference(data, FftwAsPerm(), data.size()) < 1e-5;
+    }
+    bool InverseAgrees()
+    {
+        OursInverse();
+        FftwInverse();
+        return ZpBench::RelativeDifference(data, in, data.size()) < 1e-5;
+    }
+
+    int n;
+    std::vector<float> source, half, data;
     IppsFFTSpec_R_32f* spec = nullptr;
-    std::vector<float> source;
-    std::vector<float> data;
     std::vector<Ipp8u> work;
+    float* in;
+    fftwf_complex* out;
+    fftwf_plan forward, inverse;
 };
 
-// Seconds per transform, best of a few timed runs.
-template <typename F>
-double Time(F&& f)
+// One pair per size for the whole run: FFTW plans once, whatever the benchmark library repeats.
+Pair& PairFor(int order)
 {
-    double best = 1e30;
-    for (int run = 0; run < 5; ++run)
-    {
-        int reps = 0;
-        const auto start = std::chrono::steady_clock::now();
-        std::chrono::duration<double> elapsed{};
-        do
-        {
-            for (int i = 0; i < 16; ++i)
-                f();
-            reps += 16;
-            elapsed = std::chrono::steady_clock::now() - start;
-        } while (elapsed.count() < 0.02);
-        best = std::min(best, elapsed.count() / reps);
-    }
-    return best;
+    static std::map<int, std::unique_ptr<Pair>> pairs;
+    std::unique_ptr<Pair>& p = pairs[order];
+    if (!p)
+        p = std::make_unique<Pair>(order);
+    return *p;
 }
 
-void BM_OursForward(benchmark::State& state)
+void BM_RealForward(benchmark::State& state)
 {
-    const int order = static_cast<int>(state.range(0));
-    Ours ours(order);
-    Fftw fftw(1 << order);
-    for (auto _ : state)
+    Pair& p = PairFor(static_cast<int>(state.range(0)));
+    if (!p.ForwardAgrees())
     {
-        ours.Forward();
-        benchmark::DoNotOptimize(ours.data.data());
+        state.SkipWithError("forward transforms differ");
+        return;
     }
-    const double mine = Time([&] { ours.Forward(); });
-    const double theirs = Time([&] { fftw.Forward(); });
-    state.counters["ratio"] = mine / theirs;
-    state.counters["ns_ours"] = mine * 1e9;
-    state.counters["ns_fftw"] = theirs * 1e9;
+    ZpBench::TimePair(
+        state,
+        [&] {
+            p.OursForward();
+            benchmark::DoNotOptimize(p.data.data());
+        },
+        [&] {
+            p.FftwForward();
+            benchmark::DoNotOptimize(p.out);
+        });
 }
 
-void BM_OursInverse(benchmark::State& state)
+void BM_RealInverse(benchmark::State& state)
 {
-    const int order = static_cast<int>(state.range(0));
-    Ours ours(order);
-    Fftw fftw(1 << order);
-    for (auto _ : state)
+    Pair& p = PairFor(static_cast<int>(state.range(0)));
+    if (!p.InverseAgrees())
     {
-        ours.Inverse();
-        benchmark::DoNotOptimize(ours.data.data());
+        state.SkipWithError("inverse transforms differ");
+        return;
     }
-    const double mine = Time([&] { ours.Inverse(); });
-    const double theirs = Time([&] { fftw.Inverse(); });
-    state.counters["ratio"] = mine / theirs;
-    state.counters["ns_ours"] = mine * 1e9;
-    state.counters["ns_fftw"] = theirs * 1e9;
+    ZpBench::TimePair(
+        state,
+        [&] {
+            p.OursInverse();
+            benchmark::DoNotOptimize(p.data.data());
+        },
+        [&] {
+            p.FftwInverse();
+            benchmark::DoNotOptimize(p.in);
+        });
 }
 
-void BM_FftwForward(benchmark::State& state)
+// The portable kernels alone (kernel selection stays outside the timed loop); checked against the
+// SIMD kernels first.
+void BM_RealForwardPortable(benchmark::State& state)
 {
-    Fftw fftw(1 << state.range(0));
-    for (auto _ : state)
-    {
-        fftw.Forward();
-        benchmark::DoNotOptimize(fftw.out);
-    }
-}
-
-void BM_FftwInverse(benchmark::State& state)
-{
-    Fftw fftw(1 << state.range(0));
-    for (auto _ : state)
-    {
-        fftw.Inverse();
-        benchmark::DoNotOptimize(fftw.in);
-    }
-}
-
-void BM_OursForwardPortable(benchmark::State& state)
-{
+    Pair& p = PairFor(static_cast<int>(state.range(0)));
+    p.OursForward();
+    const std::vector<float> simd = p.data;
     ZpIppSelectKernels(false);
-    Ours ours(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-    {
-        ours.Forward();
-        benchmark::DoNotOptimize(ours.data.data());
-    }
+    p.OursForward();
+    if (ZpBench::RelativeDifference(p.data, simd, simd.size()) > 1e-5)
+        state.SkipWithError("portable and SIMD transforms differ");
+    else
+        for (auto _ : state)
+        {
+            p.OursForward();
+            benchmark::DoNotOptimize(p.data.data());
+        }
     ZpIppSelectKernels(true);
 }
 
 } // namespace
 
-BENCHMARK(BM_OursForward)->DenseRange(8, 16);
-BENCHMARK(BM_FftwForward)->DenseRange(8, 16);
-BENCHMARK(BM_OursInverse)->DenseRange(8, 16);
-BENCHMARK(BM_FftwInverse)->DenseRange(8, 16);
-BENCHMARK(BM_OursForwardPortable)->DenseRange(8, 16, 4);
+BENCHMARK(BM_RealForward)->DenseRange(6, 16);
+BENCHMARK(BM_RealInverse)->DenseRange(6, 16);
+BENCHMARK(BM_RealForwardPortable)->DenseRange(8, 16, 4);
 
 BENCHMARK_MAIN();

@@ -53,16 +53,12 @@ fuzz_run() {
 }
 
 bench_build() {
-    build_preset native-release || return 1
-    # One short run of the benchmarks whose pairs check their results, so that none rots.
-    local b
-    for b in xml string; do
-        ZP_BENCH_SHORT=1 "build/native-release/bench/zp_bench_$b" || return 1
-    done
+    build_preset native-release
 }
 
 bench_smoke() {
-    # Every benchmark binary once, briefly and side by side, so that none rots: a crash, a
+    # Every benchmark binary once, briefly and side by side (ZP_BENCH_SHORT=1 shortens the pairs
+    # that time themselves), so that none rots: a crash, a
     # non-zero exit, a benchmark that reports an error (a failed self-check) or a time-out fails
     # the phase. The timings mean nothing here. A plain number of seconds for the minimal time is
     # what every Google Benchmark version accepts.
@@ -74,7 +70,7 @@ bench_smoke() {
     for exe in "$dir"/zp_bench_*; do
         [ -f "$exe" ] && [ -x "$exe" ] || continue
         name="$(basename "$exe")"
-        timeout 150 "$exe" --benchmark_min_time=0.01 --benchmark_out="$out/$name.json" \
+        ZP_BENCH_SHORT=1 timeout 150 "$exe" --benchmark_min_time=0.01 --benchmark_out="$out/$name.json" \
             --benchmark_out_format=json >"$out/$name.log" 2>&1 </dev/null &
         names+=("$name")
         pids+=($!)
@@ -85,7 +81,9 @@ bench_smoke() {
         name="${names[$i]}"
         wait "${pids[$i]}"
         rc=$?
-        if [ $rc -eq 0 ]; then
+        # A binary that times its own pairs and skips Google Benchmark in short mode writes no
+        # results file: its exit code says it all.
+        if [ $rc -eq 0 ] && [ -s "$out/$name.json" ]; then
             python3 - "$out/$name.json" <<'PY' || rc=1
 import json, sys
 try:

@@ -1,5 +1,6 @@
 #include "dsp/analyzer/zp_biquad_chain.h"
 
+#include "platform/ipp/zp_ipp_iir.h"
 #include "platform/ipp/zp_ipp_vector.h"
 
 void ZpBiquadCascade3::Process(const ZpBiquadFilterFloat designs[3], ZpBiquadFilterState states[3], const float* src,
@@ -40,4 +41,42 @@ void ZpBiquadChain::Process(const float* src, float* dst, int count)
     mFilters[0].Process(mStates[0], src, dst, count);
     for (int i = 1; i < mCount; ++i)
         mFilters[static_cast<std::size_t>(i)].Process(mStates[static_cast<std::size_t>(i)], dst, dst, count);
+}
+
+void ZpBiquadChain::ProcessStereo(ZpBiquadChain& left, ZpBiquadChain& right, const float* srcLeft,
+                                  const float* srcRight, float* dstLeft, float* dstRight, int count)
+{
+    if (count <= 0)
+        return;
+    const int sections = left.mCount;
+    bool lanes = &left != &right && left.mActive && right.mActive && sections > 0 && right.mCount == sections &&
+                 dstLeft != dstRight;
+    for (int i = 0; lanes && i < sections; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        lanes = left.mStates[k].Synchronize(left.mFilters[k]) && right.mStates[k].Synchronize(right.mFilters[k]);
+    }
+    if (!lanes)
+    {
+        left.Process(srcLeft, dstLeft, count);
+        right.Process(srcRight, dstRight, count);
+        return;
+    }
+    // Sixteen sections a call: the first group reads the sources, the others work in place.
+    constexpr int kGroup = 16;
+    IppsIIRState64f_32f* l[kGroup];
+    IppsIIRState64f_32f* r[kGroup];
+    for (int first = 0; first < sections; first += kGroup)
+    {
+        const int n = sections - first < kGroup ? sections - first : kGroup;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = static_cast<std::size_t>(first + i);
+            l[i] = left.mStates[k].GetDoubleState();
+            r[i] = right.mStates[k].GetDoubleState();
+        }
+        const bool fromSource = first == 0;
+        ZpIppIIRStereo64f_32f(l, r, n, fromSource ? srcLeft : dstLeft, fromSource ? srcRight : dstRight, dstLeft,
+                              dstRight, count, kZpDenormalGuardFloat);
+    }
 }

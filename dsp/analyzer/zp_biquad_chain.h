@@ -36,6 +36,11 @@ public:
     // Active with sections: section 0 reads src, the others dst; otherwise src is copied to dst
     // (unless they are the same buffer).
     void Process(const float* src, float* dst, int count);
+    // Two chains, left and right, at once: the same results as left.Process(srcLeft, dstLeft, count)
+    // and right.Process(srcRight, dstRight, count). When both are active with the same number of
+    // sections, left and right run in the two lanes of SSE2 registers.
+    static void ProcessStereo(ZpBiquadChain& left, ZpBiquadChain& right, const float* srcLeft, const float* srcRight,
+                              float* dstLeft, float* dstRight, int count);
 
 private:
     bool mActive = true;

@@ -2,6 +2,7 @@
 
 #include "core/zp_exception.h"
 #include "dsp/kernels/zp_vector_kernels.h"
+#include "platform/ipp/zp_ipp_math.h"
 #include "platform/ipp/zp_ipp_vector.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ void ZpSignalWindow::Generate(int size, int type, bool complementary)
         case kZpWindowRectangular:
             break;
         case kZpWindowHamming:
-            FillShape(w, n, [last](double i) { return 0.53836 - 0.46164 * std::cos(2.0 * kPi * i / last); });
+            FillShape(w, n, [last](double i) { return 0.53836 - 0.46164 * ZpIppCos(2.0 * kPi * i / last); });
             break;
         case kZpWindowHann:
             ippsSet_32f(1.0f, w, n);
@@ -65,12 +66,12 @@ void ZpSignalWindow::Generate(int size, int type, bool complementary)
             ippsWinBlackmanStd_32f_I(w, n);
             break;
         case kZpWindowCosine:
-            FillShape(w, n, [last](double i) { return std::sin(kPi * i / last); });
+            FillShape(w, n, [last](double i) { return ZpIppSin(kPi * i / last); });
             break;
         case kZpWindowLanczos:
             FillShape(w, n, [last](double i) {
                 const double x = 2.0 * i / last - 1.0;
-                return std::fabs(x) < 1e-50 ? 1.0 : std::sin(x) / x;
+                return std::fabs(x) < 1e-50 ? 1.0 : ZpIppSin(x) / x;
             });
             break;
         case kZpWindowBartlett:
@@ -81,7 +82,7 @@ void ZpSignalWindow::Generate(int size, int type, bool complementary)
             FillShape(w, n, [last](double i) {
                 const double c = last / 2.0;
                 const double t = (i - c) / (0.4 * c);
-                return std::exp(-0.5 * t * t);
+                return ZpIppExp(-0.5 * t * t);
             });
             break;
         default: // kZpWindowKaiser: centred at N/2, not (N-1)/2

@@ -3,9 +3,12 @@
 #include "core/zp_exception.h"
 #include "dsp/kernels/zp_vector_kernels.h"
 #include "platform/ipp/zp_ipp_iir.h"
+#include "platform/ipp/zp_ipp_math.h"
 #include "platform/ipp/zp_ipp_vector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -32,6 +35,16 @@ double DesignRatio(double frequency, double sampleRate, bool limitNyquist)
     return ratio;
 }
 
+// Gains beyond this act as this (in dB): further out, 10^(gain/20) overflows the raw coefficients.
+constexpr double kMaxGain = 400.0;
+
+double DesignGain(double gain)
+{
+    if (!(gain == gain))
+        return 0.0;
+    return std::max(-kMaxGain, std::min(kMaxGain, gain));
+}
+
 bool IsValidType(int type)
 {
     return type >= 0 && type <= 9;
@@ -47,7 +60,7 @@ void Coefficients(int type, double gain, double frequency, double sampleRate, do
     onePole = onePoleType;
     if (type == kZpBiquadOnePoleLowPass)
     {
-        const double e = std::exp(-omega);
+        const double e = ZpIppExp(-omega);
         c[0] = 1.0 - e;
         c[4] = e;
         c[1] = c[2] = c[3] = 0.0;
@@ -55,7 +68,7 @@ void Coefficients(int type, double gain, double frequency, double sampleRate, do
     }
     if (type == kZpBiquadOnePoleHighPass)
     {
-        const double e = std::exp(-omega);
+        const double e = ZpIppExp(-omega);
         const double g = (1.0 + e) * 0.5;
         c[0] = g;
         c[3] = -g;
@@ -65,8 +78,9 @@ void Coefficients(int type, double gain, double frequency, double sampleRate, do
     }
     if (!(q > kMinQ))
         q = kMinQ;
-    const double a = std::pow(10.0, gain * 0.5 * 0.05);
-    const double sn = std::sin(omega), cs = std::cos(omega);
+    const double a = ZpIppPow10(DesignGain(gain) * 0.5 * 0.05);
+    double sn, cs;
+    ZpIppSinCos(omega, &sn, &cs);
     const double alpha = sn / (q + q);
     const double beta = 2.0 * std::sqrt(a) * alpha;
     Raw r{};
@@ -107,30 +121,46 @@ void Coefficients(int type, double gain, double frequency, double sampleRate, do
     c[2] = -(r.a2 / r.a0);
 }
 
-// Poles of z^2 - c4 z - c2 strictly inside the unit circle: |c2| < 1 and |c4| < 1 - c2.
-bool IsStable(float c2, float c4)
+// Poles of z^2 - c4 z - c2 strictly inside the unit circle: |c2| < 1 and |c4| + c2 < 1, the sum
+// taken exactly (rounded sum and its error), since near the circle it is within an ulp of 1.
+template <typename T>
+bool PolesInside(T c2, T c4)
 {
-    return std::fabs(c2) < 1.0f && std::fabs(c4) < 1.0f - c2;
+    const T a = std::fabs(c4);
+    if (!(std::fabs(c2) < T(1)) || !(a < T(2)))
+        return false; // NaN included
+    const T sum = a + c2;
+    const T part = sum - a;
+    const T error = (a - (sum - part)) + (c2 - part);
+    return sum < T(1) || (sum == T(1) && error < T(0));
 }
 
-// Pulls float-rounded poles back inside the unit circle, one ulp at a time (at most a few steps:
-// rounding moves each coefficient by half an ulp).
-void KeepStable(float& c2, float& c4)
+// Pulls the poles back inside when rounding or the 1e-15 guard pushed them onto or beyond the unit
+// circle (the lowest frequencies, gains near +-100 dB, extreme Q): shrinks c2 while |c2| >= 1,
+// else c4, by one ulp first and then by twice as much each step, so the change stays within a
+// factor of two of the smallest one that suffices. A coefficient shrunk to zero is stable, so the
+// loop always ends inside; the last line only guards against non-numbers.
+template <typename T>
+void KeepStable(T& c2, T& c4)
 {
-    for (int step = 0; step < 8 && !IsStable(c2, c4); ++step)
+    T shrink = std::numeric_limits<T>::epsilon();
+    for (int step = 0; step < 64 && !PolesInside(c2, c4); ++step)
     {
-        if (!(std::fabs(c2) < 1.0f))
-            c2 = std::nextafter(c2, 0.0f);
-        else
-            c4 = std::nextafter(c4, 0.0f);
+        T& c = std::fabs(c2) < T(1) ? c4 : c2;
+        c -= c * std::min(shrink, T(1));
+        shrink += shrink;
     }
+    if (!PolesInside(c2, c4))
+        c2 = c4 = T(0);
 }
 
-// No library state (its creation failed): the block passes through rather than stay undefined.
+// No library state (its creation failed): the block passes through (with the guard) rather than
+// stay undefined.
 void PassThrough(const float* input, float* output, int count)
 {
     if (input != output)
         ippsCopy_32f(input, output, count);
+    VectorAddScalar(output, count, kZpDenormalGuardFloat);
 }
 
 } // namespace
@@ -157,6 +187,8 @@ void ZpBiquadFilter::Design(int type, double gain, double frequency, double samp
         if (type == kZpBiquadOnePoleLowPass)
             mC[3] = 0.0;
     }
+    else
+        KeepStable(mC[2], mC[4]);
 }
 
 void ZpBiquadFilter::Process(ZpBiquadFilterState& state, const float* input, float* output, int count) const
@@ -164,10 +196,9 @@ void ZpBiquadFilter::Process(ZpBiquadFilterState& state, const float* input, flo
     if (count <= 0)
         return;
     if (state.Synchronize(*this))
-        ippsIIR64f_32f(input, output, count, state.GetDoubleState());
+        ZpIppIIROffset64f_32f(input, output, count, state.GetDoubleState(), kZpDenormalGuardFloat);
     else
         PassThrough(input, output, count);
-    VectorAddScalar(output, count, kZpDenormalGuardFloat);
 }
 
 void ZpBiquadFilterFloat::Design(int type, float gain, float frequency, float sampleRate, float q)
@@ -204,10 +235,9 @@ void ZpBiquadFilterFloat::Process(ZpBiquadFilterState& state, const float* input
     if (count <= 0)
         return;
     if (state.SynchronizeFloat(*this))
-        ippsIIR_32f(input, output, count, state.GetFloatState());
+        ZpIppIIROffset_32f(input, output, count, state.GetFloatState(), kZpDenormalGuardFloat);
     else
         PassThrough(input, output, count);
-    VectorAddScalar(output, count, kZpDenormalGuardFloat);
 }
 
 ZpBiquadFilterState::~ZpBiquadFilterState()

@@ -36,13 +36,15 @@ class ZpBiquadFilter
 {
 public:
     // Stores the parameters, counts the change and computes the coefficients (gain in dB, frequency
-    // and sample rate in Hz). The design frequency is kept inside (0, 0.49999 rate) and Q above
-    // 1e-3, so every design is stable whatever the parameters; the stored values are the given ones.
+    // and sample rate in Hz). The design frequency is kept inside (0, 0.49999 rate), Q above 1e-3
+    // and the gain within +-400 dB (NaN as 0), and poles that rounding or the 1e-15 guard put on or
+    // beyond the unit circle are pulled just inside, so every design is stable and finite whatever
+    // the parameters; the stored values are the given ones.
     // A type outside 0..9 throws ZpException "Invalid filter type." (code 2) after the parameters
     // and the counter were stored, leaving the coefficients as they were.
     void Design(int type, double gain, double frequency, double sampleRate, double q);
     // Runs the section over a block through the state's library IIR state (input may equal output),
-    // then adds 1e-15 to the output.
+    // adding 1e-15 to every output in the same pass.
     void Process(ZpBiquadFilterState& state, const float* input, float* output, int count) const;
 
     int GetType() const { return mType; }
@@ -66,7 +68,7 @@ private:
 
 // Single-precision section: the same designs, each normalised coefficient rounded to float and
 // then increased by the float 1e-15. Rounding cannot move a pole onto the unit circle: such
-// coefficients are pulled just inside.
+// coefficients are pulled just inside, as in the double designs.
 class ZpBiquadFilterFloat
 {
 public:
@@ -131,3 +133,12 @@ void BiquadRunSSE(const float* coefficients, float* state, const float* input, f
 // In double, x widened, y kept in double in the state and written as float.
 void BiquadRunDoubleSSE(const double* coefficients, double* state, const float* input, float* output, int count);
 void BiquadRunDoubleIOSSE(const double* coefficients, double* state, const double* input, double* output, int count);
+// Several sections in series over a block, with the same results as the run above section after
+// section (the first reading input, the others in place on output): coefficients 5 and state 4
+// values per section, in section order. The sections are pipelined in the lanes of SSE registers
+// (section k works on sample n - k while section k - 1 works on sample n - k + 1), so no section
+// waits for another. No sections or a count of 0 or less changes nothing.
+void BiquadRunCascadeSSE(const float* coefficients, float* states, int sections, const float* input, float* output,
+                         int count);
+void BiquadRunCascadeDoubleSSE(const double* coefficients, double* states, int sections, const float* input,
+                               float* output, int count);

@@ -1,29 +1,64 @@
-// Float section run: the four history products form one vector, summed as (lane 0 + lane 2) +
-// (lane 1 + lane 3).
+// Float section runs. One section: scalar, the products that wait for no output formed first.
+// Cascades: four lanes, lane l holding sections l G .. l G + G - 1 (G groups), pipelined.
 #include "dsp/kernels/zp_biquad_filter.h"
+#include "dsp/kernels/zp_biquad_pipeline.h"
 
 #include <xmmintrin.h>
 
-void BiquadRunSSE(const float* coefficients, float* state, const float* input, float* output, int count)
+namespace {
+
+// One sample of one section: ((c1 s0 + c3 s2) + (c2 s1 + c4 s3)) + c0 x + 1e-15, state (s2, s3, x, y).
+inline float Step(const float* c, float* s, float x)
+{
+    const float y = ((c[1] * s[0] + c[3] * s[2]) + (c[2] * s[1] + c[4] * s[3])) + c[0] * x + kZpDenormalGuardFloat;
+    s[0] = s[2];
+    s[1] = s[3];
+    s[2] = x;
+    s[3] = y;
+    return y;
+}
+
+void Run(const float* coefficients, float* state, const float* input, float* output, int count)
 {
     if (count <= 0)
         return;
-    // Lanes: s0 = x[n-2], s1 = y[n-2], s2 = x[n-1], s3 = y[n-1] against c1, c2, c3, c4.
-    const __m128 k = _mm_loadu_ps(coefficients + 1);
-    const __m128 c0 = _mm_set_ss(coefficients[0]);
-    const __m128 guard = _mm_set_ss(kZpDenormalGuardFloat);
-    __m128 s = _mm_loadu_ps(state);
+    float s[4] = {state[0], state[1], state[2], state[3]};
     for (int i = 0; i < count; ++i)
+        output[i] = Step(coefficients, s, input[i]);
+    for (int i = 0; i < 4; ++i)
+        state[i] = s[i];
+}
+
+struct Lanes
+{
+    using T = float;
+    using V = __m128;
+    static constexpr int kLanes = 4;
+    static constexpr float kGuard = kZpDenormalGuardFloat;
+    static V Load(const float* p) { return _mm_loadu_ps(p); }
+    static void Store(float* p, V v) { _mm_storeu_ps(p, v); }
+    static V Add(V a, V b) { return _mm_add_ps(a, b); }
+    static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+    static V Passed(V y) { return y; }
+    static V WithInput(V x, const float* in) { return _mm_move_ss(x, _mm_load_ss(in)); }
+    static V Continued(V x, V last) { return _mm_move_ss(_mm_shuffle_ps(last, last, _MM_SHUFFLE(2, 1, 0, 0)), x); }
+    static float Lane(V v, int lane)
     {
-        const __m128 x = _mm_set_ss(input[i]);
-        const __m128 p = _mm_mul_ps(k, s);
-        const __m128 pairs = _mm_add_ps(p, _mm_movehl_ps(p, p));          // (0 + 2), (1 + 3)
-        __m128 y = _mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 0x55)); // sum
-        y = _mm_add_ss(_mm_add_ss(y, _mm_mul_ss(c0, x)), guard);
-        _mm_store_ss(output + i, y);
-        // New state (s2, s3, x, y).
-        const __m128 xy = _mm_unpacklo_ps(x, y);
-        s = _mm_movelh_ps(_mm_movehl_ps(s, s), xy);
+        float lanes[kLanes];
+        _mm_storeu_ps(lanes, v);
+        return lanes[lane];
     }
-    _mm_storeu_ps(state, s);
+};
+
+} // namespace
+
+void BiquadRunSSE(const float* coefficients, float* state, const float* input, float* output, int count)
+{
+    Run(coefficients, state, input, output, count);
+}
+
+void BiquadRunCascadeSSE(const float* coefficients, float* states, int sections, const float* input, float* output,
+                         int count)
+{
+    ZpBiquadCascade<Lanes>(coefficients, states, sections, input, output, count, Run);
 }

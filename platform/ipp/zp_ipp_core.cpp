@@ -33,10 +33,12 @@ bool ZpIppCpuHasSSE2()
     return (edx & (1u << 26)) != 0;
 }
 
-void ZpIppSelectKernels(bool useSimd)
+void ZpIppSelectKernels(bool useSimd, bool allowAvx)
 {
     sUsingSimd = useSimd && ZpIppCpuHasSSE();
-    if (sUsingSimd)
+    if (sUsingSimd && allowAvx && ZpIppCpuHasAVX())
+        gZpIppFftKernels = {ZpIppFftForwardAVX, ZpIppFftInverseAVX};
+    else if (sUsingSimd)
         gZpIppFftKernels = {ZpIppFftForwardSSE, ZpIppFftInverseSSE};
     else
         gZpIppFftKernels = {ZpIppFftForwardGeneric, ZpIppFftInverseGeneric};

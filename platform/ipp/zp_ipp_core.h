@@ -22,10 +22,12 @@ void ZpIppSetMxcsr(unsigned int value);
 void ZpIppReadCpuidLeaf1(unsigned int* ecx, unsigned int* edx);
 bool ZpIppCpuHasSSE();
 bool ZpIppCpuHasSSE2();
+// AVX usable: the processor has it and the system saves its registers.
+bool ZpIppCpuHasAVX();
 
-// Chooses the kernel tables: the SIMD kernels when the processor has them, unless forced to the
-// portable ones. Tests force the portable tables to compare both paths; the module may call it
-// with its own detection result.
-void ZpIppSelectKernels(bool useSimd);
+// Chooses the kernel tables: the SIMD kernels when the processor has them (AVX where available
+// and allowed, else SSE), unless forced to the portable ones. Every table gives the same bits;
+// tests force the others to compare the paths; the module may call it with its own detection result.
+void ZpIppSelectKernels(bool useSimd, bool allowAvx = true);
 // true while the SIMD kernels are in use.
 bool ZpIppUsingSimdKernels();

@@ -23,6 +23,20 @@ void ZpIppReadCpuidLeaf1(unsigned int* ecx, unsigned int* edx)
         *edx = d;
 }
 
+bool ZpIppCpuHasAVX()
+{
+    unsigned int ecx = 0, edx = 0;
+    ZpIppReadCpuidLeaf1(&ecx, &edx);
+    constexpr unsigned int kOsxsave = 1u << 27, kAvx = 1u << 28;
+    if ((ecx & (kOsxsave | kAvx)) != (kOsxsave | kAvx))
+        return false;
+    // XCR0: the system saves the SSE and AVX register state (bits 1 and 2).
+    unsigned int lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    (void)hi;
+    return (lo & 6u) == 6u;
+}
+
 unsigned int ZpIppGetMxcsr()
 {
     return _mm_getcsr();

@@ -1,6 +1,7 @@
 #include "platform/ipp/zp_ipp_fft.h"
 
 #include "platform/ipp/zp_ipp_fft_internal.h"
+#include "platform/ipp/zp_ipp_math.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -29,8 +30,9 @@ void Twiddle(long long k, long long n, float& re, float& im)
 {
     k %= n;
     double angle = kTwoPi * static_cast<double>(k) / static_cast<double>(n);
-    double c = std::cos(angle);
-    double s = -std::sin(angle);
+    double s, c;
+    ZpIppSinCos(angle, &s, &c);
+    s = -s;
     if (k * 4 % n == 0)
     {
         c = std::round(c);

@@ -98,25 +98,7 @@ void ZpIppFftForwardGeneric(const IppsFFTSpec_R_32f& spec, float* data, float* w
     data[0] = zr[0] + zi[0];
     data[1] = zr[0] - zi[0];
     for (int k = 1; k <= m / 2; ++k)
-    {
-        const int j = m - k;
-        // Even half Fe = (Z[k] + conj Z[j]) / 2, odd half Fo = (Z[k] - conj Z[j]) / 2i.
-        const float fer = 0.5f * (zr[k] + zr[j]);
-        const float fei = 0.5f * (zi[k] - zi[j]);
-        const float forr = 0.5f * (zi[k] + zi[j]);
-        const float foi = 0.5f * (zr[j] - zr[k]);
-        const float wr = spec.splitRe[k], wi = spec.splitIm[k];
-        const float tr = wr * forr - wi * foi;
-        const float ti = wr * foi + wi * forr;
-        // X[k] = Fe + W^k Fo, X[j] = conj(Fe - W^k Fo).
-        data[2 * k] = fer + tr;
-        data[2 * k + 1] = fei + ti;
-        if (j != k)
-        {
-            data[2 * j] = fer - tr;
-            data[2 * j + 1] = ti - fei;
-        }
-    }
+        ZpIppFftSeparateBins(spec, zr, zi, data, k);
 }
 
 void ZpIppFftInverseGeneric(const IppsFFTSpec_R_32f& spec, float* data, float* work)
@@ -131,23 +113,7 @@ void ZpIppFftInverseGeneric(const IppsFFTSpec_R_32f& spec, float* data, float* w
     ar[0] = data[0] + data[1];
     ai[0] = data[0] - data[1];
     for (int k = 1; k <= m / 2; ++k)
-    {
-        const int j = m - k;
-        const float xkr = data[2 * k], xki = data[2 * k + 1];
-        const float xjr = data[2 * j], xji = data[2 * j + 1];
-        const float er = xkr + xjr, ei = xki - xji;
-        const float dr = xkr - xjr, di = xki + xji;
-        const float wr = spec.splitRe[k], wi = spec.splitIm[k];
-        const float orr = dr * wr + di * wi;
-        const float oi = di * wr - dr * wi;
-        ar[k] = er - oi;
-        ai[k] = ei + orr;
-        if (j != k)
-        {
-            ar[j] = er + oi;
-            ai[j] = orr - ei;
-        }
-    }
+        ZpIppFftCombineBins(spec, data, ar, ai, k);
     // Inverse = forward with real and imaginary parts exchanged.
     const int result = RunStages(spec, ai, ar, bi, br);
     const float* zr = result == 0 ? ar : br;

@@ -1,5 +1,7 @@
 #include "platform/ipp/zp_ipp_iir.h"
 
+#include <emmintrin.h>
+
 #include <new>
 
 namespace {
@@ -81,7 +83,34 @@ IppStatus Create(IIRState** out, std::uint32_t magic, const Tap* taps, int count
     return ippStsNoErr;
 }
 
-IppStatus Filter(const float* src, float* dst, int len, IIRState* state, std::uint32_t magic)
+// One section over a block: each section's history stays in registers; the output is rounded to
+// float (like the data between calls) and, with kOffset, increased by offset (without, a -0 stays).
+template <bool kOffset>
+void FilterSection(Section& s, const float* in, float* out, int len, float offset)
+{
+    double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
+    const double b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+    for (int i = 0; i < len; ++i)
+    {
+        const double x = static_cast<double>(in[i]);
+        // Everything but the last output first: the recursion then waits for one multiply and
+        // one subtraction per sample.
+        const double partial = ((b0 * x + b1 * x1) + b2 * x2) - a2 * y2;
+        const double y = partial - a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        out[i] = kOffset ? static_cast<float>(y) + offset : static_cast<float>(y);
+    }
+    s.x1 = x1;
+    s.x2 = x2;
+    s.y1 = y1;
+    s.y2 = y2;
+}
+
+template <bool kOffset = false>
+IppStatus Filter(const float* src, float* dst, int len, IIRState* state, std::uint32_t magic, float offset = 0.0f)
 {
     if (src == nullptr || dst == nullptr || state == nullptr)
         return ippStsNullPtrErr;
@@ -89,34 +118,48 @@ IppStatus Filter(const float* src, float* dst, int len, IIRState* state, std::ui
         return ippStsContextMatchErr;
     if (len <= 0)
         return ippStsSizeErr;
-    // Section by section over the block: each section's history stays in registers. The first
-    // section reads src; the output of each is rounded to float like the data between calls.
+    // Section by section over the block; the first section reads src.
     const float* in = src;
     for (int k = 0; k < state->count; ++k)
     {
-        Section& s = state->sections[k];
-        double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
-        const double b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
-        for (int i = 0; i < len; ++i)
-        {
-            const double x = static_cast<double>(in[i]);
-            // Everything but the last output first: the recursion then waits for one multiply and
-            // one subtraction per sample.
-            const double partial = ((b0 * x + b1 * x1) + b2 * x2) - a2 * y2;
-            const double y = partial - a1 * y1;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            dst[i] = static_cast<float>(y);
-        }
-        s.x1 = x1;
-        s.x2 = x2;
-        s.y1 = y1;
-        s.y2 = y2;
+        FilterSection<kOffset>(state->sections[k], in, dst, len, offset);
         in = dst;
     }
     return ippStsNoErr;
+}
+
+// Two channels of one-section states in the two lanes: the same operations as FilterSection on
+// each lane, so the same bits.
+void FilterSectionStereo(Section& l, Section& r, const float* inL, const float* inR, float* outL, float* outR, int len,
+                         float offset)
+{
+    const __m128d b0 = _mm_set_pd(r.b0, l.b0), b1 = _mm_set_pd(r.b1, l.b1), b2 = _mm_set_pd(r.b2, l.b2);
+    const __m128d a1 = _mm_set_pd(r.a1, l.a1), a2 = _mm_set_pd(r.a2, l.a2);
+    const __m128 add = _mm_set1_ps(offset);
+    __m128d x1 = _mm_set_pd(r.x1, l.x1), x2 = _mm_set_pd(r.x2, l.x2);
+    __m128d y1 = _mm_set_pd(r.y1, l.y1), y2 = _mm_set_pd(r.y2, l.y2);
+    for (int i = 0; i < len; ++i)
+    {
+        const __m128d x = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(inL + i), _mm_load_ss(inR + i)));
+        const __m128d partial = _mm_sub_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2)), _mm_mul_pd(a2, y2));
+        const __m128d y = _mm_sub_pd(partial, _mm_mul_pd(a1, y1));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        const __m128 out = _mm_add_ps(_mm_cvtpd_ps(y), add);
+        _mm_store_ss(outL + i, out);
+        _mm_store_ss(outR + i, _mm_shuffle_ps(out, out, 1));
+    }
+    l.x1 = _mm_cvtsd_f64(x1);
+    r.x1 = _mm_cvtsd_f64(_mm_unpackhi_pd(x1, x1));
+    l.x2 = _mm_cvtsd_f64(x2);
+    r.x2 = _mm_cvtsd_f64(_mm_unpackhi_pd(x2, x2));
+    l.y1 = _mm_cvtsd_f64(y1);
+    r.y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(y1, y1));
+    l.y2 = _mm_cvtsd_f64(y2);
+    r.y2 = _mm_cvtsd_f64(_mm_unpackhi_pd(y2, y2));
 }
 
 template <typename Tap>
@@ -203,4 +246,44 @@ IppStatus ippsIIRFree_32f(IppsIIRState_32f* pState)
 IppStatus ippsIIRFree64f_32f(IppsIIRState64f_32f* pState)
 {
     return Free(Cast(pState), kMagic64f);
+}
+
+IppStatus ZpIppIIROffset_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, IppsIIRState_32f* pState, Ipp32f offset)
+{
+    return Filter<true>(pSrc, pDst, len, Cast(pState), kMagic32f, offset);
+}
+
+IppStatus ZpIppIIROffset64f_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, IppsIIRState64f_32f* pState, Ipp32f offset)
+{
+    return Filter<true>(pSrc, pDst, len, Cast(pState), kMagic64f, offset);
+}
+
+IppStatus ZpIppIIRStereo64f_32f(IppsIIRState64f_32f* const* pLeft, IppsIIRState64f_32f* const* pRight, int count,
+                                const Ipp32f* pSrcLeft, const Ipp32f* pSrcRight, Ipp32f* pDstLeft, Ipp32f* pDstRight,
+                                int len, Ipp32f offset)
+{
+    if (pLeft == nullptr || pRight == nullptr || pSrcLeft == nullptr || pSrcRight == nullptr || pDstLeft == nullptr ||
+        pDstRight == nullptr)
+        return ippStsNullPtrErr;
+    if (len <= 0 || count <= 0)
+        return ippStsSizeErr;
+    for (int k = 0; k < count; ++k)
+    {
+        const IIRState* l = Cast(pLeft[k]);
+        const IIRState* r = Cast(pRight[k]);
+        if (l == nullptr || r == nullptr)
+            return ippStsNullPtrErr;
+        if (l->magic != kMagic64f || r->magic != kMagic64f || l->count != 1 || r->count != 1 || l == r)
+            return ippStsContextMatchErr;
+    }
+    const float* inL = pSrcLeft;
+    const float* inR = pSrcRight;
+    for (int k = 0; k < count; ++k)
+    {
+        FilterSectionStereo(Cast(pLeft[k])->sections[0], Cast(pRight[k])->sections[0], inL, inR, pDstLeft, pDstRight,
+                            len, offset);
+        inL = pDstLeft;
+        inR = pDstRight;
+    }
+    return ippStsNoErr;
 }

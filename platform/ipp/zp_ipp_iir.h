@@ -27,3 +27,15 @@ IppStatus ippsIIR64f_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, IppsIIRState
 IppStatus ippsIIR64f_32f_I(Ipp32f* pSrcDst, int len, IppsIIRState64f_32f* pState);
 IppStatus ippsIIRFree_32f(IppsIIRState_32f* pState);
 IppStatus ippsIIRFree64f_32f(IppsIIRState64f_32f* pState);
+
+// The layer's own additions, same arithmetic as above. ippsIIR with offset added to every output
+// of every section in the same pass (the callers' denormal guard).
+IppStatus ZpIppIIROffset_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, IppsIIRState_32f* pState, Ipp32f offset);
+IppStatus ZpIppIIROffset64f_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, IppsIIRState64f_32f* pState, Ipp32f offset);
+// Two channels through count one-section states each (distinct states for left and right), left
+// and right in the two lanes of SSE2 registers: section k of a channel reads what section k-1
+// wrote, every output rounded to float and increased by offset. The same bits as
+// ZpIppIIROffset64f_32f section after section on each channel; src may equal dst.
+IppStatus ZpIppIIRStereo64f_32f(IppsIIRState64f_32f* const* pLeft, IppsIIRState64f_32f* const* pRight, int count,
+                                const Ipp32f* pSrcLeft, const Ipp32f* pSrcRight, Ipp32f* pDstLeft, Ipp32f* pDstRight,
+                                int len, Ipp32f offset);

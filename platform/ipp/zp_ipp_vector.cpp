@@ -1,5 +1,7 @@
 #include "platform/ipp/zp_ipp_vector.h"
 
+#include "platform/ipp/zp_ipp_math.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -216,7 +218,7 @@ IppStatus ippsLn_32f_I(Ipp32f* pSrcDst, int len)
                 status = ippStsLnZeroArg;
         }
         else
-            pSrcDst[i] = static_cast<float>(std::log(static_cast<double>(x)));
+            pSrcDst[i] = static_cast<float>(ZpIppLog(static_cast<double>(x)));
     }
     return status;
 }
@@ -227,7 +229,7 @@ IppStatus ippsExp_32f_I(Ipp32f* pSrcDst, int len)
     IppStatus status = ippStsNoErr;
     for (int i = 0; i < len; ++i)
     {
-        const float y = static_cast<float>(std::exp(static_cast<double>(pSrcDst[i])));
+        const float y = static_cast<float>(ZpIppExp(static_cast<double>(pSrcDst[i])));
         if (std::isinf(y) && !std::isinf(pSrcDst[i]))
             status = ippStsOverflow;
         pSrcDst[i] = y;
@@ -259,9 +261,7 @@ IppStatus ippsSinCos_64f_A53(const Ipp64f* pSrc, Ipp64f* pDstSin, Ipp64f* pDstCo
     ZP_IPP_CHECK(len, pSrc, pDstSin, pDstCos);
     for (int i = 0; i < len; ++i)
     {
-        const double x = pSrc[i];
-        pDstSin[i] = std::sin(x);
-        pDstCos[i] = std::cos(x);
+        ZpIppSinCos(pSrc[i], &pDstSin[i], &pDstCos[i]);
     }
     return ippStsNoErr;
 }
@@ -281,7 +281,7 @@ IppStatus ippsPhase_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len)
 {
     ZP_IPP_CHECK(len, pSrc, pDst);
     for (int i = 0; i < len; ++i)
-        pDst[i] = static_cast<float>(std::atan2(static_cast<double>(pSrc[i].im), static_cast<double>(pSrc[i].re)));
+        pDst[i] = static_cast<float>(ZpIppAtan2(static_cast<double>(pSrc[i].im), static_cast<double>(pSrc[i].re)));
     return ippStsNoErr;
 }
 
@@ -314,13 +314,13 @@ IppStatus ippsMulPerm_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len)
 
 IppStatus ippsWinHann_32f_I(Ipp32f* pSrcDst, int len)
 {
-    return ApplyWindow(pSrcDst, len, [](double n, double last) { return 0.5 - 0.5 * std::cos(kTwoPi * n / last); });
+    return ApplyWindow(pSrcDst, len, [](double n, double last) { return 0.5 - 0.5 * ZpIppCos(kTwoPi * n / last); });
 }
 
 IppStatus ippsWinBlackmanStd_32f_I(Ipp32f* pSrcDst, int len)
 {
     return ApplyWindow(pSrcDst, len, [](double n, double last) {
-        return 0.42 - 0.5 * std::cos(kTwoPi * n / last) + 0.08 * std::cos(2.0 * kTwoPi * n / last);
+        return 0.42 - 0.5 * ZpIppCos(kTwoPi * n / last) + 0.08 * ZpIppCos(2.0 * kTwoPi * n / last);
     });
 }
 

@@ -97,3 +97,74 @@ TEST(ZpBiquadChain, ActiveChainRunsItsSectionsAndInactiveCopies)
     empty.Process(x.data(), z.data(), 2048);
     EXPECT_EQ(z, x);
 }
+
+namespace {
+
+// Two chains of n sections with different designs per channel.
+void DesignPair(ZpBiquadChain& left, ZpBiquadChain& right, int n)
+{
+    left.SetSectionCount(n);
+    right.SetSectionCount(n);
+    for (int i = 0; i < n; ++i)
+    {
+        left.GetFilter(i).Design(i % 10, 3.0 + i, 40.0 * (i + 1) * (i + 1), 48000, 0.5 + 0.1 * i);
+        right.GetFilter(i).Design((i + 3) % 10, -2.0 * i, 15000.0 / (i + 1), 48000, 1.5);
+    }
+}
+
+} // namespace
+
+TEST(ZpBiquadChain, StereoRunGivesTheBitsOfTwoMonoRuns)
+{
+    // Up to and beyond one group of sixteen sections, blocks split unevenly, out of place and in
+    // place; the histories carry across blocks in both forms.
+    for (int n : {1, 3, 16, 21})
+    {
+        SCOPED_TRACE(n);
+        ZpBiquadChain monoL, monoR, stereoL, stereoR;
+        DesignPair(monoL, monoR, n);
+        DesignPair(stereoL, stereoR, n);
+        const std::vector<float> l = Noise(3000, 7), r = Noise(3000, 8);
+        std::vector<float> ml(l.size()), mr(r.size()), sl(l.size()), sr(r.size());
+        int at = 0;
+        for (int block : {1, 64, 935, 2000})
+        {
+            const auto i = static_cast<std::size_t>(at);
+            monoL.Process(l.data() + i, ml.data() + i, block);
+            monoR.Process(r.data() + i, mr.data() + i, block);
+            ZpBiquadChain::ProcessStereo(stereoL, stereoR, l.data() + i, r.data() + i, sl.data() + i, sr.data() + i,
+                                         block);
+            at += block;
+        }
+        EXPECT_EQ(ml, sl);
+        EXPECT_EQ(mr, sr);
+        // In place, continuing the same histories.
+        std::vector<float> il = l, ir = r;
+        monoL.Process(l.data(), ml.data(), 3000);
+        monoR.Process(r.data(), mr.data(), 3000);
+        ZpBiquadChain::ProcessStereo(stereoL, stereoR, il.data(), ir.data(), il.data(), ir.data(), 3000);
+        EXPECT_EQ(ml, il);
+        EXPECT_EQ(mr, ir);
+    }
+    // Chains that cannot share lanes (different lengths, one inactive) still give the mono results.
+    ZpBiquadChain a, b, c, d;
+    DesignPair(a, b, 4);
+    DesignPair(c, d, 4);
+    b.SetSectionCount(2);
+    d.SetSectionCount(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        b.GetFilter(i).Design(0, 6.0, 1000, 48000, 1.0);
+        d.GetFilter(i).Design(0, 6.0, 1000, 48000, 1.0);
+    }
+    const std::vector<float> x = Noise(500, 9);
+    std::vector<float> ya(500), yb(500), yc(500), yd(500);
+    a.Process(x.data(), ya.data(), 500);
+    b.Process(x.data(), yb.data(), 500);
+    ZpBiquadChain::ProcessStereo(c, d, x.data(), x.data(), yc.data(), yd.data(), 500);
+    EXPECT_EQ(ya, yc);
+    EXPECT_EQ(yb, yd);
+    c.SetActive(false);
+    ZpBiquadChain::ProcessStereo(c, d, x.data(), x.data(), yc.data(), yd.data(), 500);
+    EXPECT_EQ(yc, x);
+}

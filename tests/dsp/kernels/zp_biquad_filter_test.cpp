@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -204,6 +205,55 @@ TEST(ZpBiquadFilter, EveryDesignIsStableOverTheWholeParameterRange)
 
 namespace {
 
+// Jury's conditions for z^2 - c4 z - c2, in long double where |c4| + c2 is exact for the
+// coefficients near the unit circle: |c2| < 1 and |c4| + c2 < 1.
+template <typename T>
+bool PolesInside(const T* c)
+{
+    const long double c2 = c[2], c4 = c[4];
+    return std::isfinite(static_cast<double>(c2)) && std::isfinite(static_cast<double>(c4)) && std::fabs(c2) < 1.0L &&
+           std::fabs(c4) + c2 < 1.0L;
+}
+
+} // namespace
+
+TEST(ZpBiquadFilter, DesignsAtTheExtremesStayStable)
+{
+    // The lowest frequencies (where the poles sit within 1e-15 of the unit circle), gains of
+    // +-100 dB and beyond, Q from tiny to huge, and values that are not numbers at all.
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double ratios[] = {nan, -inf, 0.0, 1e-12, 1e-9, 1e-7, 1.5e-7, 3e-7, 1e-6, 1e-5, 1e-4, 0.49999, 0.5, inf};
+    const double gains[] = {nan, -inf, -1e4, -300, -200, -120,  -100.5, -100, -99.5, -60, -0.1,
+                            0.0, 0.1,  60,   99.5, 100,  100.5, 120,    200,  300,   1e4, inf};
+    const double qs[] = {nan, -1.0, 0.0, 1e-9, 1e-3, 0.01, 0.1, 0.7071, 10, 1e3, 1e6, 1e9, 1e12, 1e300, inf};
+    const double rates[] = {8000, 44100, 48000, 192000, 768000};
+    ZpBiquadFilter d;
+    ZpBiquadFilterFloat f;
+    int failures = 0;
+    for (double fs : rates)
+        for (int type = 0; type <= 9; ++type)
+            for (double ratio : ratios)
+                for (double q : qs)
+                    for (double gain : gains)
+                    {
+                        d.Design(type, gain, ratio * fs, fs, q);
+                        f.Design(type, float(gain), float(ratio * fs), float(fs), float(q));
+                        const bool okD = PolesInside(d.GetCoefficients());
+                        const bool okF = PolesInside(f.GetCoefficients());
+                        bool finite = true;
+                        for (int i = 0; i < 5; ++i)
+                            finite = finite && std::isfinite(d.GetCoefficients()[i]) &&
+                                     std::isfinite(f.GetCoefficients()[i]);
+                        if ((!okD || !okF || !finite) && ++failures <= 10)
+                            ADD_FAILURE() << (okD ? "" : "double ") << (okF ? "" : "float ")
+                                          << (finite ? "" : "not finite ") << "type " << type << " fs " << fs
+                                          << " ratio " << ratio << " q " << q << " gain " << gain;
+                    }
+    EXPECT_EQ(failures, 0);
+}
+
+namespace {
+
 std::vector<float> Noise(int n, unsigned seed)
 {
     std::mt19937 gen(seed);
@@ -371,4 +421,70 @@ TEST(ZpBiquadRuns, FollowTheSectionFormulaAndStateLayout)
     float keepF[4] = {1, 2, 3, 4};
     BiquadRunSSE(cf, keepF, x.data(), out.data(), -3);
     EXPECT_EQ(keepF[0], 1.0f);
+}
+
+TEST(ZpBiquadRuns, CascadesGiveTheBitsOfSectionAfterSection)
+{
+    // Section counts around the lane widths and the 32 sections of one pipeline, blocks shorter
+    // and longer than the pipeline, out of place then in place, histories carried across blocks.
+    for (int sections : {1, 2, 3, 4, 5, 10, 17, 32, 33, 45})
+    {
+        SCOPED_TRACE(sections);
+        std::vector<double> cd;
+        std::vector<float> cf;
+        for (int k = 0; k < sections; ++k)
+        {
+            ZpBiquadFilter d;
+            d.Design(k % 10, 4.0 - k, 60.0 * (k + 1), 48000, 0.6 + 0.05 * k);
+            cd.insert(cd.end(), d.GetCoefficients(), d.GetCoefficients() + 5);
+            ZpBiquadFilterFloat f;
+            f.Design((k + 4) % 10, 2.0f, 15000.0f / float(k + 1), 48000.0f, 0.9f);
+            cf.insert(cf.end(), f.GetCoefficients(), f.GetCoefficients() + 5);
+        }
+        const auto n = static_cast<std::size_t>(sections);
+        std::vector<double> sd(4 * n, 0.0), rd(4 * n, 0.0);
+        std::vector<float> sf(4 * n, 0.0f), rf(4 * n, 0.0f);
+        const std::vector<float> x = Noise(2600, 11);
+        std::vector<float> yd(x.size()), wd(x.size()), yf(x.size()), wf(x.size());
+        int at = 0;
+        for (int block : {1, 7, 40, 552, 2000})
+        {
+            const auto i = static_cast<std::size_t>(at);
+            BiquadRunCascadeDoubleSSE(cd.data(), sd.data(), sections, x.data() + i, yd.data() + i, block);
+            BiquadRunCascadeSSE(cf.data(), sf.data(), sections, x.data() + i, yf.data() + i, block);
+            std::copy(x.begin() + at, x.begin() + at + block, wd.begin() + at);
+            std::copy(x.begin() + at, x.begin() + at + block, wf.begin() + at);
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                BiquadRunDoubleSSE(cd.data() + 5 * k, rd.data() + 4 * k, wd.data() + i, wd.data() + i, block);
+                BiquadRunSSE(cf.data() + 5 * k, rf.data() + 4 * k, wf.data() + i, wf.data() + i, block);
+            }
+            at += block;
+        }
+        ASSERT_EQ(yd, wd);
+        ASSERT_EQ(yf, wf);
+        EXPECT_EQ(sd, rd);
+        EXPECT_EQ(sf, rf);
+        // In place.
+        std::vector<float> id = x, jf = x;
+        BiquadRunCascadeDoubleSSE(cd.data(), sd.data(), sections, id.data(), id.data(), 2600);
+        BiquadRunCascadeSSE(cf.data(), sf.data(), sections, jf.data(), jf.data(), 2600);
+        wd = x;
+        wf = x;
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            BiquadRunDoubleSSE(cd.data() + 5 * k, rd.data() + 4 * k, wd.data(), wd.data(), 2600);
+            BiquadRunSSE(cf.data() + 5 * k, rf.data() + 4 * k, wf.data(), wf.data(), 2600);
+        }
+        EXPECT_EQ(id, wd);
+        EXPECT_EQ(jf, wf);
+    }
+    // Nothing to do: the output stays as it was.
+    double cd[5] = {1, 0, 0, 0, 0}, sd[4] = {};
+    float cf[5] = {1, 0, 0, 0, 0}, sf[4] = {};
+    float in[4] = {1, 2, 3, 4}, out[4] = {9, 9, 9, 9};
+    BiquadRunCascadeDoubleSSE(cd, sd, 0, in, out, 4);
+    BiquadRunCascadeSSE(cf, sf, 1, in, out, 0);
+    EXPECT_EQ(out[0], 9.0f);
+    EXPECT_EQ(sf[3], 0.0f);
 }

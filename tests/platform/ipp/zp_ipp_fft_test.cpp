@@ -156,17 +156,22 @@ private:
     std::vector<Ipp8u> mWork;
 };
 
-// Runs every case on the portable kernels and on the SIMD kernels.
-class ZpIppFFT : public testing::TestWithParam<bool>
+// Runs every case on the portable kernels, the SSE kernels and (where the processor has it) AVX.
+class ZpIppFFT : public testing::TestWithParam<int>
 {
 protected:
-    void SetUp() override { ZpIppSelectKernels(GetParam()); }
+    void SetUp() override
+    {
+        if (GetParam() == 2 && !ZpIppCpuHasAVX())
+            GTEST_SKIP() << "no AVX";
+        ZpIppSelectKernels(GetParam() != 0, GetParam() == 2);
+    }
     void TearDown() override { ZpIppSelectKernels(true); }
 };
 
-std::string PathName(const testing::TestParamInfo<bool>& info)
+std::string PathName(const testing::TestParamInfo<int>& info)
 {
-    return info.param ? "Simd" : "Generic";
+    return info.param == 0 ? "Generic" : info.param == 1 ? "Simd" : "Avx";
 }
 
 // Data in a guarded array, starting one float past an aligned address.
@@ -388,7 +393,7 @@ TEST_P(ZpIppFFT, NullWorkBufferAndOutOfPlaceForms)
     EXPECT_EQ(a, d);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ZpIppFFT, testing::Bool(), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, ZpIppFFT, testing::Values(0, 1, 2), PathName);
 
 TEST(ZpIppFFTPaths, SimdAndPortableAgree)
 {
@@ -400,19 +405,26 @@ TEST(ZpIppFFTPaths, SimdAndPortableAgree)
         const std::size_t n = std::size_t(1) << order;
         const std::vector<float> x = RandomSignal(n, 400u + static_cast<unsigned>(order));
         Transform fft(order);
-        std::vector<float> generic = x, simd = x;
+        std::vector<float> generic = x, simd = x, sse = x;
         ZpIppSelectKernels(false);
         fft.Forward(generic.data());
         ZpIppSelectKernels(true);
         EXPECT_TRUE(ZpIppUsingSimdKernels());
         fft.Forward(simd.data());
+        ZpIppSelectKernels(true, false);
+        fft.Forward(sse.data());
         // Same operations in the same order: the paths agree to the last bit.
         EXPECT_EQ(generic, simd);
+        EXPECT_EQ(generic, sse);
         ZpIppSelectKernels(false);
         fft.Inverse(generic.data());
         ZpIppSelectKernels(true);
         fft.Inverse(simd.data());
+        ZpIppSelectKernels(true, false);
+        fft.Inverse(sse.data());
+        ZpIppSelectKernels(true);
         EXPECT_EQ(generic, simd);
+        EXPECT_EQ(generic, sse);
     }
 }
 

@@ -46,9 +46,9 @@ std::uint64_t Fingerprint(const std::vector<float>& v)
     return h;
 }
 
-std::uint64_t FftFingerprint(int order, bool simd)
+std::uint64_t FftFingerprint(int order, bool simd, bool allowAvx = true)
 {
-    ZpIppSelectKernels(simd);
+    ZpIppSelectKernels(simd, allowAvx);
     IppsFFTSpec_R_32f* spec = nullptr;
     ippsFFTInitAlloc_R_32f(&spec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast);
     std::vector<float> v = Input(1 << order, 12345u + static_cast<std::uint32_t>(order));
@@ -93,6 +93,7 @@ TEST(ZpIppPrecision, FingerprintsMatchTheNativeBuild)
         SCOPED_TRACE(c.order);
         EXPECT_EQ(FftFingerprint(c.order, false), c.generic);
         EXPECT_EQ(FftFingerprint(c.order, true), c.simd);
+        EXPECT_EQ(FftFingerprint(c.order, true, false), c.simd); // SSE where AVX is taken by default
     }
     // Biquad (double taps), dot product, magnitudes.
     const double taps[6] = {0.2, 0.4, 0.2, 1.0, -0.7, 0.25};
