@@ -1,5 +1,6 @@
 #include "plugin/framework/zp_audio_plugin.h"
 
+#include "core/zp_display_text.h"
 #include "core/zp_exception.h"
 #include "core/zp_file_system.h"
 #include "core/zp_formatter.h"
@@ -82,9 +83,11 @@ ZpString ZpAudioPlugin::AutomationAdapter::GetID(int32_t index)
     return result;
 }
 
-double ZpAudioPlugin::AutomationAdapter::ParseValueName(int32_t /*index*/, const ZpString& text)
+double ZpAudioPlugin::AutomationAdapter::ParseValueName(int32_t index, const ZpString& text)
 {
-    return text.ToDouble();
+    // A text without a number leaves the parameter where it is.
+    double value = 0.0;
+    return ZpReadLeadingNumber(text, &value) ? value : GetValue(index);
 }
 
 void ZpAudioPlugin::AutomationAdapter::Randomize(double amount)
