@@ -2496,6 +2496,7 @@ void ZpControl::LoadFromXml(ZpXmlItem& item)
         if (FindInteger(item, a.name, value))
             SetFlag(a.flag, value != 0);
     }
+    LoadChildren(this, item, false);
 }
 
 bool ZpControl::SaveState(ZpXmlItem& item)

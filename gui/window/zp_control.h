@@ -191,7 +191,15 @@ public:
     ZpControl& operator=(const ZpControl&) = delete;
     ~ZpControl() override;
 
+    // The registry of XML element names (layouts and controls) and value type names.
+    class ZpXmlLoader;
+    // Creates the objects that item's child elements name, in document order; elements without a
+    // creator are left to the control that reads them. inLayout: the item is a layout element, whose
+    // controls go to the parent's most recent layout.
+    static void LoadChildren(ZpControl* parent, ZpXmlItem& item, bool inLayout);
+
     // ---- virtual operations, in slot order ----
+    // Reads the common attributes, then LoadChildren (this, item, false).
     virtual void LoadFromXml(ZpXmlItem& item);
     virtual void GetMinimalSize(int32_t& width, int32_t& height);
     virtual void GetDefaultSize(int32_t& width, int32_t& height);
