@@ -2411,17 +2411,17 @@ void ZpControl::LoadFromXml(ZpXmlItem& item)
     if (FindAttribute(item, "font", text))
         SetFont(std::max(0, FindIdentifier(text, kFonts, 8)));
     if (FindInteger(item, "posx", value))
-        mPosX = value;
+        mPosX = std::clamp(value, -kZpMaxLayoutExtent, kZpMaxLayoutExtent);
     if (FindInteger(item, "posy", value))
-        mPosY = value;
+        mPosY = std::clamp(value, -kZpMaxLayoutExtent, kZpMaxLayoutExtent);
     if (FindInteger(item, "sizex", value))
-        mWidth = value;
+        mWidth = std::clamp(value, -kZpMaxLayoutExtent, kZpMaxLayoutExtent);
     if (FindInteger(item, "sizey", value))
-        mHeight = value;
+        mHeight = std::clamp(value, -kZpMaxLayoutExtent, kZpMaxLayoutExtent);
     if (FindInteger(item, "minclientsizex", value))
-        mMinClientWidth = value;
+        mMinClientWidth = std::clamp(value, 0, kZpMaxLayoutExtent);
     if (FindInteger(item, "minclientsizey", value))
-        mMinClientHeight = value;
+        mMinClientHeight = std::clamp(value, 0, kZpMaxLayoutExtent);
     static const BoolAttribute kFirst[] = {{"autodetectminimalsize", kAutoDetectMinimalSize},
                                            {"overlaycontrol", kOverlay},
                                            {"adaptsize", kAdaptSize},
@@ -2436,14 +2436,15 @@ void ZpControl::LoadFromXml(ZpXmlItem& item)
     if (FindInteger(item, "collapsed", value))
         SetCollapsed(value != 0);
     // A negative ratio would turn the sharing of free space upside down: it reads as fixed size.
+    // Extents and ratios stay in ranges whose layout sums cannot overflow.
     if (FindInteger(item, "layoutratiox", value))
-        mLayoutRatioX = std::max(0, value);
+        mLayoutRatioX = std::clamp(value, 0, kZpMaxLayoutRatio);
     if (FindInteger(item, "layoutratioy", value))
-        mLayoutRatioY = std::max(0, value);
+        mLayoutRatioY = std::clamp(value, 0, kZpMaxLayoutRatio);
     if (FindInteger(item, "layoutborderx", value))
-        mLayoutBorderX = value;
+        mLayoutBorderX = std::clamp(value, 0, kZpMaxLayoutExtent);
     if (FindInteger(item, "layoutbordery", value))
-        mLayoutBorderY = value;
+        mLayoutBorderY = std::clamp(value, 0, kZpMaxLayoutExtent);
     {
         ZpString flag;
         FindAttribute(item, "clientlayout", flag);

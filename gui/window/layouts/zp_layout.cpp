@@ -46,7 +46,7 @@ bool ZpReadLayoutAttribute(ZpXmlItem& item, const char* name, int32_t& value)
     ZpString key = ZpString::FromText(name);
     if (!item.HasAttribute(key))
         return false;
-    value = ZpReadXmlInteger(item.GetFoundAttribute());
+    value = std::clamp(ZpReadXmlInteger(item.GetFoundAttribute()), -kZpMaxLayoutExtent, kZpMaxLayoutExtent);
     return true;
 }
 

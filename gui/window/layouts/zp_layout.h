@@ -14,6 +14,12 @@ class ZpControl;
 class ZpStyle;
 class ZpXmlItem;
 
+// What a description may give a control, a layout or a placed control: positions, sizes,
+// borders, gaps and margins within plus or minus kZpMaxLayoutExtent, ratios within 0 to
+// kZpMaxLayoutRatio, so that the layouts' sums stay far from the int32 range.
+constexpr int32_t kZpMaxLayoutExtent = 1 << 20;
+constexpr int32_t kZpMaxLayoutRatio = 1 << 16;
+
 // The accumulators of a measurement, all 0 when the owner starts.
 struct ZpLayoutMeasure
 {
@@ -161,5 +167,6 @@ private:
     int32_t mY2;
 };
 
-// Reads an optional decimal attribute; false (value unchanged) when absent.
+// Reads an optional decimal attribute, clamped to plus or minus kZpMaxLayoutExtent; false (value
+// unchanged) when absent.
 bool ZpReadLayoutAttribute(ZpXmlItem& item, const char* name, int32_t& value);

@@ -145,7 +145,7 @@ TEST(ZpLayout, OccupyBorderReservesMarginsAndRefusesControls)
     EXPECT_EQ(layout.Arrange(t.root.get(), ZpRect(0, 0, 99, 99)), ZpRect(1, 6, 92, 97));
 }
 
-TEST(ZpLayout, NegativeRatiosFromXmlReadAsFixedSize)
+TEST(ZpLayout, NegativeRatiosFromXmlReadAsFixedSizeAndExtentsStayInRange)
 {
     ZpLayoutTree t;
     ZpControl* c = t.Child(10, 10, 100, 100);
@@ -155,6 +155,17 @@ TEST(ZpLayout, NegativeRatiosFromXmlReadAsFixedSize)
     c->LoadFromXml(item);
     EXPECT_EQ(c->GetLayoutRatioX(), 0);
     EXPECT_EQ(c->GetLayoutRatioY(), 7);
+    // Sizes, borders and ratios whose sums would leave the int32 range are cut when read.
+    ZpXmlItem huge(ZpString::FromText("control"));
+    for (const char* name : {"sizex", "sizey", "layoutborderx", "layoutratiox"})
+        huge.SetAttributeInt(ZpString::FromText(name), 2147483647);
+    huge.SetAttributeInt(ZpString::FromText("posx"), -2147483647);
+    c->LoadFromXml(huge);
+    EXPECT_EQ(c->GetWidth(), kZpMaxLayoutExtent);
+    EXPECT_EQ(c->GetHeight(), kZpMaxLayoutExtent);
+    EXPECT_EQ(c->GetLayoutBorderX(), kZpMaxLayoutExtent);
+    EXPECT_EQ(c->GetLayoutRatioX(), kZpMaxLayoutRatio);
+    EXPECT_EQ(c->GetPosX(), -kZpMaxLayoutExtent);
 }
 
 } // namespace
