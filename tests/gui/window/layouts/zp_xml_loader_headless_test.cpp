@@ -111,6 +111,19 @@ TEST_F(ZpXmlLoaderHeadlessTest, WindowFromXmlIsLaidOutRectangleForRectangle)
     }
     EXPECT_EQ(Find(root.get(), "free")->GetPlacingLayout(), nullptr);
     EXPECT_EQ(root->GetClientRect(), ZpRect());
+    // The window's minimal size, worked by hand: used width 44 (left column 40 + 4) + 4 (the
+    // stack), used height 24 (top) + 34 (grid rows 16 and 10, spacings); inside, the grid's 84
+    // (50 + 4 + the 30 the span needs) less the stack's 4, and "free" reaching y 14.
+    int32_t mw = 0;
+    int32_t mh = 0;
+    root->GetMinimalSizeStored(mw, mh);
+    EXPECT_EQ(mw, 128);
+    EXPECT_EQ(mh, 72);
+    root->ComputeMinimalSizes();
+    root->GetMinimalSizeStored(mw, mh);
+    EXPECT_EQ(mw, 128);
+    EXPECT_EQ(mh, 72);
+    EXPECT_EQ(root->GetWidth(), 300);
 }
 
 } // namespace
