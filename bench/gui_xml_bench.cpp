@@ -42,7 +42,9 @@ std::string Document()
         doc += Control(n, 60 + i % 5, 18, i % 3 == 0 ? "layoutratioy=\"0\"" : "");
     doc += "</left>\n<grid columns=\"4\">\n";
     for (int32_t i = 0; i < 120; ++i, ++n)
-        doc += Control(n, 30 + i % 7, 14, i % 4 == 0 ? "layoutratiox=\"0\" layoutratioy=\"0\"" : (i % 9 == 0 ? "hspan=\"2\"" : "layoutratioy=\"0\""));
+        doc += Control(n, 30 + i % 7, 14,
+                       i % 4 == 0 ? "layoutratiox=\"0\" layoutratioy=\"0\""
+                                  : (i % 9 == 0 ? "hspan=\"2\"" : "layoutratioy=\"0\""));
     doc += "</grid>\n<vertical>\n";
     for (int32_t i = 0; i < 50; ++i, ++n)
         doc += Control(n, 20, 10 + i % 4, i % 2 == 0 ? "layoutratioy=\"0\"" : "");

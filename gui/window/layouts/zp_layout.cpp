@@ -37,7 +37,8 @@ ZpRect ZpAlignRect(uint8_t alignment, const ZpRect& rect, ZpSize size)
 
 ZpRect ZpAlignContentBox(uint8_t alignment, const ZpRect& rect, int32_t w, int32_t h)
 {
-    ZpSize size{std::min(w, static_cast<int32_t>(rect.GetWidth())), std::min(h, static_cast<int32_t>(rect.GetHeight()))};
+    ZpSize size{std::min(w, static_cast<int32_t>(rect.GetWidth())),
+                std::min(h, static_cast<int32_t>(rect.GetHeight()))};
     return ZpAlignRect(alignment, rect, size);
 }
 

@@ -23,12 +23,12 @@ constexpr int32_t kZpMaxLayoutRatio = 1 << 16;
 // The accumulators of a measurement, all 0 when the owner starts.
 struct ZpLayoutMeasure
 {
-    int32_t width = 0;       // remaining width: room still needed inside what the strips leave
-    int32_t height = 0;      // remaining height
-    int32_t sideWidth = 0;   // used width: strips along the edges, with the spacing after each
-    int32_t sideHeight = 0;  // used height
-    int32_t spaceLeft = 0;   // the spacing after the innermost strip of each edge that faces
-    int32_t spaceTop = 0;    // the client area
+    int32_t width = 0;      // remaining width: room still needed inside what the strips leave
+    int32_t height = 0;     // remaining height
+    int32_t sideWidth = 0;  // used width: strips along the edges, with the spacing after each
+    int32_t sideHeight = 0; // used height
+    int32_t spaceLeft = 0;  // the spacing after the innermost strip of each edge that faces
+    int32_t spaceTop = 0;   // the client area
     int32_t spaceRight = 0;
     int32_t spaceBottom = 0;
     bool clientOccupied = false;

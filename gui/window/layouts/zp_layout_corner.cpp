@@ -26,7 +26,8 @@ ZpLayoutCorner::~ZpLayoutCorner()
 
 void ZpLayoutCorner::LoadItemAttributes(ZpControl* control, ZpXmlItem& item)
 {
-    static const char* const kTargets[] = {"corner0", "corner1", "corner2", "corner3", "left", "top", "right", "bottom"};
+    static const char* const kTargets[] = {"corner0", "corner1", "corner2", "corner3",
+                                           "left",    "top",     "right",   "bottom"};
     ZpString target = item.GetRequiredAttribute(ZpString::FromText("target"));
     for (int32_t i = 0; i < 8; ++i)
     {
@@ -111,14 +112,14 @@ ZpRect ZpLayoutCorner::Arrange(ZpControl* owner, const ZpRect& r)
         if (mCorners[i] != nullptr)
             PlaceInLayoutRect(*mCorners[i], cells[i]);
     }
-    mEdges[ZpLayoutSide::kLeft]->Arrange(
-        owner, ZpRect(r.left, r.top + st.top + has(kTopLeft), r.left + st.left - 1, r.bottom - st.bottom - has(kBottomLeft)));
-    mEdges[ZpLayoutSide::kTop]->Arrange(
-        owner, ZpRect(r.left + st.left + has(kTopLeft), r.top, r.right - st.right - has(kTopRight), r.top + st.top - 1));
-    mEdges[ZpLayoutSide::kRight]->Arrange(
-        owner, ZpRect(r.right - st.right + 1, r.top + st.top + has(kTopRight), r.right, r.bottom - st.bottom - has(kBottomRight)));
-    mEdges[ZpLayoutSide::kBottom]->Arrange(
-        owner, ZpRect(r.left + st.left + has(kBottomLeft), r.bottom - st.bottom + 1, r.right - st.right - has(kBottomRight), r.bottom));
+    mEdges[ZpLayoutSide::kLeft]->Arrange(owner, ZpRect(r.left, r.top + st.top + has(kTopLeft), r.left + st.left - 1,
+                                                       r.bottom - st.bottom - has(kBottomLeft)));
+    mEdges[ZpLayoutSide::kTop]->Arrange(owner, ZpRect(r.left + st.left + has(kTopLeft), r.top,
+                                                      r.right - st.right - has(kTopRight), r.top + st.top - 1));
+    mEdges[ZpLayoutSide::kRight]->Arrange(owner, ZpRect(r.right - st.right + 1, r.top + st.top + has(kTopRight),
+                                                        r.right, r.bottom - st.bottom - has(kBottomRight)));
+    mEdges[ZpLayoutSide::kBottom]->Arrange(owner, ZpRect(r.left + st.left + has(kBottomLeft), r.bottom - st.bottom + 1,
+                                                         r.right - st.right - has(kBottomRight), r.bottom));
     return ZpRect(r.left + st.left + (st.left > 0 ? s : 0), r.top + st.top + (st.top > 0 ? s : 0),
                   r.right - st.right - (st.right > 0 ? s : 0), r.bottom - st.bottom - (st.bottom > 0 ? s : 0));
 }
@@ -127,7 +128,9 @@ void ZpLayoutCorner::Measure(ZpControl*, ZpLayoutMeasure& m, const SizeComputer&
 {
     Strips st = MeasureStrips();
     int32_t s = GetSpacing();
-    auto n = [this](int32_t a, int32_t b) { return (mCorners[a] != nullptr ? 1 : 0) + (mCorners[b] != nullptr ? 1 : 0); };
+    auto n = [this](int32_t a, int32_t b) {
+        return (mCorners[a] != nullptr ? 1 : 0) + (mCorners[b] != nullptr ? 1 : 0);
+    };
     int32_t w = st.left + st.right + s * std::max(n(kTopRight, kBottomRight), n(kTopLeft, kBottomLeft));
     int32_t h = st.top + st.bottom + s * std::max(n(kBottomLeft, kBottomRight), n(kTopLeft, kTopRight));
     m.sideWidth += w;

@@ -11,7 +11,8 @@ int32_t Scaled(int32_t value, int32_t numerator, int32_t denominator)
 {
     if (denominator <= 0)
         return 0;
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(value) * numerator / denominator, INT32_MIN / 2, INT32_MAX / 2));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t(value) * numerator / denominator, INT32_MIN / 2, INT32_MAX / 2));
 }
 
 } // namespace

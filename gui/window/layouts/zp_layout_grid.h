@@ -48,7 +48,10 @@ public:
     void Measure(ZpControl* owner, ZpLayoutMeasure& measure, const SizeComputer& computer) override;
     int32_t GetPlasticity() override;
 
-    static int32_t ColumnSpan(const ZpControl& control) { return static_cast<int16_t>(control.GetLayoutSpace() & 0xffff); }
+    static int32_t ColumnSpan(const ZpControl& control)
+    {
+        return static_cast<int16_t>(control.GetLayoutSpace() & 0xffff);
+    }
     static int32_t RowSpan(const ZpControl& control) { return static_cast<int16_t>(control.GetLayoutSpace() >> 16); }
 
 private:

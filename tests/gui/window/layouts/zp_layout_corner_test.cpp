@@ -41,7 +41,7 @@ TEST(ZpLayoutCorner, CornersAndEdgeStacksFrameTheRectangle)
     EXPECT_EQ(layout->Arrange(t.root.get(), ZpRect(0, 0, 199, 99)), ZpRect(20, 10, 169, 84));
     EXPECT_EQ(ZpRectOf(tl), ZpRect(0, 0, 19, 9));
     EXPECT_EQ(ZpRectOf(br), ZpRect(170, 85, 199, 99));
-    EXPECT_EQ(ZpRectOf(left), ZpRect(0, 10, 19, 84));     // between the strips, touching them
+    EXPECT_EQ(ZpRectOf(left), ZpRect(0, 10, 19, 84)); // between the strips, touching them
     EXPECT_EQ(ZpRectOf(top), ZpRect(20, 0, 169, 9));
     EXPECT_EQ(ZpRectOf(right), ZpRect(170, 10, 199, 84));
     EXPECT_EQ(ZpRectOf(bottom), ZpRect(20, 85, 169, 99));

@@ -26,7 +26,10 @@ class ZpHalfHeightControl : public ZpControl
 {
 public:
     using ZpControl::ZpControl;
-    int32_t ComputePlasticSize(int32_t direction, int32_t size) override { return direction == 0 ? size / 2 : size * 2; }
+    int32_t ComputePlasticSize(int32_t direction, int32_t size) override
+    {
+        return direction == 0 ? size / 2 : size * 2;
+    }
     int32_t GetPlasticity() override { return 3; }
 };
 

@@ -24,12 +24,23 @@ TEST(ZpLayoutSide, StacksShareFreeSpaceByWhatIsLeftOfTheRatios)
         std::vector<Spec> controls;
         std::vector<ZpRect> rects;
     } cases[] = {
-        {"thirds", 0, {{10, 5, 100, 1}, {10, 5, 100, 1}, {10, 5, 100, 1}}, {ZpRect(0, 0, 49, 32), ZpRect(0, 33, 49, 65), ZpRect(0, 66, 49, 99)}},
-        {"fixed keeps its size", 0, {{10, 20, 0, 0}, {10, 5, 100, 100}}, {ZpRect(20, 0, 29, 19), ZpRect(0, 20, 49, 99)}},
-        {"spacing after every control", 4, {{10, 20, 100, 0}, {10, 5, 100, 300}, {10, 5, 100, 100}},
+        {"thirds",
+         0,
+         {{10, 5, 100, 1}, {10, 5, 100, 1}, {10, 5, 100, 1}},
+         {ZpRect(0, 0, 49, 32), ZpRect(0, 33, 49, 65), ZpRect(0, 66, 49, 99)}},
+        {"fixed keeps its size",
+         0,
+         {{10, 20, 0, 0}, {10, 5, 100, 100}},
+         {ZpRect(20, 0, 29, 19), ZpRect(0, 20, 49, 99)}},
+        {"spacing after every control",
+         4,
+         {{10, 20, 100, 0}, {10, 5, 100, 300}, {10, 5, 100, 100}},
          {ZpRect(0, 0, 49, 19), ZpRect(0, 24, 49, 77), ZpRect(0, 82, 49, 99)}},
         // Ratios that cancel out share nothing (no division by a zero sum).
-        {"cancelling ratios", 0, {{10, 20, 0, 100}, {10, 30, 0, -100}}, {ZpRect(20, 0, 29, 69), ZpRect(20, 70, 29, 99)}},
+        {"cancelling ratios",
+         0,
+         {{10, 20, 0, 100}, {10, 30, 0, -100}},
+         {ZpRect(20, 0, 29, 69), ZpRect(20, 70, 29, 99)}},
     };
     for (const Case& c : cases)
     {
@@ -50,7 +61,8 @@ TEST(ZpLayoutSide, StacksShareFreeSpaceByWhatIsLeftOfTheRatios)
             for (size_t i = 0; i < cs.size(); ++i)
             {
                 const ZpRect& r = c.rects[i];
-                EXPECT_EQ(ZpRectOf(cs[i]), v ? r : ZpRect(r.top, r.left, r.bottom, r.right)) << c.what << " " << v << " " << i;
+                EXPECT_EQ(ZpRectOf(cs[i]), v ? r : ZpRect(r.top, r.left, r.bottom, r.right))
+                    << c.what << " " << v << " " << i;
             }
         }
     }

@@ -99,8 +99,8 @@ TEST_F(ZpXmlLoaderHeadlessTest, WindowFromXmlIsLaidOutRectangleForRectangle)
         const char* name;
         ZpRect rect;
     } expected[] = {
-        {"title", ZpRect(0, 0, 299, 19)},  {"a", ZpRect(0, 24, 39, 53)},      {"b", ZpRect(0, 58, 59, 199)},
-        {"l1", ZpRect(64, 24, 113, 39)},   {"e1", ZpRect(118, 24, 299, 39)},  {"wide", ZpRect(64, 44, 143, 53)},
+        {"title", ZpRect(0, 0, 299, 19)},   {"a", ZpRect(0, 24, 39, 53)},     {"b", ZpRect(0, 58, 59, 199)},
+        {"l1", ZpRect(64, 24, 113, 39)},    {"e1", ZpRect(118, 24, 299, 39)}, {"wide", ZpRect(64, 44, 143, 53)},
         {"fill", ZpRect(64, 58, 299, 199)}, {"free", ZpRect(5, 6, 11, 13)},
     };
     for (const Expected& e : expected)

@@ -107,7 +107,8 @@ TEST_F(ZpXmlLoaderTest, LayoutErrorsReachTheCallerAndKeepWhatWasBuilt)
 
 TEST_F(ZpXmlLoaderTest, EveryRegisteredNameCreatesItsObject)
 {
-    const char* layouts[] = {"grid", "top", "left", "right", "bottom", "corner", "vertical", "horizontal", "overlay", "occupyborder"};
+    const char* layouts[] = {"grid",   "top",      "left",       "right",   "bottom",
+                             "corner", "vertical", "horizontal", "overlay", "occupyborder"};
     const char* controls[] = {"control"};
     EXPECT_EQ(ZpControl::ZpXmlLoader::GetCreatorCount(), 11);
     for (const char* name : layouts)
@@ -141,11 +142,36 @@ TEST_F(ZpXmlLoaderTest, EveryRegisteredNameCreatesItsObject)
     }
 
     // The thirty value type names, in any case.
-    const char* values[] = {"int", "int32", "int64", "int16", "float", "double", "stepdouble", "percents",
-                            "signalgeneratorshape", "frequency", "frequencylog", "frequencylinear", "volume",
-                            "panorama", "pitch", "timems", "stdicon", "stdbitmap", "stdcursor", "stdfont",
-                            "stdcolor", "horizontalobjectlayout", "verticalobjectlayout", "language", "country",
-                            "threadpriority", "controltype", "captiontype", "modalvalue", "checkboxstate"};
+    const char* values[] = {"int",
+                            "int32",
+                            "int64",
+                            "int16",
+                            "float",
+                            "double",
+                            "stepdouble",
+                            "percents",
+                            "signalgeneratorshape",
+                            "frequency",
+                            "frequencylog",
+                            "frequencylinear",
+                            "volume",
+                            "panorama",
+                            "pitch",
+                            "timems",
+                            "stdicon",
+                            "stdbitmap",
+                            "stdcursor",
+                            "stdfont",
+                            "stdcolor",
+                            "horizontalobjectlayout",
+                            "verticalobjectlayout",
+                            "language",
+                            "country",
+                            "threadpriority",
+                            "controltype",
+                            "captiontype",
+                            "modalvalue",
+                            "checkboxstate"};
     EXPECT_EQ(ZpControl::ZpXmlLoader::GetValueCreatorCount(), 30);
     for (const char* name : values)
     {
