@@ -71,26 +71,6 @@ int32_t AddSaturated(int32_t a, int32_t b)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Layout hook
-
-ZpLayout::ZpLayout(ZpControl* owner)
-    : mOwner(owner)
-{
-    if (owner != nullptr)
-        owner->mLayouts.Add(this);
-}
-
-ZpLayout::~ZpLayout()
-{
-    if (mOwner != nullptr)
-    {
-        int32_t index = mOwner->mLayouts.IndexOf(this);
-        if (index >= 0)
-            mOwner->mLayouts.RemoveAt(index, true);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Construction and destruction
 
 ZpControl::ZpControl(ZpControl* parent, const ZpString& name)
@@ -154,7 +134,7 @@ ZpControl::~ZpControl()
                 HideWindow();
         }
         if (mPlacingLayout != nullptr)
-            mPlacingLayout->ForgetControl(this);
+            mPlacingLayout->DetachControl(this);
         while (!mLayouts.IsEmpty())
             delete mLayouts[mLayouts.GetCount() - 1];
         if (HasFlag(kStylePrepared))
@@ -756,16 +736,17 @@ void ZpControl::SetClientLayoutControl(ZpControl* child)
 
 void ZpControl::PlaceInCell(ZpControl* child, const ZpRect& cell)
 {
-    // The cell minus the child's border; the child keeps its size where it has room and is
-    // aligned by its placement (bit 0 left, bit 1 right, bit 2 top, bit 3 bottom; else centred).
-    // A ratio above 0 stretches the child over the cell in that direction.
+    // The cell minus the child's border; the child keeps its size and is aligned by its placement
+    // (bit 0 left, bit 1 right, bit 2 top, bit 3 bottom; else centred). A ratio above 0, or a
+    // plastic child, stretches over the cell in that direction.
     int32_t left = cell.left + child->mLayoutBorderX;
     int32_t top = cell.top + child->mLayoutBorderY;
     int32_t width = std::max(0, static_cast<int32_t>(cell.GetWidth()) - 2 * child->mLayoutBorderX);
     int32_t height = std::max(0, static_cast<int32_t>(cell.GetHeight()) - 2 * child->mLayoutBorderY);
     ZpSize size = child->GetShownSize();
-    int32_t w = child->mLayoutRatioX > 0 ? width : std::min(size.width, width);
-    int32_t h = child->mLayoutRatioY > 0 ? height : std::min(size.height, height);
+    bool plastic = child->HasFlag(kPlastic);
+    int32_t w = child->mLayoutRatioX > 0 || plastic ? width : size.width;
+    int32_t h = child->mLayoutRatioY > 0 || plastic ? height : size.height;
     uint8_t p = child->mLayoutPlacement;
     int32_t x = (p & 1) != 0 ? left : (p & 2) != 0 ? left + width - w : left + (width - w) / 2;
     int32_t y = (p & 4) != 0 ? top : (p & 8) != 0 ? top + height - h : top + (height - h) / 2;
@@ -806,7 +787,7 @@ void ZpControl::ArrangeSelf()
         }
     }
     for (ZpLayout* layout : mLayouts)
-        mClientRect = layout->Arrange(mClientRect);
+        mClientRect = layout->Arrange(this, mClientRect);
     mActiveRect = Intersect(mActiveRect, mClientRect);
     if (mClientLayoutChild != nullptr)
         PlaceInCell(mClientLayoutChild, mClientRect);
@@ -859,7 +840,12 @@ void ZpControl::MeasureMinimal(bool recursive, int32_t& mw, int32_t& mh)
     ZpStyle& style = GetStyle();
     ZpLayoutMeasure m;
     for (ZpLayout* layout : mLayouts)
-        layout->Measure(m, recursive);
+    {
+        if (recursive)
+            layout->MeasureMinimal(this, m);
+        else
+            layout->MeasureCurrent(this, m);
+    }
     int32_t w = m.width;
     int32_t h = m.height;
     bool occupied = m.clientOccupied;
@@ -2425,17 +2411,17 @@ void ZpControl::LoadFromXml(ZpXmlItem& item)
     if (FindAttribute(item, "font", text))
         SetFont(std::max(0, FindIdentifier(text, kFonts, 8)));
     if (FindInteger(item, "posx", value))
-        mPosX = value;
+        mPosX = std::clamp(value, -kZpMaxLayoutExtent, kZpMaxLayoutExtent);
     if (FindInteger(item, "posy", value))
-        mPosY = value;
+        mPosY = std::clamp(value, -kZpMaxLayoutExtent, kZpMaxLayoutExtent);
     if (FindInteger(item, "sizex", value))
-        mWidth = value;
+        mWidth = std::clamp(value, -kZpMaxLayoutExtent, kZpMaxLayoutExtent);
     if (FindInteger(item, "sizey", value))
-        mHeight = value;
+        mHeight = std::clamp(value, -kZpMaxLayoutExtent, kZpMaxLayoutExtent);
     if (FindInteger(item, "minclientsizex", value))
-        mMinClientWidth = value;
+        mMinClientWidth = std::clamp(value, 0, kZpMaxLayoutExtent);
     if (FindInteger(item, "minclientsizey", value))
-        mMinClientHeight = value;
+        mMinClientHeight = std::clamp(value, 0, kZpMaxLayoutExtent);
     static const BoolAttribute kFirst[] = {{"autodetectminimalsize", kAutoDetectMinimalSize},
                                            {"overlaycontrol", kOverlay},
                                            {"adaptsize", kAdaptSize},
@@ -2449,14 +2435,16 @@ void ZpControl::LoadFromXml(ZpXmlItem& item)
     }
     if (FindInteger(item, "collapsed", value))
         SetCollapsed(value != 0);
+    // A negative ratio would turn the sharing of free space upside down: it reads as fixed size.
+    // Extents and ratios stay in ranges whose layout sums cannot overflow.
     if (FindInteger(item, "layoutratiox", value))
-        mLayoutRatioX = value;
+        mLayoutRatioX = std::clamp(value, 0, kZpMaxLayoutRatio);
     if (FindInteger(item, "layoutratioy", value))
-        mLayoutRatioY = value;
+        mLayoutRatioY = std::clamp(value, 0, kZpMaxLayoutRatio);
     if (FindInteger(item, "layoutborderx", value))
-        mLayoutBorderX = value;
+        mLayoutBorderX = std::clamp(value, 0, kZpMaxLayoutExtent);
     if (FindInteger(item, "layoutbordery", value))
-        mLayoutBorderY = value;
+        mLayoutBorderY = std::clamp(value, 0, kZpMaxLayoutExtent);
     {
         ZpString flag;
         FindAttribute(item, "clientlayout", flag);
@@ -2509,6 +2497,7 @@ void ZpControl::LoadFromXml(ZpXmlItem& item)
         if (FindInteger(item, a.name, value))
             SetFlag(a.flag, value != 0);
     }
+    LoadChildren(this, item, false);
 }
 
 bool ZpControl::SaveState(ZpXmlItem& item)

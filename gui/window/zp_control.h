@@ -10,6 +10,7 @@
 #include "core/zp_map.h"
 #include "core/zp_string.h"
 #include "graphics/zp_geometry.h"
+#include "gui/window/layouts/zp_layout.h"
 
 #include <algorithm>
 #include <atomic>
@@ -91,45 +92,6 @@ struct ZpOnClickParams
 using ZpOnClickEvent = ZpEvent<ZpOnClickParams, ZpHandlerNoAdditionals>;
 using ZpOnNotifyEvent = ZpEvent<ZpOnNotifyParams, ZpHandlerNoAdditionals>;
 using ZpOnNotifyCallback = ZpCallback<ZpOnNotifyParams, ZpHandlerNoAdditionals>;
-
-// What a layout measures into for the minimal-size computation of its control.
-struct ZpLayoutMeasure
-{
-    int32_t width = 0; // inner minimum
-    int32_t height = 0;
-    int32_t sideWidth = 0; // totals of the side layouts
-    int32_t sideHeight = 0;
-    int32_t spaceLeft = 0; // spacing toward the client area per side
-    int32_t spaceTop = 0;
-    int32_t spaceRight = 0;
-    int32_t spaceBottom = 0;
-    bool clientOccupied = false;
-};
-
-// Hook of the layout classes: a control's layouts in creation order, each arranging its controls
-// in what the previous one left. The layout engine derives from it.
-class ZpLayout : public ZpObject
-{
-public:
-    // Appended to the owner's layouts; the owner deletes it.
-    explicit ZpLayout(ZpControl* owner);
-    ZpLayout(const ZpLayout&) = delete;
-    ZpLayout& operator=(const ZpLayout&) = delete;
-    ~ZpLayout() override;
-
-    ZpControl* GetOwner() const { return mOwner; }
-    // Measures the placed controls: their minimal sizes (minimal) or their current sizes.
-    virtual void Measure(ZpLayoutMeasure& measure, bool minimal) = 0;
-    // Places the controls inside client (owner's coordinates) and returns what is left.
-    virtual ZpRect Arrange(const ZpRect& client) = 0;
-    // Stretch directions: bit 0 horizontal, bit 1 vertical.
-    virtual int32_t GetPlasticity() { return 0; }
-    // The control is being destroyed: drop it.
-    virtual void ForgetControl(ZpControl* control) = 0;
-
-private:
-    ZpControl* mOwner;
-};
 
 class ZpControl : public ZpEventTarget
 {
@@ -229,7 +191,15 @@ public:
     ZpControl& operator=(const ZpControl&) = delete;
     ~ZpControl() override;
 
+    // The registry of XML element names (layouts and controls) and value type names.
+    class ZpXmlLoader;
+    // Creates the objects that item's child elements name, in document order; elements without a
+    // creator are left to the control that reads them. inLayout: the item is a layout element, whose
+    // controls go to the parent's most recent layout.
+    static void LoadChildren(ZpControl* parent, ZpXmlItem& item, bool inLayout);
+
     // ---- virtual operations, in slot order ----
+    // Reads the common attributes, then LoadChildren (this, item, false).
     virtual void LoadFromXml(ZpXmlItem& item);
     virtual void GetMinimalSize(int32_t& width, int32_t& height);
     virtual void GetDefaultSize(int32_t& width, int32_t& height);
@@ -352,6 +322,8 @@ public:
     // The interactive resizing bound: the maximal size in a stretchable direction, else minimal.
     ZpSize GetMaximalSize() const;
     void SetMinimalClientSize(int32_t width, int32_t height) { mMinClientWidth = width, mMinClientHeight = height; }
+    int32_t GetMinimalClientWidth() const { return mMinClientWidth; }
+    int32_t GetMinimalClientHeight() const { return mMinClientHeight; }
     void SetCollapsedSize(int32_t width, int32_t height) { mCollapsedWidth = width, mCollapsedHeight = height; }
     void SetScrollOffset(int32_t x, int32_t y) { mScrollX = x, mScrollY = y; }
     int32_t GetOriginX() const { return mOriginX; }

@@ -24,6 +24,10 @@ public:
     virtual int32_t ScaleX(int32_t value) { return value; }
     virtual int32_t ScaleY(int32_t value) { return value; }
 
+    // Size metrics by index; the base has none (0).
+    static constexpr int32_t kMetricLayoutSpace = 0; // "deflayoutspace": gap between laid-out controls
+    virtual int32_t GetMetric(int32_t /*index*/) { return 0; }
+
     // First look at every event routed through a control; non-zero consumes it.
     virtual int32_t HookEvent(ZpControl&, const ZpSystemEvent&) { return 0; }
 
