@@ -4,5 +4,6 @@
 #include "dsp/analyzer/zp_biquad_chain.h"
 #include "dsp/analyzer/zp_signal_window.h"
 #include "dsp/kernels/zp_biquad_filter.h"
+#include "dsp/kernels/zp_envelope_segments.h"
 #include "dsp/kernels/zp_saturator.h"
 #include "dsp/kernels/zp_vector_kernels.h"
