@@ -1,0 +1,5 @@
+#pragma once
+// Everything of the graph editors and meters.
+
+#include "gui/graphs/models/zp_envelope.h"
+#include "gui/graphs/models/zp_envelope_computer.h"
