@@ -6,4 +6,6 @@
 #include "dsp/kernels/zp_biquad_filter.h"
 #include "dsp/kernels/zp_envelope_segments.h"
 #include "dsp/kernels/zp_saturator.h"
+#include "dsp/kernels/zp_signal_shapes.h"
+#include "dsp/kernels/zp_smoothing_kernel.h"
 #include "dsp/kernels/zp_vector_kernels.h"
