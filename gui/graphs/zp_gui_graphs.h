@@ -3,3 +3,4 @@
 
 #include "gui/graphs/models/zp_envelope.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
+#include "gui/graphs/models/zp_signal_generator.h"
