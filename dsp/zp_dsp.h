@@ -5,6 +5,7 @@
 #include "dsp/analyzer/zp_signal_window.h"
 #include "dsp/kernels/zp_biquad_filter.h"
 #include "dsp/kernels/zp_envelope_segments.h"
+#include "dsp/kernels/zp_meter_ballistics.h"
 #include "dsp/kernels/zp_saturator.h"
 #include "dsp/kernels/zp_signal_shapes.h"
 #include "dsp/kernels/zp_smoothing_kernel.h"
