@@ -84,8 +84,9 @@ ZpEnvelope SegmentEnvelope(int type)
     return e;
 }
 
-const char* const kTypeRows[] = {"Mode1_quadratic", "Mode2_fourth", "Mode3_exponential", "Free1_bezier",
-                                 "Smooth1_cubic",   "Smooth2_cubic", "Stairs",           "Pulses"};
+const char* const kTypeRows[] = {"Mode1_quadratic", "Mode2_fourth",  "Mode3_exponential",
+                                 "Free1_bezier",    "Smooth1_cubic", "Smooth2_cubic",
+                                 "Stairs",          "Pulses"};
 
 void BM_EnvelopeFill(benchmark::State& state)
 {

@@ -111,14 +111,12 @@ struct ZpBezierCoefficients
 void CubicSegmentSSE(const ZpCubicCoefficients& k, double* dst, const double* x0, const double* dx, int count);
 void CubicSegmentFloatSSE(const ZpCubicCoefficients& k, float* dst, const double* x0, const double* dx, int count);
 // dst[i] = (x b + c) + x^2 a
-void QuadraticSegmentSSE(const ZpQuadraticCoefficients& k, double* dst, const double* x0, const double* dx,
-                         int count);
+void QuadraticSegmentSSE(const ZpQuadraticCoefficients& k, double* dst, const double* x0, const double* dx, int count);
 void QuadraticSegmentFloatSSE(const ZpQuadraticCoefficients& k, float* dst, const double* x0, const double* dx,
                               int count);
 // t = sqrt(max(x g + radicand, 0)) (1/g) + tOffset (t = x when linear); dst[i] = (t b + c) + t^2 a
 void BezierSegmentSSE(const ZpBezierCoefficients& k, double* dst, const double* x0, const double* dx, int count);
-void BezierSegmentFloatSSE(const ZpBezierCoefficients& k, float* dst, const double* x0, const double* dx,
-                           int count);
+void BezierSegmentFloatSSE(const ZpBezierCoefficients& k, float* dst, const double* x0, const double* dx, int count);
 // dst[i] = (((x e1 + e0) + x^2 e2) + x^4 e4) + x^3 e3
 void FourthOrderSegmentSSE(const ZpFourthOrderCoefficients& k, double* dst, const double* x0, const double* dx,
                            int count);

@@ -90,7 +90,8 @@ void Bezier(const ZpBezierCoefficients& k, T* dst, const double* x0, const doubl
         dst, x0, dx, count,
         [&](__m128d x) {
             const __m128d t =
-                linear ? x : _mm_add_pd(_mm_mul_pd(_mm_sqrt_pd(_mm_max_pd(_mm_add_pd(_mm_mul_pd(x, g), r), zero)), ig), o);
+                linear ? x
+                       : _mm_add_pd(_mm_mul_pd(_mm_sqrt_pd(_mm_max_pd(_mm_add_pd(_mm_mul_pd(x, g), r), zero)), ig), o);
             return _mm_add_pd(_mm_add_pd(_mm_mul_pd(t, b), c), _mm_mul_pd(_mm_mul_pd(t, t), a));
         },
         [&](double x) { return k.GetValueSSE(x); });
@@ -108,8 +109,7 @@ void CubicSegmentFloatSSE(const ZpCubicCoefficients& k, float* dst, const double
     Cubic(k, dst, x0, dx, count);
 }
 
-void QuadraticSegmentSSE(const ZpQuadraticCoefficients& k, double* dst, const double* x0, const double* dx,
-                         int count)
+void QuadraticSegmentSSE(const ZpQuadraticCoefficients& k, double* dst, const double* x0, const double* dx, int count)
 {
     Quadratic(k, dst, x0, dx, count);
 }
@@ -125,8 +125,7 @@ void BezierSegmentSSE(const ZpBezierCoefficients& k, double* dst, const double* 
     Bezier(k, dst, x0, dx, count);
 }
 
-void BezierSegmentFloatSSE(const ZpBezierCoefficients& k, float* dst, const double* x0, const double* dx,
-                           int count)
+void BezierSegmentFloatSSE(const ZpBezierCoefficients& k, float* dst, const double* x0, const double* dx, int count)
 {
     Bezier(k, dst, x0, dx, count);
 }

@@ -32,10 +32,7 @@ public:
 
     // Mean-square level (the decayed envelope of v^2).
     double GetLevel(int channel) const { return mChannels[Index(channel)].level.load(std::memory_order_relaxed); }
-    double GetHeldPeak(int channel) const
-    {
-        return mChannels[Index(channel)].heldPeak.load(std::memory_order_relaxed);
-    }
+    double GetHeldPeak(int channel) const { return mChannels[Index(channel)].heldPeak.load(std::memory_order_relaxed); }
     double GetMaximum() const { return mMaximum.load(std::memory_order_relaxed); }
     double GetDecay(int channel) const { return mChannels[Index(channel)].k; }
     int32_t GetHoldLength(int channel) const { return mChannels[Index(channel)].holdLength; }

@@ -10,8 +10,9 @@ namespace {
 constexpr int kN = ZpSignalGeneratorCatalogue::kTableSize;
 
 const char* const kNames[ZpSignalGeneratorCatalogue::kShapeCount] = {
-    "Exponencial", "Triangle", "Sine power 8",     "Sine power 4", "Sine square", "Sine",  "Harmonics", "More harmonics",
-    "Disharmonics", "Sine square root", "Sine 4-root", "Rectangle", "Saw",         "Full saw", "Noise",  "Mess"};
+    "Exponencial",    "Triangle",     "Sine power 8",     "Sine power 4", "Sine square", "Sine", "Harmonics",
+    "More harmonics", "Disharmonics", "Sine square root", "Sine 4-root",  "Rectangle",   "Saw",  "Full saw",
+    "Noise",          "Mess"};
 
 float sTables[ZpSignalGeneratorCatalogue::kShapeCount * kN];
 std::atomic<bool> sInitialized{false};

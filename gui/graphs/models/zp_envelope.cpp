@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const kTypeNames[kZpEnvelopePointTypeCount] = {"Mode 1", "Mode 2",   "Mode 3", "Free 1",
-                                                            "Smooth 1", "Smooth 2", "Stairs", "Pulses"};
+const char* const kTypeNames[kZpEnvelopePointTypeCount] = {"Mode 1",   "Mode 2",   "Mode 3", "Free 1",
+                                                           "Smooth 1", "Smooth 2", "Stairs", "Pulses"};
 const uint32_t kTypeFlags[kZpEnvelopePointTypeCount] = {6, 6, 6, 3, 4, 4, 2, 2};
 const char* const kTypeDescriptions[kZpEnvelopePointTypeCount] = {
     "Fastest, minimal curvature freedom.",
@@ -119,9 +119,13 @@ ZpString ZpEnvelopePoint::GetCurvatureText() const
     case kZpEnvelopeMode3:
         return ZpFormatter("{0}%").AddInteger(RoundHalfUp(c * 100.0)).GetText();
     case kZpEnvelopeFree1:
-        return ZpFormatter("{0}% x {1}%").AddInteger(RoundHalfUp(cx * 100.0)).AddInteger(RoundHalfUp(c * 100.0)).GetText();
+        return ZpFormatter("{0}% x {1}%")
+            .AddInteger(RoundHalfUp(cx * 100.0))
+            .AddInteger(RoundHalfUp(c * 100.0))
+            .GetText();
     case kZpEnvelopeStairs:
-    case kZpEnvelopePulses: {
+    case kZpEnvelopePulses:
+    {
         const int32_t n = ZpEnvelopeStepCount(c);
         const bool stairs = Type == kZpEnvelopeStairs;
         if (n < 2)

@@ -55,8 +55,8 @@ struct ZpEnvelopePoint
     double x = 0.0;
     double y = 0.0;
     uint8_t flags = kZpPointDefaultFlags;
-    double cx = 0.0; // horizontal curvature, -1..1 (Bezier)
-    double c = 0.0;  // curvature, -1..1; the count of stairs and pulses
+    double cx = 0.0;       // horizontal curvature, -1..1 (Bezier)
+    double c = 0.0;        // curvature, -1..1; the count of stairs and pulses
     double SmoothX1 = 0.0; // share 0..1 of the left half of the smoothing area
     double SmoothX2 = 0.0; // share 0..1 of the right half (SmoothX1 under lock sides)
     int32_t Type = kZpEnvelopeMode2;

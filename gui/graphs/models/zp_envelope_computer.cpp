@@ -432,7 +432,8 @@ void ZpEnvelopeComputer::Prepare(const ZpEnvelope& envelope)
             case kZpEnvelopeMode3:
                 item = std::make_unique<ItemExponencial>(o.x, o.y, p.x, p.y, o.c);
                 break;
-            case kZpEnvelopeFree1: {
+            case kZpEnvelopeFree1:
+            {
                 const double px = o.x + (p.x - o.x) * (o.cx + 1.0) / 2.0;
                 const double py = o.y + (p.y - o.y) * (o.c + 1.0) / 2.0;
                 item = sse ? std::make_unique<ItemBezierSSE>(o.x, o.y, px, py, p.x, p.y)

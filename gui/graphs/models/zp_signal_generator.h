@@ -16,9 +16,9 @@ class ZpSignalShapeOperations
 public:
     ZpSignalShapeOperations();
 
-    double Skew = 0.0;     // -1..1, time skew by a cubic with end slopes 3^Skew
-    double FullSkew = 0.0; // -1..1, time skew by the power 10^|FullSkew|
-    double Halve = 0.0;    // -1..1, moves the middle of the period
+    double Skew = 0.0;            // -1..1, time skew by a cubic with end slopes 3^Skew
+    double FullSkew = 0.0;        // -1..1, time skew by the power 10^|FullSkew|
+    double Halve = 0.0;           // -1..1, moves the middle of the period
     double Harmonic[7] = {};      // amplitudes of harmonics 2 .. 8, -1..1
     double HarmonicPhase[7] = {}; // phases of harmonics 2 .. 8, in periods
     bool TransformEnable = false;
@@ -54,13 +54,13 @@ public:
 
     ZpLock& GetLock() { return mLock; }
 
-    double speedRatio = 1.0;  // integer setting / double setting (Update)
+    double speedRatio = 1.0;   // integer setting / double setting (Update)
     double tableStep = 8192.0; // double setting / integer setting * 8192 (Update)
     double morphFraction = 0.0;
     double value = ZpSignalGeneratorCatalogue::kDefaultShape; // shape morph position 0..15
     double doubleSetting = 1.0;
     int32_t integerSetting = 1;
-    ZpEnvelope Envelope; // custom shape, X 0..1, Y -1..1
+    ZpEnvelope Envelope;        // custom shape, X 0..1, Y -1..1
     double EnvelopeDepth = 0.0; // 0..1
     float Step[kMaxSteps];
     int32_t StepItemCount = 8; // 1..32

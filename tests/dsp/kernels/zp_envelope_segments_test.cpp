@@ -22,7 +22,8 @@ TEST(ZpEnvelopeSegments, HermiteFitPassesThroughBothPointsWithTheirSlopes)
     {
         double x0, y0, s0, x1, y1, s1;
     };
-    const Case cases[] = {{0, 0, 1, 1, 1, 1}, {2, -1, 0, 3.5, 4, -2}, {-1, 0.5, 3, 0.25, 0.5, 3}, {10, 1, 0, 10.1, 0, 0}};
+    const Case cases[] = {
+        {0, 0, 1, 1, 1, 1}, {2, -1, 0, 3.5, 4, -2}, {-1, 0.5, 3, 0.25, 0.5, 3}, {10, 1, 0, 10.1, 0, 0}};
     for (const Case& c : cases)
     {
         ZpCubicCoefficients k;
@@ -123,33 +124,33 @@ TEST_F(ZpEnvelopeSegmentsSSE, EveryPolynomialAgreesWithThePlainFill)
     b.Fit(-0.3, 0.0, 1.2, 3.0, 1.4, 1.0);
     lin.Fit(-0.3, 0.0, 0.55, 3.0, 1.4, 1.0);
     // Doubles within 1e-12 relative; floats within their own rounding.
-    Compare<double>([&](const ZpEnvelopeSegmentKernels& k, double* d, const double* x, const double* s, int n) {
-        k.quadratic(q, d, x, s, n);
-    }, 1e-12);
-    Compare<double>([&](const ZpEnvelopeSegmentKernels& k, double* d, const double* x, const double* s, int n) {
-        k.cubic(c, d, x, s, n);
-    }, 1e-12);
-    Compare<double>([&](const ZpEnvelopeSegmentKernels& k, double* d, const double* x, const double* s, int n) {
-        k.fourthOrder(f, d, x, s, n);
-    }, 1e-12);
-    Compare<double>([&](const ZpEnvelopeSegmentKernels& k, double* d, const double* x, const double* s, int n) {
-        k.bezier(b, d, x, s, n);
-    }, 1e-12);
-    Compare<double>([&](const ZpEnvelopeSegmentKernels& k, double* d, const double* x, const double* s, int n) {
-        k.bezier(lin, d, x, s, n);
-    }, 1e-12);
-    Compare<float>([&](const ZpEnvelopeSegmentKernels& k, float* d, const double* x, const double* s, int n) {
-        k.quadraticFloat(q, d, x, s, n);
-    }, 2.4e-7);
-    Compare<float>([&](const ZpEnvelopeSegmentKernels& k, float* d, const double* x, const double* s, int n) {
-        k.cubicFloat(c, d, x, s, n);
-    }, 2.4e-7);
-    Compare<float>([&](const ZpEnvelopeSegmentKernels& k, float* d, const double* x, const double* s, int n) {
-        k.fourthOrderFloat(f, d, x, s, n);
-    }, 2.4e-7);
-    Compare<float>([&](const ZpEnvelopeSegmentKernels& k, float* d, const double* x, const double* s, int n) {
-        k.bezierFloat(b, d, x, s, n);
-    }, 2.4e-7);
+    Compare<double>([&](const ZpEnvelopeSegmentKernels& k, double* d, const double* x, const double* s,
+                        int n) { k.quadratic(q, d, x, s, n); },
+                    1e-12);
+    Compare<double>([&](const ZpEnvelopeSegmentKernels& k, double* d, const double* x, const double* s,
+                        int n) { k.cubic(c, d, x, s, n); },
+                    1e-12);
+    Compare<double>([&](const ZpEnvelopeSegmentKernels& k, double* d, const double* x, const double* s,
+                        int n) { k.fourthOrder(f, d, x, s, n); },
+                    1e-12);
+    Compare<double>([&](const ZpEnvelopeSegmentKernels& k, double* d, const double* x, const double* s,
+                        int n) { k.bezier(b, d, x, s, n); },
+                    1e-12);
+    Compare<double>([&](const ZpEnvelopeSegmentKernels& k, double* d, const double* x, const double* s,
+                        int n) { k.bezier(lin, d, x, s, n); },
+                    1e-12);
+    Compare<float>([&](const ZpEnvelopeSegmentKernels& k, float* d, const double* x, const double* s,
+                       int n) { k.quadraticFloat(q, d, x, s, n); },
+                   2.4e-7);
+    Compare<float>([&](const ZpEnvelopeSegmentKernels& k, float* d, const double* x, const double* s,
+                       int n) { k.cubicFloat(c, d, x, s, n); },
+                   2.4e-7);
+    Compare<float>([&](const ZpEnvelopeSegmentKernels& k, float* d, const double* x, const double* s,
+                       int n) { k.fourthOrderFloat(f, d, x, s, n); },
+                   2.4e-7);
+    Compare<float>([&](const ZpEnvelopeSegmentKernels& k, float* d, const double* x, const double* s,
+                       int n) { k.bezierFloat(b, d, x, s, n); },
+                   2.4e-7);
 }
 
 } // namespace

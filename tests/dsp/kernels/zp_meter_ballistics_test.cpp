@@ -111,7 +111,8 @@ TEST(ZpMeterBallistics, FeedingAndReadingRunOnTwoThreads)
     double seen = 0.0;
     while (!done)
         for (int c = 0; c < 8; ++c)
-            seen = std::fmax(seen, ZpMeterBallistics::LevelBarPosition(m.GetLevel(c)) + m.GetHeldPeak(c) + m.GetMaximum());
+            seen =
+                std::fmax(seen, ZpMeterBallistics::LevelBarPosition(m.GetLevel(c)) + m.GetHeldPeak(c) + m.GetMaximum());
     audio.join();
     EXPECT_LE(seen, 3.0);
     EXPECT_EQ(m.GetMaximum(), 0.99);

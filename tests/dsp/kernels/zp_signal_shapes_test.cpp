@@ -57,7 +57,8 @@ TEST(ZpSignalGeneratorCatalogue, TablesMatchTheirClosedFormsComputedByNumpy)
         const int shape = static_cast<int>(r.key);
         ++seen[shape];
         // Each value is computed in double and stored as float: one float step at most apart.
-        ASSERT_NEAR(Table(shape)[r.index], r.value, 1.2e-7) << ZpSignalGeneratorCatalogue::GetName(shape) << " " << r.index;
+        ASSERT_NEAR(Table(shape)[r.index], r.value, 1.2e-7)
+            << ZpSignalGeneratorCatalogue::GetName(shape) << " " << r.index;
     }
     for (int s = 0; s < 16; ++s)
         EXPECT_GT(seen[s], 100) << s;
@@ -65,9 +66,10 @@ TEST(ZpSignalGeneratorCatalogue, TablesMatchTheirClosedFormsComputedByNumpy)
 
 TEST(ZpSignalGeneratorCatalogue, NamesAndMarkedValues)
 {
-    const char* names[16] = {"Exponencial", "Triangle", "Sine power 8", "Sine power 4", "Sine square", "Sine",
-                             "Harmonics", "More harmonics", "Disharmonics", "Sine square root", "Sine 4-root",
-                             "Rectangle", "Saw", "Full saw", "Noise", "Mess"};
+    const char* names[16] = {
+        "Exponencial",    "Triangle",     "Sine power 8",     "Sine power 4", "Sine square", "Sine", "Harmonics",
+        "More harmonics", "Disharmonics", "Sine square root", "Sine 4-root",  "Rectangle",   "Saw",  "Full saw",
+        "Noise",          "Mess"};
     for (int s = 0; s < 16; ++s)
         EXPECT_STREQ(ZpSignalGeneratorCatalogue::GetName(s), names[s]);
     EXPECT_EQ(ZpSignalGeneratorCatalogue::GetName(16), nullptr);
@@ -93,8 +95,8 @@ TEST(ZpSignalGeneratorCatalogue, SplitShape)
         int index;
         double fraction;
     };
-    const Case cases[] = {{5.25, 5, 0.25}, {15.0, 14, 1.0}, {16.0, 14, 1.0}, {-2.0, 0, 0.0}, {0.0, 0, 0.0},
-                          {14.5, 14, 0.5}, {std::nan(""), 0, 0.0}};
+    const Case cases[] = {{5.25, 5, 0.25}, {15.0, 14, 1.0}, {16.0, 14, 1.0},       {-2.0, 0, 0.0},
+                          {0.0, 0, 0.0},   {14.5, 14, 0.5}, {std::nan(""), 0, 0.0}};
     for (const Case& c : cases)
     {
         int index = -1;
@@ -141,7 +143,8 @@ TEST(ZpSmoothingKernel, DirectAndFFTPathsMatchNumpy)
 {
     std::vector<float> input(8192);
     for (int i = 0; i < 8192; ++i)
-        input[static_cast<size_t>(i)] = static_cast<float>(static_cast<double>(Table(5)[i]) + 0.5 * static_cast<double>(Table(14)[i]));
+        input[static_cast<size_t>(i)] =
+            static_cast<float>(static_cast<double>(Table(5)[i]) + 0.5 * static_cast<double>(Table(14)[i]));
     const std::vector<Reference> rows = ReadReference("smoothing.txt");
     ASSERT_FALSE(rows.empty());
     for (double width : {12.8, 25.6, 128.0})

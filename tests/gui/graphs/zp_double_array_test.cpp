@@ -41,9 +41,8 @@ TEST(ZpDoubleArray, SearchFindIntervalAndSnap)
         int32_t lower, upper, interval;
         double snapped;
     };
-    const Case cases[] = {{-1.0, 0, 0, 0, 0.0},   {0.0, 0, 0, 0, 0.0},     {0.1, 0, 1, 0, 0.0},
-                          {0.125, 0, 1, 0, 0.25}, {0.25, 1, 1, 1, 0.25},   {0.7, 2, 3, 2, 0.5},
-                          {1.0, 3, 3, 2, 1.0},    {2.0, 3, 3, 2, 1.0}};
+    const Case cases[] = {{-1.0, 0, 0, 0, 0.0},  {0.0, 0, 0, 0, 0.0}, {0.1, 0, 1, 0, 0.0}, {0.125, 0, 1, 0, 0.25},
+                          {0.25, 1, 1, 1, 0.25}, {0.7, 2, 3, 2, 0.5}, {1.0, 3, 3, 2, 1.0}, {2.0, 3, 3, 2, 1.0}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(a.Search(0, 3, c.x, false), c.lower) << c.x;

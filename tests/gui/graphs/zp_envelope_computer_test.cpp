@@ -69,8 +69,9 @@ double Hermite(double xa, double ya, double sa, double xb, double yb, double sb,
 // Values at many positions, through GetValue and through both fills. The fills accumulate their
 // positions themselves, so they are not compared where the curve jumps or is infinitely steep
 // (within 1e-9 of the positions that steep() names).
-void ExpectCurve(ZpEnvelope& e, const std::function<double(double)>& expected, double tolerance, const char* what,
-                 const std::function<bool(double)>& steep = [](double) { return false; })
+void ExpectCurve(
+    ZpEnvelope& e, const std::function<double(double)>& expected, double tolerance, const char* what,
+    const std::function<bool(double)>& steep = [](double) { return false; })
 {
     ForBothPaths([&](bool sse) {
         ZpEnvelopeComputer computer(e);
@@ -86,8 +87,8 @@ void ExpectCurve(ZpEnvelope& e, const std::function<double(double)>& expected, d
         for (int i = 0; i < n; ++i, x += dx)
         {
             const double want = expected(x);
-            ASSERT_TRUE(Near(computer.GetValue(x), want, tolerance)) << what << " sse " << sse << " x " << x
-                                                                    << " got " << computer.GetValue(x) << " want " << want;
+            ASSERT_TRUE(Near(computer.GetValue(x), want, tolerance))
+                << what << " sse " << sse << " x " << x << " got " << computer.GetValue(x) << " want " << want;
             if (steep(x))
                 continue;
             ASSERT_TRUE(Near(d[static_cast<size_t>(i)], want, tolerance)) << what << " fill sse " << sse << " x " << x;
@@ -110,33 +111,44 @@ TEST(ZpEnvelopeComputer, CurvedSegmentsFollowTheirClosedForms)
     for (double c : {-1.0, -0.4, 0.3, 1.0})
     {
         ZpEnvelope q = Segment(kZpEnvelopeMode1, c);
-        ExpectCurve(q, [&](double x) { return inside(x, [&](double t) { return y0 + dy * ((1 - c) * t + c * t * t); }); },
-                    1e-12, "quadratic");
+        ExpectCurve(
+            q, [&](double x) { return inside(x, [&](double t) { return y0 + dy * ((1 - c) * t + c * t * t); }); },
+            1e-12, "quadratic");
         ZpEnvelope f = Segment(kZpEnvelopeMode2, c);
-        ExpectCurve(f, [&](double x) {
-            return inside(x, [&](double t) {
-                const double u = c > 0 ? c * std::pow(t, 4) + (1 - c) * t : c * std::pow(1 - t, 4) + (1 + c) * t - c;
-                return y0 + dy * u;
-            });
-        }, 1e-12, "fourth order");
+        ExpectCurve(
+            f,
+            [&](double x) {
+                return inside(x, [&](double t) {
+                    const double u =
+                        c > 0 ? c * std::pow(t, 4) + (1 - c) * t : c * std::pow(1 - t, 4) + (1 + c) * t - c;
+                    return y0 + dy * u;
+                });
+            },
+            1e-12, "fourth order");
         ZpEnvelope x = Segment(kZpEnvelopeMode3, c);
         const double e = std::exp(3 * c);
-        ExpectCurve(x, [&](double p) {
-            return inside(p, [&](double t) { return y0 + dy * (1 - std::pow(std::fmax(0.0, 1 - std::pow(t, e)), 1 / e)); });
-        }, 1e-12, "exponential", [&](double p) { return std::fabs(p - x0) < 1e-9; });
+        ExpectCurve(
+            x,
+            [&](double p) {
+                return inside(
+                    p, [&](double t) { return y0 + dy * (1 - std::pow(std::fmax(0.0, 1 - std::pow(t, e)), 1 / e)); });
+            },
+            1e-12, "exponential", [&](double p) { return std::fabs(p - x0) < 1e-9; });
         for (double cx : {-0.6, 0.0, 0.8})
         {
             ZpEnvelope b = Segment(kZpEnvelopeFree1, c, cx);
             const double px = x0 + (x1 - x0) * (cx + 1) / 2, py = y0 + dy * (c + 1) / 2;
-            ExpectCurve(b, [&](double p) { return inside(p, [&](double) { return BezierAt(x0, y0, px, py, x1, y1, p); }); },
-                        1e-9, "bezier");
+            ExpectCurve(
+                b, [&](double p) { return inside(p, [&](double) { return BezierAt(x0, y0, px, py, x1, y1, p); }); },
+                1e-9, "bezier");
         }
     }
     // Curvature 0 gives straight lines (linear segments) for every curved type.
     for (int32_t type : {0, 1, 2, 3})
     {
         ZpEnvelope s = Segment(type, 0.0);
-        ExpectCurve(s, [&](double p) { return inside(p, [&](double t) { return y0 + dy * t; }); }, 1e-12, "straight");
+        ExpectCurve(
+            s, [&](double p) { return inside(p, [&](double t) { return y0 + dy * t; }); }, 1e-12, "straight");
     }
 }
 
@@ -144,17 +156,22 @@ TEST(ZpEnvelopeComputer, StairsAndPulses)
 {
     // c = 0.3: 64 c^2 = 5.76, 6 stairs; c = 0.1: one stair, a plain constant.
     ZpEnvelope s = Segment(kZpEnvelopeStairs, 0.3, 0.0, 0.0, 0.0, 1.0, 1.0);
-    ExpectCurve(s, [](double x) { return x >= 1.0 ? 1.0 : std::trunc(x * 6.0 + 1e-9) / 6.0; }, 1e-9, "stairs",
-                [](double x) { return std::fabs(x * 6.0 - std::round(x * 6.0)) < 1e-7; });
+    ExpectCurve(
+        s, [](double x) { return x >= 1.0 ? 1.0 : std::trunc(x * 6.0 + 1e-9) / 6.0; }, 1e-9, "stairs",
+        [](double x) { return std::fabs(x * 6.0 - std::round(x * 6.0)) < 1e-7; });
     ZpEnvelope one = Segment(kZpEnvelopeStairs, 0.1, 0.0, 0.0, 0.25, 1.0, 1.0);
-    ExpectCurve(one, [](double x) { return x >= 1.0 ? 1.0 : 0.25; }, 1e-15, "one stair");
+    ExpectCurve(
+        one, [](double x) { return x >= 1.0 ? 1.0 : 0.25; }, 1e-15, "one stair");
     // Pulses with c = 0.5 (16 pulses) from 0 to 1 start at level 1 and alternate every 1/32.
     ZpEnvelope p = Segment(kZpEnvelopePulses, 0.5, 0.0, 0.0, 0.0, 1.0, 1.0);
-    ExpectCurve(p, [](double x) {
-        if (x >= 1.0)
-            return 1.0;
-        return (static_cast<int>(std::floor(x * 32.0 + 1e-9)) & 1) == 0 ? 1.0 : 0.0;
-    }, 1e-15, "pulses", [](double x) { return std::fabs(x * 32.0 - std::round(x * 32.0)) < 1e-7; });
+    ExpectCurve(
+        p,
+        [](double x) {
+            if (x >= 1.0)
+                return 1.0;
+            return (static_cast<int>(std::floor(x * 32.0 + 1e-9)) & 1) == 0 ? 1.0 : 0.0;
+        },
+        1e-15, "pulses", [](double x) { return std::fabs(x * 32.0 - std::round(x * 32.0)) < 1e-7; });
     // Curvature 0: one pulse, the start level for the first half.
     ZpEnvelope q = Segment(kZpEnvelopePulses, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0);
     ZpEnvelopeComputer c(q);
@@ -171,13 +188,16 @@ TEST(ZpEnvelopeComputer, SmoothSegmentsTakeTheirNeighboursSlopes)
     ZpEnvelopePoint& p = e.AddPoint(0.75, 0.6);
     p.Type = kZpEnvelopeMode2;
     e.AddPoint(1.0, 1.0);
-    ExpectCurve(e, [](double x) {
-        if (x < 0.25)
-            return 2.0 * x;
-        if (x < 0.75)
-            return Hermite(0.25, 0.5, 2.0, 0.75, 0.6, 1.6, x);
-        return 0.6 + 1.6 * (x - 0.75);
-    }, 1e-7, "smooth 1");
+    ExpectCurve(
+        e,
+        [](double x) {
+            if (x < 0.25)
+                return 2.0 * x;
+            if (x < 0.75)
+                return Hermite(0.25, 0.5, 2.0, 0.75, 0.6, 1.6, x);
+            return 0.6 + 1.6 * (x - 0.75);
+        },
+        1e-7, "smooth 1");
 
     // Smooth 2 at a rising middle point: slopes are the means of the neighbouring secants.
     ZpEnvelope s(0.0, 1.0, 0.0, 1.0);
@@ -187,21 +207,25 @@ TEST(ZpEnvelopeComputer, SmoothSegmentsTakeTheirNeighboursSlopes)
     s.AddPoint(1.0, 1.0);
     const double secant = 0.6 / 0.2;
     const double s0 = (0.2 / 0.4 + secant) / 2, s1 = (0.2 / 0.4 + secant) / 2;
-    ExpectCurve(s, [&](double x) {
-        if (x < 0.4)
-            return 0.5 * x;
-        if (x < 0.6)
-            return Hermite(0.4, 0.2, s0, 0.6, 0.8, s1, x);
-        return 0.8 + 0.5 * (x - 0.6);
-    }, 1e-9, "smooth 2");
+    ExpectCurve(
+        s,
+        [&](double x) {
+            if (x < 0.4)
+                return 0.5 * x;
+            if (x < 0.6)
+                return Hermite(0.4, 0.2, s0, 0.6, 0.8, s1, x);
+            return 0.8 + 0.5 * (x - 0.6);
+        },
+        1e-9, "smooth 2");
 
     // At a peak the Smooth 2 slope is 0.
     ZpEnvelope peak(0.0, 1.0, 0.0, 1.0);
     peak.AddPoint(0.0, 0.0);
     peak.AddPoint(0.5, 1.0).Type = kZpEnvelopeSmooth2;
     peak.AddPoint(1.0, 0.0);
-    ExpectCurve(peak, [](double x) { return x < 0.5 ? 2.0 * x : Hermite(0.5, 1.0, 0.0, 1.0, 0.0, 0.0, x); }, 1e-9,
-                "smooth 2 peak");
+    ExpectCurve(
+        peak, [](double x) { return x < 0.5 ? 2.0 * x : Hermite(0.5, 1.0, 0.0, 1.0, 0.0, 0.0, x); }, 1e-9,
+        "smooth 2 peak");
 }
 
 TEST(ZpEnvelopeComputer, SmoothingJoinsTheSegmentsAroundAPoint)
@@ -217,16 +241,19 @@ TEST(ZpEnvelopeComputer, SmoothingJoinsTheSegmentsAroundAPoint)
         e.AddPoint(1.0, 0.5).flags = 0;
         // Proportional: the area is symmetric, 0.25 on each side, so it runs from 0.375 to 0.625.
         const double xa = 0.375, xb = 0.625, ya = 0.75, yb = 0.875, sa = 2.0, sb = -1.0;
-        ExpectCurve(e, [&](double x) {
-            if (x < xa)
-                return 2.0 * x;
-            if (x >= xb)
-                return 1.0 - (x - 0.5);
-            if (mode == 1)
-                return Hermite(xa, ya, sa, xb, yb, sb, x);
-            const double k = (ya - yb - sb * (xa - xb)) / (sb - sa); // the tangents meet at xa + k
-            return BezierAt(xa, ya, xa + k, ya + sa * k, xb, yb, x);
-        }, mode == 1 ? 1e-7 : 1e-7, mode == 0 ? "smoothing mode 1" : "smoothing mode 2");
+        ExpectCurve(
+            e,
+            [&](double x) {
+                if (x < xa)
+                    return 2.0 * x;
+                if (x >= xb)
+                    return 1.0 - (x - 0.5);
+                if (mode == 1)
+                    return Hermite(xa, ya, sa, xb, yb, sb, x);
+                const double k = (ya - yb - sb * (xa - xb)) / (sb - sa); // the tangents meet at xa + k
+                return BezierAt(xa, ya, xa + k, ya + sa * k, xb, yb, x);
+            },
+            mode == 1 ? 1e-7 : 1e-7, mode == 0 ? "smoothing mode 1" : "smoothing mode 2");
     }
 }
 
@@ -255,8 +282,8 @@ double TermScale(const ZpEnvelopeComputer& c, double x)
     else if (auto* b = dynamic_cast<const ZpEnvelopeComputer::ItemBezier*>(item))
     {
         const double t = std::fabs(b->mK.GetParameter(x));
-        scale = std::fabs(b->mK.a) * t * t + std::fabs(b->mK.b) * t + std::fabs(b->mK.c) +
-                std::fabs(b->mK.radicand) + std::fabs(b->mK.g * x);
+        scale = std::fabs(b->mK.a) * t * t + std::fabs(b->mK.b) * t + std::fabs(b->mK.c) + std::fabs(b->mK.radicand) +
+                std::fabs(b->mK.g * x);
     }
     return std::fmax(1.0, scale);
 }
@@ -297,7 +324,8 @@ TEST(ZpEnvelopeComputer, PlainAndSSEFillsAgree)
             const double scale = TermScale(layout, static_cast<double>(i) / 8192);
             ASSERT_LE(std::fabs(plain[i] - sse[i]), tolerance * scale)
                 << smoothing << " " << i << " " << plain[i] << " " << sse[i] << " scale " << scale;
-            ASSERT_TRUE(Near(static_cast<double>(plainF[i]), static_cast<double>(sseF[i]), std::fmax(2.4e-7, tolerance)))
+            ASSERT_TRUE(
+                Near(static_cast<double>(plainF[i]), static_cast<double>(sseF[i]), std::fmax(2.4e-7, tolerance)))
                 << i;
         }
     }

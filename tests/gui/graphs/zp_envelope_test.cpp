@@ -373,9 +373,9 @@ TEST(ZpEnvelopePoint, CurvatureText)
         double c, cx;
         const char* text;
     };
-    const Case cases[] = {{0, 0.355, 0, "36%"},       {2, -0.5, 0, "-50%"},         {3, 0.2, -0.1, "-10% x 20%"},
-                          {6, 0.3, 0, "6 stairs"},     {6, 0.1, 0, "1 stair"},       {7, 0.5, 0, "16 pulses"},
-                          {7, 0.0, 0, "1 pulse"},      {4, 0.9, 0, ""}};
+    const Case cases[] = {{0, 0.355, 0, "36%"},    {2, -0.5, 0, "-50%"},   {3, 0.2, -0.1, "-10% x 20%"},
+                          {6, 0.3, 0, "6 stairs"}, {6, 0.1, 0, "1 stair"}, {7, 0.5, 0, "16 pulses"},
+                          {7, 0.0, 0, "1 pulse"},  {4, 0.9, 0, ""}};
     for (const Case& c : cases)
     {
         ZpEnvelopePoint p;

@@ -50,7 +50,8 @@ TEST(ZpSignalGenerator, NewGeneratorRendersTheSine)
 {
     ZpSignalGenerator g;
     EXPECT_EQ(g.value, 5.0);
-    ExpectTable(g, [](int i) { return Shape(5)[i]; }, 0.0, "sine");
+    ExpectTable(
+        g, [](int i) { return Shape(5)[i]; }, 0.0, "sine");
     EXPECT_EQ(g.GetValue(0.25), 1.0f);
     EXPECT_EQ(g.GetValue(1.25), 1.0f);
     EXPECT_EQ(g.tableStep, 8192.0);
@@ -58,7 +59,8 @@ TEST(ZpSignalGenerator, NewGeneratorRendersTheSine)
     // A morph between two shapes.
     g.value = 12.25;
     g.Update();
-    ExpectTable(g, [](int i) { return 0.75 * Shape(12)[i] + 0.25 * Shape(13)[i]; }, 1e-6, "morph");
+    ExpectTable(
+        g, [](int i) { return 0.75 * Shape(12)[i] + 0.25 * Shape(13)[i]; }, 1e-6, "morph");
 }
 
 TEST(ZpSignalGenerator, ValueIsBoundedToTheCatalogue)
@@ -71,7 +73,8 @@ TEST(ZpSignalGenerator, ValueIsBoundedToTheCatalogue)
         ZpXmlItem e("g");
         g.Store(&e);
         EXPECT_EQ(e.GetAttribute("value", ""), ZpString(v > 0 ? "15.000000000000" : "0.000000000000"));
-        ExpectTable(g, [&](int i) { return Shape(v > 0 ? 15 : 0)[i] / (v > 0 ? 1.0 : 1.0); }, 2e-3, "bounded");
+        ExpectTable(
+            g, [&](int i) { return Shape(v > 0 ? 15 : 0)[i] / (v > 0 ? 1.0 : 1.0); }, 2e-3, "bounded");
     }
 }
 
@@ -81,19 +84,23 @@ TEST(ZpSignalGenerator, StepsEnvelopeAndScaling)
     g.StepDepth = 1.0;
     g.Update();
     // Eight runs of 1024 samples alternating 1 and -1; the shape and the envelope are ignored.
-    ExpectTable(g, [](int i) { return (i / 1024) % 2 == 0 ? 1.0 : -1.0; }, 0.0, "steps");
+    ExpectTable(
+        g, [](int i) { return (i / 1024) % 2 == 0 ? 1.0 : -1.0; }, 0.0, "steps");
 
     // Thirteen steps end at trunc(8192 (j + 1) / 13).
     g.StepItemCount = 13;
     for (int j = 0; j < 13; ++j)
         g.Step[j] = static_cast<float>(j) / 12.0f;
     g.Update();
-    ExpectTable(g, [](int i) {
-        int j = 0;
-        while (static_cast<int64_t>(kN) * (j + 1) / 13 <= i)
-            ++j;
-        return static_cast<float>(j) / 12.0f;
-    }, 1e-7, "thirteen steps");
+    ExpectTable(
+        g,
+        [](int i) {
+            int j = 0;
+            while (static_cast<int64_t>(kN) * (j + 1) / 13 <= i)
+                ++j;
+            return static_cast<float>(j) / 12.0f;
+        },
+        1e-7, "thirteen steps");
 
     // A table whose largest magnitude is below 0.1 is scaled by 10, not up to 1.
     g.StepItemCount = 2;
@@ -108,7 +115,8 @@ TEST(ZpSignalGenerator, StepsEnvelopeAndScaling)
     e.EnvelopeDepth = 1.0;
     e.Update();
     ZpEnvelopeComputer computer(e.Envelope);
-    ExpectTable(e, [&](int i) { return computer.GetValue(i / 8192.0); }, 1e-6, "envelope");
+    ExpectTable(
+        e, [&](int i) { return computer.GetValue(i / 8192.0); }, 1e-6, "envelope");
     // Half envelope, half sine, then a quarter of steps on top.
     ZpSignalGenerator m;
     m.EnvelopeDepth = 0.5;
@@ -123,10 +131,13 @@ TEST(ZpSignalGenerator, StepsEnvelopeAndScaling)
     for (int i = 0; i < kN; ++i)
         peak = std::fmax(peak, std::fabs(raw(i)));
     ZpEnvelopeComputer c3(m.Envelope);
-    ExpectTable(m, [&](int i) {
-        const double v = 0.5 * Shape(5)[i] + 0.5 * c3.GetValue(i / 8192.0);
-        return (0.75 * v + 0.25 * ((i / 1024) % 2 == 0 ? 1.0 : -1.0)) / peak;
-    }, 1e-5, "mixed");
+    ExpectTable(
+        m,
+        [&](int i) {
+            const double v = 0.5 * Shape(5)[i] + 0.5 * c3.GetValue(i / 8192.0);
+            return (0.75 * v + 0.25 * ((i / 1024) % 2 == 0 ? 1.0 : -1.0)) / peak;
+        },
+        1e-5, "mixed");
 }
 
 TEST(ZpSignalGenerator, ShapeOperationsFollowTheirClosedForms)
@@ -137,11 +148,14 @@ TEST(ZpSignalGenerator, ShapeOperationsFollowTheirClosedForms)
         g.operations.Skew = 0.5;
         g.Update();
         const double s = std::pow(3.0, 0.5);
-        ExpectTable(g, [&](int i) {
-            const double t = i / 8191.0;
-            const float gt = static_cast<float>(2 * (s - 1) * t * t * t - 3 * (s - 1) * t * t + s * t);
-            return Interpolate(sine, 8191.0 * static_cast<double>(gt));
-        }, 2e-5, "skew");
+        ExpectTable(
+            g,
+            [&](int i) {
+                const double t = i / 8191.0;
+                const float gt = static_cast<float>(2 * (s - 1) * t * t * t - 3 * (s - 1) * t * t + s * t);
+                return Interpolate(sine, 8191.0 * static_cast<double>(gt));
+            },
+            2e-5, "skew");
     }
     for (double fs : {0.5, -0.5})
     {
@@ -149,10 +163,13 @@ TEST(ZpSignalGenerator, ShapeOperationsFollowTheirClosedForms)
         g.operations.FullSkew = fs;
         g.Update();
         const double e = std::pow(10.0, 0.5);
-        ExpectTable(g, [&](int i) {
-            const double t = i / 8191.0;
-            return Interpolate(sine, 8191.0 * (fs > 0 ? std::pow(t, e) : 1 - std::pow(1 - t, e)));
-        }, 2e-5, "full skew");
+        ExpectTable(
+            g,
+            [&](int i) {
+                const double t = i / 8191.0;
+                return Interpolate(sine, 8191.0 * (fs > 0 ? std::pow(t, e) : 1 - std::pow(1 - t, e)));
+            },
+            2e-5, "full skew");
     }
     {
         // Halve 0.5 on the full saw moves its zero crossing from 4096 to 4096 + 2047.
@@ -173,7 +190,8 @@ TEST(ZpSignalGenerator, ShapeOperationsFollowTheirClosedForms)
         double peak = 0.0;
         for (int i = 0; i < kN; ++i)
             peak = std::fmax(peak, std::fabs(static_cast<double>(static_cast<float>(sine[i] + sine[(2 * i) % kN]))));
-        ExpectTable(g, [&](int i) { return (sine[i] + sine[(2 * i) % kN]) / peak; }, 1e-6, "harmonic");
+        ExpectTable(
+            g, [&](int i) { return (sine[i] + sine[(2 * i) % kN]) / peak; }, 1e-6, "harmonic");
         // With a phase of a quarter period the harmonic starts a quarter in.
         g.operations.Harmonic[0] = 0.0;
         g.operations.Harmonic[2] = 0.5; // harmonic 4
@@ -183,7 +201,8 @@ TEST(ZpSignalGenerator, ShapeOperationsFollowTheirClosedForms)
         auto raw = [&](int i) { return sine[i] + 0.5 * Interpolate(sine, 2048.0 + 4.0 * i); };
         for (int i = 0; i < kN; ++i)
             peak = std::fmax(peak, std::fabs(raw(i)));
-        ExpectTable(g, [&](int i) { return raw(i) / peak; }, 1e-5, "phased harmonic");
+        ExpectTable(
+            g, [&](int i) { return raw(i) / peak; }, 1e-5, "phased harmonic");
     }
     {
         // The identity transform reads the shape at 8192 i / 8191; an inverting amplitude transfer
@@ -194,8 +213,8 @@ TEST(ZpSignalGenerator, ShapeOperationsFollowTheirClosedForms)
         g.operations.AmplitudeTransform[0].y = 1.0;
         g.operations.AmplitudeTransform[1].y = -1.0;
         g.Update();
-        ExpectTable(g, [&](int i) { return -Interpolate(sine, 8192.0 * static_cast<float>(i / 8191.0)); }, 1e-5,
-                    "transforms");
+        ExpectTable(
+            g, [&](int i) { return -Interpolate(sine, 8192.0 * static_cast<float>(i / 8191.0)); }, 1e-5, "transforms");
     }
 }
 
