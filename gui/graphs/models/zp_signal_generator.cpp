@@ -1,0 +1,368 @@
+#include "gui/graphs/models/zp_signal_generator.h"
+
+#include "dsp/kernels/zp_vector_kernels.h"
+#include "gui/graphs/models/zp_curve_xml_internal.h"
+#include "gui/graphs/models/zp_envelope_computer.h"
+#include "io/zp_xml_serializer.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kN = ZpSignalGenerator::kTableSize;
+
+// Table value at position p (in samples): (1 - f) t[i] + f t[(i + 1) mod N], i = trunc(p), the
+// index wrapped into the table whatever p is (NaN reads t[0]).
+float ReadAt(const float* t, double p)
+{
+    if (!(std::fabs(p) < 1e15))
+        return t[0];
+    if (p < 0.0)
+        p = std::fmod(p, static_cast<double>(kN)) + kN;
+    const int64_t i = static_cast<int64_t>(p);
+    const double f = p - static_cast<double>(i);
+    const int64_t k = i % kN;
+    return static_cast<float>((1.0 - f) * static_cast<double>(t[k]) + f * static_cast<double>(t[(k + 1) % kN]));
+}
+
+void Copy(float* dst, const float* src)
+{
+    std::memcpy(dst, src, sizeof(float) * kN);
+}
+
+// Bounded finite setting: NaN gives the fallback, the rest is clamped.
+double Bounded(double v, double low, double high, double fallback)
+{
+    return std::isnan(v) ? fallback : ZpCurveXml::Clamp(v, low, high);
+}
+
+void RenderEnvelope(float* out, const ZpEnvelope& envelope, double step)
+{
+    ZpEnvelopeComputer computer(envelope);
+    computer.FillFloat(out, 0.0, step, kN);
+}
+
+ZpString HarmonicName(const char* prefix, int m)
+{
+    return ZpString(prefix) + ZpString::FromInteger(m);
+}
+
+} // namespace
+
+ZpSignalShapeOperations::ZpSignalShapeOperations()
+    : Transform(0.0, 1.0, 0.0, 1.0)
+    , AmplitudeTransform(-1.0, 1.0, -1.0, 1.0)
+{
+    Transform.Reset(0.0, 1.0);
+    AmplitudeTransform.Reset(-1.0, 1.0);
+}
+
+ZpSignalGenerator::ZpSignalGenerator()
+    : Envelope(0.0, 1.0, -1.0, 1.0)
+{
+    ZpEnvelopePoint& first = Envelope.AddPoint(0.0, 0.0);
+    first.flags = kZpPointDefaultFlags | kZpPointLockX | kZpPointLockY;
+    Envelope.AddPoint(0.25, 1.0);
+    Envelope.AddPoint(0.75, -1.0);
+    ZpEnvelopePoint& last = Envelope.AddPoint(1.0, 0.0);
+    last.flags = kZpPointDefaultFlags | kZpPointLockX | kZpPointLockY;
+    for (int i = 0; i < kMaxSteps; ++i)
+        Step[i] = (i & 1) == 0 ? 1.0f : -1.0f;
+    std::memset(mOutput, 0, sizeof(mOutput));
+    std::memset(mA, 0, sizeof(mA));
+    std::memset(mB, 0, sizeof(mB));
+    std::memset(mC, 0, sizeof(mC));
+    ZpSignalGeneratorCatalogue::Initialize();
+    Update();
+}
+
+ZpSignalGenerator::ZpSignalGenerator(const ZpSignalGenerator& other)
+{
+    CopyFrom(other);
+}
+
+ZpSignalGenerator& ZpSignalGenerator::operator=(const ZpSignalGenerator& other)
+{
+    if (this != &other)
+        CopyFrom(other);
+    return *this;
+}
+
+void ZpSignalGenerator::CopyFrom(const ZpSignalGenerator& other)
+{
+    speedRatio = other.speedRatio;
+    tableStep = other.tableStep;
+    morphFraction = other.morphFraction;
+    value = other.value;
+    doubleSetting = other.doubleSetting;
+    integerSetting = other.integerSetting;
+    Envelope = other.Envelope;
+    EnvelopeDepth = other.EnvelopeDepth;
+    std::memcpy(Step, other.Step, sizeof(Step));
+    StepItemCount = other.StepItemCount;
+    StepDepth = other.StepDepth;
+    Smoothness = other.Smoothness;
+    smoother = other.smoother;
+    pending = other.pending;
+    operations = other.operations;
+    std::memcpy(mOutput, other.mOutput, sizeof(mOutput));
+    std::memcpy(mA, other.mA, sizeof(mA));
+    std::memcpy(mB, other.mB, sizeof(mB));
+    std::memcpy(mC, other.mC, sizeof(mC));
+}
+
+void ZpSignalGenerator::Update()
+{
+    ZpLockGuard guard(mLock);
+    Render();
+}
+
+void ZpSignalGenerator::Render()
+{
+    // Settings written by code are bounded here as on loading, so that no table index can leave
+    // the tables.
+    value = Bounded(value, 0.0, 15.0, ZpSignalGeneratorCatalogue::kDefaultShape);
+    int k = 0;
+    const double f = ZpSignalGeneratorCatalogue::SplitShape(value, &k);
+    morphFraction = f;
+    const int32_t steps = StepItemCount < 1 ? 1 : (StepItemCount > kMaxSteps ? kMaxSteps : StepItemCount);
+    const double stepDepth = Bounded(StepDepth, 0.0, 1.0, 0.0);
+    const double envelopeDepth = Bounded(EnvelopeDepth, 0.0, 1.0, 0.0);
+    const bool fullEnvelope = envelopeDepth >= 0.99999;
+    const bool fullSteps = stepDepth >= 0.99999;
+    const float* shapes = ZpSignalGeneratorCatalogue::GetTable(k);
+    const float kf = static_cast<float>(1.0 - f), kg = static_cast<float>(f);
+
+    if (stepDepth >= 0.00001)
+    {
+        float* target = fullSteps ? mA : mC;
+        int start = 0;
+        for (int32_t j = 0; j < steps; ++j)
+        {
+            const int stop = static_cast<int>(static_cast<int64_t>(kN) * (j + 1) / steps);
+            const float v = static_cast<float>(static_cast<double>(Step[j]) * stepDepth);
+            for (int i = start; i < stop; ++i)
+                target[i] = std::isfinite(v) ? v : 0.0f;
+            start = stop;
+        }
+    }
+    if (!fullSteps)
+    {
+        if (fullEnvelope && stepDepth < 0.00001)
+            RenderEnvelope(mA, Envelope, 1.0 / kN);
+        else if (stepDepth < 0.00001 && envelopeDepth < 0.00001)
+            VectorMix(mA, shapes, kf, shapes + kN, kg, kN);
+        else if (fullEnvelope)
+        {
+            Copy(mA, mC);
+            RenderEnvelope(mC, Envelope, 1.0 / kN);
+            VectorMultiplyAddScalar(mA, mC, kN, static_cast<float>(1.0 - stepDepth));
+        }
+        else
+        {
+            VectorMix(mA, shapes, kf, shapes + kN, kg, kN);
+            if (envelopeDepth > 0.00001)
+            {
+                RenderEnvelope(mB, Envelope, 1.0 / kN);
+                VectorMix(mA, mA, static_cast<float>(1.0 - envelopeDepth), mB, static_cast<float>(envelopeDepth), kN);
+            }
+            if (stepDepth > 0.00001)
+                VectorMix(mA, mA, static_cast<float>(1.0 - stepDepth), mC, 1.0f, kN);
+        }
+    }
+
+    ZpSignalShapeOperations& op = operations;
+    const double skew = Bounded(op.Skew, -1.0, 1.0, 0.0);
+    if (skew != 0.0)
+    {
+        Copy(mB, mA);
+        const double s = std::pow(3.0, skew);
+        ZpCubicCoefficients g;
+        g.FitHermite(0.0, 0.0, s, 1.0, 1.0, s);
+        for (int i = 0; i < kN; ++i)
+        {
+            const float t = static_cast<float>(g.GetValue(i / 8191.0));
+            mA[i] = ReadAt(mB, 8191.0 * static_cast<double>(t));
+        }
+    }
+    const double fullSkew = Bounded(op.FullSkew, -1.0, 1.0, 0.0);
+    if (fullSkew != 0.0)
+    {
+        Copy(mB, mA);
+        const double e = std::pow(10.0, std::fabs(fullSkew));
+        for (int i = 0; i < kN; ++i)
+        {
+            const double t = i / 8191.0;
+            mA[i] = ReadAt(mB, 8191.0 * (fullSkew > 0.0 ? std::pow(t, e) : 1.0 - std::pow(1.0 - t, e)));
+        }
+    }
+    const double halve = Bounded(op.Halve, -1.0, 1.0, 0.0);
+    if (halve != 0.0)
+    {
+        Copy(mB, mA);
+        const int h = static_cast<int>(halve * -4094.0);
+        if (h != 0)
+        {
+            const int g = kN / 2 - h;
+            ResampleTableLinear(mA, g, mB, kN / 2);
+            ResampleTableLinear(mA + g, kN - g, mB + kN / 2, kN / 2);
+        }
+    }
+    bool harmonics = false;
+    for (double a : op.Harmonic)
+        harmonics = harmonics || Bounded(a, -1.0, 1.0, 0.0) != 0.0;
+    if (harmonics)
+    {
+        Copy(mB, mA);
+        for (int m = 2; m <= 8; ++m)
+        {
+            const double a = Bounded(op.Harmonic[m - 2], -1.0, 1.0, 0.0);
+            if (a == 0.0)
+                continue;
+            const double phase = std::isfinite(op.HarmonicPhase[m - 2]) ? std::fmod(op.HarmonicPhase[m - 2], 1.0) : 0.0;
+            if (std::fabs(phase) < 1e-50)
+            {
+                for (int i = 0; i < kN; ++i)
+                    mA[i] = static_cast<float>(static_cast<double>(mA[i]) +
+                                               a * static_cast<double>(mB[(static_cast<int64_t>(m) * i) % kN]));
+            }
+            else
+            {
+                const double o = phase * kN;
+                for (int i = 0; i < kN; ++i)
+                    mA[i] = static_cast<float>(static_cast<double>(mA[i]) +
+                                               a * static_cast<double>(ReadAt(mB, o + static_cast<double>(m) * i)));
+            }
+        }
+    }
+    if (op.TransformEnable)
+    {
+        Copy(mB, mA);
+        RenderEnvelope(mC, op.Transform, 1.0 / 8191.0);
+        for (int i = 0; i < kN; ++i)
+            mA[i] = ReadAt(mB, static_cast<double>(kN) * static_cast<double>(mC[i]));
+    }
+    const double smoothness = Bounded(Smoothness, 0.0, 1.0, 0.0);
+    if (std::fabs(smoothness) >= 1e-50)
+    {
+        smoother.Configure(smoothness * 256.0);
+        smoother.Process(mA, mA, kN, true);
+    }
+    float peak = 0.0f;
+    if (ZpVectorKernelsUseSSE())
+        VectorMaximumMagnitudeSSE(mA, kN, &peak);
+    else
+        for (float v : mA)
+            peak = std::fabs(v) > peak ? std::fabs(v) : peak;
+    // Non-finite samples cannot be scaled into the period: such a table renders silent.
+    if (!std::isfinite(peak))
+    {
+        std::memset(mA, 0, sizeof(mA));
+        peak = 0.0f;
+    }
+    peak = peak > 0.1f ? peak : 0.1f;
+    VectorMultiplyScalar(mOutput, mA, kN, 1.0f / peak);
+    if (op.AmplitudeTransformEnable)
+    {
+        ZpEnvelopeComputer computer(op.AmplitudeTransform);
+        double previous = -1.7e308;
+        for (int i = 0; i < kN; ++i)
+        {
+            const double v = static_cast<double>(mOutput[i]);
+            if (v < previous)
+                computer.Rewind(v);
+            previous = v;
+            mOutput[i] = static_cast<float>(computer.GetValue(v));
+        }
+    }
+    mOutput[kN] = mOutput[0];
+    pending = false;
+    speedRatio = integerSetting / doubleSetting;
+    tableStep = doubleSetting / integerSetting * kN;
+}
+
+void ZpSignalGenerator::Store(ZpXmlItem* e)
+{
+    using namespace ZpCurveXml;
+    e->SetAttributeDouble("value", value);
+    e->SetAttributeDouble("Smoothness", Smoothness);
+    e->SetAttributeDouble("EnvelopeDepth", EnvelopeDepth);
+    ZpXmlItem* env = e->GetOrAddSubItem("Envelope");
+    env->ClearContent();
+    ZpXmlSerializer envelope(true, env);
+    Envelope.Serialize(envelope);
+    ZpXmlItem* step = e->GetOrAddSubItem("Step");
+    step->ClearContent();
+    step->SetAttributeInt("StepItemCount", StepItemCount);
+    step->SetAttributeDouble("StepDepth", StepDepth);
+    const int32_t steps = StepItemCount < 0 ? 0 : (StepItemCount > kMaxSteps ? kMaxSteps : StepItemCount);
+    ZpXmlSerializer(true, step).SerializeFloatArray(Step, steps, "Item", 0);
+    ZpXmlItem* ops = e->GetOrAddSubItem("Operations");
+    StoreDouble(ops, "Skew", operations.Skew);
+    StoreDouble(ops, "FullSkew", operations.FullSkew);
+    StoreDouble(ops, "Halve", operations.Halve);
+    for (int m = 2; m <= 8; ++m)
+    {
+        StoreDouble(ops, HarmonicName("Harmonic", m), operations.Harmonic[m - 2]);
+        StoreDouble(ops, HarmonicName("HarmonicPhase", m), operations.HarmonicPhase[m - 2]);
+    }
+    StoreFlag(ops, "TransformEnable", operations.TransformEnable);
+    StoreFlag(ops, "AmplitudeTransformEnable", operations.AmplitudeTransformEnable);
+    ZpXmlSerializer transform(true, ops->GetOrAddSubItem("Transform"));
+    operations.Transform.Serialize(transform);
+    ZpXmlSerializer amplitude(true, ops->GetOrAddSubItem("AmplitudeTransform"));
+    operations.AmplitudeTransform.Serialize(amplitude);
+}
+
+void ZpSignalGenerator::Load(ZpXmlItem* e)
+{
+    using namespace ZpCurveXml;
+    if (e->HasAttribute("Smoothness"))
+        Smoothness = Clamp(LoadDouble(e, "Smoothness", 0.0), 0.0, 1.0);
+    if (e->HasAttribute("value"))
+    {
+        value = Clamp(LoadDouble(e, "value", ZpSignalGeneratorCatalogue::kDefaultShape), 0.0, 15.0);
+        Update();
+    }
+    EnvelopeDepth = Clamp(LoadDouble(e, "EnvelopeDepth", 0.0), 0.0, 1.0);
+    if (ZpXmlItem* env = e->FindSubItem("Envelope"))
+    {
+        ZpXmlSerializer envelope(false, env);
+        Envelope.Serialize(envelope);
+    }
+    if (ZpXmlItem* step = e->FindSubItem("Step"))
+    {
+        if (step->HasAttribute("StepItemCount"))
+        {
+            // The count bounds the step array that is read next.
+            const int64_t n = step->GetFoundAttribute().ToInteger();
+            StepItemCount = static_cast<int32_t>(n < 1 ? 1 : (n > kMaxSteps ? kMaxSteps : n));
+        }
+        if (step->HasAttribute("StepDepth"))
+            StepDepth = Clamp(LoadDouble(step, "StepDepth", 0.0), 0.0, 1.0);
+        ZpXmlSerializer(false, step).SerializeFloatArray(Step, StepItemCount, "Item", 0);
+    }
+    ZpXmlItem* ops = e->GetOrAddSubItem("Operations");
+    operations.Skew = Clamp(LoadDouble(ops, "Skew", 0.0), -1.0, 1.0);
+    operations.FullSkew = Clamp(LoadDouble(ops, "FullSkew", 0.0), -1.0, 1.0);
+    operations.Halve = Clamp(LoadDouble(ops, "Halve", 0.0), -1.0, 1.0);
+    for (int m = 2; m <= 8; ++m)
+    {
+        operations.Harmonic[m - 2] = Clamp(LoadDouble(ops, HarmonicName("Harmonic", m), 0.0), -1.0, 1.0);
+        operations.HarmonicPhase[m - 2] = LoadDouble(ops, HarmonicName("HarmonicPhase", m), 0.0);
+    }
+    operations.TransformEnable = LoadFlag(ops, "TransformEnable");
+    operations.AmplitudeTransformEnable = LoadFlag(ops, "AmplitudeTransformEnable");
+    if (ZpXmlItem* t = ops->FindSubItem("Transform"))
+    {
+        ZpXmlSerializer transform(false, t);
+        operations.Transform.Serialize(transform);
+    }
+    if (ZpXmlItem* t = ops->FindSubItem("AmplitudeTransform"))
+    {
+        ZpXmlSerializer amplitude(false, t);
+        operations.AmplitudeTransform.Serialize(amplitude);
+    }
+    Update();
+}

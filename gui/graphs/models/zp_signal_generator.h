@@ -1,0 +1,84 @@
+#pragma once
+// The periodic modulation shape of the modulators and LFOs: one period rendered into a table of
+// 8192 samples from a morph of two catalogue shapes, a custom envelope, a step sequence and a chain
+// of shape operations. Update renders under the generator's lock (never on the audio thread);
+// the audio side only reads the finished table through GetValue.
+
+#include "core/zp_lock.h"
+#include "dsp/kernels/zp_signal_shapes.h"
+#include "dsp/kernels/zp_smoothing_kernel.h"
+#include "gui/graphs/models/zp_envelope.h"
+
+class ZpXmlItem;
+
+class ZpSignalShapeOperations
+{
+public:
+    ZpSignalShapeOperations();
+
+    double Skew = 0.0;            // -1..1, time skew by a cubic with end slopes 3^Skew
+    double FullSkew = 0.0;        // -1..1, time skew by the power 10^|FullSkew|
+    double Halve = 0.0;           // -1..1, moves the middle of the period
+    double Harmonic[7] = {};      // amplitudes of harmonics 2 .. 8, -1..1
+    double HarmonicPhase[7] = {}; // phases of harmonics 2 .. 8, in periods
+    bool TransformEnable = false;
+    bool AmplitudeTransformEnable = false;
+    ZpEnvelope Transform;          // phase transform, X 0..1, Y 0..1; identity (0, 0), (1, 1)
+    ZpEnvelope AmplitudeTransform; // transfer curve, X -1..1, Y -1..1; identity (-1, -1), (1, 1)
+};
+
+class ZpSignalGenerator
+{
+public:
+    static constexpr int kTableSize = ZpSignalGeneratorCatalogue::kTableSize;
+    static constexpr int kMaxSteps = 32;
+
+    // Sine (value 5), the default custom envelope and steps; renders once.
+    ZpSignalGenerator();
+    ZpSignalGenerator(const ZpSignalGenerator& other);
+    ZpSignalGenerator& operator=(const ZpSignalGenerator& other);
+
+    // Renders the output table. Throws "Invalid control point type." for an envelope that cannot be
+    // prepared; the tables then keep what was rendered so far.
+    void Update();
+    // Output table value at a phase in periods (linear interpolation, wrapped into the period).
+    float GetValue(double phase) const { return ZpSignalTableValue(mOutput, phase); }
+    // The rendered period: kTableSize + 1 floats, the last repeating the first.
+    const float* GetTable() const { return mOutput; }
+
+    // Writes the settings into the element (children "Envelope", "Step", "Operations").
+    void Store(ZpXmlItem* element);
+    // Reads the settings (missing ones keep or default as documented), bounded to their ranges;
+    // a number that is not finite reads as the setting's default. Then Update.
+    void Load(ZpXmlItem* element);
+
+    ZpLock& GetLock() { return mLock; }
+
+    double speedRatio = 1.0;   // integer setting / double setting (Update)
+    double tableStep = 8192.0; // double setting / integer setting * 8192 (Update)
+    double morphFraction = 0.0;
+    double value = ZpSignalGeneratorCatalogue::kDefaultShape; // shape morph position 0..15
+    double doubleSetting = 1.0;
+    int32_t integerSetting = 1;
+    ZpEnvelope Envelope;        // custom shape, X 0..1, Y -1..1
+    double EnvelopeDepth = 0.0; // 0..1
+    float Step[kMaxSteps];
+    int32_t StepItemCount = 8; // 1..32
+    double StepDepth = 0.0;    // 0..1
+    double Smoothness = 0.0;   // 0..1
+    ZpSmoothingKernel smoother;
+    bool pending = false;
+    ZpSignalShapeOperations operations;
+    ZpSignalGenerator* editTarget = nullptr; // not owned
+    bool copyFlag = false;
+
+private:
+    void Render();
+    void CopyFrom(const ZpSignalGenerator& other);
+
+    float mOutput[kTableSize + 1];
+    float mA[kTableSize];
+    float mB[kTableSize];
+    float mC[kTableSize];
+    ZpLock mLock;
+};

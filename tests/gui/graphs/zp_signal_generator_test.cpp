@@ -1,0 +1,294 @@
+#include "gui/graphs/models/zp_signal_generator.h"
+
+#include "gui/graphs/models/zp_envelope_computer.h"
+#include "io/zp_stream.h"
+#include "io/zp_xml_item.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kN = 8192;
+
+const float* Shape(int k)
+{
+    ZpSignalGeneratorCatalogue::Initialize();
+    return ZpSignalGeneratorCatalogue::GetTable(k);
+}
+
+// Linear interpolation in a periodic table of kN samples at position p.
+double Interpolate(const float* t, double p)
+{
+    const int i = static_cast<int>(p);
+    const double f = p - i;
+    return (1 - f) * t[i % kN] + f * t[(i + 1) % kN];
+}
+
+std::unique_ptr<ZpXmlItem> Parse(const std::string& text)
+{
+    auto root = std::make_unique<ZpXmlItem>();
+    ZpMemoryStream stream;
+    stream.Write(text.data(), static_cast<int32_t>(text.size()));
+    stream.Seek(0, kZpSeekBegin);
+    EXPECT_TRUE(root->LoadFromStream(stream));
+    return root;
+}
+
+void ExpectTable(const ZpSignalGenerator& g, const std::function<double(int)>& expected, double tolerance,
+                 const char* what)
+{
+    for (int i = 0; i < kN; ++i)
+        ASSERT_NEAR(g.GetTable()[i], expected(i), tolerance) << what << " " << i;
+    EXPECT_EQ(g.GetTable()[kN], g.GetTable()[0]);
+}
+
+TEST(ZpSignalGenerator, NewGeneratorRendersTheSine)
+{
+    ZpSignalGenerator g;
+    EXPECT_EQ(g.value, 5.0);
+    ExpectTable(
+        g, [](int i) { return Shape(5)[i]; }, 0.0, "sine");
+    EXPECT_EQ(g.GetValue(0.25), 1.0f);
+    EXPECT_EQ(g.GetValue(1.25), 1.0f);
+    EXPECT_EQ(g.tableStep, 8192.0);
+    EXPECT_EQ(g.speedRatio, 1.0);
+    // A morph between two shapes.
+    g.value = 12.25;
+    g.Update();
+    ExpectTable(
+        g, [](int i) { return 0.75 * Shape(12)[i] + 0.25 * Shape(13)[i]; }, 1e-6, "morph");
+}
+
+TEST(ZpSignalGenerator, ValueIsBoundedToTheCatalogue)
+{
+    for (double v : {16.0, -2.0})
+    {
+        ZpSignalGenerator g;
+        g.value = v;
+        g.Update();
+        ZpXmlItem e("g");
+        g.Store(&e);
+        EXPECT_EQ(e.GetAttribute("value", ""), ZpString(v > 0 ? "15.000000000000" : "0.000000000000"));
+        ExpectTable(
+            g, [&](int i) { return Shape(v > 0 ? 15 : 0)[i] / (v > 0 ? 1.0 : 1.0); }, 2e-3, "bounded");
+    }
+}
+
+TEST(ZpSignalGenerator, StepsEnvelopeAndScaling)
+{
+    ZpSignalGenerator g;
+    g.StepDepth = 1.0;
+    g.Update();
+    // Eight runs of 1024 samples alternating 1 and -1; the shape and the envelope are ignored.
+    ExpectTable(
+        g, [](int i) { return (i / 1024) % 2 == 0 ? 1.0 : -1.0; }, 0.0, "steps");
+
+    // Thirteen steps end at trunc(8192 (j + 1) / 13).
+    g.StepItemCount = 13;
+    for (int j = 0; j < 13; ++j)
+        g.Step[j] = static_cast<float>(j) / 12.0f;
+    g.Update();
+    ExpectTable(
+        g,
+        [](int i) {
+            int j = 0;
+            while (static_cast<int64_t>(kN) * (j + 1) / 13 <= i)
+                ++j;
+            return static_cast<float>(j) / 12.0f;
+        },
+        1e-7, "thirteen steps");
+
+    // A table whose largest magnitude is below 0.1 is scaled by 10, not up to 1.
+    g.StepItemCount = 2;
+    g.Step[0] = 0.05f;
+    g.Step[1] = -0.02f;
+    g.Update();
+    EXPECT_FLOAT_EQ(g.GetTable()[0], 0.5f);
+    EXPECT_FLOAT_EQ(g.GetTable()[kN - 1], -0.2f);
+
+    // The custom envelope alone (default: the four-point sine-like curve, peak 1).
+    ZpSignalGenerator e;
+    e.EnvelopeDepth = 1.0;
+    e.Update();
+    ZpEnvelopeComputer computer(e.Envelope);
+    ExpectTable(
+        e, [&](int i) { return computer.GetValue(i / 8192.0); }, 1e-6, "envelope");
+    // Half envelope, half sine, then a quarter of steps on top.
+    ZpSignalGenerator m;
+    m.EnvelopeDepth = 0.5;
+    m.StepDepth = 0.25;
+    m.Update();
+    ZpEnvelopeComputer c2(m.Envelope);
+    double peak = 0.0;
+    auto raw = [&](int i) {
+        const double v = 0.5 * Shape(5)[i] + 0.5 * c2.GetValue(i / 8192.0);
+        return 0.75 * v + 0.25 * ((i / 1024) % 2 == 0 ? 1.0 : -1.0);
+    };
+    for (int i = 0; i < kN; ++i)
+        peak = std::fmax(peak, std::fabs(raw(i)));
+    ZpEnvelopeComputer c3(m.Envelope);
+    ExpectTable(
+        m,
+        [&](int i) {
+            const double v = 0.5 * Shape(5)[i] + 0.5 * c3.GetValue(i / 8192.0);
+            return (0.75 * v + 0.25 * ((i / 1024) % 2 == 0 ? 1.0 : -1.0)) / peak;
+        },
+        1e-5, "mixed");
+}
+
+TEST(ZpSignalGenerator, ShapeOperationsFollowTheirClosedForms)
+{
+    const float* sine = Shape(5);
+    {
+        ZpSignalGenerator g;
+        g.operations.Skew = 0.5;
+        g.Update();
+        const double s = std::pow(3.0, 0.5);
+        ExpectTable(
+            g,
+            [&](int i) {
+                const double t = i / 8191.0;
+                const float gt = static_cast<float>(2 * (s - 1) * t * t * t - 3 * (s - 1) * t * t + s * t);
+                return Interpolate(sine, 8191.0 * static_cast<double>(gt));
+            },
+            2e-5, "skew");
+    }
+    for (double fs : {0.5, -0.5})
+    {
+        ZpSignalGenerator g;
+        g.operations.FullSkew = fs;
+        g.Update();
+        const double e = std::pow(10.0, 0.5);
+        ExpectTable(
+            g,
+            [&](int i) {
+                const double t = i / 8191.0;
+                return Interpolate(sine, 8191.0 * (fs > 0 ? std::pow(t, e) : 1 - std::pow(1 - t, e)));
+            },
+            2e-5, "full skew");
+    }
+    {
+        // Halve 0.5 on the full saw moves its zero crossing from 4096 to 4096 + 2047.
+        ZpSignalGenerator g;
+        g.value = 13.0;
+        g.operations.Halve = 0.5;
+        g.Update();
+        EXPECT_EQ(g.GetTable()[6143], 0.0f);
+        EXPECT_GT(g.GetTable()[6142], 0.0f);
+        EXPECT_LT(g.GetTable()[6144], 0.0f);
+        EXPECT_EQ(g.GetTable()[0], 1.0f);
+    }
+    {
+        // Harmonic 2 with amplitude 1 and phase 0 adds the shape played twice per period.
+        ZpSignalGenerator g;
+        g.operations.Harmonic[0] = 1.0;
+        g.Update();
+        double peak = 0.0;
+        for (int i = 0; i < kN; ++i)
+            peak = std::fmax(peak, std::fabs(static_cast<double>(static_cast<float>(sine[i] + sine[(2 * i) % kN]))));
+        ExpectTable(
+            g, [&](int i) { return (sine[i] + sine[(2 * i) % kN]) / peak; }, 1e-6, "harmonic");
+        // With a phase of a quarter period the harmonic starts a quarter in.
+        g.operations.Harmonic[0] = 0.0;
+        g.operations.Harmonic[2] = 0.5; // harmonic 4
+        g.operations.HarmonicPhase[2] = 1.25;
+        g.Update();
+        peak = 0.0;
+        auto raw = [&](int i) { return sine[i] + 0.5 * Interpolate(sine, 2048.0 + 4.0 * i); };
+        for (int i = 0; i < kN; ++i)
+            peak = std::fmax(peak, std::fabs(raw(i)));
+        ExpectTable(
+            g, [&](int i) { return raw(i) / peak; }, 1e-5, "phased harmonic");
+    }
+    {
+        // The identity transform reads the shape at 8192 i / 8191; an inverting amplitude transfer
+        // flips the sign.
+        ZpSignalGenerator g;
+        g.operations.TransformEnable = true;
+        g.operations.AmplitudeTransformEnable = true;
+        g.operations.AmplitudeTransform[0].y = 1.0;
+        g.operations.AmplitudeTransform[1].y = -1.0;
+        g.Update();
+        ExpectTable(
+            g, [&](int i) { return -Interpolate(sine, 8192.0 * static_cast<float>(i / 8191.0)); }, 1e-5, "transforms");
+    }
+}
+
+TEST(ZpSignalGenerator, StoreAndLoadRoundTrip)
+{
+    ZpSignalGenerator g;
+    g.value = 7.5;
+    g.Smoothness = 0.25;
+    g.EnvelopeDepth = 0.3;
+    g.StepItemCount = 5;
+    g.StepDepth = 0.4;
+    g.Step[4] = 0.125f;
+    g.operations.Skew = -0.2;
+    g.operations.Harmonic[6] = 0.5;
+    g.operations.HarmonicPhase[6] = 0.75;
+    g.operations.TransformEnable = true;
+    g.operations.Transform.AddPoint(0.5, 0.25);
+    g.operations.Transform.Normalize();
+    g.Envelope[1].y = 0.5;
+    g.Update();
+    ZpXmlItem e("g");
+    g.Store(&e);
+    EXPECT_EQ(e.FindSubItem("Step")->GetAttribute("Item4", ""), ZpString("0.125000"));
+    EXPECT_FALSE(e.FindSubItem("Step")->HasAttribute("Item5"));
+    EXPECT_EQ(e.FindSubItem("Operations")->GetAttribute("Harmonic8", ""), ZpString("0.500000000000"));
+    EXPECT_FALSE(e.FindSubItem("Operations")->HasAttribute("Halve"));
+    EXPECT_EQ(e.FindSubItem("Operations")->GetAttribute("TransformEnable", ""), ZpString("1"));
+
+    ZpSignalGenerator back;
+    back.Load(&e);
+    EXPECT_EQ(back.value, 7.5);
+    EXPECT_EQ(back.Smoothness, 0.25);
+    EXPECT_EQ(back.StepItemCount, 5);
+    EXPECT_EQ(back.Step[4], 0.125f);
+    EXPECT_EQ(back.operations.Transform.GetCount(), 3);
+    EXPECT_EQ(back.Envelope[1].y, 0.5);
+    for (int i = 0; i <= kN; ++i)
+        ASSERT_NEAR(back.GetTable()[i], g.GetTable()[i], 1e-6) << i;
+    ZpSignalGenerator copy;
+    copy = g;
+    EXPECT_EQ(copy.GetTable()[1234], g.GetTable()[1234]);
+    EXPECT_EQ(copy.Envelope.GetCount(), g.Envelope.GetCount());
+}
+
+TEST(ZpSignalGenerator, LoadingBoundsEveryNumber)
+{
+    // The count bounds the step array before the steps are read; skew, full skew and halve stay in
+    // -1..1, the depths in 0..1; numbers that are not finite fall back to the defaults.
+    auto doc = Parse("<g value=\"5\" EnvelopeDepth=\"1e300\" Smoothness=\"-4\">"
+                     "<Step StepItemCount=\"100\" StepDepth=\"7\" Item0=\"1e39\" Item1=\"0.5\" Item40=\"3\"/>"
+                     "<Operations Skew=\"5\" FullSkew=\"-3\" Halve=\"2\" Harmonic2=\"1e308\"/></g>");
+    ZpSignalGenerator g;
+    g.Load(doc.get());
+    EXPECT_EQ(g.StepItemCount, 32);
+    EXPECT_EQ(g.StepDepth, 1.0);
+    EXPECT_EQ(g.EnvelopeDepth, 1.0);
+    EXPECT_EQ(g.Smoothness, 0.0);
+    EXPECT_EQ(g.Step[0], 0.0f);
+    EXPECT_EQ(g.Step[1], 0.5f);
+    EXPECT_EQ(g.operations.Skew, 1.0);
+    EXPECT_EQ(g.operations.FullSkew, -1.0);
+    EXPECT_EQ(g.operations.Halve, 1.0);
+    EXPECT_EQ(g.operations.Harmonic[0], 1.0);
+    for (int i = 0; i <= kN; ++i)
+        ASSERT_TRUE(std::isfinite(g.GetTable()[i])) << i;
+
+    auto zero = Parse("<g><Step StepItemCount=\"0\"/><Operations Halve=\"-9\"/></g>");
+    ZpSignalGenerator h;
+    h.StepDepth = 0.5;
+    h.Load(zero.get());
+    EXPECT_EQ(h.StepItemCount, 1);
+    EXPECT_EQ(h.operations.Halve, -1.0);
+    for (int i = 0; i <= kN; ++i)
+        ASSERT_TRUE(std::isfinite(h.GetTable()[i])) << i;
+}
+
+} // namespace
