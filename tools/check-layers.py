@@ -5,6 +5,7 @@ The layers, bottom up (each folder may use the folders below it):
 
     core  <-  io  <-  graphics  <-  gui/window  <-  gui/styles  <-  gui/controls  <-  gui/lists  <-  gui/graphs
     platform/ipp  <-  dsp (and core)
+    dsp, io  <-  gui/graphs/models (the curve models, no window)  <-  gui/graphs, plugin/framework
     plugin/framework (dsp, io, core; the editor side also gui)  <-  plugin/vst2, plugin/vst3 (and platform/vst2, platform/vst3)
     plugin/editor (framework, gui)  <-  products/*  ;  setup (gui, io)  ;  host (platform/vst2, platform/vst3 only)
 
@@ -24,7 +25,10 @@ USES = {
     "gui/styles": ["gui/window"],
     "gui/controls": ["gui/styles"],
     "gui/lists": ["gui/controls"],
-    "gui/graphs": ["gui/lists"],
+    "gui/graphs": ["gui/lists", "gui/graphs/models"],
+    # The curve models that the audio thread computes (envelopes, signal generator, ADSR): no
+    # control or window, so the framework and the products use them without the GUI.
+    "gui/graphs/models": ["dsp", "io"],
     "platform/ipp": [],
     "dsp": ["platform/ipp", "core"],
     "platform": [],  # the plug-in binary interface shared by the adapters and the host
