@@ -513,3 +513,31 @@ void Analyzer::Deharmonize(float* x, float* s, int count, double amount)
     if (after > 1e-20f)
         VectorScale(x, count, before / after);
 }
+
+int Analyzer::FindPeaks(const float* d, int peaks[kMaxPeaks])
+{
+    float top = 0.0f;
+    ippsMax_32f(d, kPoints, &top);
+    if (!(top > 1e-10f))
+        return 0;
+    const float threshold = 0.1f * top;
+    int found = 0;
+    for (int k = 2; k < kPoints - 2; ++k)
+    {
+        const float v = d[k];
+        if (!(v > threshold && v > d[k - 2] && v > d[k - 1] && v > d[k + 1] && v > d[k + 2]))
+            continue;
+        // Insert into the list of the loudest, which stays sorted.
+        int at = found < kMaxPeaks ? found : kMaxPeaks;
+        while (at > 0 && d[peaks[at - 1]] < v)
+            --at;
+        if (at >= kMaxPeaks)
+            continue;
+        const int last = std::min(found, kMaxPeaks - 1);
+        for (int i = last; i > at; --i)
+            peaks[i] = peaks[i - 1];
+        peaks[at] = k;
+        found = std::min(found + 1, kMaxPeaks);
+    }
+    return found;
+}

@@ -133,8 +133,13 @@ public:
         bool superResolution = false;
         bool logMagnitudes = true;
         std::vector<Listener*> listeners;
-        // Last analysed log magnitudes of level 0 (n/2 values).
-        const float* GetMagnitudes() const { return mLevels[0].magnitudes.data(); }
+        // Last analysed magnitudes of a level (n/2 values; natural logs with logMagnitudes), null
+        // for a level not in use.
+        const float* GetMagnitudes(int level = 0) const
+        {
+            return level >= 0 && level < kLevels && !mLevels[level].magnitudes.empty() ? mLevels[level].magnitudes.data()
+                                                                                         : nullptr;
+        }
         int GetSize() const { return mSize; }
         bool HasProcessor(int level, int type) const;
 
@@ -180,6 +185,10 @@ public:
     void ResetAnalysis(Analysis& analysis);
 
     static void Deharmonize(float* x, float* scratch, int count, double amount);
+    // The points of a display spectrum to label: k in 2 .. kPoints-3 above a tenth of the maximum and
+    // above both neighbours on each side, loudest first, at most kMaxPeaks. Returns their number.
+    static constexpr int kMaxPeaks = 4;
+    static int FindPeaks(const float* spectrum, int peaks[kMaxPeaks]);
 
     double GetSampleRate() const { return mSampleRate; }
     double GetHostRate() const { return mHostRate; }
