@@ -6,7 +6,9 @@
 #include "platform/ipp/zp_ipp_vector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 using Analyzer = ZpSpectralAnalyzerT<float, 1024>;
 
@@ -26,6 +28,26 @@ int PowerOfTwoSize(int n)
     while (size < n && size < Analyzer::kMaxSize)
         size *= 2;
     return size;
+}
+
+// Natural logarithm of positive normal floats (the magnitudes after their 1e-10 floor), in a loop
+// the compiler vectorises: x = 2^e m with m in [sqrt(1/2), sqrt(2)), ln m = 2 atanh((m-1)/(m+1))
+// by its series to t^9 (|t| < 0.172, error below 1e-9 relative).
+void LogPositive(float* x, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const uint32_t bits = std::bit_cast<uint32_t>(x[i]);
+        const uint32_t mantissa = (bits & 0x007FFFFFu) | 0x3F800000u;
+        const bool high = mantissa > 0x3FB504F3u; // above sqrt(2)
+        const float m = std::bit_cast<float>(high ? mantissa - 0x00800000u : mantissa);
+        const float e = static_cast<float>(static_cast<int>(bits >> 23) - (high ? 126 : 127));
+        const float t = (m - 1.0f) / (m + 1.0f);
+        const float t2 = t * t;
+        const float series =
+            t * (2.0f + t2 * (0.6666666667f + t2 * (0.4f + t2 * (0.2857142857f + t2 * 0.2222222222f))));
+        x[i] = e * 0.6931471806f + series;
+    }
 }
 
 double Finite(double value, double fallback)
@@ -416,7 +438,7 @@ void Analyzer::Transform(Analysis& a, int level)
     if (a.logMagnitudes)
     {
         ippsThreshold_LT_32f_I(magnitudes, n / 2, 1e-10f);
-        ippsLn_32f_I(magnitudes, n / 2);
+        LogPositive(magnitudes, n / 2);
     }
 }
 
