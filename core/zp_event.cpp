@@ -3,6 +3,8 @@
 #include "core/zp_exception.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 void ZpThrowEventIndexOutOfRange()
 {
@@ -10,6 +12,13 @@ void ZpThrowEventIndexOutOfRange()
 }
 
 // ---------------------------------------------------------------- ZpEventTarget
+
+namespace {
+
+// The handler calls running on this thread, innermost first.
+thread_local ZpEventTarget::RunningCall* tRunningCalls = nullptr;
+
+} // namespace
 
 ZpEventTarget::ZpEventTarget()
 {
@@ -19,6 +28,7 @@ ZpEventTarget::ZpEventTarget()
 
 ZpEventTarget::ZpEventTarget(const ZpEventTarget& other)
     : ZpObject(other)
+    , mRunningCalls(0)
 {
     ZpGetEventLock();
 }
@@ -30,14 +40,64 @@ ZpEventTarget& ZpEventTarget::operator=(const ZpEventTarget&)
 
 ZpEventTarget::~ZpEventTarget()
 {
-    ZpEventLockGuard guard;
-    while (!mEvents.empty())
+    DisconnectEvents();
+    // Calls into this target that this thread is running (the handler destroying its own target)
+    // must not touch it when they end.
+    for (RunningCall* call = tRunningCalls; call != nullptr; call = call->mOuter)
     {
-        ZpEventBase* event = mEvents.front();
-        event->Disconnect(this);
-        // Disconnect removes the event from the list; never loop on a broken invariant.
-        if (!mEvents.empty() && mEvents.front() == event)
-            mEvents.erase(mEvents.begin());
+        if (call->mTarget == this)
+        {
+            call->mTarget = nullptr;
+            mRunningCalls.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
+}
+
+ZpEventTarget::RunningCall::RunningCall(ZpEventTarget* target)
+    : mTarget(target)
+    , mOuter(tRunningCalls)
+{
+    mTarget->mRunningCalls.fetch_add(1, std::memory_order_relaxed);
+    tRunningCalls = this;
+}
+
+void ZpEventTarget::RunningCall::End()
+{
+    if (!mRunning)
+        return;
+    mRunning = false;
+    tRunningCalls = mOuter;
+    if (ZpEventTarget* target = mTarget)
+    {
+        mTarget = nullptr;
+        target->mRunningCalls.fetch_sub(1, std::memory_order_release);
+    }
+}
+
+void ZpEventTarget::DisconnectEvents()
+{
+    {
+        ZpEventLockGuard guard;
+        while (!mEvents.empty())
+        {
+            ZpEventBase* event = mEvents.front();
+            event->Disconnect(this);
+            // Disconnect removes the event from the list; never loop on a broken invariant.
+            if (!mEvents.empty() && mEvents.front() == event)
+                mEvents.erase(mEvents.begin());
+        }
+    }
+    // No entry names this target any more, so no new call starts; the ones under way on other
+    // threads end without the event lock.
+    int32_t own = 0;
+    for (const RunningCall* call = tRunningCalls; call != nullptr; call = call->mOuter)
+        own += call->mTarget == this ? 1 : 0;
+    for (int spins = 0; mRunningCalls.load(std::memory_order_acquire) > own; ++spins)
+    {
+        if (spins < 64)
+            ZpYieldThread();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/zp_lock.h"
 #include "core/zp_object.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -24,6 +25,8 @@ public:
     ZpEventTarget();
     ZpEventTarget(const ZpEventTarget& other);
     ZpEventTarget& operator=(const ZpEventTarget& other);
+    // DisconnectEvents: a target destroyed while another thread runs one of its handlers outlives
+    // that call.
     ~ZpEventTarget() override;
 
     // Both under the event lock.
@@ -32,8 +35,34 @@ public:
     // Number of events listed (under the event lock).
     int32_t GetEventCount() const;
 
+    // Disconnects the target from every event, then waits until the handler calls into it that
+    // other threads are running have returned (calls on this thread, such as the handler that is
+    // destroying its own target, are not waited for). Call it without holding the event lock. A
+    // class whose handlers use members that its own destructor frees calls it first thing there.
+    void DisconnectEvents();
+
+    // One handler call into a target, counted from the moment the entry is taken (under the event
+    // lock) until End (without the lock). Used by the events' delivery.
+    class RunningCall
+    {
+    public:
+        explicit RunningCall(ZpEventTarget* target);
+        RunningCall(const RunningCall&) = delete;
+        RunningCall& operator=(const RunningCall&) = delete;
+        ~RunningCall() { End(); }
+        // The target may be gone as soon as this returns.
+        void End();
+
+    private:
+        friend class ZpEventTarget;
+        ZpEventTarget* mTarget; // null once the target is gone
+        RunningCall* mOuter;    // the calls running on this thread, innermost first
+        bool mRunning = true;
+    };
+
 private:
     std::vector<ZpEventBase*> mEvents;
+    std::atomic<int32_t> mRunningCalls{0};
 };
 
 // The queue of events with pending records, one entry per posted record, drained on the processor's
@@ -394,6 +423,9 @@ protected:
             const Entry entry = mEntries[frame.nextIndex++];
             if (!entry.Accept(record))
                 continue;
+            // Counted before the lock goes, so that the target's destruction on another thread
+            // waits for this call.
+            ZpEventTarget::RunningCall call(entry.target);
             ZpUnlockEvents();
             try
             {
@@ -401,11 +433,13 @@ protected:
             }
             catch (...)
             {
+                call.End();
                 ZpLockEvents();
                 if (!frame.dead)
                     UnlinkFrame(&frame);
                 throw;
             }
+            call.End();
             called = true;
             ZpLockEvents();
         }
@@ -511,6 +545,7 @@ public:
         , mUserData(userData)
     {
     }
+    ~ZpFunctionHandler() override { DisconnectEvents(); }
     void OnEvent(const Params& record)
     {
         if (mFunction != nullptr)

@@ -5,7 +5,9 @@
 #include "core/zp_formatter.h"
 #include "core/zp_lock.h"
 #include "core/zp_translation.h"
-#include "io/zp_stream.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -251,19 +253,61 @@ void ZpDeletePath(const ZpString& path, bool keepRoot)
 
 void ZpCopyFile(const ZpString& from, const ZpString& to)
 {
-    ZpStdFileStream source(from, ZpStdFileStream::kRead);
-    ZpStdFileStream target(to, ZpStdFileStream::kWrite | ZpStdFileStream::kCreate);
-    source.CopyTo(target);
-    target.Close();
+    struct File
+    {
+        FILE* file;
+        ~File()
+        {
+            if (file != nullptr)
+                std::fclose(file);
+        }
+    };
+    File source{ZpSystemOpenFile(from, false)};
+    if (source.file == nullptr)
+        throwFileError("File \"{0}\" could not be open. Make sure it exists.", from);
+    File target{ZpSystemOpenFile(to, true)};
+    if (target.file == nullptr)
+        throwFileError(
+            "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.", to);
+    unsigned char buffer[16384];
+    for (;;)
+    {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, source.file);
+        if (n > 0 && std::fwrite(buffer, 1, n, target.file) != n)
+            throwFileError("Error writing to file \"{0}\". Probably disk full.", to);
+        if (n < sizeof buffer)
+        {
+            if (std::ferror(source.file) != 0)
+                throwFileError("Error reading from file \"{0}\".", from);
+            break;
+        }
+    }
+    FILE* written = target.file;
+    target.file = nullptr;
+    if (std::fclose(written) != 0)
+        throwFileError("Error writing to file \"{0}\". Probably disk full.", to);
 }
 
-bool ZpCopyFileToStream(const ZpString& path, ZpStream& target)
+bool ZpSameFileContent(const ZpString& a, const ZpString& b)
 {
-    if (!ZpPathExists(path))
-        return false;
-    ZpStdFileStream source(path, ZpStdFileStream::kRead);
-    source.CopyTo(target);
-    return true;
+    FILE* first = ZpSystemOpenFile(a, false);
+    FILE* second = first != nullptr ? ZpSystemOpenFile(b, false) : nullptr;
+    bool same = second != nullptr;
+    unsigned char x[4096];
+    unsigned char y[4096];
+    while (same)
+    {
+        const size_t n = std::fread(x, 1, sizeof x, first);
+        same = std::fread(y, 1, sizeof y, second) == n && std::memcmp(x, y, n) == 0 && std::ferror(first) == 0 &&
+               std::ferror(second) == 0;
+        if (n < sizeof x)
+            break;
+    }
+    if (first != nullptr)
+        std::fclose(first);
+    if (second != nullptr)
+        std::fclose(second);
+    return same;
 }
 
 void ZpCopyPath(const ZpString& from, const ZpString& to)

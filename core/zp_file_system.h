@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-class ZpStream;
-
 // File-system helpers over ZpString paths. Failures throw ZpException (code 0) with the translated
 // message, the paths filled in and the system's error text appended. Recursive operations never
 // descend into symbolic links or junctions: a link is listed, copied over or deleted as itself.
@@ -87,8 +85,8 @@ void ZpForEachFile(const ZpString& path, ZpFileVisitor visitor, void* user, bool
 void ZpDeletePath(const ZpString& path, bool keepRoot);
 // Copies the content of from into to (created or truncated).
 void ZpCopyFile(const ZpString& from, const ZpString& to);
-// Copies the whole file into the stream when ZpPathExists accepts the path; false otherwise.
-bool ZpCopyFileToStream(const ZpString& path, ZpStream& target);
+// Both files can be read and hold the same bytes.
+bool ZpSameFileContent(const ZpString& a, const ZpString& b);
 // Copies a file, or a directory tree into to (created when missing). Links inside the tree are
 // skipped.
 void ZpCopyPath(const ZpString& from, const ZpString& to);

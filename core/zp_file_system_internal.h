@@ -2,6 +2,8 @@
 
 #include "core/zp_file_system.h"
 
+#include <cstdio>
+
 // Platform side of the file-system helpers. Paths arrive as the caller gave them; each platform
 // converts separators as its system needs. The bool functions leave the system's error for
 // ZpGetLastErrorText.
@@ -17,6 +19,8 @@ bool ZpSystemRename(const ZpString& from, const ZpString& to);
 bool ZpSystemDeleteFile(const ZpString& path);
 bool ZpSystemRemoveDirectory(const ZpString& path);
 bool ZpSystemDeleteLink(const ZpString& path);
+// Opens a file for reading ("rb") or writing ("wb": created or truncated); null on failure.
+FILE* ZpSystemOpenFile(const ZpString& path, bool write);
 
 // One folder listing; entries in the system's order.
 class ZpFileEnumeratorState

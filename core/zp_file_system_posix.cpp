@@ -56,7 +56,9 @@ public:
         {
             entry.name = ZpString::FromUTF8(d->d_name);
             const std::string full = mPath + "/" + d->d_name;
-            struct stat st{};
+            struct stat st
+            {
+            };
             unsigned char type = d->d_type;
             if (type == DT_UNKNOWN)
             {
@@ -139,14 +141,18 @@ ZpFileInfo ZpSystemFileInfo(const ZpString& path, bool followLinks)
 {
     ZpFileInfo info;
     const std::string native = toNative(path);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (lstat(native.c_str(), &st) != 0)
         return info;
     info.exists = true;
     info.isLink = S_ISLNK(st.st_mode);
     if (info.isLink)
     {
-        struct stat target{};
+        struct stat target
+        {
+        };
         const bool resolved = stat(native.c_str(), &target) == 0;
         if (followLinks)
         {
@@ -182,7 +188,9 @@ bool ZpSystemRename(const ZpString& from, const ZpString& to)
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // File systems without the no-replace flag.
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (lstat(target.c_str(), &st) == 0)
     {
         errno = EEXIST;
@@ -218,4 +226,9 @@ std::unique_ptr<ZpFileEnumeratorState> ZpSystemOpenFolder(const ZpString& path)
 std::unique_ptr<ZpFileEnumeratorState> ZpSystemOpenDrives()
 {
     return nullptr;
+}
+
+FILE* ZpSystemOpenFile(const ZpString& path, bool write)
+{
+    return std::fopen(toNative(path).c_str(), write ? "wb" : "rb");
 }

@@ -138,10 +138,9 @@ ZpString ZpSystemLastErrorText()
 {
     const DWORD error = GetLastError();
     wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                   reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     if (n == 0 || text == nullptr)
         return ZpString();
     ZpString result = fromSystem(text);
@@ -164,8 +163,8 @@ ZpFileInfo ZpSystemFileInfo(const ZpString& path, bool followLinks)
     if (info.isLink && followLinks)
     {
         // What the link leads to; a dangling link leads nowhere.
-        HANDLE file = CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        HANDLE file = CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return ZpFileInfo();
         BY_HANDLE_FILE_INFORMATION target{};
@@ -269,4 +268,9 @@ std::unique_ptr<ZpFileEnumeratorState> ZpSystemOpenFolder(const ZpString& path)
 std::unique_ptr<ZpFileEnumeratorState> ZpSystemOpenDrives()
 {
     return std::make_unique<DriveList>();
+}
+
+FILE* ZpSystemOpenFile(const ZpString& path, bool write)
+{
+    return _wfopen(toSystem(path).c_str(), write ? L"wb" : L"rb");
 }

@@ -60,7 +60,7 @@ void ZpIdentifierTableBase::Build() const
     };
 
     // Search the hash length: stop at the first one that beats the running threshold with no slot
-    // holding more than two identifiers, else take the best one seen.
+    // holding more than two identifiers, else take the last one that beat it.
     int32_t best = 1;
     int32_t hashLength = 1;
     int64_t threshold = INT32_MAX;
@@ -77,18 +77,20 @@ void ZpIdentifierTableBase::Build() const
             if (perSlot[s] > 0)
                 collisions += perSlot[s] - 1;
         }
-        // Cost of a length: a quarter point per character hashed, plus the collisions weighted by the
-        // longest chain.
-        int64_t cost = hashLength / 4 + largest * collisions;
-        if (cost < threshold)
+        // A length is accepted when a point per character hashed plus the collisions weighted by
+        // the longest chain beat the bar; the bar then becomes a quarter point per character plus
+        // the weighted collisions. Sets that share a long prefix ("Mode 1" to "Mode 3") may keep
+        // length 1 and one chain: lookups stay exact, the chain is only longer.
+        const int64_t weighted = largest * collisions;
+        if (hashLength + weighted < threshold)
         {
-            threshold = cost;
             best = hashLength;
             if (largest <= 2)
             {
                 stoppedEarly = true;
                 break;
             }
+            threshold = hashLength / 4 + weighted;
         }
         ++hashLength;
         if (hashLength > maxLength)

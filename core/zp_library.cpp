@@ -85,48 +85,91 @@ void ZpSetModuleFactory(ZpModuleFactory factory)
     sModuleFactory = factory != nullptr ? factory : &createDefaultModule;
 }
 
-void ZpCreateModuleInstance()
+namespace {
+
+// Guards the creation and the destruction of the module; built on first use, kept until exit.
+ZpLock& getModuleLock()
 {
-    ZpGuardEntry("ZpCreateModuleInstance", [] {
+    static ZpLock lock;
+    return lock;
+}
+
+// The module whose Initialize this thread runs (under the module lock): its own start-up may ask
+// for it again.
+thread_local ZpModule* tInitializingModule = nullptr;
+
+ZpModule* makeModule()
+{
+    return ZpGuardEntry("ZpCreateModuleInstance", static_cast<ZpModule*>(nullptr), []() -> ZpModule* {
         ZpModule* module = sModuleFactory.load()();
-        module->SetInstanceHandle(ZpLibraryInstanceHandle != nullptr ? ZpLibraryInstanceHandle
-                                                                     : ZpSystemProcessModuleHandle());
-        ZpModuleInstance = module;
+        if (module != nullptr)
+            module->SetInstanceHandle(ZpLibraryInstanceHandle != nullptr ? ZpLibraryInstanceHandle
+                                                                         : ZpSystemProcessModuleHandle());
+        return module;
     });
+}
+
+// Makes, initialises and only then publishes the module; the caller holds the module lock.
+ZpModule* createInitializedModule(const ZpString* path)
+{
+    ZpModule* module = makeModule();
+    if (module == nullptr)
+        return nullptr;
+    struct Initializing
+    {
+        explicit Initializing(ZpModule* module) { tInitializingModule = module; }
+        ~Initializing() { tInitializingModule = nullptr; }
+    } initializing(module);
+    try
+    {
+        if (path != nullptr)
+            module->SetPath(*path);
+        module->Initialize();
+    }
+    catch (...)
+    {
+        // Never published: the next caller tries again.
+        delete module;
+        throw;
+    }
+    ZpModuleInstance.store(module, std::memory_order_release);
+    return module;
+}
+
+} // namespace
+
+ZpLock& ZpGetModuleLock()
+{
+    return getModuleLock();
+}
+
+ZpModule* ZpGetCurrentModule()
+{
+    if (ZpModule* module = ZpModuleInstance.load(std::memory_order_acquire))
+        return module;
+    return tInitializingModule;
 }
 
 void ZpDestroyModuleInstance()
 {
+    ZpLockGuard guard(&getModuleLock());
     ZpModule* module = ZpModuleInstance.exchange(nullptr);
     if (module == nullptr)
         return;
     ZpGuardEntry("ZpCreateModuleInstance", [module] { delete module; });
 }
 
-namespace {
-
-// Serialises module creation; built on first use, kept until exit.
-ZpLock& getModuleCreationLock()
-{
-    static ZpLock lock;
-    return lock;
-}
-
-} // namespace
-
 ZpModule* ZpEnsureModule()
 {
+    if (ZpModule* module = ZpModuleInstance.load(std::memory_order_acquire))
+        return module;
+    ZpLockGuard guard(&getModuleLock());
     if (ZpModule* module = ZpModuleInstance.load())
         return module;
-    ZpLockGuard guard(&getModuleCreationLock());
-    if (ZpModuleInstance.load() == nullptr)
-    {
-        ZpCreateModuleInstance();
-        ZpLoadGlobalResources();
-        if (ZpModule* module = ZpModuleInstance.load())
-            module->Initialize();
-    }
-    return ZpModuleInstance.load();
+    if (tInitializingModule != nullptr)
+        return tInitializingModule; // asked again by the module's own start-up
+    return ZpGuardEntry("ZpEnsureModule", static_cast<ZpModule*>(nullptr),
+                        [] { return createInitializedModule(nullptr); });
 }
 
 ZpModule* ZpLibraryInitialize(ZpLibraryInitBlock* block)
@@ -134,9 +177,11 @@ ZpModule* ZpLibraryInitialize(ZpLibraryInitBlock* block)
     return ZpGuardEntry("ZpLibraryDLLInitialize", static_cast<ZpModule*>(nullptr), [block]() -> ZpModule* {
         if (block == nullptr)
             return ZpModuleInstance.load();
-        ZpLockGuard guard(&getModuleCreationLock());
+        ZpLockGuard guard(&getModuleLock());
         if (ZpModuleInstance.load() != nullptr)
             return ZpModuleInstance.load();
+        if (tInitializingModule != nullptr)
+            return tInitializingModule;
         // Before the module exists: nothing the new hooks would free was allocated by objects of
         // the module, and no event bookkeeping runs on another thread yet.
         const ZpAllocatorHooks* hooks = block->hooks;
@@ -151,13 +196,6 @@ ZpModule* ZpLibraryInitialize(ZpLibraryInitBlock* block)
         }
         if (block->eventLock != nullptr)
             ZpEventLock = block->eventLock;
-        ZpCreateModuleInstance();
-        ZpModule* module = ZpModuleInstance.load();
-        if (module != nullptr)
-        {
-            module->SetPath(block->moduleName);
-            module->Initialize();
-        }
-        return module;
+        return createInitializedModule(&block->moduleName);
     });
 }

@@ -29,16 +29,6 @@ extern const double ZpNoteReferenceFrequency;
 // Guards the multi-parameters of the plug-in editor.
 ZpLock& ZpGetMultiParameterLock();
 
-struct ZpColor;
-class ZpBitmap;
-// Colours of graph point markers: hues 0, 31, 63, 95, 127, 159, 191, 223, 0, 31, saturation 100,
-// value 120 for even and 60 for odd entries (0-255 scales), opaque.
-constexpr int32_t kZpPointColorCount = 10;
-const ZpColor* ZpGetPointColors();
-// The equalizer's six band-point images, empty until it first draws them.
-constexpr int32_t kZpBandPointImageCount = 6;
-ZpBitmap* ZpGetBandPointImages();
-
 // The resource pack the deliverable carries (null and 0 when none); set by the deliverable.
 struct ZpEmbeddedResourcePackData
 {
@@ -65,10 +55,17 @@ void ZpSetModuleFactory(ZpModuleFactory factory);
 
 // Called at the start of every plug-in creation: creates and initialises the module once, also
 // when several threads call it together. Returns the module (null when it could not be made).
+// ZpModuleInstance is set only once the module's Initialize has finished.
 ZpModule* ZpEnsureModule();
-void ZpCreateModuleInstance();
+// The module; on the thread that runs the module's Initialize, also the module being initialised.
+ZpModule* ZpGetCurrentModule();
+// Deletes the module (under the module lock).
 void ZpDestroyModuleInstance();
-void ZpLoadGlobalResources();
+// Re-entrant lock held while the module is created, initialised or destroyed. Code that counts
+// users of the module and destroys it with the last one takes it around count and destruction.
+ZpLock& ZpGetModuleLock();
+// Loads the embedded resource pack into the module's resources.
+void ZpLoadGlobalResources(ZpModule* module);
 
 // Argument of ZpLibraryDLLInitialize.
 struct ZpLibraryInitBlock

@@ -5,14 +5,16 @@
 #include "core/zp_library.h"
 #include "core/zp_library_internal.h"
 #include "core/zp_translation.h"
-#include "io/zp_stream.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
 
-ZpModuleResourceHooks sResourceHooks = ZpDefaultModuleResourceHooks();
+// Constant-initialised: start-up code may register the default before this file's initialisers run.
+constinit ZpModuleResourceHooks sDefaultResourceHooks;
+constinit ZpModuleResourceHooks sResourceHooks;
+constinit bool sOwnResourceHooks = false;
 ZpWindowManagerAccess sWindowManager;
 
 struct ModuleHooks
@@ -70,24 +72,6 @@ bool isInside(const ZpString& path, const ZpString& folder)
     return path.GetLength() == n || path[n] == u'/';
 }
 
-bool sameContent(const ZpString& a, const ZpString& b)
-{
-    ZpStdFileStream first(a, ZpStdFileStream::kRead);
-    ZpStdFileStream second(b, ZpStdFileStream::kRead);
-    if (first.GetSize() != second.GetSize())
-        return false;
-    uint8_t x[4096];
-    uint8_t y[4096];
-    for (;;)
-    {
-        const int32_t n = first.Read(x, sizeof x);
-        if (n <= 0)
-            return true;
-        if (second.Read(y, n) != n || std::memcmp(x, y, static_cast<size_t>(n)) != 0)
-            return false;
-    }
-}
-
 // Copies the tree from into to without replacing newer files; true when every file of from is
 // now in to (copied and compared, or kept because the one in to is newer). Links are not copied
 // and make the copy incomplete.
@@ -131,7 +115,7 @@ bool mergeTree(const ZpString& from, const ZpString& to)
                 continue; // the newer file stays
         }
         ZpCopyFile(source, target);
-        if (!sameContent(source, target))
+        if (!ZpSameFileContent(source, target))
             complete = false;
     }
     return complete;
@@ -143,7 +127,15 @@ bool mergeTree(const ZpString& from, const ZpString& to)
 
 void ZpSetModuleResourceHooks(const ZpModuleResourceHooks& hooks)
 {
-    sResourceHooks = hooks.create != nullptr ? hooks : ZpDefaultModuleResourceHooks();
+    sOwnResourceHooks = hooks.create != nullptr;
+    sResourceHooks = sOwnResourceHooks ? hooks : sDefaultResourceHooks;
+}
+
+void ZpSetDefaultModuleResourceHooks(const ZpModuleResourceHooks& hooks)
+{
+    sDefaultResourceHooks = hooks;
+    if (!sOwnResourceHooks)
+        sResourceHooks = hooks;
 }
 
 void ZpAddModuleHooks(ZpModuleHook created, ZpModuleHook destroying)
@@ -180,7 +172,7 @@ void ZpDynamicLibrary::Load(const ZpString& path)
     mHandle = ZpSystemLoadLibrary(path);
     if (mHandle == nullptr)
         ZpThrowFormat(0, "Could not load library \"{0}\".", path);
-    if (ZpModule* module = ZpModuleInstance.load())
+    if (ZpModule* module = ZpGetCurrentModule())
         module->DLLLoaded(*this);
 }
 
@@ -252,7 +244,7 @@ void ZpModule::Initialize()
 {
     ZpGuardEntry("ZpModule::Initialize", [this] {
         mPath = ZpNormalizePath(ZpSystemModulePath(mInstanceHandle));
-        ZpLoadGlobalResources();
+        ZpLoadGlobalResources(this);
         mTitle = ZpGetFileTitle(mPath);
         if (mResources != nullptr && sResourceHooks.isEmpty != nullptr && sResourceHooks.isEmpty(mResources) &&
             sResourceHooks.loadFromFile != nullptr)
@@ -361,10 +353,9 @@ int32_t ZpModule::GetInstanceCount() const
 
 // ---------------------------------------------------------------- global resources
 
-void ZpLoadGlobalResources()
+void ZpLoadGlobalResources(ZpModule* module)
 {
-    ZpGuardEntry("ZpLoadGlobalResources", [] {
-        ZpModule* module = ZpModuleInstance.load();
+    ZpGuardEntry("ZpLoadGlobalResources", [module] {
         if (module == nullptr || module->GetResources() == nullptr || sResourceHooks.loadFromMemory == nullptr)
             return;
         if (ZpEmbeddedResourcePack.data != nullptr && ZpEmbeddedResourcePack.size > 0)

@@ -45,7 +45,8 @@ private:
 };
 
 // Resources of the module (the resource library of the io layer), reached through hooks so that
-// the core does not depend on the pack format. Unset hooks mean: no resources.
+// the core does not depend on the pack format. Unset hooks mean: no resources. The io layer
+// registers its resource library as the default (ZpRegisterModuleResources).
 struct ZpModuleResourceHooks
 {
     void* (*create)() = nullptr;
@@ -56,12 +57,10 @@ struct ZpModuleResourceHooks
     // Nothing loaded (the index has neither sub-elements nor attributes).
     bool (*isEmpty)(void* resources) = nullptr;
 };
-// Hooks without a create function restore the defaults: the io layer's ZpResourceLibrary.
+// Hooks without a create function restore the default hooks.
 void ZpSetModuleResourceHooks(const ZpModuleResourceHooks& hooks);
-ZpModuleResourceHooks ZpDefaultModuleResourceHooks();
-class ZpResourceLibrary;
-// The module's resources with the default hooks (null without a module).
-ZpResourceLibrary* ZpGetModuleResourceLibrary(const ZpModule* module);
+// The hooks of every module unless ZpSetModuleResourceHooks chose others (none until set).
+void ZpSetDefaultModuleResourceHooks(const ZpModuleResourceHooks& hooks);
 
 // Work of other subsystems at module creation and destruction (the font engine, the codec indexes):
 // created hooks run in registration order after construction, destroying hooks in reverse order

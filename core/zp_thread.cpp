@@ -176,6 +176,11 @@ void ZpThread::ForgetLocked()
     ZpCloseSystemThread(mHandle);
     mHandle = nullptr;
     ZpLockGuard guard(&mThreadLock);
+    ResetRunState();
+}
+
+void ZpThread::ResetRunState()
+{
     mRunResult = -2;
     mStopFlag = false;
     mRunEnded = false;
@@ -183,11 +188,14 @@ void ZpThread::ForgetLocked()
 
 void ZpThread::Kill()
 {
+    // The control mutex is a system mutex: one abandoned by the terminated thread is acquired.
     ZpLockGuard control(&mControl);
     if (mHandle == nullptr || ZpIsCurrentSystemThread(mHandle))
         return;
     ZpTerminateSystemThread(mHandle);
-    ForgetLocked();
+    ZpCloseSystemThread(mHandle);
+    mHandle = nullptr;
+    ResetRunState();
 }
 
 void ZpThread::Stop()
@@ -200,7 +208,6 @@ void ZpThread::Stop()
 
 bool ZpThread::IsStopRequested()
 {
-    ZpLockGuard guard(&mThreadLock);
     return mStopFlag;
 }
 
@@ -212,7 +219,6 @@ bool ZpThread::HasSystemThread()
 
 int32_t ZpThread::GetRunResult()
 {
-    ZpLockGuard guard(&mThreadLock);
     return mRunResult;
 }
 

@@ -56,7 +56,8 @@ public:
     bool Wait(int32_t milliseconds);
     // Forgets an ended system thread: closes the handle, run result -2, stop flag cleared.
     void ResetHandle();
-    // Terminates the system thread. Only for the unload path, where threads cannot be awaited.
+    // Terminates the system thread. Only for the unload path, where threads cannot be awaited. It
+    // takes no lock that the terminated thread may have held.
     void Kill();
     // RequestStop, then Wait without limit.
     void Stop();
@@ -92,15 +93,19 @@ protected:
 private:
     friend int32_t ZpThreadProc(ZpThread* thread);
     void ForgetLocked();
+    // The run state of a thread that no longer exists, without the thread lock.
+    void ResetRunState();
 
     void* mHandle = nullptr;
-    int32_t mRunResult = -2;
+    // Changed under the thread lock, except by Kill: a terminated thread may have held that lock,
+    // so Kill writes them without it and the readers do not take it.
+    std::atomic<int32_t> mRunResult{-2};
     bool mAutoDelete = false;
-    bool mStopFlag = false;
+    std::atomic<bool> mStopFlag{false};
     bool mStopWithLastInstance = false;
     // Set by the run procedure once it will not call Thread any more (under the thread lock), so
     // that Start makes a new system thread instead of relying on one that is on its way out.
-    bool mRunEnded = false;
+    std::atomic<bool> mRunEnded{false};
     ZpLock mThreadLock;
     ZpSemaphore mWakeUp;
     ZpMutex mControl;

@@ -23,6 +23,24 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path)
     return bytes;
 }
 
+std::string ResolvePluginFile(const std::string& path)
+{
+    if (!IsDirectory(path))
+        return path;
+    // Keep the separator the caller used.
+    const char separator = path.find('\\') != std::string::npos && path.find('/') == std::string::npos ? '\\' : '/';
+    std::string folder = path;
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    const size_t slash = folder.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    const std::string suffix = ".vst3";
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.resize(name.size() - suffix.size());
+    return folder + separator + "Contents" + separator + Vst3BundleArchitecture() + separator + name + "." +
+           Vst3BinaryExtension();
+}
+
 void WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     const std::string temp = path + ".tmp";

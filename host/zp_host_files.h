@@ -14,4 +14,9 @@ namespace zphost {
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 void WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// The file to load for a plug-in path: a VST 3 bundle folder ("Name.vst3", "Name.vst3/") gives
+// its binary for this build, Name.vst3/Contents/<architecture>/Name.<extension>; any other path
+// is the file itself.
+std::string ResolvePluginFile(const std::string& path);
+
 } // namespace zphost

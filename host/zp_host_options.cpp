@@ -121,6 +121,7 @@ bool ScheduleValueAt(const std::vector<ParameterMove>& moves, int32_t index, int
 const char* HostUsage()
 {
     return "usage: zp_host PLUGIN [options]\n"
+           "  PLUGIN is a plug-in file or a VST 3 bundle folder (Name.vst3)\n"
            "  --vst2 | --vst3              interface to load through (default: VST 3 when exported)\n"
            "  --info                       print names, parameters, buses, latency and tail\n"
            "  --in FILE.wav                audio to process (16/24-bit PCM or 32-bit float)\n"

@@ -1,6 +1,7 @@
 #pragma once
 
-// The little the host needs of the operating system: loading a plug-in file and replacing files.
+// The little the host needs of the operating system: loading a plug-in file, replacing files and
+// the layout of a VST 3 bundle.
 
 #include <string>
 
@@ -30,5 +31,13 @@ private:
 
 // Moves `from` over `to`, replacing it in one step where the system allows.
 bool ReplaceFileWith(const std::string& from, const std::string& to);
+
+// True when the path names an existing folder.
+bool IsDirectory(const std::string& path);
+
+// Where this build's binary sits in a VST 3 bundle: the architecture folder under Contents
+// ("x86-win", "x86_64-linux") and the binary's extension ("vst3", "so").
+const char* Vst3BundleArchitecture();
+const char* Vst3BinaryExtension();
 
 } // namespace zphost

@@ -1,6 +1,7 @@
 #include "host/zp_host_platform.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -41,6 +42,32 @@ void* DynamicLibrary::Symbol(const char* name) const
 bool ReplaceFileWith(const std::string& from, const std::string& to)
 {
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+const char* Vst3BundleArchitecture()
+{
+#if defined(__x86_64__)
+    return "x86_64-linux";
+#elif defined(__aarch64__)
+    return "aarch64-linux";
+#elif defined(__i386__)
+    return "i386-linux";
+#else
+#error "unknown architecture folder for VST 3 bundles"
+#endif
+}
+
+const char* Vst3BinaryExtension()
+{
+    return "so";
 }
 
 } // namespace zphost

@@ -55,4 +55,24 @@ bool ReplaceFileWith(const std::string& from, const std::string& to)
     return MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool IsDirectory(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+const char* Vst3BundleArchitecture()
+{
+#if defined(__x86_64__)
+    return "x86_64-win";
+#else
+    return "x86-win";
+#endif
+}
+
+const char* Vst3BinaryExtension()
+{
+    return "vst3";
+}
+
 } // namespace zphost

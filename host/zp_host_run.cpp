@@ -79,9 +79,10 @@ std::vector<BlockParameterPoint> blockPoints(const std::vector<ParameterMove>& m
 int RunHost(const HostOptions& options, std::ostream& out, std::ostream& err)
 {
     DynamicLibrary library;
-    if (!library.Open(options.plugin))
+    const std::string file = ResolvePluginFile(options.plugin);
+    if (!library.Open(file))
     {
-        err << "cannot load " << options.plugin << ": " << library.Error() << "\n";
+        err << "cannot load " << file << ": " << library.Error() << "\n";
         return 2;
     }
     std::string error;

@@ -3,7 +3,8 @@
 # native (Debug, AddressSanitizer + UndefinedBehaviorSanitizer), then win32 under Wine and Xvfb.
 # Exits non-zero when anything fails. CTest runs last, so its summary closes the output.
 #   ZP_SKIP_INSTALL=1  do not call the package installer
-#   ZP_SKIP_EXTRA=1    skip the ThreadSanitizer, fuzzing and benchmark phases
+#   ZP_SKIP_EXTRA=1    skip the ThreadSanitizer, fuzzing and benchmark phases (the benchmarks are
+#                      built and run once in a short mode)
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -55,6 +56,55 @@ bench_build() {
     build_preset native-release
 }
 
+bench_smoke() {
+    # Every benchmark binary once, briefly and side by side, so that none rots: a crash, a
+    # non-zero exit, a benchmark that reports an error (a failed self-check) or a time-out fails
+    # the phase. The timings mean nothing here. A plain number of seconds for the minimal time is
+    # what every Google Benchmark version accepts.
+    local dir=build/native-release/bench out=build/native-release/bench-smoke
+    rm -rf "$out"
+    mkdir -p "$out"
+    local -a names=() pids=()
+    local exe name
+    for exe in "$dir"/zp_bench_*; do
+        [ -f "$exe" ] && [ -x "$exe" ] || continue
+        name="$(basename "$exe")"
+        timeout 150 "$exe" --benchmark_min_time=0.01 --benchmark_out="$out/$name.json" \
+            --benchmark_out_format=json >"$out/$name.log" 2>&1 </dev/null &
+        names+=("$name")
+        pids+=($!)
+    done
+    [ ${#names[@]} -gt 0 ] || { echo "no benchmark binaries in $dir"; return 1; }
+    local i rc failed=0
+    for i in "${!names[@]}"; do
+        name="${names[$i]}"
+        wait "${pids[$i]}"
+        rc=$?
+        if [ $rc -eq 0 ]; then
+            python3 - "$out/$name.json" <<'PY' || rc=1
+import json, sys
+try:
+    runs = json.load(open(sys.argv[1])).get("benchmarks", [])
+except (OSError, ValueError) as e:
+    sys.exit(f"no readable results: {e}")
+bad = [f'{r.get("name")}: {r.get("error_message", "")}' for r in runs if r.get("error_occurred")]
+if not runs:
+    sys.exit("no benchmark ran")
+if bad:
+    sys.exit("failed: " + "; ".join(bad))
+PY
+        fi
+        if [ $rc -eq 0 ]; then
+            echo "$name ok"
+        else
+            echo "$name FAILED (exit $rc; 124 is the time-out)"
+            tail -n 30 "$out/$name.log"
+            failed=1
+        fi
+    done
+    return $failed
+}
+
 wine_tests() {
     bash tools/wine-setup.sh || return 1
     rm -rf build/win32/test-results
@@ -79,6 +129,7 @@ phase "build win32" build_preset win32
 if [ "${ZP_SKIP_EXTRA:-0}" != 1 ]; then
     phase "build native-tsan" build_preset native-tsan
     phase "build benchmarks" bench_build
+    phase "run benchmarks (short)" bench_smoke
     phase "tests native-tsan" tsan_tests
     phase "fuzz targets" fuzz_run
 fi

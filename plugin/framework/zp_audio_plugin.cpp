@@ -1,10 +1,12 @@
 #include "plugin/framework/zp_audio_plugin.h"
 
+#include "core/zp_display_text.h"
 #include "core/zp_exception.h"
 #include "core/zp_file_system.h"
 #include "core/zp_formatter.h"
 #include "core/zp_library.h"
 #include "core/zp_module.h"
+#include "io/zp_module_resources.h"
 #include "io/zp_resource_library.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_framework_helpers.h"
@@ -82,9 +84,11 @@ ZpString ZpAudioPlugin::AutomationAdapter::GetID(int32_t index)
     return result;
 }
 
-double ZpAudioPlugin::AutomationAdapter::ParseValueName(int32_t /*index*/, const ZpString& text)
+double ZpAudioPlugin::AutomationAdapter::ParseValueName(int32_t index, const ZpString& text)
 {
-    return text.ToDouble();
+    // A text without a number leaves the parameter where it is.
+    double value = 0.0;
+    return ZpReadLeadingNumber(text, &value) ? value : GetValue(index);
 }
 
 void ZpAudioPlugin::AutomationAdapter::Randomize(double amount)

@@ -1,5 +1,6 @@
 #include "plugin/framework/zp_effect_adapter.h"
 
+#include "core/zp_display_text.h"
 #include "core/zp_exception.h"
 #include "core/zp_formatter.h"
 #include "io/zp_xml_item.h"
@@ -218,7 +219,20 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ParseValueName(in
         if (text.CompareNoCase(ZpString("Off")) == 0)
             return 0.0;
     }
-    return ToNormalised(*r, text.ToDouble());
+    // Gain records read their decibel text as the display values do ("silence" and "-inf" are 0);
+    // a text without a number leaves the parameter where it is.
+    double value = 0.0;
+    const bool linear = r->mValueToText == &ZpAudioEffectPlugin::LinearAmplitudeText;
+    const bool squareRoot = r->mValueToText == &ZpAudioEffectPlugin::SquareRootAmplitudeText;
+    if (r->mKind == kZpParameterReal && (linear || squareRoot))
+    {
+        if (!ZpParseVolumeText(text, &value))
+            return ToNormalised(*r, ProductValue(*r));
+        return ToNormalised(*r, squareRoot ? std::sqrt(value) : value);
+    }
+    if (!ZpReadLeadingNumber(text, &value))
+        return ToNormalised(*r, ProductValue(*r));
+    return ToNormalised(*r, value);
 }
 
 bool ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::IsInterpolated(int32_t index)

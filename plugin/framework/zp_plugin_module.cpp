@@ -1,8 +1,10 @@
 #include "plugin/framework/zp_plugin_module.h"
 
+#include "core/zp_exception.h"
 #include "core/zp_library.h"
 #include "core/zp_lock.h"
 #include "core/zp_module.h"
+#include "io/zp_module_resources.h"
 
 #include <atomic>
 #include <cstring>
@@ -10,14 +12,33 @@
 
 namespace {
 
+// Counts and module creation and destruction are guarded by the one module lock of the library.
 std::atomic<int32_t> sInstances{0};
+std::atomic<int32_t> sHolds{0};
 std::atomic<int32_t> sReleases{0};
 std::atomic<bool> sModuleReady{false};
 
 ZpLock& ModuleLock()
 {
-    static ZpLock lock;
-    return lock;
+    return ZpGetModuleLock();
+}
+
+// The module with the resource library of the io layer; under the module lock.
+ZpModule* EnsureModule()
+{
+    ZpRegisterModuleResources();
+    return ZpEnsureModule();
+}
+
+// The last instance gone and no creation under way: the module goes. Under the module lock.
+void ReleaseModuleWhenUnused()
+{
+    if (sInstances.load() == 0 && sHolds.load() == 0 && sModuleReady.load())
+    {
+        sModuleReady.store(false);
+        sReleases.fetch_add(1);
+        ZpDestroyModuleInstance();
+    }
 }
 
 const ZpPluginProductInfo kProducts[] = {
@@ -73,14 +94,15 @@ int32_t ZpFourCharacterId(const char* text)
 
 void ZpEnsurePluginModule()
 {
-    ZpEnsureModule();
+    ZpLockGuard guard(ModuleLock(), -1);
+    EnsureModule();
 }
 
 void ZpPluginInstanceCreated()
 {
     ZpLockGuard guard(ModuleLock(), -1);
     sInstances.fetch_add(1);
-    if (ZpModule* module = ZpEnsureModule())
+    if (ZpModule* module = EnsureModule())
         module->AddInstance();
     sModuleReady.store(true);
 }
@@ -92,13 +114,24 @@ void ZpPluginInstanceDestroyed()
         return;
     if (ZpModule* module = ZpModuleInstance.load())
         module->ReleaseInstance();
-    if (sInstances.fetch_sub(1) == 1 && sModuleReady.load())
-    {
-        // The last instance of either interface: the module goes.
-        sModuleReady.store(false);
-        sReleases.fetch_add(1);
-        ZpDestroyModuleInstance();
-    }
+    sInstances.fetch_sub(1);
+    ReleaseModuleWhenUnused();
+}
+
+ZpPluginModuleHold::ZpPluginModuleHold()
+{
+    ZpLockGuard guard(ModuleLock(), -1);
+    sHolds.fetch_add(1);
+    EnsureModule();
+}
+
+ZpPluginModuleHold::~ZpPluginModuleHold()
+{
+    ZpGuardEntry("ZpPluginModuleHold", [] {
+        ZpLockGuard guard(ModuleLock(), -1);
+        sHolds.fetch_sub(1);
+        ReleaseModuleWhenUnused();
+    });
 }
 
 int32_t ZpGetPluginInstanceCount()

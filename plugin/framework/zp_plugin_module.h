@@ -31,6 +31,18 @@ int32_t ZpFourCharacterId(const char* text);
 
 // Makes sure the library's module exists (created and initialised once); safe from any thread.
 void ZpEnsurePluginModule();
+// Keeps the module alive while a plug-in is being made, before its adapter counts as an instance:
+// the last instance closing on another thread meanwhile does not take the module away.
+class ZpPluginModuleHold
+{
+public:
+    // Makes sure the module exists, as ZpEnsurePluginModule.
+    ZpPluginModuleHold();
+    ZpPluginModuleHold(const ZpPluginModuleHold&) = delete;
+    ZpPluginModuleHold& operator=(const ZpPluginModuleHold&) = delete;
+    // When no instance came of it and none lives, the module goes as with the last instance.
+    ~ZpPluginModuleHold();
+};
 // Raised by every adapter constructor and lowered by every destructor; when the count falls to 0
 // the module instance goes. A file used through both interfaces keeps its module while any
 // instance lives.

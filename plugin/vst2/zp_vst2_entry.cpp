@@ -15,7 +15,7 @@ extern "C" ZP_PLUGIN_EXPORT Vst2::AEffect* VSTCALLBACK VSTPluginMain(Vst2::audio
     if (audioMaster(nullptr, Vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
     return ZpGuardEntry("VST Plugin main", static_cast<Vst2::AEffect*>(nullptr), [&]() -> Vst2::AEffect* {
-        ZpEnsurePluginModule();
+        const ZpPluginModuleHold hold;
         std::unique_ptr<ZpAudioPlugin> plugin(CreateProductPlugin());
         if (plugin == nullptr)
         {

@@ -37,7 +37,7 @@ protected:
 FUnknown* CreateInstance(void*)
 {
     return ZpGuardEntry("VST3 Plugin main", static_cast<FUnknown*>(nullptr), [&]() -> FUnknown* {
-        ZpEnsurePluginModule();
+        const ZpPluginModuleHold hold;
         std::unique_ptr<ZpAudioPlugin> plugin(CreateProductPlugin());
         if (plugin == nullptr)
             return nullptr;

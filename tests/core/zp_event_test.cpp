@@ -304,7 +304,10 @@ TEST(ZpEvent, HandlerExceptionPropagatesAndKeepsLaterRecords)
     processor.ProcessEvents();
     EXPECT_EQ(joined(log), "2");
     // The event lock is free again.
-    std::thread([] { EXPECT_EQ(ZpGetEventLock()->Lock(0), 0); ZpGetEventLock()->Unlock(); }).join();
+    std::thread([] {
+        EXPECT_EQ(ZpGetEventLock()->Lock(0), 0);
+        ZpGetEventLock()->Unlock();
+    }).join();
 }
 
 TEST(ZpEvent, ProcessorDestroyedBeforeItsEvents)
@@ -350,10 +353,7 @@ namespace {
 class ShortcutTarget : public ZpEventTarget
 {
 public:
-    void OnKey(const ZpOnKeyboardShortcutParams& p)
-    {
-        mCalls.push_back({p.key, p.modifiers, p.value1, p.value2});
-    }
+    void OnKey(const ZpOnKeyboardShortcutParams& p) { mCalls.push_back({p.key, p.modifiers, p.value1, p.value2}); }
     struct Call
     {
         int32_t key;
@@ -752,4 +752,110 @@ TEST(ZpEvent, PointEventQueuesOneRecordPerPost)
     EXPECT_EQ(receiver.mPoints, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {-3, 4}}));
     EXPECT_EQ(receiver.mSenders, (std::vector<ZpObject*>{&sender, &sender}));
     EXPECT_EQ(event.GetPendingCount(), 0);
+}
+
+namespace {
+
+// A heap target whose handler lingers, then writes into the target's members.
+class SlowTarget : public ZpEventTarget
+{
+public:
+    ~SlowTarget() override { DisconnectEvents(); }
+    void OnValue(const ValueParams& p)
+    {
+        mEntered = true;
+        std::this_thread::sleep_for(20ms);
+        mValues.push_back(p.value); // the target must still exist here
+        *mReturned = true;
+    }
+    std::vector<int32_t> mValues;
+    std::atomic<bool> mEntered{false};
+    std::atomic<bool>* mReturned = nullptr;
+};
+
+// Destroys its own target from the handler.
+class SelfDeleting : public ZpEventTarget
+{
+public:
+    void OnValue(const ValueParams&) { delete this; }
+};
+
+} // namespace
+
+// A target destroyed on another thread while one of its handlers runs, both for a posted record
+// (delivered by the processor's thread) and for Fire: the destruction waits for the call, and the
+// target is not called again.
+TEST(ZpEventProcessor, TargetDestroyedOnAnotherThreadDuringDelivery)
+{
+    for (bool posted : {true, false})
+    {
+        ValueEvent event;
+        ZpEventProcessor processor;
+        std::atomic<bool> returned{false};
+        auto* target = new SlowTarget();
+        target->mReturned = &returned;
+        event.Connect(target, &SlowTarget::OnValue);
+        if (posted)
+        {
+            event.Post(&processor, 1);
+            event.Post(&processor, 2);
+        }
+        std::thread deliverer([&] {
+            if (posted)
+                processor.ProcessEvents();
+            else
+                event.Fire(ValueParams{nullptr, 1});
+        });
+        while (!target->mEntered)
+            std::this_thread::yield();
+        delete target;
+        EXPECT_TRUE(returned.load()) << posted;
+        deliverer.join();
+        EXPECT_EQ(event.GetHandlerCount(), 0) << posted;
+        EXPECT_EQ(event.Fire(ValueParams{nullptr, 3}), false) << posted;
+    }
+}
+
+// The library's function handler, destroyed on another thread while its function runs.
+TEST(ZpEventProcessor, FunctionHandlerDestroyedOnAnotherThreadDuringDelivery)
+{
+    struct Progress
+    {
+        std::atomic<bool> entered{false};
+        std::atomic<bool> returned{false};
+    } progress;
+    ValueEvent event;
+    ZpEventProcessor processor;
+    auto* handler = new ZpFunctionHandler<ValueParams>(
+        [](const ValueParams&, void* user) {
+            auto* p = static_cast<Progress*>(user);
+            p->entered = true;
+            std::this_thread::sleep_for(20ms);
+            p->returned = true;
+        },
+        &progress);
+    event.Connect(handler, &ZpFunctionHandler<ValueParams>::OnEvent);
+    event.Post(&processor, 1);
+    std::thread gui([&] { processor.ProcessEvents(); });
+    while (!progress.entered)
+        std::this_thread::yield();
+    delete handler;
+    EXPECT_TRUE(progress.returned.load());
+    gui.join();
+    EXPECT_EQ(event.GetHandlerCount(), 0);
+}
+
+// A handler that destroys its own target does not wait for itself.
+TEST(ZpEvent, HandlerDestroyingItsOwnTargetReturns)
+{
+    ValueEvent event;
+    ZpEventProcessor processor;
+    event.Connect(new SelfDeleting(), &SelfDeleting::OnValue);
+    event.Connect(new SelfDeleting(), &SelfDeleting::OnValue);
+    EXPECT_TRUE(event.Fire(ValueParams{nullptr, 1}));
+    EXPECT_EQ(event.GetHandlerCount(), 0);
+    event.Connect(new SelfDeleting(), &SelfDeleting::OnValue);
+    event.Post(&processor, 2);
+    processor.ProcessEvents();
+    EXPECT_EQ(event.GetHandlerCount(), 0);
 }

@@ -1,5 +1,6 @@
 #include "core/zp_exception.h"
 #include "core/zp_file_system.h"
+#include "io/zp_file_stream_copy.h"
 #include "io/zp_stream.h"
 
 #include <gtest/gtest.h>
@@ -194,8 +195,7 @@ TEST_F(ZpFileSystemTest, RenameDeleteAndRemove)
     Write("b.txt", "2");
     Write("c.txt", "3");
     const std::string message = messageOf([&] { ZpRenameFile(At("b.txt"), At("c.txt")); });
-    EXPECT_EQ(message.rfind("Could not rename file \"" + u8(At("b.txt")) + "\" to \"" + u8(At("c.txt")) + "\".", 0),
-              0u)
+    EXPECT_EQ(message.rfind("Could not rename file \"" + u8(At("b.txt")) + "\" to \"" + u8(At("c.txt")) + "\".", 0), 0u)
         << message;
     EXPECT_EQ(Read("c.txt"), "3"); // never replaced
 
@@ -239,6 +239,41 @@ TEST_F(ZpFileSystemTest, DeleteAndCopyTrees)
         },
         &visits, false);
     EXPECT_EQ(visits, (std::vector<std::string>{"f", "sub/", "order/"}));
+}
+
+// Binary content longer than one copy buffer, over a longer file that is truncated; failures
+// name the file.
+TEST_F(ZpFileSystemTest, CopyFileAndCompareContents)
+{
+    std::string data(40000, '\0');
+    std::mt19937 random(7);
+    for (char& c : data)
+        c = static_cast<char>(random());
+    Write("big", data);
+    Write("target", std::string(50000, 'x'));
+    ZpCopyFile(At("big"), At("target"));
+    EXPECT_TRUE(Read("target") == data);
+    EXPECT_TRUE(ZpSameFileContent(At("big"), At("target")));
+    Write("empty", "");
+    ZpCopyFile(At("empty"), At("target"));
+    EXPECT_EQ(Read("target"), "");
+    EXPECT_FALSE(ZpSameFileContent(At("big"), At("target")));
+    data[39999] = static_cast<char>(data[39999] ^ 1);
+    Write("other", data);
+    EXPECT_FALSE(ZpSameFileContent(At("big"), At("other")));
+    EXPECT_FALSE(ZpSameFileContent(At("big"), At("missing")));
+    try
+    {
+        ZpCopyFile(At("missing"), At("target"));
+        FAIL() << "no exception";
+    }
+    catch (const ZpException& e)
+    {
+        EXPECT_NE(e.GetMessage().ToUTF8String().find("could not be open"), std::string::npos);
+    }
+    EXPECT_EQ(Read("target"), ""); // the target was not touched
+    ZpCreateDirectory(At("folder"));
+    EXPECT_THROW(ZpCopyFile(At("big"), At("folder")), ZpException);
 }
 
 TEST_F(ZpFileSystemTest, CopyFileToStream)

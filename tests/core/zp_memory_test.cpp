@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -154,6 +159,111 @@ TEST(ZpObject, NewAndDeleteGoThroughTheHooks)
     EXPECT_EQ(hooks.GetLive(), 1);
     array.reset();
     EXPECT_EQ(hooks.GetLive(), 0);
+}
+
+namespace {
+
+bool aligned(const void* p, size_t alignment)
+{
+    return reinterpret_cast<uintptr_t>(p) % alignment == 0;
+}
+
+// Hooks whose blocks sit 8 bytes past a 16-byte boundary, as the 32-bit C runtime's heap may
+// hand them out.
+struct MisalignedHooks
+{
+    static void* Allocate(size_t size)
+    {
+        // The C heap's own block is remembered just below the one handed out.
+        auto* raw = static_cast<unsigned char*>(std::malloc(size + 32));
+        if (raw == nullptr)
+            ZpThrowOutOfMemory();
+        const uintptr_t boundary = (reinterpret_cast<uintptr_t>(raw) + 15) & ~uintptr_t(15);
+        unsigned char* block = raw + (boundary - reinterpret_cast<uintptr_t>(raw)) + 8;
+        std::memcpy(block - sizeof raw, &raw, sizeof raw);
+        return block;
+    }
+    static void Free(void* p)
+    {
+        if (p == nullptr)
+            return;
+        unsigned char* raw;
+        std::memcpy(&raw, static_cast<unsigned char*>(p) - sizeof raw, sizeof raw);
+        std::free(raw);
+    }
+    MisalignedHooks()
+        : mSaved(ZpHooks)
+    {
+        ZpHooks.Allocate = &Allocate;
+        ZpHooks.Free = &Free;
+    }
+    ~MisalignedHooks() { ZpHooks = mSaved; }
+    ZpAllocatorHooks mSaved;
+};
+
+struct alignas(64) Wide
+{
+    unsigned char bytes[100];
+};
+
+// new, new[], the nothrow forms and over-aligned types give blocks aligned as the compiler
+// assumes, for every size; each block is writable to its end and goes back through the hooks.
+void expectAlignedNew()
+{
+    std::vector<void*> blocks;
+    for (size_t size = 0; size <= 260; ++size)
+    {
+        auto* object = static_cast<unsigned char*>(::operator new(size));
+        auto* array = new unsigned char[size + 1];
+        auto* quiet = static_cast<unsigned char*>(::operator new(size, std::nothrow));
+        EXPECT_TRUE(aligned(object, __STDCPP_DEFAULT_NEW_ALIGNMENT__)) << size;
+        EXPECT_TRUE(aligned(array, __STDCPP_DEFAULT_NEW_ALIGNMENT__)) << size;
+        EXPECT_TRUE(aligned(quiet, __STDCPP_DEFAULT_NEW_ALIGNMENT__)) << size;
+        for (size_t i = 0; i < size; ++i)
+            object[i] = quiet[i] = array[i] = static_cast<unsigned char>(i);
+        array[size] = 1;
+        blocks.push_back(object);
+        delete[] array;
+        ::operator delete(quiet, std::nothrow);
+    }
+    for (void* block : blocks)
+        ::operator delete(block);
+    for (int i = 0; i < 20; ++i)
+    {
+        auto wide = std::make_unique<Wide>();
+        auto wides = std::make_unique<Wide[]>(static_cast<size_t>(i + 1));
+        EXPECT_TRUE(aligned(wide.get(), 64)) << i;
+        EXPECT_TRUE(aligned(wides.get(), 64)) << i;
+    }
+    void* page = ::operator new(10, std::align_val_t(4096));
+    EXPECT_TRUE(aligned(page, 4096));
+    ::operator delete(page, std::align_val_t(4096));
+}
+
+} // namespace
+
+TEST(ZpObject, NewIsAlignedAsTheCompilerAssumes)
+{
+    static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16);
+    expectAlignedNew(); // the default hooks: the C runtime's heap
+    {
+        MisalignedHooks misaligned;
+        expectAlignedNew();
+    }
+    // Counted through the hooks as before: one block per new, none left.
+    int64_t allocations = 0;
+    int64_t live = 0;
+    {
+        ZpCountingHooks hooks;
+        Wide* volatile wide = new Wide();
+        int* volatile numbers = new int[3];
+        allocations = hooks.GetAllocations();
+        delete wide;
+        delete[] numbers;
+        live = hooks.GetLive();
+    }
+    EXPECT_EQ(allocations, 2);
+    EXPECT_EQ(live, 0);
 }
 
 TEST(ZpObject, FailingAllocationLeavesNoPartObject)

@@ -3,7 +3,7 @@
 #include "core/zp_library.h"
 #include "core/zp_module.h"
 #include "core/zp_net_startup.h"
-#include "graphics/zp_color.h"
+#include "io/zp_module_resources.h"
 #include "io/zp_resource_library.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +191,119 @@ TEST(ZpLibrary, ConcurrentFirstCallsMakeOneModule)
     EXPECT_EQ(ZpModuleInstance.load(), nullptr);
 }
 
+namespace {
+
+// A module whose start-up takes a while and tells when it has finished.
+class SlowStartModule : public ZpModule
+{
+public:
+    void Initialize() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ZpModule::Initialize();
+        mInitialized = true;
+    }
+    std::atomic<bool> mInitialized{false};
+};
+
+} // namespace
+
+TEST(ZpLibrary, FirstCallersArrivingDuringStartUpGetAnInitializedModule)
+{
+    ModuleScope scope;
+    ZpSetModuleFactory([]() -> ZpModule* { return new SlowStartModule(); });
+    // Callers arrive one after another while the first one's Initialize runs.
+    constexpr int kThreads = 12;
+    std::vector<int> initialized(kThreads, -1);
+    std::vector<std::string> paths(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4 * t));
+            auto* module = static_cast<SlowStartModule*>(ZpEnsureModule());
+            if (module == nullptr)
+                return;
+            initialized[static_cast<size_t>(t)] = module->mInitialized ? 1 : 0;
+            paths[static_cast<size_t>(t)] = u8(module->GetPath());
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EXPECT_EQ(initialized[static_cast<size_t>(t)], 1) << t;
+        EXPECT_FALSE(paths[static_cast<size_t>(t)].empty()) << t;
+    }
+}
+
+namespace {
+
+// Asks for the module from its own Initialize, and from another thread meanwhile.
+class ReentrantModule : public ZpModule
+{
+public:
+    void Initialize() override
+    {
+        mEnsured = ZpEnsureModule();
+        mCurrent = ZpGetCurrentModule();
+        std::thread other([this] { mCurrentElsewhere = ZpGetCurrentModule(); });
+        other.join();
+        ZpModule::Initialize();
+    }
+    ZpModule* mEnsured = nullptr;
+    ZpModule* mCurrent = nullptr;
+    ZpModule* mCurrentElsewhere = reinterpret_cast<ZpModule*>(1);
+};
+
+} // namespace
+
+// The module's own start-up sees the module it initialises; other threads see none until it is
+// published.
+TEST(ZpLibrary, InitializeSeesItsOwnModule)
+{
+    ModuleScope scope;
+    ZpSetModuleFactory([]() -> ZpModule* { return new ReentrantModule(); });
+    auto* module = static_cast<ReentrantModule*>(ZpEnsureModule());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->mEnsured, module);
+    EXPECT_EQ(module->mCurrent, module);
+    EXPECT_EQ(module->mCurrentElsewhere, nullptr);
+    EXPECT_EQ(ZpGetCurrentModule(), module);
+}
+
+namespace {
+
+std::atomic<int> sFailingStarts{0};
+
+// Its start-up fails the first time.
+class FailingStartModule : public ZpModule
+{
+public:
+    void Initialize() override
+    {
+        if (sFailingStarts++ == 0)
+            ZpThrow("start-up failed");
+        ZpModule::Initialize();
+    }
+};
+
+} // namespace
+
+// A module whose Initialize throws is never handed out; the next call makes a new one.
+TEST(ZpLibrary, FailedStartUpPublishesNothing)
+{
+    ModuleScope scope;
+    sFailingStarts = 0;
+    ZpSetModuleFactory([]() -> ZpModule* { return new FailingStartModule(); });
+    EXPECT_EQ(ZpEnsureModule(), nullptr);
+    EXPECT_EQ(ZpModuleInstance.load(), nullptr);
+    ZpModule* module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_FALSE(module->GetPath().IsEmpty());
+    EXPECT_EQ(sFailingStarts.load(), 2);
+}
+
 TEST(ZpLibrary, ServicesByName)
 {
     ModuleScope scope;
@@ -327,6 +440,37 @@ ZpModuleResourceHooks fakeResourceHooks()
 }
 
 } // namespace
+
+// The core knows no resource format: a module has resources only when a layer above registered
+// its default hooks; hooks chosen for the module win over the default until they are reset.
+TEST(ZpLibrary, ResourceHooksRegisteredByTheLayerAbove)
+{
+    ModuleScope scope;
+    ZpSetDefaultModuleResourceHooks(ZpModuleResourceHooks());
+    ZpModule* module = ZpEnsureModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->GetResources(), nullptr);
+    ZpDestroyModuleInstance();
+
+    ZpSetDefaultModuleResourceHooks(fakeResourceHooks());
+    sLastResources = nullptr;
+    module = ZpEnsureModule();
+    EXPECT_NE(module->GetResources(), nullptr);
+    EXPECT_EQ(module->GetResources(), sLastResources);
+    ZpDestroyModuleInstance();
+
+    ZpRegisterModuleResources();
+    ZpSetModuleResourceHooks(fakeResourceHooks());
+    sLastResources = nullptr;
+    module = ZpEnsureModule();
+    EXPECT_EQ(module->GetResources(), sLastResources);
+    ZpDestroyModuleInstance();
+    ZpSetModuleResourceHooks(ZpModuleResourceHooks()); // back to the registered default
+    module = ZpEnsureModule();
+    ASSERT_NE(ZpGetModuleResourceLibrary(module), nullptr);
+    EXPECT_EQ(ZpGetModuleResourceLibrary(module)->GetResourceCount(), 0);
+    ZpDestroyModuleInstance();
+}
 
 TEST(ZpLibrary, ResourcesFromEmbeddedPackElseFromTheFileBeside)
 {
@@ -549,24 +693,4 @@ TEST(ZpLibrary, ResourcePackEmbeddedOrBeside)
     EXPECT_EQ(ZpGetModuleResourceLibrary(module)->GetResourceCount(), 0);
     ZpDestroyModuleInstance();
     fs::remove(native(beside));
-}
-
-TEST(ZpLibrary, PointColorsAndBandPointImages)
-{
-    const ZpColor* colors = ZpGetPointColors();
-    for (int32_t i = 0; i < kZpPointColorCount; ++i)
-    {
-        EXPECT_EQ(colors[i].a, 255) << i;
-        int32_t hue = 0;
-        int32_t saturation = 0;
-        int32_t value = 0;
-        colors[i].GetHSV(hue, saturation, value);
-        // Value is the largest component: 120 for even entries, 60 for odd ones.
-        EXPECT_EQ(std::max({colors[i].r, colors[i].g, colors[i].b}), i % 2 == 0 ? 120 : 60) << i;
-    }
-    // Entries 8 and 9 repeat the hues of 0 and 1.
-    EXPECT_EQ(colors[8], colors[0]);
-    EXPECT_EQ(colors[9], colors[1]);
-    EXPECT_NE(colors[0], colors[2]);
-    EXPECT_NE(ZpGetBandPointImages(), nullptr);
 }

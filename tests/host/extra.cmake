@@ -14,12 +14,16 @@ if(ZP_WIN32)
 endif()
 target_compile_definitions(${ZP_TEST_EXE} PRIVATE "ZP_FIXTURE_VST2=\"${fixture}\"" "ZP_HOST_EXE=\"${hostexe}\"")
 
-# The framework's test product, driven end to end through both interfaces.
+# The framework's test product, driven end to end through both interfaces: the plain file for
+# VST 2, the bundle folder for VST 3.
 if(TARGET ZpTestProductPlugin OR EXISTS "${PROJECT_SOURCE_DIR}/tests/plugin/test_product/CMakeLists.txt")
     set(product "$<TARGET_FILE:ZpTestProductPlugin>")
+    set(bundle "$<TARGET_PROPERTY:ZpTestProductPlugin,ZP_VST3_BUNDLE>")
     if(ZP_WIN32)
         set(product "Z:${product}")
+        set(bundle "Z:${bundle}")
     endif()
-    target_compile_definitions(${ZP_TEST_EXE} PRIVATE "ZP_TEST_PRODUCT=\"${product}\"")
+    target_compile_definitions(${ZP_TEST_EXE} PRIVATE
+        "ZP_TEST_PRODUCT=\"${product}\"" "ZP_TEST_PRODUCT_VST3=\"${bundle}\"")
     add_dependencies(${ZP_TEST_EXE} ZpTestProductPlugin)
 endif()

@@ -19,10 +19,16 @@ using zphosttest::DataPath;
 using zphosttest::HostRun;
 using zphosttest::ReadBytes;
 
+// What a host of each interface loads: the plain file for VST 2, the bundle folder for VST 3.
+std::string pluginFor(const std::string& iface)
+{
+    return iface == "vst3" ? ZP_TEST_PRODUCT_VST3 : ZP_TEST_PRODUCT;
+}
+
 HostRun run(const std::string& iface, std::vector<std::string> args)
 {
     args.insert(args.begin(), "--" + iface);
-    return zphosttest::RunHostOn(ZP_TEST_PRODUCT, std::move(args));
+    return zphosttest::RunHostOn(pluginFor(iface), std::move(args));
 }
 
 int64_t reportedLatency(const std::string& out)
@@ -50,13 +56,13 @@ TEST(ZpHostProduct, StateRoundTripsIdenticallyThroughBothInterfaces)
             const std::string loaded = "zp_product_state_" + std::to_string(n++) + ".bin";
             std::ostringstream out, err;
             zphost::HostOptions o =
-                zphost::ParseHostOptions({ZP_TEST_PRODUCT, std::string("--") + load, "--load-state", first});
+                zphost::ParseHostOptions({pluginFor(load), std::string("--") + load, "--load-state", first});
             o.saveState = loaded;
             if (std::string(load) != save)
             {
                 // Two runs: load and save through `load`, then load that through `save`.
                 ASSERT_EQ(zphost::RunHost(o, out, err), 0) << err.str();
-                o = zphost::ParseHostOptions({ZP_TEST_PRODUCT, std::string("--") + save, "--load-state", loaded});
+                o = zphost::ParseHostOptions({pluginFor(save), std::string("--") + save, "--load-state", loaded});
                 o.saveState = loaded;
             }
             ASSERT_EQ(zphost::RunHost(o, out, err), 0) << load << " " << save << " " << err.str();

@@ -1,9 +1,12 @@
 // Test entry: GoogleTest's main, so that every test executable has one place to install
-// library-wide test hooks.
+// library-wide test hooks. Like a deliverable's start-up, it gives modules the io layer's resources.
+#include "io/zp_module_resources.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    ZpRegisterModuleResources();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

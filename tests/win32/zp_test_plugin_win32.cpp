@@ -3,6 +3,7 @@
 #include "core/zp_library.h"
 #include "core/zp_platform_win32.h"
 #include "core/zp_thread.h"
+#include "io/zp_module_resources.h"
 
 #include <atomic>
 
@@ -29,7 +30,11 @@ ZpModule* createPluginModule()
 // The deliverable's module class, chosen by the deliverable's static set-up.
 struct FactoryAtLoad
 {
-    FactoryAtLoad() { ZpSetModuleFactory(&createPluginModule); }
+    FactoryAtLoad()
+    {
+        ZpSetModuleFactory(&createPluginModule);
+        ZpRegisterModuleResources();
+    }
 } sFactoryAtLoad;
 
 class ForeverThread : public ZpThread
@@ -49,6 +54,25 @@ protected:
 // A static library thread: its destructor runs after the entry routine's detach, so it is killed.
 ForeverThread sForever;
 
+// A busy worker that keeps reading its state while a long job runs (the job does not end when
+// asked to stop): at unload it is killed wherever it is, possibly inside one of those reads.
+class PollingThread : public ZpThread
+{
+public:
+    std::atomic<bool> mRunning{false};
+    std::atomic<int32_t> mReads{0};
+
+protected:
+    int32_t Thread() override
+    {
+        mRunning = true;
+        for (;;)
+            mReads += IsStopRequested() ? 1 : 0;
+    }
+};
+
+PollingThread sPolling;
+
 } // namespace
 
 extern "C" __declspec(dllexport) void* ZpTestEnsureModule();
@@ -56,6 +80,7 @@ extern "C" __declspec(dllexport) int ZpTestModulesCreated();
 extern "C" __declspec(dllexport) int ZpTestCpuFeatures();
 extern "C" __declspec(dllexport) int ZpTestModulePath(wchar_t* buffer, int size);
 extern "C" __declspec(dllexport) DWORD ZpTestStartForeverThread();
+extern "C" __declspec(dllexport) int ZpTestStartPollingThread();
 
 void* ZpTestEnsureModule()
 {
@@ -92,4 +117,12 @@ DWORD ZpTestStartForeverThread()
     for (int i = 0; i < 500 && sForever.mThreadId == 0; ++i)
         Sleep(2);
     return sForever.mThreadId;
+}
+
+int ZpTestStartPollingThread()
+{
+    sPolling.Start();
+    for (int i = 0; i < 500 && !sPolling.mRunning; ++i)
+        Sleep(2);
+    return sPolling.mRunning ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 
 #include "core/zp_library.h"
 #include "core/zp_module.h"
+#include "io/zp_module_resources.h"
 #include "io/zp_resource_library.h"
 #include "io/zp_stream.h"
 #include "io/zp_xml_item.h"

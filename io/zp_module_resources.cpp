@@ -1,5 +1,6 @@
-#include "core/zp_module.h"
+#include "io/zp_module_resources.h"
 
+#include "core/zp_module.h"
 #include "io/zp_resource_library.h"
 #include "io/zp_stream.h"
 
@@ -51,4 +52,9 @@ ZpModuleResourceHooks ZpDefaultModuleResourceHooks()
 ZpResourceLibrary* ZpGetModuleResourceLibrary(const ZpModule* module)
 {
     return module != nullptr ? static_cast<ZpResourceLibrary*>(module->GetResources()) : nullptr;
+}
+
+void ZpRegisterModuleResources()
+{
+    ZpSetDefaultModuleResourceHooks(ZpDefaultModuleResourceHooks());
 }

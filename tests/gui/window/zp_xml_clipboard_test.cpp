@@ -1,4 +1,4 @@
-#include "io/zp_xml_clipboard.h"
+#include "gui/window/zp_xml_clipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,4 @@
-#include "core/zp_library.h"
-
-#include "graphics/zp_bitmap.h"
-#include "graphics/zp_color.h"
+#include "graphics/zp_graphics_globals.h"
 
 namespace {
 

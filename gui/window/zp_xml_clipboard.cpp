@@ -1,7 +1,7 @@
-#include "io/zp_xml_clipboard.h"
+#include "gui/window/zp_xml_clipboard.h"
 
+#include "core/zp_exception.h"
 #include "gui/window/zp_clipboard.h"
-#include "io/zp_io_internal.h"
 #include "io/zp_stream.h"
 #include "io/zp_xml_item.h"
 
@@ -20,6 +20,6 @@ void ZpLoadXmlFromClipboard(uint32_t format, ZpXmlItem& item)
     // must not leave the caller's item half loaded.
     ZpXmlItem loaded;
     if (!loaded.LoadFromStream(memory))
-        ZpLibraryInternals::ZpThrowIo(kZpErrorGeneral, "The XML does not contain any elements.");
+        ZpThrow("The XML does not contain any elements.", kZpErrorGeneral);
     item.CopyFrom(loaded);
 }

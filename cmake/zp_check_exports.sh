@@ -1,10 +1,12 @@
 #!/bin/bash
 # Checks that a plug-in file exports exactly-named entries: the export table of a Windows DLL
-# (objdump -p) or the dynamic symbols of a shared library (nm -D).
+# (objdump -p; a .dll, or the .vst3 binary of a bundle) or the dynamic symbols of a shared library
+# (nm -D).
 set -u
 file="$1"
 shift
-if [[ "$file" == *.dll ]]; then
+[ -f "$file" ] || { echo "no such file: $file"; exit 1; }
+if [[ "$file" == *.dll || "$file" == *.vst3 ]]; then
     names=$("${OBJDUMP:-i686-w64-mingw32-objdump}" -p "$file" | awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^[[:space:]]*\[/{print $NF} t&&/^$/{t=0}')
 else
     names=$(nm -D --defined-only "$file" | awk '{print $NF}')

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/zp_string.h"
+#include "graphics/zp_color.h"
+
+#include <cstdint>
+
+class ZpBitmap;
+class ZpXmlItem;
+class ZpContentData;
+
+// Supplies a content's text when it is shown (set instead of a fixed text).
+using ZpContentTextProvider = ZpString (*)(const ZpContentData& content);
+
+// What a control, list item, menu entry or caption shows: a text, an optional image beside, above
+// or below it, a font, colours, opacities, margins and an alignment.
+class ZpContentData
+{
+public:
+    static constexpr uint16_t kHasText = 1;
+    static constexpr uint16_t kHasImage = 2;
+    static constexpr uint16_t kCustom = 4;
+    static constexpr uint16_t kStyledText = 8;
+    static constexpr uint16_t kOwnsCustom = 16;
+    static constexpr uint16_t kExplicitMargins = 32;
+
+    // Image kinds.
+    static constexpr int32_t kImageIcon = 0;
+    static constexpr int32_t kImageMask = 1;
+    static constexpr int32_t kImageStdIcon = 2;
+    static constexpr int32_t kImageStdBitmap = 3;
+    static constexpr int32_t kImageFunction = 4;
+
+    ZpContentData();
+    // Shares the text; copies the bitmap reference together with its ownership mark (an owned
+    // bitmap is shared by the copies and deleted with the last of them).
+    ZpContentData(const ZpContentData& other);
+    ZpContentData& operator=(const ZpContentData& other);
+    virtual ~ZpContentData();
+
+    // Back to the defaults; the alignment, the margins and the own text colour stay.
+    void Clear();
+    void SetText(const ZpString& text);
+    // A standard icon (kind 2) or standard bitmap (kind 3) by index, or an icon bitmap (kind 0).
+    void SetStdIcon(int32_t index);
+    void SetStdBitmap(int32_t index);
+    void SetIcon(ZpBitmap* icon);
+    void SetMargins(int32_t x, int32_t y);
+
+    // "text", "icon" or "bitmap", "font", "alignment", "borderx", "bordery",
+    // "spacebetweentextandbitmap". Unknown icon, bitmap and font identifiers give member 0; an
+    // unknown alignment throws "Invalid ZpAlignment identifier to parse ({0})." and leaves the
+    // margins and spacing unread.
+    void LoadFromXml(ZpXmlItem& item);
+
+    uint16_t mFlags = 0;
+    ZpString mText;
+    uint8_t mTextFlags = 8;
+    uint8_t mTextOpacity = 255;
+    int32_t mTextColorIndex = 0; // style colour; -1: mTextColor
+    ZpColor mTextColor;
+    ZpContentTextProvider mTextProvider = nullptr;
+    int32_t mFont = -1; // standard font; -1: the control's font
+    uint8_t mImageFlags = 0;
+    uint8_t mImageOpacity = 255;
+    int32_t mImageColorIndex = 1;
+    int32_t mImageKind = kImageIcon;
+    intptr_t mImage = 0;         // standard index, or the icon bitmap / image function pointer
+    int32_t mImagePlacement = 1; // 0 right of the text, 1 left, 2 below, 3 above
+    int32_t mTextImageSpacing = 0;
+    int16_t mMarginX = 0;
+    int16_t mMarginY = 0;
+    uint8_t mAlignment = 5; // "left,top"
+
+    ZpBitmap* GetBitmap() const noexcept { return mBitmap; }
+    // owned: the bitmap is deleted with the last content sharing it.
+    void SetBitmap(ZpBitmap* bitmap, bool owned);
+
+private:
+    struct SharedBitmap; // reference count of an owned bitmap
+    void ReleaseBitmap() noexcept;
+
+    ZpBitmap* mBitmap = nullptr;
+    SharedBitmap* mBitmapOwner = nullptr; // null for a borrowed bitmap
+};
+
+// A shared, copy-on-write handle on a content record.
+class ZpContent
+{
+public:
+    ZpContent();
+    // A text content (flag "has text").
+    explicit ZpContent(const ZpString& text);
+    // An 8-bit literal text (null: empty) beside an icon bitmap placed by placement (0 to 3).
+    ZpContent(const char* text, ZpBitmap* icon, int32_t placement);
+    ZpContent(const ZpContent& other) noexcept;
+    ZpContent& operator=(const ZpContent& other) noexcept;
+    ~ZpContent();
+
+    const ZpContentData& Get() const noexcept;
+    const ZpContentData* operator->() const noexcept { return &Get(); }
+    // The record for writing, copied first when shared.
+    ZpContentData& Edit();
+
+private:
+    struct Block;
+    Block* mBlock; // owns one reference
+};

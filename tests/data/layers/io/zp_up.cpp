@@ -1,0 +1,3 @@
+// Fixture of the layer check: io reaching into graphics.
+#include "core/zp_string.h"
+#  include "graphics/zp_color.h"
