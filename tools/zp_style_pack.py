@@ -144,6 +144,193 @@ def rgba(hex_text):
     return (v >> 16 & 255, v >> 8 & 255, v & 255, 255)
 
 
+def coverage_image(width, height, shapes, samples=4):
+    """Anti-aliased image: shapes is a list of (inside(x, y) -> bool, (r, g, b, a)) painted in order,
+    each pixel sampled samples x samples times."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            r = g = b = a = 0.0
+            for colour_test, colour in shapes:
+                hits = sum(1 for sy in range(samples) for sx in range(samples)
+                           if colour_test(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples))
+                cover = hits / (samples * samples) * colour[3] / 255.0
+                # "over" compositing in straight alpha
+                out_a = cover + a * (1 - cover)
+                if out_a > 0:
+                    r = (colour[0] * cover + r * a * (1 - cover)) / out_a
+                    g = (colour[1] * cover + g * a * (1 - cover)) / out_a
+                    b = (colour[2] * cover + b * a * (1 - cover)) / out_a
+                a = out_a
+            row.append((int(r + 0.5), int(g + 0.5), int(b + 0.5), int(a * 255 + 0.5)))
+        rows.append(row)
+    return tga(width, height, rows)
+
+
+def disc(cx, cy, radius):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+
+
+def ring(cx, cy, outer, inner):
+    return lambda x, y: inner * inner <= (x - cx) ** 2 + (y - cy) ** 2 <= outer * outer
+
+
+def rounded(left, top, right, bottom, radius):
+    def test(x, y):
+        if not (left <= x <= right and top <= y <= bottom):
+            return False
+        dx = max(left + radius - x, 0, x - (right - radius))
+        dy = max(top + radius - y, 0, y - (bottom - radius))
+        return dx * dx + dy * dy <= radius * radius
+    return test
+
+
+def segment(x1, y1, x2, y2, half_width):
+    def test(x, y):
+        vx, vy = x2 - x1, y2 - y1
+        t = max(0.0, min(1.0, ((x - x1) * vx + (y - y1) * vy) / (vx * vx + vy * vy)))
+        px, py = x1 + t * vx - x, y1 + t * vy - y
+        return px * px + py * py <= half_width * half_width
+    return test
+
+
+def images(palette):
+    """The few images of the flat look: check marks, the knob body and its pointer dot."""
+    accent, raised, lines, text = (rgba(palette[k]) for k in ("accent", "raised", "lines", "text"))
+    dark = rgba(palette["background"])
+    box_outer = rounded(1, 1, 15, 15, 3)
+    box_inner = rounded(2, 2, 14, 14, 2)
+    tick = lambda x, y: segment(4.5, 8.5, 7, 11.5, 1.1)(x, y) or segment(7, 11.5, 12, 5, 1.1)(x, y)
+    hl, sunk = rgba(palette["raised_hl"]), rgba(palette["raised_pressed"])
+    accent_hl, accent_sunk = rgba(palette["accent_hl"]), rgba(palette["accent_pressed"])
+    out = {}
+    for suffix, box, mark in (("", raised, accent), ("hl", hl, accent_hl), ("pressed", sunk, accent_sunk)):
+        out["checkoff" + suffix] = coverage_image(16, 16, [(box_outer, lines), (box_inner, box)])
+        out["checkon" + suffix] = coverage_image(16, 16, [(box_outer, mark), (tick, dark)])
+        out["checkgrayed" + suffix] = coverage_image(16, 16, [(box_outer, lines), (box_inner, box),
+                                                              (rounded(5, 7, 11, 9, 1), text)])
+    for suffix, body, track in (("", raised, lines), ("hl", hl, lines), ("pressed", sunk, lines),
+                                ("focused", raised, (accent[0], accent[1], accent[2], 110))):
+        out["knob" + suffix] = coverage_image(40, 40, [(ring(20, 20, 19.5, 16), track), (disc(20, 20, 13), body),
+                                                       (ring(20, 20, 13, 12), (255, 255, 255, 40))])
+    out["knobpointer"] = coverage_image(6, 6, [(disc(3, 3, 2.5), text)])
+    return out
+
+
+def state(parent, name, **attrs):
+    return ET.SubElement(parent, name, {k: str(v) for k, v in sorted(attrs.items())})
+
+
+def flat_states(element, palette, base, radius, outline=None, inset=(0, 0)):
+    """The five states of a flat part: highlighted lifts the fill, pressed sinks it, focused adds the
+    accent outline, disabled dims it."""
+    c = lambda key: palette[key] + "FF" if len(palette[key]) == 6 else palette[key]
+    fill = c(base)
+    lifted, sunk = c(base + "_hl"), c(base + "_pressed")
+    edge = c(outline) if outline else "00000000"
+    common = {"cornersize": radius, "Gradient": 0, "rectangleborderx": inset[0], "rectanglebordery": inset[1]}
+    state(element, "normal", color=fill, rectanglecolor=edge, **common)
+    state(element, "hl", color=lifted, rectanglecolor=edge, **common)
+    state(element, "focused", color=fill, rectanglecolor=c("accent"), **common)
+    state(element, "focusedhl", color=lifted, rectanglecolor=c("accent"), **common)
+    state(element, "clicked", color=sunk, rectanglecolor=edge, **common)
+    state(element, "clickedhl", color=sunk, rectanglecolor=edge, **common)
+    state(element, "disabled", color=c(base + "_disabled"), rectanglecolor=edge, **common)
+
+
+def elements(root, palette, look):
+    captions = look["captions"]
+    c = lambda key: palette[key] + "FF"
+    for name, base in (("window", "background"), ("panel", "background"), ("control", "surface"),
+                       ("edit", "surface"), ("menu", "surface")):
+        element = ET.SubElement(root, name)
+        image = state(element, "image", borderx=1, bordery=1)
+        if name == "edit":
+            flat_states(image, palette, "surface", 3, outline="lines")
+        else:
+            state(image, "normal", color=c(base), rectanglecolor=c("lines") if name != "panel" else "00000000",
+                  Gradient=0)
+        for caption, (height, font) in captions.items():
+            band = state(element, caption, captionheight=height, captionimageheight=height, captionfont=font,
+                         captiontextcolor=c("text"), contentleftborder=8, contentrightborder=8,
+                         backgroundundercaption=1, centertext=0 if name != "window" else 1)
+            state(band, "normal", color=c("surface"), rectanglecolor=c("lines"), Gradient=0, height=height)
+            state(band, "disabled", color=c("surface"), rectanglecolor=c("lines"), Gradient=0, height=height)
+        if name == "menu":
+            sel = state(element, "selector")
+            state(sel, "normal", color="00000000", rectanglecolor=c("accent"), cornersize=2, Gradient=0)
+            item = state(element, "selecteditem")
+            state(item, "normal", color=palette["accent"] + "66", cornersize=2, Gradient=0)
+    for name in ("button", "captionbutton"):
+        element = ET.SubElement(root, name, {"contentmovex": "0", "contentmovey": "1"})
+        flat_states(state(element, "image", borderx=2, bordery=2), palette, "raised", 3)
+    check = ET.SubElement(root, "checkbox")
+    state(state(check, "image"), "normal", color="00000000")
+    check_image = check.find("image")
+    for st in ("focused", "focusedhl"):
+        state(check_image, st, color="00000000", rectanglecolor=c("accent"), cornersize=3, Gradient=0)
+    for part, image_id in (("on", "checkon"), ("off", "checkoff"), ("grayed", "checkgrayed")):
+        holder = state(check, part)
+        for st, suffix in (("normal", ""), ("focused", ""), ("hl", "hl"), ("focusedhl", "hl"),
+                           ("clicked", "pressed"), ("clickedhl", "pressed"), ("disabled", "")):
+            state(state(holder, st), "image", id=image_id + suffix)
+        holder.set("Disabledalpha", "128")
+    for name, height in (("tracker", 16), ("progressbar", 12)):
+        inset = (16 - 4) // 2 if name == "tracker" else 0
+        element = ET.SubElement(root, name, {"bordersize": "0", "selectoroverlay": "0"})
+        track = state(element, "image")
+        flat_states(track, palette, "raised", 2, inset=(0, inset))
+        selector = state(element, "selector")
+        flat_states(selector, palette, "accent", 2, inset=(0, inset))
+    rot = ET.SubElement(root, "rotator", {"baseangle": "0.785398163397", "selectorratio": "0.62",
+                                          "valuearcwidth": "3", "valuearcradius": "0.89",
+                                          "valuearccolor": c("accent")})
+    img = state(rot, "image")
+    for st, suffix in (("normal", ""), ("hl", "hl"), ("focused", "focused"), ("focusedhl", "focused"),
+                       ("clicked", "pressed"), ("clickedhl", "pressed"), ("disabled", "")):
+        state(state(img, st), "image", id="knob" + suffix)
+    img.set("Disabledalpha", "128")
+    img.set("HLalpha", "255")
+    sel = state(rot, "selector")
+    state(state(sel, "normal"), "image", id="knobpointer")
+    sel.set("Disabledalpha", "128")
+    for name in ("hscrollbar", "vscrollbar"):
+        element = ET.SubElement(root, name, {"arrowsize": "0"})
+        state(state(element, "image"), "normal", color=c("surface"), Gradient=0)
+        locator = state(element, "locator")
+        flat_states(locator, palette, "raised", 3, inset=(2, 2))
+        locator.find("normal").set("height", "12")
+    for name in ("tabset", "menubar"):
+        element = ET.SubElement(root, name)
+        state(state(element, "image"), "normal", color=c("surface"), Gradient=0, height=24)
+        item = state(element, "item")
+        for st, key in (("normal", "surface"), ("hl", "surface_hl"), ("clicked", "surface_pressed"),
+                        ("disabled", "surface_disabled")):
+            state(item, st, color=palette[key] + "FF", cornersize=3, Gradient=0)
+        selected = state(element, "selecteditem")
+        for st, key, edge in (("normal", "raised", "accent"), ("hl", "raised_hl", "accent"),
+                              ("focused", "raised", "accent_hl"), ("clicked", "raised_pressed", "accent"),
+                              ("disabled", "raised_disabled", "accent_disabled")):
+            state(selected, st, color=palette[key] + "FF", rectanglecolor=palette[edge] + "FF", cornersize=3,
+                  Gradient=0)
+    ET.SubElement(root, "controlcheckbox", {"iconon": "checkon", "iconoff": "checkoff", "icongrayed": "checkgrayed"})
+    lc = ET.SubElement(root, "listcontrol")
+    sel = state(lc, "selector")
+    state(sel, "normal", color="00000000", rectanglecolor=c("accent"), cornersize=2, Gradient=0)
+    item = state(lc, "selecteditem")
+    state(item, "normal", color=palette["accent"] + "66", cornersize=2, Gradient=0)
+    state(item, "disabled", color=palette["accent"] + "33", cornersize=2, Gradient=0)
+    ET.SubElement(root, "treecontrol", {"linecolor": c("secondary"), "fillcolor": c("surface"),
+                                        "parentcrossoffset": "3"})
+    split = ET.SubElement(root, "splitter")
+    for name in ("vimage", "himage"):
+        holder = state(split, name)
+        for st, key in (("normal", "lines"), ("hl", "secondary"), ("clicked", "accent"), ("clickedhl", "accent"),
+                        ("disabled", "raised_disabled")):
+            state(holder, st, color=palette[key] + "FF", Gradient=0)
+
+
 # ---------------------------------------------------------------- the default pack
 
 def build(description):
@@ -158,12 +345,15 @@ def build(description):
     ET.SubElement(root, "colors", dict(sorted(description["colors"].items())))
     ET.SubElement(root, "contentrendering")
     palette = description["palette"]
+    elements(root, palette, description["look"])
     resources = []
     with open(description["fontfile"], "rb") as f:
         resources.append((description["fontid"], f.read(), False, {}))
     for name, kind in description["cursors"].items():
         image, (hx, hy) = cursor_image(kind, rgba(palette["text"]), (0, 0, 0, 255))
         resources.append(("cursor" + name, image, True, {"hotx": str(hx), "hoty": str(hy), "minalpha": "50"}))
+    for name, data in images(palette).items():
+        resources.append((name, data, True, {}))
     return write_pack(root, resources)
 
 
