@@ -322,7 +322,7 @@ void ZpTexturedStyle::Initialize(ZpWindows* windows)
 
 // ---------------------------------------------------------------- reading
 
-void ZpTexturedStyle::Recolor(ZpColor& color, const SliceAttributes& slice) const
+void ZpTexturedStyle::RecolorToMain(ZpColor& color, const SliceAttributes& slice) const
 {
     for (int32_t i = 0; i < 4; ++i)
     {
@@ -341,7 +341,7 @@ void ZpTexturedStyle::Recolor(ZpColor& color, const SliceAttributes& slice) cons
     }
 }
 
-void ZpTexturedStyle::Recolor(ZpBitmap& image, const SliceAttributes& slice) const
+void ZpTexturedStyle::RecolorToMain(ZpBitmap& image, const SliceAttributes& slice) const
 {
     for (int32_t i = 0; i < 4; ++i)
     {
@@ -380,7 +380,7 @@ void ZpTexturedStyle::ReadState(StateImage& state, ZpXmlItem& element, const Sli
         const double mulSaturation = ReadReal(*item, "multiplysaturation", 1.0, 0.0, 16.0);
         if (std::fabs(float(addSaturation)) >= 1e-20f || std::fabs(float(mulSaturation) - 1.0f) >= 1e-20f)
             layer.image.AdjustSaturation(int32_t(addSaturation), float(mulSaturation));
-        Recolor(layer.image, layer.slice);
+        RecolorToMain(layer.image, layer.slice);
     }
     if (!state.layers.empty())
     {
@@ -388,8 +388,8 @@ void ZpTexturedStyle::ReadState(StateImage& state, ZpXmlItem& element, const Sli
         state.plate.height = state.layers.front().image.GetHeight();
     }
     state.present = true;
-    Recolor(state.plate.color, slice);
-    Recolor(state.plate.rectangleColor, slice);
+    RecolorToMain(state.plate.color, slice);
+    RecolorToMain(state.plate.rectangleColor, slice);
 }
 
 void ZpTexturedStyle::ReadElementImages(ElementImages& images, ZpXmlItem& element)

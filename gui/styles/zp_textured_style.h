@@ -216,6 +216,12 @@ public:
     void DrawSplitter(ZpDrawer& drawer, const ZpRect& rect, int32_t direction, bool pressed, int32_t visualState);
     void DrawTreeExpander(ZpDrawer& drawer, const ZpRect& rect, bool expanded, int32_t visualState);
 
+    // Recolouring toward the main colours by the slice's changecolortomain amounts: the main
+    // colour's hue, and its saturation with colorizewithsaturation, at the colour's own value,
+    // blended by the amount; alpha kept.
+    void RecolorToMain(ZpColor& color, const SliceAttributes& slice) const;
+    void RecolorToMain(ZpBitmap& image, const SliceAttributes& slice) const;
+
     // The elements, for controls and tests.
     FrameElement window, panel, control, menu, edit;
     ButtonElement button, captionButton;
@@ -234,8 +240,6 @@ private:
     void ReadState(StateImage& state, ZpXmlItem& element, const SliceAttributes& slice, const PlateAttributes& plate);
     void ReadFrame(FrameElement& frame, ZpXmlItem& element);
     void RaiseSizes(int32_t type, const ElementImages& images);
-    void Recolor(ZpColor& color, const SliceAttributes& slice) const;
-    void Recolor(ZpBitmap& image, const SliceAttributes& slice) const;
     const ElementImages* TypeImages(int32_t type) const;
 
     FrameSizes mFrameSizes[kControlTypeCount];

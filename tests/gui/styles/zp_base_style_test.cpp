@@ -1,10 +1,12 @@
 #include "core/zp_exception.h"
 #include "core/zp_file_system.h"
+#include "core/zp_library.h"
 #include "core/zp_module.h"
 #include "core/zp_path.h"
 #include "gui/styles/zp_base_style.h"
 #include "gui/styles/zp_style_packs.h"
 #include "gui/window/values/zp_value_enum.h"
+#include "io/zp_module_resources.h"
 #include "io/zp_resource_library.h"
 #include "io/zp_stream.h"
 
@@ -168,6 +170,25 @@ TEST(ZpBaseStyle, NoPackAndDamagedPacks)
     EXPECT_THROW(style.LoadResources(stream), ZpException);
     EXPECT_TRUE(style.HasResources());
     EXPECT_NO_THROW(style.ReadDefinition());
+}
+
+TEST_F(ZpStyleFolderTest, DefaultPackLoadsThroughTheModuleResources)
+{
+    // This program embeds the module resources of a deliverable.
+    ASSERT_NE(ZpEmbeddedResourcePack.data, nullptr);
+    ZpRegisterModuleResources();
+    ZpModule module;
+    module.SetPath(At("lib/Product.dll"));
+    ZpLoadGlobalResources(&module);
+    ZpResourceLibrary* resources = ZpGetModuleResourceLibrary(&module);
+    ASSERT_NE(resources, nullptr);
+    ASSERT_TRUE(resources->HasResource(zp(kZpModuleStyleResource)));
+    ZpBaseStyle style;
+    style.SetModule(&module);
+    style.SetStyleDirectoryOverride(At("nothing here"));
+    style.Initialize(nullptr);
+    EXPECT_EQ(style.GetMainColor(3), ZpColor::FromARGB(0xFF3FA9F5));
+    EXPECT_GT(style.GetStdFont(0).GetGlyph(u'A')->advanceX, 0);
 }
 
 TEST_F(ZpStyleFolderTest, NamedDefaultThenFirstPack)

@@ -258,3 +258,34 @@ TEST_F(ZpTexturedStyleTest, EveryPartInEveryStateAtScale150)
     ZpBitmap sheet = drawSheet(mStyle);
     ExpectGolden(sheet, "default_parts_150");
 }
+
+// Against tests/data/styles/recolor.txt, computed with Python's colorsys.
+TEST_F(ZpTexturedStyleTest, RecolouringFollowsAnIndependentHsvComputation)
+{
+    std::ifstream table(env("ZP_TEST_DATA", "tests/data") + "/styles/recolor.txt");
+    std::string colour, main, expected;
+    std::string current;
+    int amount = 0, saturation = 0, checked = 0;
+    while (table >> colour >> main >> amount >> saturation >> expected)
+    {
+        if (main != current)
+        {
+            current = main;
+            mStyle.GetResources().SetAttribute(ZpString("maincolor2"), ZpString::FromUTF8(main));
+            mStyle.ReadDefinition();
+        }
+        ZpTexturedStyle::SliceAttributes slice;
+        slice.changeColorToMain[2] = uint8_t(amount);
+        slice.colorizeWithSaturation = int8_t(saturation);
+        ZpColor c = ZpStyleValues::ParseColor(ZpString::FromUTF8(colour), ZpColor());
+        mStyle.RecolorToMain(c, slice);
+        const ZpColor e = ZpStyleValues::ParseColor(ZpString::FromUTF8(expected), ZpColor());
+        SCOPED_TRACE(colour + " " + main + " " + std::to_string(amount) + " " + std::to_string(saturation));
+        EXPECT_NEAR(c.r, e.r, 3);
+        EXPECT_NEAR(c.g, e.g, 3);
+        EXPECT_NEAR(c.b, e.b, 3);
+        EXPECT_EQ(c.a, e.a);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 400);
+}
