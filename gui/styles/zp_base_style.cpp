@@ -122,6 +122,21 @@ void ZpBaseStyle::SaveResources(ZpStream& stream)
     GetResources().SaveToStream(stream);
 }
 
+void ZpBaseStyle::SaveResourcesToFile(const ZpString& path)
+{
+    try
+    {
+        ZpResourceLibrary& pack = GetResources();
+        ZpSafeFileStream file(path);
+        pack.SaveToStream(file);
+        file.Commit();
+    }
+    catch (const ZpException&)
+    {
+        ZpThrow("Error saving specified style definition.");
+    }
+}
+
 ZpResourceLibrary& ZpBaseStyle::GetResources() const
 {
     if (mPack == nullptr)

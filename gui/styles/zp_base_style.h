@@ -57,6 +57,10 @@ public:
     virtual void LoadResources(ZpStream& stream);
     // Writes the loaded pack; throws "Style resources have not been loaded." without one.
     virtual void SaveResources(ZpStream& stream);
+    // Writes the loaded pack through a temporary file that replaces the target only when complete;
+    // any failure (no pack, an unwritable folder) throws "Error saving specified style
+    // definition." and leaves the previous file as it was.
+    void SaveResourcesToFile(const ZpString& path);
     ZpResourceLibrary& GetResources() const;
     bool HasResources() const { return mPack != nullptr; }
 

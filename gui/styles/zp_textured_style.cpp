@@ -4,6 +4,7 @@
 #include "core/zp_file_system.h"
 #include "core/zp_path.h"
 #include "graphics/zp_drawer.h"
+#include "graphics/zp_text_layout.h"
 #include "gui/styles/zp_style_packs.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_control.h"
@@ -761,7 +762,8 @@ void ZpTexturedStyle::DrawFrame(ZpControl& target, ZpDrawer& drawer)
         if ((s & (1 << bit)) != 0)
             factor *= GetStateFactor(bit);
     color.a = uint8_t(std::clamp(float(color.a) * factor, 0.0f, 255.0f));
-    const int32_t alignment = caption->centerText ? 0 : 1;
+    // Styled captions will draw here through the styled-text layout; plain text meanwhile.
+    const int32_t alignment = kZpTextVCentre | kZpTextSingleLine | (caption->centerText ? kZpTextCentre : 0);
     drawer.AlignedTextOut(&GetStdFont(caption->font), band, target.GetCaption(), alignment, color, caption->textOp);
 }
 

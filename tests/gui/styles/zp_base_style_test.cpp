@@ -191,6 +191,31 @@ TEST_F(ZpStyleFolderTest, DefaultPackLoadsThroughTheModuleResources)
     EXPECT_GT(style.GetStdFont(0).GetGlyph(u'A')->advanceX, 0);
 }
 
+TEST_F(ZpStyleFolderTest, SaveErrorsAreSaveErrorsAndKeepThePreviousFile)
+{
+    const std::vector<uint8_t> pack = defaultPackBytes();
+    Write("saved.zprf", pack);
+    ZpBaseStyle empty;
+    EXPECT_EQ(messageOf([&] { empty.SaveResourcesToFile(At("saved.zprf")); }),
+              "Error saving specified style definition.");
+    ZpBaseStyle style;
+    loadDefault(style);
+    EXPECT_EQ(messageOf([&] { style.SaveResourcesToFile(At("no folder/saved.zprf")); }),
+              "Error saving specified style definition.");
+    // The earlier file is intact, and a good save reads back.
+    ZpBaseStyle reader;
+    {
+        ZpStdFileStream file(At("saved.zprf"), ZpStdFileStream::kRead);
+        reader.LoadResources(file);
+    }
+    style.GetResources().SetAttribute(zp("maincolor1"), zp("102030FF"));
+    style.SaveResourcesToFile(At("saved.zprf"));
+    ZpStdFileStream file(At("saved.zprf"), ZpStdFileStream::kRead);
+    reader.LoadResources(file);
+    reader.ReadDefinition();
+    EXPECT_EQ(reader.GetMainColor(1), ZpColor::FromARGB(0xFF102030));
+}
+
 TEST_F(ZpStyleFolderTest, NamedDefaultThenFirstPack)
 {
     const std::vector<uint8_t> pack = defaultPackBytes();
