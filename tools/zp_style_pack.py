@@ -343,15 +343,22 @@ def build(description):
     fonts = ET.SubElement(root, "fonts")
     for name, attrs in description["fonts"].items():
         attrs = dict(attrs)
-        attrs["id"] = description["fontid"]
-        ET.SubElement(fonts, name, dict(sorted(attrs.items())))
+        face = None
+        if description.get("fontfile"):
+            attrs["id"] = description["fontid"]
+        else:
+            face = {"name": description["fontface"]}
+        element = ET.SubElement(fonts, name, dict(sorted(attrs.items())))
+        if face:
+            ET.SubElement(element, "face", face)
     ET.SubElement(root, "colors", dict(sorted(description["colors"].items())))
     ET.SubElement(root, "contentrendering")
     palette = description["palette"]
     elements(root, palette, description["look"])
     resources = []
-    with open(description["fontfile"], "rb") as f:
-        resources.append((description["fontid"], f.read(), True, {}))
+    if description.get("fontfile"):
+        with open(description["fontfile"], "rb") as f:
+            resources.append((description["fontid"], f.read(), True, {}))
     for name, kind in description["cursors"].items():
         image, (hx, hy) = cursor_image(kind, rgba(palette["text"]), (0, 0, 0, 255))
         resources.append(("cursor" + name, image, True, {"hotx": str(hx), "hoty": str(hy), "minalpha": "50"}))
