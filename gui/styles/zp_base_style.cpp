@@ -335,6 +335,13 @@ void ZpBaseStyle::ReadControlSizes(ZpXmlItem& root)
 void ZpBaseStyle::ReadFonts(ZpXmlItem& root)
 {
     ZpXmlItem* fonts = root.GetRequiredSubItem(ZpString("fonts"));
+    // Every face goes before the inflated files it reads; fonts of one file share one copy.
+    for (int32_t f = 0; f < kFontCount; ++f)
+    {
+        mFonts[f].Unload();
+        mFontData[f].Clear();
+        mFontResources[f] = nullptr;
+    }
     for (int32_t f = 0; f < kFontCount; ++f)
     {
         double factor = 1.0;
@@ -387,10 +394,15 @@ void ZpBaseStyle::ReadFont(ZpFont& font, ZpXmlItem& element, double factor)
         ZpResourceLibrary::Resource* resource = GetResources().GetResource(element.GetRequiredAttribute(ZpString("id")));
         // The face reads its bytes while it lives: a compressed font file is inflated into memory
         // of the style's own.
-        ZpMemoryStream& bytes = mFontData[&font - mFonts];
-        font.Unload();
-        bytes.Clear();
-        if (resource->IsCompressed())
+        const int32_t index = int32_t(&font - mFonts);
+        ZpMemoryStream& bytes = mFontData[index];
+        mFontResources[index] = resource;
+        int32_t shared = 0;
+        while (shared < index && mFontResources[shared] != resource)
+            ++shared;
+        if (resource->IsCompressed() && shared < index && mFontData[shared].GetSize() > 0)
+            font.LoadMemory(mFontData[shared].GetData(), int32_t(mFontData[shared].GetSize()));
+        else if (resource->IsCompressed())
         {
             ZpStream* inflated = resource->OpenReadStream();
             uint8_t chunk[16384];

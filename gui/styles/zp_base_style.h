@@ -145,6 +145,7 @@ private:
     ZpString mDirectoryOverride;
     Cursor mCursors[kCursorCount];
     ZpMemoryStream mFontData[kFontCount]; // inflated font files the faces read; outlive the faces
+    const void* mFontResources[kFontCount] = {}; // the pack resource of each font file
     ZpFont mFonts[kFontCount];
     ZpBitmap mIcons[kIconCount];
     ZpBitmap mBitmaps[kBitmapCount];
