@@ -5,6 +5,7 @@
 #include "core/zp_path.h"
 #include "gui/styles/zp_base_style.h"
 #include "gui/styles/zp_style_packs.h"
+#include "gui/styles/zp_textured_style.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "io/zp_module_resources.h"
 #include "io/zp_resource_library.h"
@@ -214,6 +215,34 @@ TEST_F(ZpStyleFolderTest, SaveErrorsAreSaveErrorsAndKeepThePreviousFile)
     reader.LoadResources(file);
     reader.ReadDefinition();
     EXPECT_EQ(reader.GetMainColor(1), ZpColor::FromARGB(0xFF102030));
+}
+
+TEST_F(ZpStyleFolderTest, TexturedStyleSelectsFromItsFolderAndSavesTheFallbackName)
+{
+    std::vector<uint8_t> pack = defaultPackBytes();
+    Write("styles/Default.zprf", pack);
+    Write("styles/Night.zprf", pack);
+    ZpTexturedStyle style;
+    style.SetStyleDirectoryOverride(At("styles"));
+    ZpXmlItem configuration(zp("StyleConfiguration"));
+    configuration.SetAttribute(zp("Style"), zp("Night"));
+    configuration.SetAttribute(zp("maincolor3"), zp("00FF00FF"));
+    style.ApplyConfiguration(configuration);
+    EXPECT_EQ(u8(style.GetSelectedStyleName()), "Night");
+    style.Initialize(nullptr);
+    EXPECT_EQ(style.GetMainColor(3), ZpColor::FromARGB(0xFF00FF00));
+    configuration.SetAttribute(zp("Style"), zp("../../Night"));
+    style.ApplyConfiguration(configuration);
+    ZpXmlItem saved(zp("StyleConfiguration"));
+    style.Initialize(nullptr);
+    style.SaveConfiguration(saved);
+    EXPECT_EQ(u8(saved.GetAttribute(zp("Style"), ZpString())), "Default");
+    // A damaged named pack leaves the loaded one in place.
+    Write("styles/Night.zprf", std::vector<uint8_t>(pack.begin(), pack.begin() + 40));
+    configuration.SetAttribute(zp("Style"), zp("Night"));
+    EXPECT_THROW(style.ApplyConfiguration(configuration), ZpException);
+    EXPECT_TRUE(style.HasResources());
+    EXPECT_NO_THROW(style.Initialize(nullptr));
 }
 
 TEST_F(ZpStyleFolderTest, NamedDefaultThenFirstPack)
