@@ -690,6 +690,36 @@ double ZpTexturedStyle::GetTrackerValue(int32_t width, int32_t x, bool valueButt
     return double(x - c) / double(length);
 }
 
+int32_t ZpTexturedStyle::GetStandardCaptionButtons(ZpControl& target, CaptionButton buttons[5]) const
+{
+    int32_t count = 0;
+    const uint8_t bits = target.GetCaptionButtons();
+    const bool root = target.IsRoot();
+    if ((bits & ZpControl::kCaptionClose) != 0 && root)
+        buttons[count++] = CaptionButton::kClose;
+    if ((bits & ZpControl::kCaptionMaximize) != 0 && root && !target.IsCollapsed() &&
+        target.HasFlag(ZpControl::kStretchX) && target.HasFlag(ZpControl::kStretchY))
+        buttons[count++] = CaptionButton::kMaximize;
+    if ((bits & ZpControl::kCaptionMinimize) != 0 && root && target.CanMinimize())
+        buttons[count++] = CaptionButton::kMinimize;
+    if (target.HasFlag(ZpControl::kCollapsable))
+        buttons[count++] = CaptionButton::kCollapse;
+    if ((bits & ZpControl::kCaptionHelp) != 0 && !target.HasFlag(ZpControl::kUseParentHelp))
+        buttons[count++] = CaptionButton::kHelp;
+    return count;
+}
+
+ZpRect ZpTexturedStyle::GetCaptionPanelRect(ZpControl& target) const
+{
+    const CaptionImages* c = GetCaptionImages(target.GetControlType(), target.GetCaptionType());
+    if (c == nullptr)
+        return ZpRect(0, 0, -1, -1);
+    const int32_t width = target.GetShownSize().width - c->contentRightBorder - c->contentLeftBorder;
+    const int32_t height = c->imageHeight - c->contentBottomBorder - c->contentTopBorder;
+    return ZpRect(c->contentLeftBorder, c->contentTopBorder, c->contentLeftBorder + width - 1,
+                  c->contentTopBorder + height - 1);
+}
+
 // ---------------------------------------------------------------- drawing
 
 void ZpTexturedStyle::DrawTypeFrame(ZpDrawer& drawer, int32_t type, int32_t captionType, int32_t width,

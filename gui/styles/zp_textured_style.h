@@ -200,6 +200,23 @@ public:
     double GetTrackerValue(int32_t width, int32_t x, bool valueButton) const;
     ZpRect GetValueButtonRect(int32_t width, int32_t height, bool valueButton) const;
 
+    // The standard caption buttons a control shows, in the order they are placed from the right
+    // edge of its caption panel: Close, Maximize and Minimize only on a root (Maximize only when
+    // it may stretch both ways and is not collapsed; Minimize only when CanMinimize), Collapse
+    // when collapsable, Help unless the control uses its parent's help. Answers the count.
+    enum class CaptionButton : int32_t
+    {
+        kClose,
+        kMaximize,
+        kMinimize,
+        kCollapse,
+        kHelp
+    };
+    int32_t GetStandardCaptionButtons(ZpControl& control, CaptionButton buttons[5]) const;
+    // The caption panel of the control (control coordinates): the caption band inside its content
+    // borders; empty without caption images.
+    ZpRect GetCaptionPanelRect(ZpControl& control) const;
+
     // The background and frame of a control of that type, size and visual state.
     void DrawTypeFrame(ZpDrawer& drawer, int32_t type, int32_t captionType, int32_t width, int32_t height,
                        int32_t visualState);

@@ -5,6 +5,7 @@
 #include "graphics/zp_drawer_to_bitmap.h"
 #include "gui/styles/zp_textured_style.h"
 #include "gui/window/values/zp_value_enum.h"
+#include "gui/window/zp_control.h"
 #include "io/zp_resource_library.h"
 #include "io/zp_stream.h"
 #include "io/zp_xml_item.h"
@@ -288,4 +289,43 @@ TEST_F(ZpTexturedStyleTest, RecolouringFollowsAnIndependentHsvComputation)
         ++checked;
     }
     EXPECT_EQ(checked, 400);
+}
+
+TEST_F(ZpTexturedStyleTest, StandardCaptionButtonsAndTheirPanel)
+{
+    using B = ZpTexturedStyle::CaptionButton;
+    ZpControl window(nullptr, ZpString("window"));
+    window.SetControlType(int32_t(ZpControlType::kWindow));
+    window.SetCaption(ZpString("Title"), 2);
+    window.SetCaptionButtons(15);
+    window.SetSize(200, 120);
+    window.SetFlag(ZpControl::kStretchX, true);
+    window.SetFlag(ZpControl::kStretchY, true);
+    B buttons[5];
+    ASSERT_EQ(mStyle.GetStandardCaptionButtons(window, buttons), 4);
+    EXPECT_EQ(buttons[0], B::kClose);
+    EXPECT_EQ(buttons[1], B::kMaximize);
+    EXPECT_EQ(buttons[2], B::kMinimize);
+    EXPECT_EQ(buttons[3], B::kHelp);
+    window.SetFlag(ZpControl::kCollapsable, true);
+    window.SetFlag(ZpControl::kStretchY, false);
+    ASSERT_EQ(mStyle.GetStandardCaptionButtons(window, buttons), 4);
+    EXPECT_EQ(buttons[1], B::kMinimize); // no Maximize without stretching both ways
+    EXPECT_EQ(buttons[2], B::kCollapse);
+    EXPECT_EQ(buttons[3], B::kHelp);
+    auto* panel = new ZpControl(&window, ZpString("panel"));
+    panel->SetControlType(int32_t(ZpControlType::kPanel));
+    panel->SetCaptionButtons(15);
+    ASSERT_EQ(mStyle.GetStandardCaptionButtons(*panel, buttons), 1);
+    EXPECT_EQ(buttons[0], B::kHelp);
+    panel->SetFlag(ZpControl::kUseParentHelp, true);
+    EXPECT_EQ(mStyle.GetStandardCaptionButtons(*panel, buttons), 0);
+    // The default pack's normal caption: 24 high, content borders 8 at the sides.
+    const ZpRect r = mStyle.GetCaptionPanelRect(window);
+    EXPECT_EQ(r.left, 8);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 191);
+    EXPECT_EQ(r.bottom, 23);
+    window.SetCaptionType(0);
+    EXPECT_LT(mStyle.GetCaptionPanelRect(window).right, 0);
 }
