@@ -3,6 +3,7 @@
 // them).
 #include "core/zp_exception.h"
 #include "graphics/zp_drawer_to_bitmap.h"
+#include "gui/styles/zp_drawer_using_style.h"
 #include "gui/styles/zp_textured_style.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_control.h"
@@ -328,4 +329,27 @@ TEST_F(ZpTexturedStyleTest, StandardCaptionButtonsAndTheirPanel)
     EXPECT_EQ(r.bottom, 23);
     window.SetCaptionType(0);
     EXPECT_LT(mStyle.GetCaptionPanelRect(window).right, 0);
+}
+
+TEST_F(ZpTexturedStyleTest, DrawerAnswersFromTheStyleForTheControlState)
+{
+    ZpControl button(nullptr, ZpString("button"));
+    button.SetControlType(int32_t(ZpControlType::kButton));
+    ZpBitmap target(ZpSize{8, 8}, false);
+    ZpDrawerUsingStyle drawer(&target, &button, mStyle);
+    drawer.SetVisualState(1);
+    ZpColor text;
+    drawer.GetStdColor(text, int32_t(ZpStdColor::kText));
+    EXPECT_EQ(text, ZpColor::FromARGB(0xFFE6E8EB));
+    EXPECT_EQ(drawer.GetContentAlpha(), 255);
+    drawer.SetVisualState(0);
+    drawer.GetStdColor(text, int32_t(ZpStdColor::kText));
+    EXPECT_EQ(text.a, 127); // disabled: half the alpha
+    EXPECT_EQ(drawer.GetContentAlpha(), 128);
+    EXPECT_EQ(drawer.GetStdFont(-1), &mStyle.GetStdFont(0));
+    EXPECT_EQ(drawer.GetTextShadowAlpha(), 100);
+    // An offset view over it forwards the queries.
+    ZpDrawer view(&drawer, 2, 2, 4, 4);
+    EXPECT_EQ(view.GetContentAlpha(), 128);
+    EXPECT_EQ(view.ScaleX(10), 10);
 }
