@@ -218,7 +218,70 @@ def images(palette):
         out["knob" + suffix] = coverage_image(40, 40, [(ring(20, 20, 19.5, 16), track), (disc(20, 20, 13), body),
                                                        (ring(20, 20, 13, 12), (255, 255, 255, 40))])
     out["knobpointer"] = coverage_image(6, 6, [(disc(3, 3, 2.5), text)])
+    for name, test in icon_shapes().items():
+        out["icon" + name] = coverage_image(16, 16, [(test, text)])
+    for name in ("checkboxoff", "checkboxon", "checkboxgrayed"):
+        out["icon" + name] = out[name.replace("checkbox", "check")]
+    warning, error, good = rgba(palette["warning"]), rgba(palette["error"]), rgba(palette["good"])
+    big = lambda colour, mark: coverage_image(32, 32, [(disc(16, 16, 14.5), colour), (mark, dark)])
+    out["bitmapyes"] = big(good, union(segment(9, 17, 14, 22, 2.2), segment(14, 22, 23, 11, 2.2)))
+    out["bitmapno"] = big(error, union(segment(10, 10, 22, 22, 2.2), segment(22, 10, 10, 22, 2.2)))
+    out["bitmapnotice"] = big(accent, union(disc(16, 9.5, 2.2), rounded(14, 13.5, 18, 24, 1)))
+    out["bitmapquestion"] = big(accent, union(disc(16, 23, 2.2), segment(11.5, 11, 16, 7.5, 2),
+                                              segment(16, 7.5, 20.5, 11, 2), segment(20.5, 11, 16, 16, 2),
+                                              segment(16, 16, 16, 18, 2)))
+    out["bitmapexclamation"] = big(warning, union(disc(16, 23, 2.2), rounded(14, 7, 18, 18.5, 1.5)))
     return out
+
+
+def polygon(points):
+    return lambda x, y: inside(points, x, y)
+
+
+def union(*tests):
+    return lambda x, y: any(t(x, y) for t in tests)
+
+
+def icon_shapes():
+    """Single-colour 16 x 16 icons: name -> coverage test."""
+    cross = union(segment(4, 4, 12, 12, 1.1), segment(12, 4, 4, 12, 1.1))
+    plus = union(rounded(3, 7, 13, 9, 0.5), rounded(7, 3, 9, 13, 0.5))
+    minus = rounded(3, 7, 13, 9, 0.5)
+    tick = union(segment(3.5, 8.5, 6.5, 11.5, 1.2), segment(6.5, 11.5, 12.5, 4.5, 1.2))
+    frame = lambda l, t, r, b: union(rounded(l, t, r, t + 2, 0), rounded(l, b - 1, r, b, 0),
+                                     rounded(l, t, l + 1, b, 0), rounded(r - 1, t, r, b, 0))
+    ring16 = ring(8, 8, 6.5, 5)
+    return {
+        "left": polygon([(10, 3), (10, 13), (4, 8)]),
+        "right": polygon([(6, 3), (6, 13), (12, 8)]),
+        "up": polygon([(3, 10), (13, 10), (8, 4)]),
+        "down": polygon([(3, 6), (13, 6), (8, 12)]),
+        "add": plus, "plus": plus, "minus": minus, "delete": cross, "close": cross, "cancel": cross,
+        "mul": union(segment(5, 5, 11, 11, 1), segment(11, 5, 5, 11, 1)),
+        "div": union(minus, disc(8, 4.5, 1.3), disc(8, 11.5, 1.3)),
+        "moveup": union(polygon([(3, 9), (13, 9), (8, 3)]), rounded(3, 11, 13, 13, 0)),
+        "movedown": union(polygon([(3, 7), (13, 7), (8, 13)]), rounded(3, 3, 13, 5, 0)),
+        "maximize": frame(3, 3, 13, 13),
+        "unmaximize": union(frame(3, 6, 10, 13), rounded(6, 3, 13, 4, 0), rounded(12, 3, 13, 10, 0)),
+        "minimize": rounded(3, 11, 13, 13, 0),
+        "collapse": union(segment(4, 10, 8, 6, 1.1), segment(8, 6, 12, 10, 1.1)),
+        "ok": tick, "enable": tick, "default": union(ring16, disc(8, 8, 2.5)),
+        "help": union(ring16, disc(8, 11, 1.2), segment(6.3, 6.3, 8, 5, 1), segment(8, 5, 9.6, 6.3, 1),
+                      segment(9.6, 6.3, 8, 8.3, 1)),
+        "play": polygon([(5, 3), (5, 13), (13, 8)]),
+        "pause": union(rounded(4, 3, 6.5, 13, 0), rounded(9.5, 3, 12, 13, 0)),
+        "zoomin": union(ring(7, 7, 5.5, 4), segment(10.5, 10.5, 14, 14, 1.2), rounded(5, 6.3, 9, 7.7, 0),
+                        rounded(6.3, 5, 7.7, 9, 0)),
+        "zoomout": union(ring(7, 7, 5.5, 4), segment(10.5, 10.5, 14, 14, 1.2), rounded(5, 6.3, 9, 7.7, 0)),
+        "zoomdefault": union(ring(7, 7, 5.5, 4), segment(10.5, 10.5, 14, 14, 1.2)),
+        "bullet1": disc(8, 8, 2), "bullet2": disc(8, 8, 3), "bullet3": ring(8, 8, 3, 1.8),
+        "eye": union(ring(8, 8, 3, 1.8), segment(2, 8, 8, 4, 0.8), segment(8, 4, 14, 8, 0.8),
+                     segment(2, 8, 8, 12, 0.8), segment(8, 12, 14, 8, 0.8)),
+        "list": union(rounded(3, 3, 13, 4.5, 0), rounded(3, 7, 13, 8.5, 0), rounded(3, 11, 13, 12.5, 0)),
+        "pencil": union(segment(4, 12, 12, 4, 1.5), polygon([(2.5, 13.5), (3, 11), (5, 13)])),
+        "arrow": polygon([(4, 2), (4, 13), (7, 10), (9, 14), (11, 13), (9, 9), (13, 9)]),
+        "directory": union(polygon([(2, 4), (7, 4), (8, 6), (14, 6), (14, 13), (2, 13)])),
+    }
 
 
 def state(parent, name, **attrs):

@@ -353,3 +353,37 @@ TEST_F(ZpTexturedStyleTest, DrawerAnswersFromTheStyleForTheControlState)
     EXPECT_EQ(view.GetContentAlpha(), 128);
     EXPECT_EQ(view.ScaleX(10), 10);
 }
+
+// The standard icons (rows of 12) and the message-box bitmaps of the default pack.
+static ZpBitmap drawIcons(ZpTexturedStyle& style)
+{
+    const int32_t step = style.ScaleX(24), big = style.ScaleX(40);
+    ZpBitmap sheet(ZpSize{12 * step + 8, 5 * step + big + 8}, false);
+    sheet.Fill(style.GetMainColor(1));
+    ZpDrawerToZpBitmap drawer(&sheet);
+    for (int32_t i = 0; i < ZpBaseStyle::kIconCount; ++i)
+    {
+        ZpBitmap& icon = style.GetStdIcon(i);
+        const int32_t x = 4 + (i % 12) * step, y = 4 + (i / 12) * step;
+        drawer.BitBlt(ZpRect(x, y, x + icon.GetWidth() - 1, y + icon.GetHeight() - 1), icon, 0, 0, 255, ZpColorOp(1));
+    }
+    for (int32_t i = 0; i < ZpBaseStyle::kBitmapCount; ++i)
+    {
+        ZpBitmap& bitmap = style.GetStdBitmap(i);
+        const int32_t x = 4 + i * big, y = 4 + 5 * step;
+        drawer.BitBlt(ZpRect(x, y, x + bitmap.GetWidth() - 1, y + bitmap.GetHeight() - 1), bitmap, 0, 0, 255,
+                      ZpColorOp(1));
+    }
+    return sheet;
+}
+
+TEST_F(ZpTexturedStyleTest, IconsAndBitmapsAtScale100And150)
+{
+    EXPECT_EQ(mStyle.GetStdIcon(int32_t(ZpStdIcon::kClose)).GetWidth(), 16);
+    ZpBitmap normal = drawIcons(mStyle);
+    ExpectGolden(normal, "default_icons_100");
+    Load(1.5);
+    EXPECT_EQ(mStyle.GetStdIcon(int32_t(ZpStdIcon::kClose)).GetWidth(), 24);
+    ZpBitmap large = drawIcons(mStyle);
+    ExpectGolden(large, "default_icons_150");
+}
