@@ -79,6 +79,27 @@ ZpColor ReadRequiredColor(const ZpXmlItem& item, const char* name)
     return ParseColor(item.GetRequiredAttribute(ZpString(name)), ZpColor());
 }
 
+int32_t SetFontSize(ZpFont& font, double height, double width)
+{
+    // A size the face refuses is tried smaller, both ways, until the height is below one pixel.
+    int32_t tries = 0;
+    while (height >= 1.0 && std::isfinite(height) && std::isfinite(width))
+    {
+        ++tries;
+        try
+        {
+            font.SetPixelSize(height, width);
+            break;
+        }
+        catch (const ZpException&)
+        {
+            height *= 0.9;
+            width *= 0.9;
+        }
+    }
+    return tries;
+}
+
 } // namespace ZpStyleValues
 
 using namespace ZpStyleValues;
@@ -422,20 +443,7 @@ void ZpBaseStyle::ReadFont(ZpFont& font, ZpXmlItem& element, double factor)
         }
         font.SetStyleTransform(ReadInt(element, "bold", 0, 0, 1) != 0, ReadInt(element, "italic", 0, 0, 1) != 0);
     }
-    // A size the face refuses is tried smaller, both ways, until the height is below one pixel.
-    while (height >= 1.0)
-    {
-        try
-        {
-            font.SetPixelSize(height, width);
-            break;
-        }
-        catch (const ZpException&)
-        {
-            height *= 0.9;
-            width *= 0.9;
-        }
-    }
+    SetFontSize(font, height, width);
     font.SetSpaceBetweenChars(ReadInt(element, "spacebetweenchars", 0, -64, 256));
 }
 

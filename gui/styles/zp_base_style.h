@@ -172,4 +172,7 @@ double ReadReal(const ZpXmlItem& item, const char* name, double fallback, double
 ZpColor ParseColor(const ZpString& text, ZpColor fallback);
 ZpColor ReadColor(const ZpXmlItem& item, const char* name, ZpColor fallback);
 ZpColor ReadRequiredColor(const ZpXmlItem& item, const char* name);
+// Sets the font's size, trying smaller sizes (height and width times 0.9) while the face refuses
+// one, until the height is below one pixel; answers the number of sizes tried.
+int32_t SetFontSize(ZpFont& font, double height, double width);
 } // namespace ZpStyleValues

@@ -158,6 +158,58 @@ TEST(ZpBaseStyle, HostileNumbersAreClamped)
     EXPECT_GT(style.GetStdFont(0).GetGlyph(u'A')->advanceX, 0);
 }
 
+namespace {
+
+// A face that refuses every size.
+class ZpRefusingFont : public ZpFont
+{
+public:
+    void SetPixelSize(double, double) override
+    {
+        ++calls;
+        ZpThrow("Unable to accept required font size.");
+    }
+    int32_t calls = 0;
+};
+
+} // namespace
+
+TEST(ZpBaseStyle, RefusedFontSizesEndOnceTheHeightIsBelowOnePixel)
+{
+    const struct
+    {
+        double height, width;
+        int32_t tries;
+    } cases[] = {{12.0, 0.0, 24}, {12.0, 500.0, 24}, {0.5, 40.0, 0}, {1e300 * 1e300, 0.0, 0}, {1.0, 1.0, 1}};
+    for (const auto& c : cases)
+    {
+        ZpRefusingFont font;
+        EXPECT_EQ(ZpStyleValues::SetFontSize(font, c.height, c.width), c.tries) << c.height << " " << c.width;
+        EXPECT_EQ(font.calls, c.tries);
+    }
+}
+
+TEST(ZpBaseStyle, AFaceWithoutItsOwnHeightIsScaledOnce)
+{
+    ZpFont::SetSystemFontFolder(zp("/usr/share/fonts/truetype/dejavu"));
+    ZpFont::ReScanSystemFonts();
+    ZpBaseStyle style;
+    loadDefault(style);
+    ZpXmlItem& root = style.GetResources();
+    root.SetAttribute(zp("ResizeY"), zp("1.5"));
+    ZpXmlItem* fonts = root.FindSubItem(zp("fonts"));
+    fonts->FindSubItem(zp("large4"))->Remove();
+    ZpXmlItem* large3 = fonts->FindSubItem(zp("large3"));
+    large3->SetAttribute(zp("height"), zp("20"));
+    large3->AddSubItem(zp("face"))->SetAttribute(zp("name"), zp("DejaVu Sans"));
+    style.ReadDefinition();
+    ZpFont::SetSystemFontFolder(ZpString());
+    EXPECT_TRUE(style.GetStdFont(int32_t(ZpStdFont::kLarge3)).IsLoaded());
+    EXPECT_DOUBLE_EQ(style.GetStdFont(int32_t(ZpStdFont::kLarge3)).GetHeight(), 30.0);
+    // "large4" falls back to "large3" three times as high.
+    EXPECT_DOUBLE_EQ(style.GetStdFont(int32_t(ZpStdFont::kLarge4)).GetHeight(), 90.0);
+}
+
 TEST(ZpBaseStyle, NoPackAndDamagedPacks)
 {
     ZpBaseStyle style;
