@@ -65,6 +65,11 @@ function(zp_add_plugin target)
     endif()
 
     add_library(${target} SHARED ${arg_SOURCES})
+    # Every plug-in carries the module resources with the default style pack.
+    if(ZP_MODULE_PACK_SOURCE)
+        target_sources(${target} PRIVATE "${ZP_MODULE_PACK_SOURCE}")
+        add_dependencies(${target} ZpModulePackSource)
+    endif()
     target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} ZpLibrary)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME "${arg_NAME}" PREFIX "")
     target_compile_options(${target} PRIVATE ${ZP_NO_VPTR_SANITIZE})

@@ -1,0 +1,117 @@
+// A window of controls drawn by the textured style with the default pack, through the window
+// system of the build (headless natively, Win32 under Wine): both builds must give the golden
+// tests/golden/styles/default_window.png pixel for pixel.
+#include "core/zp_exception.h"
+#include "gui/styles/zp_textured_style.h"
+#include "gui/window/values/zp_value_enum.h"
+#include "gui/window/zp_control.h"
+#include "gui/window/zp_window_system.h"
+#include "gui/window/zp_windows.h"
+#include "io/zp_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string env(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : fallback;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(ZpStyledWindow, DefaultPackDrawsTheSameWindowInBothBuilds)
+{
+    const std::vector<uint8_t> pack = readBytes(env("ZP_BINARY_DIR", ".") + "/zpstyle.zprf");
+    ASSERT_GT(pack.size(), 12u);
+    auto* style = new ZpTexturedStyle;
+    {
+        ZpMemoryStream stream;
+        stream.AttachBuffer(pack.data(), int32_t(pack.size()));
+        style->LoadResources(stream);
+    }
+    style->ReadDefinition();
+    style->ReadElements();
+    ZpSetWindows(nullptr);
+    auto* windows = new ZpWindows(style, nullptr);
+    ZpSetWindows(windows);
+    ZpWindowSystem* ws = windows->GetWindowSystem();
+    {
+        using T = ZpControlType;
+        auto window = std::make_unique<ZpControl>(nullptr, ZpString("Styled"));
+        window->SetControlType(int32_t(T::kWindow));
+        window->SetCaption(ZpString("Styled window"), 2);
+        window->SetSize(300, 200);
+        window->SetFlag(ZpControl::kAutoSaveState, false);
+        struct Part
+        {
+            T type;
+            int32_t x, y, w, h;
+        };
+        const Part parts[] = {{T::kPanel, 12, 36, 136, 152},     {T::kButton, 20, 44, 72, 22},
+                              {T::kEdit, 20, 74, 120, 22},       {T::kCheckbox, 20, 104, 120, 16},
+                              {T::kTracker, 20, 128, 120, 16},   {T::kProgressbar, 20, 152, 120, 12},
+                              {T::kRotator, 164, 40, 40, 52},    {T::kListbox, 164, 100, 124, 88},
+                              {T::kCaptionbutton, 220, 40, 24, 24}};
+        for (const Part& p : parts)
+        {
+            auto* child = new ZpControl(window.get(), ZpString("part"));
+            child->SetControlType(int32_t(p.type));
+            child->SetPosition(p.x, p.y);
+            child->SetSize(p.w, p.h);
+        }
+        window->CreateWindow(nullptr, true);
+        window->ShowWindowTree();
+        ZpBitmap buffer;
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(600))
+        {
+            ws->PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(ws->CopyWindowBitmap(window.get(), buffer));
+        ASSERT_EQ(buffer.GetWidth(), 300);
+        const std::string golden = env("ZP_SOURCE_DIR", ".") + "/tests/golden/styles/default_window.png";
+        if (env("ZP_UPDATE_GOLDEN", "0") == "1")
+            buffer.SavePNGFile(ZpString::FromUTF8(golden));
+        else
+        {
+            std::vector<uint8_t> bytes = readBytes(golden);
+            ASSERT_FALSE(bytes.empty()) << golden;
+            ZpMemoryStream stream;
+            stream.AttachBuffer(bytes.data(), int32_t(bytes.size()));
+            ZpBitmap expected;
+            expected.LoadPNG(stream);
+            ASSERT_EQ(expected.GetHeight(), buffer.GetHeight());
+            int32_t differences = 0;
+            for (int32_t y = 0; y < buffer.GetHeight(); ++y)
+                for (int32_t x = 0; x < buffer.GetWidth(); ++x)
+                {
+                    const ZpColor a = buffer.GetPixel(x, y), b = expected.GetPixel(x, y);
+                    differences += a.r != b.r || a.g != b.g || a.b != b.b;
+                }
+            if (differences != 0)
+                buffer.SavePNGFile(ZpString::FromUTF8(env("ZP_BINARY_DIR", ".") + "/default_window.actual.png"));
+            EXPECT_EQ(differences, 0);
+        }
+        window.reset();
+    }
+    ZpSetWindows(nullptr);
+    delete windows;
+}
