@@ -7,19 +7,34 @@ cd "$root"
 secs="${1:-20}"
 cmake --preset fuzz >build/fuzz.configure.log 2>&1 || { cat build/fuzz.configure.log; exit 1; }
 cmake --build build/fuzz -j "$(nproc)" || exit 1
-status=0
 shopt -s nullglob
-for exe in build/fuzz/fuzz/zp_fuzz_*; do
-    [ -x "$exe" ] || continue
+mkdir -p build/fuzz/findings
+# The targets are single-threaded: run half as many side by side as there are cores.
+parallel=$(( $(nproc) / 2 )); [ "$parallel" -ge 1 ] || parallel=1
+run_target() {  # run_target EXE: 0 when the target found nothing
+    local exe="$1" name work
     name="${exe##*/zp_fuzz_}"
     work="build/fuzz/corpus-$name"
-    mkdir -p "$work" "build/fuzz/findings"
-    seeds=()
+    mkdir -p "$work"
+    local -a seeds=()
     [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
-    echo "--- fuzz $name (${secs}s)"
-    if ! "$exe" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-            -artifact_prefix="build/fuzz/findings/$name-" "$work" "${seeds[@]}" >"build/fuzz/$name.log" 2>&1; then
-        tail -n 40 "build/fuzz/$name.log"
+    "$exe" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+        -artifact_prefix="build/fuzz/findings/$name-" "$work" "${seeds[@]}" >"build/fuzz/$name.log" 2>&1
+}
+declare -a names=() pids=()
+for exe in build/fuzz/fuzz/zp_fuzz_*; do
+    [ -x "$exe" ] || continue
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do sleep 0.2; done
+    echo "--- fuzz ${exe##*/zp_fuzz_} (${secs}s)"
+    run_target "$exe" &
+    names+=("${exe##*/zp_fuzz_}")
+    pids+=($!)
+done
+status=0
+for i in "${!names[@]}"; do
+    if ! wait "${pids[$i]}"; then
+        echo "--- fuzz ${names[$i]}: FINDING"
+        tail -n 40 "build/fuzz/${names[$i]}.log"
         status=1
     fi
 done
