@@ -76,7 +76,7 @@ private:
     Body* Share() const;
     bool IsInline() const noexcept { return mBody == reinterpret_cast<const Body*>(mInline); }
 
-    static constexpr size_t kInlineSize = 448;
+    static constexpr size_t kInlineSize = 688;
     mutable Body* mBody; // the inline body, or one reference to a shared one
     alignas(8) mutable unsigned char mInline[kInlineSize];
 };
