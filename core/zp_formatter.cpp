@@ -258,6 +258,100 @@ struct ZpFormatter::Body
     ZpString GetText() const { return IsSmall() ? ZpString(mSmall, mSmallLength) : mText; }
 };
 
+void ZpFormatter::ParsePattern(const ZpString& pattern)
+{
+    Body& body = *mBody;
+    const int32_t n = pattern.GetLength();
+    // Literal characters are collected and appended in chunks.
+    char16_t chunk[255];
+    int32_t pending = 0;
+    auto put = [&](char16_t c) {
+        if (pending == static_cast<int32_t>(std::size(chunk)))
+        {
+            body.Append(chunk, pending);
+            pending = 0;
+        }
+        chunk[pending++] = c;
+    };
+    auto flush = [&] {
+        body.Append(chunk, pending);
+        pending = 0;
+    };
+    int32_t sequence = 0;
+    int32_t i = 0;
+    while (i < n)
+    {
+        const char16_t c = pattern.GetChar(i);
+        if (c == u'}')
+        {
+            // A "}" is dropped and the next character taken as it is, so "}}" gives "}".
+            if (i + 1 < n)
+                put(pattern.GetChar(i + 1));
+            i += 2;
+            continue;
+        }
+        if (c != u'{')
+        {
+            put(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n)
+            throwUnfinished();
+        if (pattern.GetChar(i + 1) == u'{')
+        {
+            put(u'{');
+            i += 2;
+            continue;
+        }
+        flush();
+        int32_t used = 0;
+        const int32_t number = readDecimal(pattern, i + 1, 3, used);
+        i += 1 + used;
+        if (number < 0 || number >= kMaxPlaceholders)
+            ZpThrow("Invalid argument number in a formatting string.");
+        // Numbers below this one not seen so far stand for nothing unless they come later.
+        for (int32_t k = body.mArguments; k < number; ++k)
+            body.mPlaceholders[k] = kNoPlaceholder;
+        body.mArguments = std::max(body.mArguments, number + 1);
+        Placeholder& ph = body.mPlaceholders[number];
+        // A later occurrence of a number replaces the earlier one, format included.
+        ph = kNoPlaceholder;
+        ph.mPosition = body.GetLength();
+        ph.mOrder = sequence++;
+        for (;;)
+        {
+            if (i >= n)
+                throwUnfinished();
+            const char16_t s = pattern.GetChar(i++);
+            if (s == u'}')
+                break;
+            switch (s)
+            {
+            case u'x':
+                ph.mFlags |= kFlagHex;
+                break;
+            case u'+':
+                ph.mFlags |= kFlagPlus;
+                break;
+            case u'0':
+            case u' ':
+                ph.mPad = static_cast<uint8_t>(s);
+                ph.mWidth = static_cast<int8_t>(std::max(readDecimal(pattern, i, 2, used), 0));
+                i += used;
+                break;
+            case u'.':
+                ph.mPrecision = static_cast<int8_t>(std::max(readDecimal(pattern, i, 2, used), 0));
+                i += used;
+                break;
+            default: // separators and anything else
+                break;
+            }
+        }
+    }
+    flush();
+}
+
 ZpFormatter::ZpFormatter(const ZpString& pattern)
 {
     static_assert(sizeof(Body) <= kInlineSize && alignof(Body) <= 8, "the inline body must fit");
@@ -280,98 +374,10 @@ ZpFormatter::ZpFormatter(const ZpString& pattern)
         body.mSmallLength = cached->mTextLength;
         return;
     }
+    // Apart from the lookup, so that a pattern found there costs no more than the lookup.
     try
     {
-        Body& body = *mBody;
-        const int32_t n = pattern.GetLength();
-        // Literal characters are collected and appended in chunks.
-        char16_t chunk[255];
-        int32_t pending = 0;
-        auto put = [&](char16_t c) {
-            if (pending == static_cast<int32_t>(std::size(chunk)))
-            {
-                body.Append(chunk, pending);
-                pending = 0;
-            }
-            chunk[pending++] = c;
-        };
-        auto flush = [&] {
-            body.Append(chunk, pending);
-            pending = 0;
-        };
-        int32_t sequence = 0;
-        int32_t i = 0;
-        while (i < n)
-        {
-            const char16_t c = pattern.GetChar(i);
-            if (c == u'}')
-            {
-                // A "}" is dropped and the next character taken as it is, so "}}" gives "}".
-                if (i + 1 < n)
-                    put(pattern.GetChar(i + 1));
-                i += 2;
-                continue;
-            }
-            if (c != u'{')
-            {
-                put(c);
-                ++i;
-                continue;
-            }
-            if (i + 1 >= n)
-                throwUnfinished();
-            if (pattern.GetChar(i + 1) == u'{')
-            {
-                put(u'{');
-                i += 2;
-                continue;
-            }
-            flush();
-            int32_t used = 0;
-            const int32_t number = readDecimal(pattern, i + 1, 3, used);
-            i += 1 + used;
-            if (number < 0 || number >= kMaxPlaceholders)
-                ZpThrow("Invalid argument number in a formatting string.");
-            // Numbers below this one not seen so far stand for nothing unless they come later.
-            for (int32_t k = body.mArguments; k < number; ++k)
-                body.mPlaceholders[k] = kNoPlaceholder;
-            body.mArguments = std::max(body.mArguments, number + 1);
-            Placeholder& ph = body.mPlaceholders[number];
-            // A later occurrence of a number replaces the earlier one, format included.
-            ph = kNoPlaceholder;
-            ph.mPosition = body.GetLength();
-            ph.mOrder = sequence++;
-            for (;;)
-            {
-                if (i >= n)
-                    throwUnfinished();
-                const char16_t s = pattern.GetChar(i++);
-                if (s == u'}')
-                    break;
-                switch (s)
-                {
-                case u'x':
-                    ph.mFlags |= kFlagHex;
-                    break;
-                case u'+':
-                    ph.mFlags |= kFlagPlus;
-                    break;
-                case u'0':
-                case u' ':
-                    ph.mPad = static_cast<uint8_t>(s);
-                    ph.mWidth = static_cast<int8_t>(std::max(readDecimal(pattern, i, 2, used), 0));
-                    i += used;
-                    break;
-                case u'.':
-                    ph.mPrecision = static_cast<int8_t>(std::max(readDecimal(pattern, i, 2, used), 0));
-                    i += used;
-                    break;
-                default: // separators and anything else
-                    break;
-                }
-            }
-        }
-        flush();
+        ParsePattern(pattern);
     }
     catch (...)
     {

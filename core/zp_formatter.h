@@ -65,6 +65,8 @@ public:
 
 private:
     struct Body;
+    // Reads the pattern into the (new) body.
+    void ParsePattern(const ZpString& pattern);
     // Position of the next argument's placeholder (-1: none), advancing to the following number.
     int32_t Take() noexcept;
     // Moves the later placeholders behind count characters inserted for number.
