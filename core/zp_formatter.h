@@ -65,6 +65,8 @@ public:
 
 private:
     struct Body;
+    // Reads the pattern into the (new) body.
+    void ParsePattern(const ZpString& pattern);
     // Position of the next argument's placeholder (-1: none), advancing to the following number.
     int32_t Take() noexcept;
     // Moves the later placeholders behind count characters inserted for number.
@@ -76,7 +78,7 @@ private:
     Body* Share() const;
     bool IsInline() const noexcept { return mBody == reinterpret_cast<const Body*>(mInline); }
 
-    static constexpr size_t kInlineSize = 448;
+    static constexpr size_t kInlineSize = 688;
     mutable Body* mBody; // the inline body, or one reference to a shared one
     alignas(8) mutable unsigned char mInline[kInlineSize];
 };

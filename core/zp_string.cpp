@@ -282,7 +282,8 @@ void ZpString::ReleaseBlock(char16_t* chars) noexcept
 {
     BlockHeader* header = HeaderOf(chars);
     // A sole owner frees without the interlocked decrement: no other holder can add a reference.
-    if (header->mCount.load(std::memory_order_acquire) == 1 || header->mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (header->mCount.load(std::memory_order_acquire) == 1 ||
+        header->mCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
         header->mCount.~atomic();
         ZpHookFree(header);
@@ -345,8 +346,15 @@ ZpString::ZpString(const char16_t* text)
 ZpString::ZpString(const char16_t* text, int32_t count)
     : ZpString()
 {
-    if (text != nullptr && count > 0)
-        AppendWide(text, count);
+    if (text == nullptr || count <= 0)
+        return;
+    // One block of the exact size, written once.
+    char16_t* chars = AllocateBlock(grownSize(0, count));
+    std::memcpy(chars, text, static_cast<size_t>(count) * sizeof(char16_t));
+    chars[count] = 0;
+    mChars = chars;
+    mLength = count;
+    mFlags = static_cast<uint8_t>(mFlags & ~kLiteral);
 }
 
 ZpString::ZpString(const ZpString& other) noexcept
@@ -1326,7 +1334,7 @@ int32_t ZpWriteMagnitude(char16_t* out, uint64_t magnitude, bool negative, int32
     return k;
 }
 
-int32_t ZpWriteFixed(char16_t* out, double value, int32_t decimals) noexcept
+int32_t ZpWriteFixedNarrow(char* out, double value, int32_t decimals) noexcept
 {
     const char* special = nullptr;
     if (std::isnan(value))
@@ -1338,17 +1346,20 @@ int32_t ZpWriteFixed(char16_t* out, double value, int32_t decimals) noexcept
         int32_t k = 0;
         while (special[k] != 0)
         {
-            out[k] = static_cast<char16_t>(special[k]);
+            out[k] = special[k];
             ++k;
         }
         return k;
     }
-    char buffer[kZpMaxFixedLength];
     const auto r =
-        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, std::clamp(decimals, 0, 99));
-    if (r.ec != std::errc())
-        return 0;
-    const auto n = static_cast<int32_t>(r.ptr - buffer);
+        std::to_chars(out, out + kZpMaxFixedLength, value, std::chars_format::fixed, std::clamp(decimals, 0, 99));
+    return r.ec != std::errc() ? 0 : static_cast<int32_t>(r.ptr - out);
+}
+
+int32_t ZpWriteFixed(char16_t* out, double value, int32_t decimals) noexcept
+{
+    char buffer[kZpMaxFixedLength];
+    const int32_t n = ZpWriteFixedNarrow(buffer, value, decimals);
     for (int32_t k = 0; k < n; ++k)
         out[k] = static_cast<char16_t>(buffer[k]);
     return n;

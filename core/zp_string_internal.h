@@ -27,3 +27,5 @@ int32_t ZpWriteMagnitude(char16_t* out, uint64_t magnitude, bool negative, int32
 // Writes value fixed-point with decimals (clipped to 0-99), or "nan", "inf", "-inf"; returns the
 // characters written (at most kZpMaxFixedLength).
 int32_t ZpWriteFixed(char16_t* out, double value, int32_t decimals) noexcept;
+// The same as ASCII characters (out holds kZpMaxFixedLength).
+int32_t ZpWriteFixedNarrow(char* out, double value, int32_t decimals) noexcept;

@@ -122,6 +122,24 @@ TEST(ZpFormatter, ArgumentsLandWherePlaceholdersStood)
     // Arguments of mixed kinds and lengths shift the later points correctly.
     EXPECT_EQ(ZpFormat("{2}/{0}/{1}", ZpString::FromU16(u"\u00E9t\u00E9"), 12345, 2.5).ToUTF8String(),
               "2.5000/\xC3\xA9t\xC3\xA9/12345");
+    // Texts growing from a few characters to hundreds, 8-bit and UTF-16 arguments, and a copy taken
+    // half-way (which then shares the text) keep every later point in place.
+    for (const int length : {1, 59, 110, 117, 118, 119, 120, 121, 300})
+    {
+        const std::string a(size_t(length), 'a');
+        const std::string b(size_t(length / 2 + 1), 'b');
+        ZpFormatter formatter{ZpString("<{2}|{0}|{1}|{3}>")};
+        formatter.AddText(a.c_str());
+        ZpFormatter copy = formatter;
+        copy.AddString(ZpString::FromUTF8(b));
+        formatter.AddInteger(-42).AddReal(0.5);
+        const std::string expected = "<-42|" + a + "|" + b + "|0.5000>";
+        EXPECT_EQ(text(formatter), expected) << length;
+        EXPECT_EQ(text(copy), expected) << length;
+        ZpFormatter alone{ZpString("{1}{0}.")};
+        alone.AddString(ZpString::FromUTF8(b)).AddText(a.c_str());
+        EXPECT_EQ(text(alone), a + b + ".") << length;
+    }
 }
 
 TEST(ZpFormatter, LiteralBraces)
