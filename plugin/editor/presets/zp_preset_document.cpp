@@ -40,11 +40,16 @@ ZpXmlItem* NextInWalk(ZpXmlItem* node, const ZpXmlItem* root)
 void PackOne(ZpXmlItem& preset)
 {
     const ZpString name = preset.GetAttribute("name", ZpString());
+    // The exchange reads its mark on the outside; a preset without one gets exactly two attributes.
+    const bool marked = HasAttributeOf(preset, "ExchangeIndex");
+    const ZpString mark = preset.GetAttribute("ExchangeIndex", ZpString());
     ZpMemoryStream packed;
     preset.SaveCompressed(packed, "utf-8");
     preset.ClearContent();
     preset.SetAttribute("name", name);
     preset.SetAttribute("compressed", "1");
+    if (marked)
+        preset.SetAttribute("ExchangeIndex", mark);
     preset.SetBinaryValue(packed, false);
 }
 

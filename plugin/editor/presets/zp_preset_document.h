@@ -2,7 +2,8 @@
 // Preset documents: one XML file per preset store, a tree of "Directory" folders (attribute "Name")
 // holding "preset" elements (attribute "name"). Named presets are kept packed: attributes "name" and
 // "compressed" = "1", the plain element as zlib-compressed compact "utf-8" XML in upper-case
-// hexadecimal as text. Element and attribute names compare ignoring case.
+// hexadecimal as text; the exchange's "ExchangeIndex" stays outside as well. Element and attribute
+// names compare ignoring case.
 //
 // The model needs no window: ZpPresetDocument holds a copy of the file and runs the preset commands
 // on it through two small interfaces, the owner of the presets and the questions asked of the user.
