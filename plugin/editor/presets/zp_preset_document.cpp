@@ -183,6 +183,39 @@ ZpPresetCheckReport ZpCheckPresetTree(ZpXmlItem& root, const ZpPresetLimits& lim
     return report;
 }
 
+std::unique_ptr<ZpPresetFolderNode> ZpBuildPresetFolderTree(ZpXmlItem* root, const ZpString& rootCaption)
+{
+    auto top = std::make_unique<ZpPresetFolderNode>();
+    top->mCaption = rootCaption;
+    top->mElement = root;
+    std::vector<ZpPresetFolderNode*> pending{top.get()};
+    while (!pending.empty())
+    {
+        ZpPresetFolderNode* node = pending.back();
+        pending.pop_back();
+        for (int32_t i = 0; i < node->mElement->GetSubItemCount(); ++i)
+        {
+            ZpXmlItem* child = node->mElement->GetSubItem(i);
+            if (!ZpIsFolderElement(*child))
+                continue;
+            auto folder = std::make_unique<ZpPresetFolderNode>();
+            folder->mCaption = child->GetRequiredAttribute("Name");
+            folder->mElement = child;
+            folder->mParent = node;
+            pending.push_back(folder.get());
+            node->mChildren.push_back(std::move(folder));
+        }
+    }
+    return top;
+}
+
+void ZpListFolderPresets(const ZpXmlItem* folder, std::vector<ZpXmlItem*>& list)
+{
+    for (int32_t i = 0; i < folder->GetSubItemCount(); ++i)
+        if (ZpIsPresetElement(*folder->GetSubItem(i)))
+            list.push_back(folder->GetSubItem(i));
+}
+
 bool ZpCreateNamedPreset(ZpXmlItem& element, int32_t index, bool named, ZpPresetPrompts& prompts)
 {
     if (named)

@@ -53,6 +53,20 @@ struct ZpPresetCheckReport
 // than the limit are dropped. Iterative.
 ZpPresetCheckReport ZpCheckPresetTree(ZpXmlItem& root, const ZpPresetLimits& limits = ZpPresetLimits());
 
+// The folder tree of a document as a tree control shows it: the root and every "Directory" below it
+// (to any depth, in document order) with its caption. Built without recursion; a folder without
+// "Name" throws "Could not find required attribute ({0}).".
+struct ZpPresetFolderNode
+{
+    ZpString mCaption;
+    ZpXmlItem* mElement = nullptr;
+    ZpPresetFolderNode* mParent = nullptr;
+    std::vector<std::unique_ptr<ZpPresetFolderNode>> mChildren;
+};
+std::unique_ptr<ZpPresetFolderNode> ZpBuildPresetFolderTree(ZpXmlItem* root, const ZpString& rootCaption);
+// The presets listed directly in a folder, in document order.
+void ZpListFolderPresets(const ZpXmlItem* folder, std::vector<ZpXmlItem*>& list);
+
 // The owner of the presets: the object whose settings a preset holds.
 class ZpPresetOwner
 {

@@ -229,3 +229,32 @@ TEST(PresetChecking, NamelessFoldersAndDeepNestingAreDropped)
         ++folders;
     EXPECT_EQ(folders, limits.mMaxFolderDepth);
 }
+
+TEST(PresetFolderTree, FoldersInDocumentOrderAndNamelessFoldersThrow)
+{
+    auto root = ZpParseXml("<r><preset name=\"a\"/><Directory Name=\"A\"><directory Name=\"A1\"/><Folder Name=\"no\"/>"
+                           "</Directory><DIRECTORY Name=\"B\"><preset name=\"b\"/></DIRECTORY></r>");
+    auto tree = ZpBuildPresetFolderTree(root.get(), "Default");
+    EXPECT_EQ(tree->mCaption.ToUTF8String(), "Default");
+    ASSERT_EQ(tree->mChildren.size(), 2u);
+    EXPECT_EQ(tree->mChildren[0]->mCaption.ToUTF8String(), "A");
+    ASSERT_EQ(tree->mChildren[0]->mChildren.size(), 1u);
+    EXPECT_EQ(tree->mChildren[0]->mChildren[0]->mCaption.ToUTF8String(), "A1");
+    EXPECT_EQ(tree->mChildren[0]->mChildren[0]->mParent, tree->mChildren[0].get());
+    EXPECT_EQ(tree->mChildren[1]->mCaption.ToUTF8String(), "B");
+    std::vector<ZpXmlItem*> rows;
+    ZpListFolderPresets(tree->mChildren[1]->mElement, rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->GetAttribute("name", "").ToUTF8String(), "b");
+
+    root = ZpParseXml("<r><Directory Name=\"A\"><Directory/></Directory></r>");
+    try
+    {
+        ZpBuildPresetFolderTree(root.get(), "Default");
+        ADD_FAILURE() << "no error";
+    }
+    catch (const ZpException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8String(), "Could not find required attribute (Name).");
+    }
+}
