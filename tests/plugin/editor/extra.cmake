@@ -13,3 +13,9 @@ if(ZP_WIN32)
     set_tests_properties(${ZP_TEST_EXE} PROPERTIES FIXTURES_REQUIRED zp_preset_exchange_server)
     set_property(TEST ${ZP_TEST_EXE} APPEND PROPERTY ENVIRONMENT "ZP_PRESET_EXCHANGE_PORT=Z:${_zp_exchange_ports}")
 endif()
+
+# The plug-in's preset owner is tested on the test product.
+if(NOT TARGET ZpTestProduct)
+    add_subdirectory("${PROJECT_SOURCE_DIR}/tests/plugin/test_product" "${CMAKE_BINARY_DIR}/tests/plugin/test_product")
+endif()
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpTestProduct)
