@@ -80,9 +80,9 @@ int HexValue(char c)
     return -1;
 }
 
-// The received document: hexadecimal text of zlib data or of plain XML. Null when the body is
-// empty, not hexadecimal or does not parse within the limits.
-std::unique_ptr<ZpXmlItem> DecodeDownload(const std::string& body, const ZpPresetLimits& limits)
+} // namespace
+
+std::unique_ptr<ZpXmlItem> ZpDecodeExchangeReply(const std::string& body, const ZpPresetLimits& limits)
 {
     size_t begin = 0;
     size_t end = body.size();
@@ -119,6 +119,9 @@ std::unique_ptr<ZpXmlItem> DecodeDownload(const std::string& body, const ZpPrese
         return nullptr;
     return received;
 }
+
+namespace
+{
 
 // "ExchangeIndex" as a number in 0 .. INT32_MAX - 1 (so that one more still fits), else fallback.
 int32_t ReadExchangeIndex(const ZpXmlItem& item, int32_t fallback)
@@ -315,7 +318,7 @@ ZpPresetExchangeResult ZpExchangePresetsOnline(const ZpString& path, const ZpStr
         {
             transfer.mLine = ZpTranslate("Performing online preset exchange");
             transfer.mStage = 1;
-            received = DecodeDownload(Post(address, fields, transfer), settings.mLimits);
+            received = ZpDecodeExchangeReply(Post(address, fields, transfer), settings.mLimits);
         }
         catch (const ZpException&)
         {

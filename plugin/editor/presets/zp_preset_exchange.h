@@ -9,6 +9,7 @@
 #include "plugin/editor/presets/zp_preset_document.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct ZpPresetExchangeSettings
@@ -58,6 +59,10 @@ ZpPresetExchangeResult ZpExchangePresetsOnline(const ZpString& path, const ZpStr
                                                const ZpString& storeName, const ZpString& address,
                                                const ZpPresetExchangeSettings& settings, bool consent,
                                                ZpPresetExchangeProgress* progress);
+
+// A download's body (hexadecimal text of zlib data or of plain XML, blanks around it ignored) as a
+// document; null when it is empty, not hexadecimal or does not parse within the limits.
+std::unique_ptr<ZpXmlItem> ZpDecodeExchangeReply(const std::string& body, const ZpPresetLimits& limits);
 
 // Merges one folder level of a received document into a local folder (presets by name, ignoring
 // case and accents; folders by "Name", recursively). The number of presets added.
