@@ -241,6 +241,22 @@ ZpPresetDocument::ZpPresetDocument(const ZpString& path, const ZpString& rootNam
 {
 }
 
+ZpPresetDocument::Stamp ZpPresetDocument::GetStamp() const
+{
+    const ZpFileInfo info = ZpGetFileInfo(mPath);
+    return Stamp{info.exists, info.size, info.modified};
+}
+
+void ZpPresetDocument::Write(ZpXmlItem& root)
+{
+    ZpPackPresetElements(&root);
+    const ZpString folder = ZpExtractDirectory(mPath);
+    if (!folder.IsEmpty() && !ZpDirectoryExists(folder))
+        ZpCreatePath(folder);
+    root.SaveToFile(mPath, false, "utf-8");
+    mStamp = GetStamp();
+}
+
 std::unique_ptr<ZpXmlItem> ZpPresetDocument::Read(State& state, ZpString& error) const
 {
     const ZpFileInfo info = ZpGetFileInfo(mPath);
@@ -272,6 +288,7 @@ ZpPresetDocument::State ZpPresetDocument::Load()
 {
     State state = State::kMissing;
     ZpString error;
+    mStamp = GetStamp();
     std::unique_ptr<ZpXmlItem> root = Read(state, error);
     mState = state;
     mError = error;
@@ -313,6 +330,7 @@ ZpString ZpPresetDocument::KeepDamagedAside()
             throw ZpException(ZpTranslate("Could not find a free name for the damaged presets file."), kZpErrorGeneral);
     }
     ZpRenameFile(mPath, target);
+    mStamp = GetStamp();
     mState = State::kMissing;
     mError.Clear();
     mRoot = std::make_unique<ZpXmlItem>(mRootName);
@@ -332,11 +350,9 @@ void ZpPresetDocument::CheckWritable() const
 void ZpPresetDocument::Save()
 {
     CheckWritable();
-    ZpPackPresetElements(mRoot.get());
-    const ZpString folder = ZpExtractDirectory(mPath);
-    if (!folder.IsEmpty() && !ZpDirectoryExists(folder))
-        ZpCreatePath(folder);
-    mRoot->SaveToFile(mPath, false, "utf-8");
+    if (!(GetStamp() == mStamp))
+        ThrowChangedMeanwhile();
+    Write(*mRoot);
     mState = State::kLoaded;
 }
 
@@ -393,6 +409,7 @@ std::unique_ptr<ZpXmlItem> ZpPresetDocument::ReadForChange(const ZpXmlItem* elem
     const std::vector<int32_t> address = GetAddress(element);
     State state = State::kMissing;
     ZpString error;
+    mStamp = GetStamp();
     std::unique_ptr<ZpXmlItem> fresh = Read(state, error);
     if (fresh == nullptr)
     {
@@ -432,11 +449,7 @@ std::unique_ptr<ZpXmlItem> ZpPresetDocument::ReadForChange(const ZpXmlItem* elem
 
 void ZpPresetDocument::Commit(std::unique_ptr<ZpXmlItem> fresh)
 {
-    ZpPackPresetElements(fresh.get());
-    const ZpString folder = ZpExtractDirectory(mPath);
-    if (!folder.IsEmpty() && !ZpDirectoryExists(folder))
-        ZpCreatePath(folder);
-    fresh->SaveToFile(mPath, false, "utf-8");
+    Write(*fresh);
     mRoot = std::move(fresh);
     mState = State::kLoaded;
 }

@@ -119,7 +119,8 @@ public:
     ZpString KeepDamagedAside();
 
     // Packs the copy and writes it safely (temporary file in the same folder, flushed, renamed over
-    // the old one). Throws without writing when the file is damaged.
+    // the old one). Throws without writing when the file is damaged, or when it was changed (its
+    // size or modification time) since the copy was read.
     void Save();
     // Packs the copy and writes it only when something was packed; the count packed.
     int32_t PackAndSaveIfNeeded();
@@ -163,8 +164,20 @@ private:
     void Commit(std::unique_ptr<ZpXmlItem> fresh);
     void CheckWritable() const;
 
+    // The file as the copy was read from it or last written: existence, size, modification time.
+    struct Stamp
+    {
+        bool mExists = false;
+        int64_t mSize = 0;
+        int64_t mModified = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp GetStamp() const;
+    void Write(ZpXmlItem& root);
+
     ZpString mPath;
     ZpString mRootName;
+    Stamp mStamp;
     State mState = State::kMissing;
     ZpString mError;
     std::unique_ptr<ZpXmlItem> mRoot;

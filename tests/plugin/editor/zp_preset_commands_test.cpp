@@ -284,4 +284,16 @@ TEST_F(PresetCommands, TwoInstancesEditingOneFileKeepBothChanges)
     EXPECT_THROW(other->RenameFolder(sub, mPrompts), ZpException);
     EXPECT_EQ(Outline(other->GetRoot()), "one two [Bass:low from A] [Folder B:]");
     EXPECT_EQ(FileOutline(), "one two [Bass:low from A] [Folder B:]");
+
+    // A plain save of a copy that the file has moved past is refused.
+    auto stale = Reload();
+    stale->GetRoot()->AddSubItem("preset")->SetAttribute("name", "stale");
+    mPrompts.mAnswers = {"C"};
+    ASSERT_NE(mDocument->NewFolder(mDocument->GetRoot(), mPrompts), nullptr);
+    EXPECT_THROW(stale->Save(), ZpException);
+    EXPECT_EQ(FileOutline(), "one two [Bass:low from A] [Folder B:] [C:]");
+    auto fresh = Reload();
+    fresh->GetRoot()->AddSubItem("preset")->SetAttribute("name", "fresh");
+    EXPECT_NO_THROW(fresh->Save());
+    EXPECT_EQ(FileOutline(), "one two [Bass:low from A] [Folder B:] [C:] fresh");
 }
