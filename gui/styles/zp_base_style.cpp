@@ -506,7 +506,7 @@ ZpColor ZpBaseStyle::GetStdColor(int32_t index, int32_t stateBits, bool inverted
     return color;
 }
 
-int32_t ZpBaseStyle::GetMetric(int32_t index) const
+int32_t ZpBaseStyle::GetMetric(int32_t index)
 {
     return index >= 0 && index < kMetricCount ? mMetrics[index] : 0;
 }

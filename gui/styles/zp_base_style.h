@@ -97,7 +97,7 @@ public:
     // the content is.
     ZpColor GetStdColor(int32_t index) const { return mColors[clampIndex(index, kColorCount)]; }
     ZpColor GetStdColor(int32_t index, int32_t stateBits, bool inverted) const;
-    int32_t GetMetric(int32_t index) const;
+    int32_t GetMetric(int32_t index) override;
     ZpColor GetMainColor(int32_t index) const { return mMainColors[clampIndex(index, 4)]; }
     ZpColor GetIconColor() const { return mIconColor; }
     double GetResizeX() const { return mResizeX; }
