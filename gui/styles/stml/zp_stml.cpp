@@ -199,6 +199,7 @@ void ZpSTML::SetText(const ZpString& text)
     mTagSets.clear();
     mDepth = 0;
     mExpansions = 0;
+    mIgnoredRows = 0;
     ZpTokenizer tokenizer(text);
     ZpParseMarkup(*this, tokenizer);
 }
@@ -297,11 +298,27 @@ void ZpSTML::UpdateRun()
 
 ZpSTMLTableRow* ZpSTML::AddRow()
 {
+    if (mRows.size() >= size_t(kMaxRowDepth))
+    {
+        ++mIgnoredRows;
+        return nullptr;
+    }
     auto row = std::make_unique<ZpSTMLTableRow>();
     ZpSTMLTableRow* raw = row.get();
     mContainer->items.push_back(std::move(row));
     mRows.push_back(raw);
     return raw;
+}
+
+bool ZpSTML::CloseRow()
+{
+    if (mIgnoredRows > 0)
+    {
+        --mIgnoredRows;
+        return false;
+    }
+    PopRow();
+    return true;
 }
 
 void ZpSTML::PopRow()
@@ -371,12 +388,14 @@ void ZpSTML::Element(const ZpString& name, const std::vector<ZpAttribute>& attri
     {
         if (closing)
         {
-            if (!mRows.empty())
-                PopRow();
+            if (!mRows.empty() || mIgnoredRows > 0)
+                CloseRow();
         }
         else if (mContainer)
         {
             ZpSTMLTableRow* row = AddRow();
+            if (!row)
+                return;
             readSize(attributes, "height", row->heightSize);
             readInt(attributes, "padding", row->padding);
             readInt(attributes, "cellspaces", row->cellSpacing);
@@ -488,7 +507,7 @@ void ZpSTML::Element(const ZpString& name, const std::vector<ZpAttribute>& attri
     {
         if (closing)
         {
-            PopRow();
+            CloseRow();
             return;
         }
         int32_t size = 2;
@@ -496,6 +515,8 @@ void ZpSTML::Element(const ZpString& name, const std::vector<ZpAttribute>& attri
         if (mContainer)
         {
             ZpSTMLTableRow* row = AddRow();
+            if (!row)
+                return;
             auto bullet = std::make_unique<ZpSTMLTableCell>();
             bullet->autosize = 1;
             bullet->verticalAlign = 1;

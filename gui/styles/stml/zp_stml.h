@@ -320,6 +320,10 @@ public:
     static constexpr int32_t kMaxTagSetDepth = 16;
     // Tags that tag sets may expand to in one SetText; past that, tag-set tags are ignored.
     static constexpr int32_t kMaxTagSetExpansion = 65536;
+    // Rows ("tr", "li") nest at most this deep; deeper ones are ignored with their closing tags
+    // (their cells' text goes to the innermost open cell). Autosized cells are measured once
+    // more on every level, so the depth must stay small.
+    static constexpr int32_t kMaxRowDepth = 8;
     static constexpr int32_t kImageSlots = 64;
 
     ZpSTML();
@@ -362,7 +366,10 @@ private:
     void Element(const ZpString& name, const std::vector<ZpAttribute>& attributes, bool closing);
     void StartParagraph();
     void UpdateRun();
+    // A new row in the current container, or null when rows are nested too deep.
     ZpSTMLTableRow* AddRow();
+    // Closes the innermost row; false when the closing tag belonged to an ignored row.
+    bool CloseRow();
     void PopRow();
     void PlaceObject(std::unique_ptr<ZpSTMLObject> object, bool inlineObject);
 
@@ -379,4 +386,5 @@ private:
     ZpSTMLTagSet* mDefining = nullptr;
     int32_t mDepth = 0;
     int32_t mExpansions = 0;
+    int32_t mIgnoredRows = 0;
 };

@@ -199,6 +199,37 @@ TEST(ZpSTML, TagSetsAtTheirLimits)
     EXPECT_EQ(chain(ZpSTML::kMaxTagSetDepth + 1), -1);
 }
 
+// Rows nest at most kMaxRowDepth deep (deeper "tr" and "li" are ignored with their closing tags),
+// so the autosize measures, which double with every level, stay bounded.
+TEST(ZpSTML, DeeplyNestedRowsStayBounded)
+{
+    std::string nested;
+    for (int i = 0; i < 200; ++i)
+        nested += i % 2 ? "<li>" : "<tr><td autosize=1>";
+    nested += "deep";
+    for (int i = 199; i >= 0; --i)
+        nested += i % 2 ? "</li>" : "</tr>";
+    nested += "<p>after";
+    ZpSTML doc;
+    doc.SetText(ZpString::FromUTF8(nested));
+    int32_t depth = 0;
+    for (ZpSTMLContainer* c = &doc; c;)
+    {
+        ZpSTMLTableRow* r = row(*c, 0);
+        if (!r)
+            break;
+        ++depth;
+        c = r->cells.back().get();
+    }
+    EXPECT_EQ(depth, ZpSTML::kMaxRowDepth);
+    // The closing tags of ignored rows do not close the open ones: "after" is back in the document.
+    ASSERT_EQ(doc.items.size(), 2u);
+    EXPECT_EQ(text(paragraph(doc, 1)->runs[0]), "after");
+    ZpSTMLTestDrawer drawer(64, 64);
+    doc.GetTextWidthForHeight(drawer, 20, -1);
+    doc.DrawText(drawer, ZpRect(0, 0, 63, 63), false, -1, ZpColor());
+}
+
 // Outside text composed into markup shows literally: the markup characters, references written
 // in it and line feeds come back as they were (other codes below 32 are blanks, as everywhere in
 // markup text).
