@@ -437,3 +437,49 @@ TEST_F(STMLFonts, TagSetsGolden)
     doc.DrawText(drawer, ZpRect(4, 4, 295, 115), false, -1, ZpColor());
     expectGolden(drawer.GetBitmap(), "tag_sets");
 }
+
+// Objects drawn into a white 100 x 20 box: which columns of the middle row change.
+TEST(ZpSTML, ObjectExtents)
+{
+    struct Case
+    {
+        const char* markup;
+        int32_t first, last; // changed columns of row 10, -1 for none
+    };
+    const Case kCases[] = {
+        // Bar from x(0.25) to x(0.5) of the box 0..99 (truncated), no border.
+        {"<indicator width=100 height=20 value=0.25 middle=0.5 bordercolor=00000000>", 24, 49},
+        // A value outside [min, max] is clamped to max.
+        {"<indicator width=100 height=20 value=7 middle=0.5 bordercolor=00000000>", 49, 99},
+        // An empty range: the marker (x - 1 to x + 1) at the left edge and the outline one pixel
+        // inside the box.
+        {"<indicator width=100 height=20 value=1 min=1 max=1 color=00000000>", 0, 98},
+        // An outline only: the transparent fill leaves the inside white.
+        {"<rectangle width=100 height=20 color=00000000 bordercolor=000000>", 0, 99},
+        {"<hline width=100 size=20 vspace=0 hspace=10>", 10, 89},
+    };
+    for (const Case& c : kCases)
+    {
+        ZpSTMLTestDrawer drawer(100, 20);
+        ZpSTML doc;
+        doc.SetText(ZpString(c.markup));
+        doc.DrawText(drawer, ZpRect(0, 0, 99, 19), false, -1, ZpColor());
+        int32_t first = -1, last = -1;
+        for (int32_t x = 0; x < 100; ++x)
+            if (drawer.GetBitmap().GetPixel(x, 10) != ZpColor(255, 255, 255, 255))
+            {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        EXPECT_EQ(first, c.first) << c.markup;
+        EXPECT_EQ(last, c.last) << c.markup;
+    }
+    // The outline's inside stays white.
+    ZpSTMLTestDrawer drawer(100, 20);
+    ZpSTML doc;
+    doc.SetText(ZpString("<rectangle width=100 height=20 color=00000000 bordercolor=000000>"));
+    doc.DrawText(drawer, ZpRect(0, 0, 99, 19), false, -1, ZpColor());
+    EXPECT_EQ(drawer.GetBitmap().GetPixel(50, 10), ZpColor(255, 255, 255, 255));
+    EXPECT_NE(drawer.GetBitmap().GetPixel(50, 0), ZpColor(255, 255, 255, 255));
+}
