@@ -506,7 +506,7 @@ void ZpAudioPlugin::SetParameterIfChanged(int32_t index, double value, bool sile
 int32_t ZpAudioPlugin::FindParameterIndex(const ZpString& key)
 {
     if (key.IsEmpty())
-        return 0;
+        return -1;
     const AdapterUse use(*this);
     auto less = [](const std::pair<ZpString, int32_t>& a, const ZpString& b) { return a.first.Compare(b) < 0; };
     if (!mKeyIndexBuilt)
@@ -535,17 +535,8 @@ int32_t ZpAudioPlugin::FindParameterIndex(const ZpString& key)
     found = lookUp(banded);
     if (found >= 0)
         return found;
-    int32_t best = 0, bestScore = 0;
-    for (int32_t i = 1; i < mTotalParameters; i++)
-    {
-        const int32_t score = ZpString::GetSimilarity(key, GetParameterID(i));
-        if (score > bestScore)
-        {
-            bestScore = score;
-            best = i;
-        }
-    }
-    return best;
+    // Nothing else: a key that names no parameter must not take over another one's value.
+    return -1;
 }
 
 // ---------------------------------------------------------------- channels
@@ -762,6 +753,9 @@ int32_t ZpAudioPlugin::NumberAdapters()
         std::stable_sort(mAdapters.begin(), mAdapters.end(),
                          [](const auto& a, const auto& b) { return a->mOrderKey < b->mOrderKey; });
     }
+    // The host knows the visible parameters by index: they come first, so that adding or dropping
+    // a temporary adapter never moves one of them.
+    std::stable_partition(mAdapters.begin(), mAdapters.end(), [](const auto& a) { return !a->mTemporary; });
     int32_t total = 0, visible = 0;
     bool anyInterpolated = false;
     for (auto& adapter : mAdapters)

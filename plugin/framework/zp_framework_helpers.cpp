@@ -55,13 +55,23 @@ ZpReinitialisationGuard::~ZpReinitialisationGuard()
 
 bool ZpParameterReference::Resolve(ZpAudioPlugin& plugin)
 {
-    mIndex = plugin.FindParameterIndex(mKey);
-    if (mIndex > 0)
-        return true;
-    const ZpString first = plugin.GetParameterID(0);
-    const bool equal = first.CompareNoCase(mKey) == 0;
-    mKey = first;
-    return equal;
+    int32_t found = plugin.FindParameterIndex(mKey);
+    if (found < 0 && !mKey.IsEmpty())
+    {
+        // A key stored with another case or accents names the same parameter.
+        const int32_t total = plugin.GetTotalParameterCount();
+        for (int32_t i = 0; i < total && found < 0; i++)
+        {
+            const ZpString id = plugin.GetParameterID(i);
+            if (id.CompareNoCase(mKey) == 0)
+            {
+                found = i;
+                mKey = id;
+            }
+        }
+    }
+    mIndex = found;
+    return found >= 0;
 }
 
 ZpString ZpJoinTexts(const ZpString& first, const ZpString& second)

@@ -71,12 +71,13 @@ private:
 // A stored reference to a parameter: its index and the key (identifier) it was made from.
 struct ZpParameterReference
 {
-    int32_t mIndex = 0;
+    int32_t mIndex = -1;
     ZpString mKey;
 
-    // Finds the index of the key again. An index above 0 is a match. Index 0 is also what a key that
-    // matches nothing gives: the key then becomes parameter 0's identifier and the result is whether
-    // the two were equal ignoring case and accents.
+    // Finds the index of the key again: the exact identifier, else one equal ignoring case and
+    // accents (the key then takes its spelling). A key that names nothing leaves the index -1 and
+    // the key as it was (so that it resolves once the parameter exists), and gives false; users of
+    // the reference change nothing while the index is -1.
     bool Resolve(ZpAudioPlugin& plugin);
 };
 

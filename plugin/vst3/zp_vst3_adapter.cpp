@@ -301,6 +301,16 @@ bool ZpAudioPluginVST3Adapter::ApplyValue(ParamID id, double value, bool fromPro
     return false;
 }
 
+void ZpAudioPluginVST3Adapter::ApplyPendingControllers()
+{
+    if (!mAnyPendingController.exchange(false, std::memory_order_acquire))
+        return;
+    for (int32_t c = 0; c < kControllerCount; c++)
+        if (mPendingController[c].exchange(false, std::memory_order_acquire))
+            ApplyValue(kControllerBase + static_cast<ParamID>(c),
+                       mPendingControllerValue[c].load(std::memory_order_relaxed), true);
+}
+
 void ZpAudioPluginVST3Adapter::ReadContext(const ProcessContext& context)
 {
     ZpAudioPlugin::Transport& transport = mPlugin->mTransport;
@@ -377,6 +387,7 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
             return kResultOk;
         // This thread runs the block until the guard ends, also when something throws.
         ZpProcessingThreadGuard processing(mOutgoing.GetProcessingThread());
+        ApplyPendingControllers();
         // Parameter changes, also in a flush without samples. The plug-in's parameters follow every
         // point of their queues at its offset; bypass and controllers take the last point.
         const bool audio = data.numSamples > 0 && (data.numInputs > 0 || data.numOutputs > 0);
@@ -584,6 +595,15 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::setParamNormalized(ParamID id, Para
                             const tresult result = EditControllerEx1::setParamNormalized(id, value);
                             if (result != kResultOk)
                                 return result; // unknown id
+                            if (id >= kControllerBase && id < kControllerBase + kControllerCount)
+                            {
+                                const size_t c = id - kControllerBase;
+                                mPendingControllerValue[c].store(static_cast<float>(std::clamp(value, 0.0, 1.0)),
+                                                                 std::memory_order_relaxed);
+                                mPendingController[c].store(true, std::memory_order_release);
+                                mAnyPendingController.store(true, std::memory_order_release);
+                                return result;
+                            }
                             ApplyValue(id, value, false);
                             return result;
                         });

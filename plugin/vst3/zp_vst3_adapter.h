@@ -8,6 +8,7 @@
 #include "plugin/framework/zp_audio_plugin.h"
 #include "plugin/framework/zp_framework_helpers.h"
 
+#include <atomic>
 #include <vector>
 
 class ZpAudioPluginVST3Adapter : public Vst3::Vst::AudioEffect,
@@ -92,6 +93,13 @@ private:
     int32_t mLastLatency = -1;
     int32_t mLastTail = 0;
     ZpOutgoingEventQueue<Vst3::Vst::Event, kMaxQueuedEvents> mOutgoing;
+    // Controller values the host set outside process (its GUI thread): the latest one of each
+    // controller waits here, lock-free, and process applies it before the block's own changes, so
+    // that MIDI controller handling never runs beside a block.
+    void ApplyPendingControllers();
+    std::atomic<float> mPendingControllerValue[kControllerCount] = {};
+    std::atomic<bool> mPendingController[kControllerCount] = {};
+    std::atomic<bool> mAnyPendingController{false};
     std::vector<float> mSilent;
     std::vector<float> mSpare;
 };

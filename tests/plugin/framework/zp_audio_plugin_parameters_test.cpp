@@ -190,18 +190,44 @@ TEST(ZpAudioPlugin, StoredKeysFindTheirParameterAgain)
     plugin.AddAutomationAdapter(temporary);
     plugin.UpdateParameterMap();
     const std::pair<const char*, int32_t> cases[] = {
-        {"Mix", 0}, {"Output", 1}, {"Band 1 Gain", 3},        {"Gain", 3},    {"Frequency", 2}, {"Drive", 4}, {"", 0},
-        {"123", 0}, {"Outp", 1},   {"Band 1 Frequencies", 2}, {"jjj zzz", 0},
+        {"Mix", 0},      {"Output", 1}, {"Band 1 Gain", 3}, {"Gain", 3},  {"Frequency", 2},
+        {"Drive", 4},    {"", -1},      {"123", -1},        {"Outp", -1}, {"Band 1 Frequencies", -1},
+        {"jjj zzz", -1},
     };
     for (const auto& [key, index] : cases)
         EXPECT_EQ(plugin.FindParameterIndex(key), index) << key;
 
-    // Removing the temporary adapter invalidates the index: its key now finds the nearest ID by
-    // similarity (the "d" of "Band 1 Frequency").
+    // Removing the temporary adapter: its key names nothing any more.
     plugin.DestroyTemporaryAutomationAdapters();
     plugin.UpdateParameterMap();
-    EXPECT_EQ(plugin.FindParameterIndex("Drive"), 2);
+    EXPECT_EQ(plugin.FindParameterIndex("Drive"), -1);
     EXPECT_EQ(plugin.FindParameterIndex("Gain"), 3);
+}
+
+TEST(ZpAudioPlugin, TemporaryAdaptersNeverMoveTheHostsIndexes)
+{
+    Plugin plugin;
+    auto* temporary = new NamedAdapter({"Drive", "Tone"});
+    temporary->mTemporary = true;
+    temporary->mOrderKey = -1; // sorted before the others, yet numbered after them
+    plugin.AddAutomationAdapter(new NamedAdapter({"Mix"}));
+    plugin.AddAutomationAdapter(temporary);
+    plugin.AddAutomationAdapter(new NamedAdapter({"Output", "Gain"}));
+    plugin.UpdateParameterMap();
+    EXPECT_EQ(plugin.GetParameterCount(), 3);
+    EXPECT_EQ(plugin.GetTotalParameterCount(), 5);
+    const std::pair<const char*, int32_t> expected[] = {
+        {"Mix", 0}, {"Output", 1}, {"Gain", 2}, {"Drive", 3}, {"Tone", 4}};
+    for (const auto& [key, index] : expected)
+    {
+        EXPECT_EQ(plugin.FindParameterIndex(key), index) << key;
+        EXPECT_EQ(U8(plugin.GetParameterID(index)), key);
+    }
+    plugin.DestroyTemporaryAutomationAdapters();
+    plugin.UpdateParameterMap();
+    for (int32_t i = 0; i < 3; i++)
+        EXPECT_EQ(U8(plugin.GetParameterID(i)), expected[i].first);
+    EXPECT_EQ(plugin.GetTotalParameterCount(), 3);
 }
 
 TEST(ZpAudioPlugin, ChannelQueriesFollowTheModeTable)

@@ -149,29 +149,30 @@ TEST(ZpAudioPlugin, AdaptersNumberedAndFoundByBisection)
     plugin.AddAutomationAdapter(b);
     plugin.AddAutomationAdapter(c);
     plugin.UpdateParameterMap();
-    // Sorted by key (stable): b, c, a.
-    EXPECT_EQ(b->mFirstIndex, 0);
-    EXPECT_EQ(c->mFirstIndex, 1);
-    EXPECT_EQ(a->mFirstIndex, 4);
+    // Sorted by key (stable), the temporary adapter after the visible ones: c, a, b.
+    EXPECT_EQ(c->mFirstIndex, 0);
+    EXPECT_EQ(a->mFirstIndex, 3);
+    EXPECT_EQ(b->mFirstIndex, 5);
     EXPECT_EQ(plugin.GetParameterCount(), 5);
-    for (int32_t i = 0; i < 6; i++)
+    for (int32_t i = 0; i < 7; i++)
         plugin.SetParameter(i, 0.1 * (i + 1));
-    EXPECT_DOUBLE_EQ(b->mValues[0], 0.1);
-    EXPECT_DOUBLE_EQ(c->mValues[2], 0.4);
-    EXPECT_DOUBLE_EQ(a->mValues[1], 0.6);
+    EXPECT_DOUBLE_EQ(c->mValues[0], 0.1);
+    EXPECT_DOUBLE_EQ(c->mValues[2], 0.3);
+    EXPECT_DOUBLE_EQ(a->mValues[1], 0.5);
+    EXPECT_DOUBLE_EQ(b->mValues[0], 0.6);
     // Out of range, non-finite and out-of-bounds values are refused or clamped.
     plugin.SetParameter(-1, 0.9);
     plugin.SetParameter(6, 0.9);
-    plugin.SetParameter(0, std::nan(""));
-    plugin.SetParameter(1, 7.0);
-    EXPECT_DOUBLE_EQ(b->mValues[0], 0.1);
+    plugin.SetParameter(5, std::nan(""));
+    plugin.SetParameter(0, 7.0);
+    EXPECT_DOUBLE_EQ(b->mValues[0], 0.6);
     EXPECT_DOUBLE_EQ(c->mValues[0], 1.0);
-    plugin.SetParameterIfChanged(1, 1.0 - 5e-8);
+    plugin.SetParameterIfChanged(0, 1.0 - 5e-8);
     EXPECT_DOUBLE_EQ(c->mValues[0], 1.0);
-    plugin.SetParameterIfChanged(1, 1.0 - 2e-7);
+    plugin.SetParameterIfChanged(0, 1.0 - 2e-7);
     EXPECT_DOUBLE_EQ(c->mValues[0], 1.0 - 2e-7);
-    EXPECT_EQ(plugin.FindParameterIndex("2"), 3);
-    EXPECT_EQ(plugin.FindParameterIndex(""), 0);
+    EXPECT_EQ(plugin.FindParameterIndex("2"), 2);
+    EXPECT_EQ(plugin.FindParameterIndex(""), -1);
 }
 
 TEST(ZpAudioPlugin, EditorUpdatesCoalesce)
@@ -381,23 +382,26 @@ TEST(ZpAudioPlugin, ParameterReferenceResolvesByKey)
         ZpString GetID(int32_t index) override { return mIds[static_cast<size_t>(index)]; }
         std::vector<ZpString> mIds;
     };
-    // Only parameter 0: every key resolves to index 0, matching when it names parameter 0.
+    // A key resolves to its parameter, ignoring case and accents; one that names nothing keeps
+    // index -1 and its own text (it never falls back to parameter 0).
     {
         TestPlugin plugin;
-        plugin.AddAutomationAdapter(new NamedAdapter({ZpString("Volume")}));
+        plugin.AddAutomationAdapter(new NamedAdapter({ZpString("Pan"), ZpString("Volume")}));
         plugin.UpdateParameterMap();
         struct Case
         {
             const char16_t* key;
-            bool found;
+            int32_t index;
+            const char16_t* keyAfter;
         };
-        for (const Case& c : {Case{u"Volume", true}, Case{u"VOLUME", true}, Case{u"vol\u00fbme", true},
-                              Case{u"Other", false}, Case{u"", false}})
+        for (const Case& c :
+             {Case{u"Volume", 1, u"Volume"}, Case{u"VOLUME", 1, u"Volume"}, Case{u"vol\u00fbme", 1, u"Volume"},
+              Case{u"Other", -1, u"Other"}, Case{u"", -1, u""}, Case{u"Pa", -1, u"Pa"}})
         {
             ZpParameterReference reference{5, ZpString(c.key)};
-            EXPECT_EQ(reference.Resolve(plugin), c.found) << ZpString(c.key).ToUTF8String();
-            EXPECT_EQ(reference.mIndex, 0);
-            EXPECT_TRUE(reference.mKey == ZpString("Volume"));
+            EXPECT_EQ(reference.Resolve(plugin), c.index >= 0) << ZpString(c.key).ToUTF8String();
+            EXPECT_EQ(reference.mIndex, c.index) << ZpString(c.key).ToUTF8String();
+            EXPECT_TRUE(reference.mKey == ZpString(c.keyAfter)) << ZpString(c.key).ToUTF8String();
         }
     }
     TestPlugin plugin;

@@ -314,14 +314,19 @@ TEST_F(Vst3Fixture, MidiMappingAndControllerIds)
     EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, 130, id), kResultFalse);
     EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, -1, id), kResultFalse);
     mapping->release();
+    // Controller values from the controller side wait for the next block (also one without
+    // samples), the latest of each controller winning.
+    ZpAudioPlugin* plugin = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin();
+    EXPECT_EQ(controller->setParamNormalized(10129, 0.25), kResultOk);
     EXPECT_EQ(controller->setParamNormalized(10129, 0.75), kResultOk);
-    EXPECT_NEAR(
-        static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin()->GetPitchBend(), 0.5,
-        1e-12);
+    EXPECT_EQ(plugin->GetPitchBend(), 0.0);
+    Block(16);
+    EXPECT_NEAR(plugin->GetPitchBend(), 0.5, 1e-12);
     EXPECT_EQ(controller->getParamNormalized(10007), 0.0);
     // Controller 7 is the channel volume, from the controller side and from a block's queue.
-    ZpAudioPlugin* plugin = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin();
     EXPECT_EQ(controller->setParamNormalized(10007, 0.25), kResultOk);
+    EXPECT_NEAR(plugin->GetVolume(), 0.5, 1e-12);
+    Block(0);
     EXPECT_NEAR(plugin->GetVolume(), 0.25, 1e-12);
     Queue queue;
     queue.id = 10007;
@@ -804,6 +809,38 @@ TEST_F(Vst3Fixture, GeneratedEventsInsideProcessAndFromOtherThreads)
     EXPECT_EQ(ons, blocks);
     EXPECT_LE(offs, fromOther.load());
     EXPECT_GT(offs, 0);
+}
+
+// Controller values set from the host's GUI thread while blocks run reach the plug-in only inside
+// process, the last one set winning (run under ThreadSanitizer: no access beside the block).
+TEST_F(Vst3Fixture, ControllerValuesFromAnotherThreadWaitForTheBlock)
+{
+    ZpAudioPlugin* plugin = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> sets{0};
+    std::thread gui([&] {
+        for (int32_t i = 0; !stop.load(); i++)
+        {
+            controller->setParamNormalized(10007, (i % 100) / 128.0);
+            controller->setParamNormalized(10129, (i % 64) / 64.0);
+            sets++;
+            std::this_thread::yield();
+        }
+        controller->setParamNormalized(10007, 0.625);
+        controller->setParamNormalized(10129, 0.25);
+    });
+    int32_t blocks = 0;
+    while (blocks < 200 || (sets.load() < 500 && blocks < 1000000))
+    {
+        Block(16);
+        EXPECT_GE(plugin->GetVolume(), 0.0); // read on the processing thread, beside the writes
+        blocks++;
+    }
+    stop = true;
+    gui.join();
+    Block(16);
+    EXPECT_NEAR(plugin->GetVolume(), 0.625, 1e-12);
+    EXPECT_NEAR(plugin->GetPitchBend(), -0.5, 1e-12);
 }
 
 namespace {
