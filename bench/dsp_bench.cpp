@@ -158,6 +158,38 @@ void BM_BiquadRun(benchmark::State& state)
     ZpBench::TimePair(state, runOurs, runReference);
 }
 
+// The products' chain on each channel alone (two sections at a time in the lanes) against the
+// plain loop.
+void BM_BiquadChainMono(benchmark::State& state)
+{
+    ZpBiquadChain chain[2] = {ZpBiquadChain(kSections), ZpBiquadChain(kSections)};
+    DesignBands(chain[0]);
+    DesignBands(chain[1]);
+    const std::vector<double> c = Coefficients<double>(chain[0]);
+    TransposedDirectForm<double> plain[2] = {TransposedDirectForm<double>(c), TransposedDirectForm<double>(c)};
+    Stereo ours, reference;
+    auto runOurs = [&] {
+        ours.Load();
+        for (int ch = 0; ch < 2; ++ch)
+            chain[ch].Process(ours.data[ch].data(), ours.data[ch].data(), kBlock);
+        benchmark::DoNotOptimize(ours.data[1].data());
+    };
+    auto runReference = [&] {
+        reference.Load();
+        for (int ch = 0; ch < 2; ++ch)
+            plain[ch].Process(reference.data[ch].data(), kBlock);
+        benchmark::DoNotOptimize(reference.data[1].data());
+    };
+    runOurs();
+    runReference();
+    if (!Agree(ours, reference, 1e-5))
+    {
+        state.SkipWithError("the chains differ");
+        return;
+    }
+    ZpBench::TimePair(state, runOurs, runReference);
+}
+
 // The reference of the stereo chain: left and right in the two SSE2 lanes of a transposed direct
 // form II loop, section after section.
 struct StereoLanes
@@ -287,6 +319,7 @@ BENCHMARK(BM_BiquadRun<double, true>)->Name("BM_BiquadRunCascadeDouble");
 BENCHMARK(BM_BiquadRun<float, true>)->Name("BM_BiquadRunCascadeFloat");
 BENCHMARK(BM_BiquadRun<double, false>)->Name("BM_BiquadRunSectionBySectionDouble");
 BENCHMARK(BM_BiquadRun<float, false>)->Name("BM_BiquadRunSectionBySectionFloat");
+BENCHMARK(BM_BiquadChainMono);
 BENCHMARK(BM_BiquadChainStereo);
 BENCHMARK(BM_VectorMultiplyAddScalar)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_VectorMix)->Arg(4096)->Arg(1 << 20);

@@ -32,6 +32,9 @@ InstanceThreads& getInstanceThreads()
     return registry;
 }
 
+// How long Kill tries for the event lock before it kills a thread that may hold it.
+constexpr uint32_t kKillEventLockMilliseconds = 500;
+
 } // namespace
 
 const char* ZpThread::GetPriorityName(int32_t index)
@@ -44,7 +47,7 @@ int32_t ZpThread::GetSystemPriority(int32_t index)
     return kPriorities[std::clamp(index, 0, kPriorityCount - 1)].systemPriority;
 }
 
-ZpThread::ZpThread()
+ZpThread::ZpThread() : mOnThreadNotify(*new ZpEvent<ZpOnThreadNotifyParams>)
 {
     ZpLockGuard guard(&mThreadLock);
     mStopFlag = false;
@@ -79,6 +82,9 @@ ZpThread::~ZpThread()
             mHandle = nullptr;
         }
     });
+    // After a kill inside an event's locked section the event lock may belong to the dead thread.
+    if (!mKilledInEvents.load())
+        delete &mOnThreadNotify;
 }
 
 int32_t ZpThread::Thread()
@@ -192,7 +198,22 @@ void ZpThread::Kill()
     ZpLockGuard control(&mControl);
     if (mHandle == nullptr || ZpIsCurrentSystemThread(mHandle))
         return;
+    // Holding the event lock, the killer knows the thread is outside every event's locked section
+    // (a thread waiting for the lock holds nothing of it). The lock is only tried, never awaited: a
+    // thread that keeps it is killed all the same and its object marked.
+    ZpSynchronizer* events = ZpGetEventLock();
+    bool holdsEvents = false;
+    for (const uint32_t start = ZpGetMilliseconds(); !(holdsEvents = events->Lock(0) == 0);)
+    {
+        if (ZpGetMilliseconds() - start > kKillEventLockMilliseconds)
+            break;
+        ZpYieldThread();
+    }
+    if (!holdsEvents)
+        mKilledInEvents = true;
     ZpTerminateSystemThread(mHandle);
+    if (holdsEvents)
+        events->Unlock();
     ZpCloseSystemThread(mHandle);
     mHandle = nullptr;
     ResetRunState();

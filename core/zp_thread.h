@@ -57,7 +57,10 @@ public:
     // Forgets an ended system thread: closes the handle, run result -2, stop flag cleared.
     void ResetHandle();
     // Terminates the system thread. Only for the unload path, where threads cannot be awaited. It
-    // takes no lock that the terminated thread may have held.
+    // takes no lock that the terminated thread may have held: it terminates the thread while it
+    // holds the event lock itself, so that the thread dies outside every event's locked section.
+    // When the event lock cannot be had in time, the thread is terminated anyway and the object is
+    // marked, so that its destructor leaves its event (and what the dead thread held) behind.
     void Kill();
     // RequestStop, then Wait without limit.
     void Stop();
@@ -74,8 +77,9 @@ public:
     void SetNotifyProcessor(ZpEventProcessor* processor) { mNotifyProcessor = processor; }
     ZpEventProcessor* GetNotifyProcessor() const { return mNotifyProcessor; }
 
-    // Posted to the notify processor when the run ends; {processor, this thread}.
-    ZpEvent<ZpOnThreadNotifyParams> mOnThreadNotify;
+    // Posted to the notify processor when the run ends; {processor, this thread}. Held on the heap
+    // so that the destructor can leave it behind after a kill that may have left it half changed.
+    ZpEvent<ZpOnThreadNotifyParams>& mOnThreadNotify;
 
     // When set, the thread is stopped and joined by ZpStopInstanceThreads (when the last plug-in
     // instance of the library closes).
@@ -106,6 +110,8 @@ private:
     // Set by the run procedure once it will not call Thread any more (under the thread lock), so
     // that Start makes a new system thread instead of relying on one that is on its way out.
     std::atomic<bool> mRunEnded{false};
+    // Set by a Kill that could not take the event lock first.
+    std::atomic<bool> mKilledInEvents{false};
     ZpLock mThreadLock;
     ZpSemaphore mWakeUp;
     ZpMutex mControl;

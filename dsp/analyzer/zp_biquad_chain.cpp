@@ -38,9 +38,30 @@ void ZpBiquadChain::Process(const float* src, float* dst, int count)
             ippsCopy_32f(src, dst, count);
         return;
     }
-    mFilters[0].Process(mStates[0], src, dst, count);
-    for (int i = 1; i < mCount; ++i)
-        mFilters[static_cast<std::size_t>(i)].Process(mStates[static_cast<std::size_t>(i)], dst, dst, count);
+    bool ready = true;
+    for (int i = 0; ready && i < mCount; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        ready = mStates[k].Synchronize(mFilters[k]);
+    }
+    if (!ready)
+    {
+        mFilters[0].Process(mStates[0], src, dst, count);
+        for (int i = 1; i < mCount; ++i)
+            mFilters[static_cast<std::size_t>(i)].Process(mStates[static_cast<std::size_t>(i)], dst, dst, count);
+        return;
+    }
+    // Sixteen sections a call, two at a time in the lanes: the first group reads the source, the
+    // others work in place.
+    constexpr int kGroup = 16;
+    IppsIIRState64f_32f* states[kGroup];
+    for (int first = 0; first < mCount; first += kGroup)
+    {
+        const int n = mCount - first < kGroup ? mCount - first : kGroup;
+        for (int i = 0; i < n; ++i)
+            states[i] = mStates[static_cast<std::size_t>(first + i)].GetDoubleState();
+        ZpIppIIRCascade64f_32f(states, n, first == 0 ? src : dst, dst, count, kZpDenormalGuardFloat);
+    }
 }
 
 void ZpBiquadChain::ProcessStereo(ZpBiquadChain& left, ZpBiquadChain& right, const float* srcLeft,

@@ -34,7 +34,8 @@ public:
     void SetActive(bool active) { mActive = active; }
 
     // Active with sections: section 0 reads src, the others dst; otherwise src is copied to dst
-    // (unless they are the same buffer).
+    // (unless they are the same buffer). Two sections at a time run in the lanes of SSE2 registers,
+    // with the same results as section after section.
     void Process(const float* src, float* dst, int count);
     // Two chains, left and right, at once: the same results as left.Process(srcLeft, dstLeft, count)
     // and right.Process(srcRight, dstRight, count). When both are active with the same number of

@@ -162,6 +162,82 @@ void FilterSectionStereo(Section& l, Section& r, const float* inL, const float* 
     r.y2 = _mm_cvtsd_f64(_mm_unpackhi_pd(y2, y2));
 }
 
+// Two sections in series over a block, pipelined in the two lanes: lane 0 runs the first section
+// on sample i while lane 1 runs the second on sample i - kPairLag, reading the first's output from
+// dst (rounded to float and increased by offset, as the section after section run reads it). The
+// lag keeps the way from the first section's output to the second's input off the recursion. Each
+// lane does the operations of FilterSection, so the same bits.
+constexpr int kPairLag = 8;
+
+struct SectionPair
+{
+    __m128d b0, b1, b2, a1, a2, x1, x2, y1, y2;
+    __m128 add;
+
+    enum Lanes { kBoth, kFirst, kSecond };
+
+    // One step; the lanes not taking part keep their history. Returns the outputs rounded to float
+    // and offset.
+    template <Lanes kLanes>
+    __m128 Step(__m128d x)
+    {
+        const __m128d partial = _mm_sub_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2)), _mm_mul_pd(a2, y2));
+        const __m128d y = _mm_sub_pd(partial, _mm_mul_pd(a1, y1));
+        const __m128d nextX2 = Keep<kLanes>(x2, x1), nextY2 = Keep<kLanes>(y2, y1);
+        x1 = Keep<kLanes>(x1, x);
+        y1 = Keep<kLanes>(y1, y);
+        x2 = nextX2;
+        y2 = nextY2;
+        return _mm_add_ps(_mm_cvtpd_ps(y), add);
+    }
+
+    template <Lanes kLanes>
+    static __m128d Keep(__m128d old, __m128d now)
+    {
+        if constexpr (kLanes == kBoth)
+            return now;
+        else if constexpr (kLanes == kFirst)
+            return _mm_move_sd(old, now);
+        else
+            return _mm_move_sd(now, old);
+    }
+};
+
+void FilterSectionPair(Section& a, Section& b, const float* in, float* out, int len, float offset)
+{
+    SectionPair p{_mm_set_pd(b.b0, a.b0), _mm_set_pd(b.b1, a.b1), _mm_set_pd(b.b2, a.b2), _mm_set_pd(b.a1, a.a1),
+                  _mm_set_pd(b.a2, a.a2), _mm_set_pd(b.x1, a.x1), _mm_set_pd(b.x2, a.x2), _mm_set_pd(b.y1, a.y1),
+                  _mm_set_pd(b.y2, a.y2), _mm_set1_ps(offset)};
+    const auto load = [](const float* first, const float* second) {
+        return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(first), _mm_load_ss(second)));
+    };
+    const int lead = len < kPairLag ? len : kPairLag;
+    int i = 0;
+    for (; i < lead; ++i)
+        _mm_store_ss(out + i, p.Step<SectionPair::kFirst>(load(in + i, in + i)));
+    for (; i < len; ++i)
+    {
+        // Both inputs are read before either output is written (src may be dst).
+        const __m128 rounded = p.Step<SectionPair::kBoth>(load(in + i, out + i - kPairLag));
+        _mm_store_ss(out + i, rounded);
+        _mm_store_ss(out + i - kPairLag, _mm_shuffle_ps(rounded, rounded, 1));
+    }
+    for (i = len - lead; i < len; ++i)
+    {
+        const __m128 rounded = p.Step<SectionPair::kSecond>(load(out + i, out + i));
+        _mm_store_ss(out + i, _mm_shuffle_ps(rounded, rounded, 1));
+    }
+    a.x1 = _mm_cvtsd_f64(p.x1);
+    b.x1 = _mm_cvtsd_f64(_mm_unpackhi_pd(p.x1, p.x1));
+    a.x2 = _mm_cvtsd_f64(p.x2);
+    b.x2 = _mm_cvtsd_f64(_mm_unpackhi_pd(p.x2, p.x2));
+    a.y1 = _mm_cvtsd_f64(p.y1);
+    b.y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(p.y1, p.y1));
+    a.y2 = _mm_cvtsd_f64(p.y2);
+    b.y2 = _mm_cvtsd_f64(_mm_unpackhi_pd(p.y2, p.y2));
+}
+
 template <typename Tap>
 IppStatus SetTaps(const Tap* taps, IIRState* state, std::uint32_t magic)
 {
@@ -256,6 +332,36 @@ IppStatus ZpIppIIROffset_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, IppsIIRS
 IppStatus ZpIppIIROffset64f_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, IppsIIRState64f_32f* pState, Ipp32f offset)
 {
     return Filter<true>(pSrc, pDst, len, Cast(pState), kMagic64f, offset);
+}
+
+IppStatus ZpIppIIRCascade64f_32f(IppsIIRState64f_32f* const* pStates, int count, const Ipp32f* pSrc, Ipp32f* pDst,
+                                 int len, Ipp32f offset)
+{
+    if (pStates == nullptr || pSrc == nullptr || pDst == nullptr)
+        return ippStsNullPtrErr;
+    if (len <= 0 || count <= 0)
+        return ippStsSizeErr;
+    for (int k = 0; k < count; ++k)
+    {
+        const IIRState* state = Cast(pStates[k]);
+        if (state == nullptr)
+            return ippStsNullPtrErr;
+        if (state->magic != kMagic64f || state->count != 1)
+            return ippStsContextMatchErr;
+        for (int j = 0; j < k; ++j)
+            if (pStates[j] == pStates[k])
+                return ippStsContextMatchErr;
+    }
+    const float* in = pSrc;
+    int k = 0;
+    for (; k + 1 < count; k += 2)
+    {
+        FilterSectionPair(Cast(pStates[k])->sections[0], Cast(pStates[k + 1])->sections[0], in, pDst, len, offset);
+        in = pDst;
+    }
+    if (k < count)
+        FilterSection<true>(Cast(pStates[k])->sections[0], in, pDst, len, offset);
+    return ippStsNoErr;
 }
 
 IppStatus ZpIppIIRStereo64f_32f(IppsIIRState64f_32f* const* pLeft, IppsIIRState64f_32f* const* pRight, int count,

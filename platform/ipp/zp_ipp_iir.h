@@ -32,6 +32,11 @@ IppStatus ippsIIRFree64f_32f(IppsIIRState64f_32f* pState);
 // of every section in the same pass (the callers' denormal guard).
 IppStatus ZpIppIIROffset_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, IppsIIRState_32f* pState, Ipp32f offset);
 IppStatus ZpIppIIROffset64f_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len, IppsIIRState64f_32f* pState, Ipp32f offset);
+// One channel through count one-section states (all distinct) in series, two sections at a time
+// pipelined in the two lanes of SSE2 registers: the same bits as ZpIppIIROffset64f_32f section
+// after section; src may equal dst.
+IppStatus ZpIppIIRCascade64f_32f(IppsIIRState64f_32f* const* pStates, int count, const Ipp32f* pSrc, Ipp32f* pDst,
+                                 int len, Ipp32f offset);
 // Two channels through count one-section states each (distinct states for left and right), left
 // and right in the two lanes of SSE2 registers: section k of a channel reads what section k-1
 // wrote, every output rounded to float and increased by offset. The same bits as

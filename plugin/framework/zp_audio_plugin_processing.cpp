@@ -16,25 +16,32 @@
 namespace {
 
 // Sets flush-to-zero and denormals-are-zero for one block and gives the host its own mode back,
-// also when the product changed it during the block. The control register is read once, inline:
-// reading it waits for the floating-point work in flight, which a write of a known value does not.
-// The bits are written at the start only when the host left them clear.
+// also when the product changed it during the block. The control register is read inline and
+// written only where it must change: at the start when the host left the bits clear (and then back
+// at the end without a read), otherwise at the end only when the block left it other than the
+// host's (there a read and a compare cost less than a write).
 class DenormalGuard
 {
 public:
     DenormalGuard()
         : mSaved(_mm_getcsr())
+        , mChanged((mSaved & kFlushBits) != kFlushBits)
     {
-        if ((mSaved & kFlushBits) != kFlushBits)
+        if (mChanged)
             _mm_setcsr(mSaved | kFlushBits);
     }
-    ~DenormalGuard() { _mm_setcsr(mSaved); }
+    ~DenormalGuard()
+    {
+        if (mChanged || _mm_getcsr() != mSaved)
+            _mm_setcsr(mSaved);
+    }
     DenormalGuard(const DenormalGuard&) = delete;
     DenormalGuard& operator=(const DenormalGuard&) = delete;
 
 private:
     static constexpr unsigned int kFlushBits = 0x8040u; // flush-to-zero | denormals-are-zero
     unsigned int mSaved;
+    bool mChanged;
 };
 
 void CopySamples(const float* source, float* destination, int32_t count)

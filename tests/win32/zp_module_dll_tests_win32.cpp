@@ -169,24 +169,27 @@ TEST(ZpPluginDll, InitializerSharesHooksOnceAndReturnsTheModule)
     EXPECT_TRUE(unloadWithin(dll, 10000));
 }
 
-// Threads killed at unload while they poll their stop flag: the unload takes no lock that such a
-// thread may have held, and returns.
+// Threads killed at unload while they poll their stop flag, or while they post events (mostly
+// inside the event lock): the unload takes no lock that such a thread may have held, and returns.
 TEST(ZpPluginDll, UnloadKillsAPollingThreadAndReturns)
 {
-    for (int round = 0; round < 8; ++round)
+    for (const char* start : {"ZpTestStartPollingThread", "ZpTestStartPostingThread"})
     {
-        HMODULE dll = LoadLibraryW(pluginPath().c_str());
-        ASSERT_NE(dll, nullptr);
-        auto startPolling = find<int (*)()>(dll, "ZpTestStartPollingThread");
-        ASSERT_NE(startPolling, nullptr);
-        ASSERT_EQ(startPolling(), 1);
-        Sleep(5);
-        if (!unloadWithin(dll, 10000))
+        for (int round = 0; round < 8; ++round)
         {
-            ADD_FAILURE() << "unload hung in round " << round;
-            // The unloader holds the loader lock for good: end here instead of at exit.
-            fflush(stdout);
-            TerminateProcess(GetCurrentProcess(), 1);
+            HMODULE dll = LoadLibraryW(pluginPath().c_str());
+            ASSERT_NE(dll, nullptr);
+            auto startThread = find<int (*)()>(dll, start);
+            ASSERT_NE(startThread, nullptr);
+            ASSERT_EQ(startThread(), 1);
+            Sleep(5);
+            if (!unloadWithin(dll, 10000))
+            {
+                ADD_FAILURE() << "unload hung in round " << round << " of " << start;
+                // The unloader holds the loader lock for good: end here instead of at exit.
+                fflush(stdout);
+                TerminateProcess(GetCurrentProcess(), 1);
+            }
         }
     }
 }

@@ -81,6 +81,36 @@ protected:
 
 PollingThread sPolling;
 
+// A worker that posts events in a loop (each post and cancel holds the event lock): at unload it is
+// killed, likely inside one, and the unload still tears its event and the processor down.
+class NotifyTarget : public ZpEventTarget
+{
+public:
+    void OnThreadNotify(const ZpOnThreadNotifyParams&) {}
+};
+
+ZpEventProcessor sProcessor;
+NotifyTarget sNotifyTarget;
+
+class PostingThread : public ZpThread
+{
+public:
+    std::atomic<bool> mRunning{false};
+
+protected:
+    int32_t Thread() override
+    {
+        mRunning = true;
+        for (;;)
+        {
+            mOnThreadNotify.Post(&sProcessor, this);
+            mOnThreadNotify.CancelQueued();
+        }
+    }
+};
+
+PostingThread sPosting;
+
 } // namespace
 
 extern "C" __declspec(dllexport) void* ZpTestEnsureModule();
@@ -89,6 +119,7 @@ extern "C" __declspec(dllexport) int ZpTestCpuFeatures();
 extern "C" __declspec(dllexport) int ZpTestModulePath(wchar_t* buffer, int size);
 extern "C" __declspec(dllexport) DWORD ZpTestStartForeverThread();
 extern "C" __declspec(dllexport) int ZpTestStartPollingThread();
+extern "C" __declspec(dllexport) int ZpTestStartPostingThread();
 extern "C" __declspec(dllexport) int ZpTestOpenWindow(wchar_t* className, int size);
 extern "C" __declspec(dllexport) void ZpTestCloseWindow();
 
@@ -135,6 +166,16 @@ int ZpTestStartPollingThread()
     for (int i = 0; i < 500 && !sPolling.mRunning; ++i)
         Sleep(2);
     return sPolling.mRunning ? 1 : 0;
+}
+
+int ZpTestStartPostingThread()
+{
+    if (sPosting.mOnThreadNotify.GetHandlerCount() == 0)
+        sPosting.mOnThreadNotify.Connect(&sNotifyTarget, &NotifyTarget::OnThreadNotify);
+    sPosting.Start();
+    for (int i = 0; i < 500 && !sPosting.mRunning; ++i)
+        Sleep(2);
+    return sPosting.mRunning ? 1 : 0;
 }
 
 namespace {

@@ -166,3 +166,71 @@ TEST(ZpIppIIR, InitialHistory)
     EXPECT_EQ(v[1], 2.0f);
     ippsIIRFree64f_32f(state);
 }
+
+// The pipelined cascade gives the bits of the section after section run: even and odd section
+// counts, blocks of one and two samples and longer ones, in place and out of place, histories
+// carried across blocks and a tap change.
+TEST(ZpIppIIR, CascadeGivesTheBitsOfSectionAfterSection)
+{
+    for (int count : {1, 2, 3, 4, 7})
+    {
+        SCOPED_TRACE(count);
+        std::vector<IppsIIRState64f_32f*> pipelined(static_cast<std::size_t>(count)), serial(pipelined.size());
+        for (int k = 0; k < count; ++k)
+        {
+            double taps[6];
+            LowPass(300.0 * (k + 1), 48000, 0.6 + 0.3 * k, taps);
+            const double history[4] = {0.25 * k, -0.5, 0.125, 0.75 * k};
+            ASSERT_EQ(ippsIIRInitAlloc64f_BiQuad_32f(&pipelined[static_cast<std::size_t>(k)], taps, 1, history),
+                      ippStsNoErr);
+            ASSERT_EQ(ippsIIRInitAlloc64f_BiQuad_32f(&serial[static_cast<std::size_t>(k)], taps, 1, history),
+                      ippStsNoErr);
+        }
+        const std::vector<float> x = Noise(1200, 11);
+        std::vector<float> got(x.size()), want(x.size());
+        std::size_t at = 0;
+        for (int block : {1, 2, 3, 8, 9, 97, 1080})
+        {
+            if (block == 97)
+            {
+                double taps[6];
+                LowPass(5000, 48000, 2.0, taps);
+                ASSERT_EQ(ippsIIRSetTaps64f_32f(taps, pipelined[0]), ippStsNoErr);
+                ASSERT_EQ(ippsIIRSetTaps64f_32f(taps, serial[0]), ippStsNoErr);
+            }
+            const bool inPlace = block % 2 == 1;
+            if (inPlace)
+                std::copy(x.begin() + static_cast<std::ptrdiff_t>(at),
+                          x.begin() + static_cast<std::ptrdiff_t>(at) + block, got.begin() + static_cast<std::ptrdiff_t>(at));
+            ASSERT_EQ(ZpIppIIRCascade64f_32f(pipelined.data(), count, inPlace ? got.data() + at : x.data() + at,
+                                             got.data() + at, block, 1e-15f),
+                      ippStsNoErr);
+            const float* in = x.data() + at;
+            for (IppsIIRState64f_32f* s : serial)
+            {
+                ASSERT_EQ(ZpIppIIROffset64f_32f(in, want.data() + at, block, s, 1e-15f), ippStsNoErr);
+                in = want.data() + at;
+            }
+            at += static_cast<std::size_t>(block);
+        }
+        EXPECT_EQ(got, want);
+        for (int k = 0; k < count; ++k)
+        {
+            EXPECT_EQ(ippsIIRFree64f_32f(pipelined[static_cast<std::size_t>(k)]), ippStsNoErr);
+            EXPECT_EQ(ippsIIRFree64f_32f(serial[static_cast<std::size_t>(k)]), ippStsNoErr);
+        }
+    }
+    // A state listed twice or one of several sections is refused; nothing runs.
+    const double taps[12] = {0.5, 0, 0, 1, 0, 0, 0.5, 0, 0, 1, 0, 0};
+    IppsIIRState64f_32f *one = nullptr, *two = nullptr;
+    ASSERT_EQ(ippsIIRInitAlloc64f_BiQuad_32f(&one, taps, 1, nullptr), ippStsNoErr);
+    ASSERT_EQ(ippsIIRInitAlloc64f_BiQuad_32f(&two, taps, 2, nullptr), ippStsNoErr);
+    float v[2] = {2, 4};
+    IppsIIRState64f_32f* twice[2] = {one, one};
+    EXPECT_EQ(ZpIppIIRCascade64f_32f(twice, 2, v, v, 2, 0.0f), ippStsContextMatchErr);
+    EXPECT_EQ(ZpIppIIRCascade64f_32f(&two, 1, v, v, 2, 0.0f), ippStsContextMatchErr);
+    EXPECT_EQ(ZpIppIIRCascade64f_32f(&one, 1, v, v, 0, 0.0f), ippStsSizeErr);
+    EXPECT_EQ(v[0], 2.0f);
+    EXPECT_EQ(ippsIIRFree64f_32f(one), ippStsNoErr);
+    EXPECT_EQ(ippsIIRFree64f_32f(two), ippStsNoErr);
+}
