@@ -28,7 +28,10 @@ for p in "${plugins[@]}"; do
     name="$(basename "$p" .dll)"
     for iface in vst2 vst3; do
         log="$out/$name-$iface.txt"
-        if wine "$host" "Z:$p" "--$iface" --info --in "Z:$out/input.wav" --out "Z:$out/$name-$iface.wav" \
+        # VST 3 hosts load the bundle folder that the build lays out beside the DLL.
+        file="$p"
+        [ "$iface" = vst3 ] && [ -d "$build/vst3/$name.vst3" ] && file="$build/vst3/$name.vst3"
+        if wine "$host" "Z:$file" "--$iface" --info --in "Z:$out/input.wav" --out "Z:$out/$name-$iface.wav" \
                 --block 256 --save-state "Z:$out/$name-$iface.state" >"$log" 2>&1; then
             echo "== $name ($iface)"
             tr -d '\r' <"$log"
