@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "core/zp_exception.h"
 #include "gui/window/zp_clipboard.h"
+#include "tests/gui/window/zp_clipboard_test_util.h"
+
+using ZpClipboardTest::WhileBusy;
 
 namespace {
 
@@ -21,9 +26,17 @@ std::u16string Units(const ZpString& text)
 
 TEST(ZpClipboardText, UnicodeTextRoundTrips)
 {
-    ZpEmptyClipboard();
-    ZpSetClipboardText(ZpString::FromU16(u"Gain \u00e9\u20ac 12 dB"));
+    WhileBusy([] { ZpEmptyClipboard(); });
+    WhileBusy([] { ZpSetClipboardText(ZpString::FromU16(u"Gain \u00e9\u20ac 12 dB")); });
+    // The reader reports a busy clipboard as no text: ask again for a while.
     ZpString text;
-    ASSERT_TRUE(ZpGetClipboardText(text));
+    bool found = false;
+    for (int attempt = 0; attempt < 2000 && !found; ++attempt)
+    {
+        found = ZpGetClipboardText(text);
+        if (!found)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(found);
     EXPECT_EQ(Units(text), u"Gain \u00e9\u20ac 12 dB");
 }
