@@ -109,7 +109,10 @@ void ZpEmptyClipboard()
         fail("Error accessing clipboard. ");
 }
 
-void ZpSetClipboardData(uint32_t format, const ZpMemoryBlock& block)
+namespace {
+
+// Puts a copy of the block under the format; with emptyFirst the clipboard is emptied once opened.
+void putData(uint32_t format, const ZpMemoryBlock& block, bool emptyFirst)
 {
     const int32_t size = block.GetSize();
     if (size <= 0 || block.GetData() == nullptr)
@@ -134,7 +137,7 @@ void ZpSetClipboardData(uint32_t format, const ZpMemoryBlock& block)
         GlobalFree(memory);
         ZpThrowClipboardError("Error opening system clipboard. ", text);
     }
-    if (SetClipboardData(format, memory) == nullptr)
+    if ((emptyFirst && !EmptyClipboard()) || SetClipboardData(format, memory) == nullptr)
     {
         const ZpString text = lastErrorText();
         GlobalFree(memory);
@@ -144,6 +147,22 @@ void ZpSetClipboardData(uint32_t format, const ZpMemoryBlock& block)
     // The system owns the memory from here on.
     CloseClipboard();
 }
+
+} // namespace
+
+void ZpSetClipboardData(uint32_t format, const ZpMemoryBlock& block)
+{
+    putData(format, block, false);
+}
+
+namespace ZpLibraryInternals {
+
+void ZpReplaceClipboardData(uint32_t format, const ZpMemoryBlock& block)
+{
+    putData(format, block, true);
+}
+
+} // namespace ZpLibraryInternals
 
 void ZpGetClipboardData(uint32_t format, ZpMemoryBlock& block)
 {

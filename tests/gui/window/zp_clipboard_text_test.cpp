@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -24,9 +25,15 @@ std::u16string Units(const ZpString& text)
 
 } // namespace
 
-TEST(ZpClipboardText, UnicodeTextRoundTrips)
+TEST(ZpClipboardText, UnicodeTextRoundTripsAndReplacesEveryFormat)
 {
+    // Text is the clipboard's whole content once put: what was there under other formats goes.
+    const uint32_t other = ZpRegisterClipboardFormat("Zephane Test Beside Text");
+    ZpMemoryBlock block;
+    block.AllocateData(5);
+    std::memcpy(block.GetData(), "other", 5);
     WhileBusy([] { ZpEmptyClipboard(); });
+    WhileBusy([&] { ZpSetClipboardData(other, block); });
     WhileBusy([] { ZpSetClipboardText(ZpString::FromU16(u"Gain \u00e9\u20ac 12 dB")); });
     // The reader reports a busy clipboard as no text: ask again for a while.
     ZpString text;
@@ -39,4 +46,14 @@ TEST(ZpClipboardText, UnicodeTextRoundTrips)
     }
     ASSERT_TRUE(found);
     EXPECT_EQ(Units(text), u"Gain \u00e9\u20ac 12 dB");
+    std::string message;
+    try
+    {
+        WhileBusy([&] { ZpGetClipboardData(other, block); });
+    }
+    catch (const ZpException& e)
+    {
+        message = e.GetMessage().ToUTF8String();
+    }
+    EXPECT_EQ(message.compare(0, 30, "No data present in clipboard. "), 0) << message;
 }
