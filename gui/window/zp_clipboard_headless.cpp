@@ -40,7 +40,9 @@ void ZpEmptyClipboard()
     board.mData.clear();
 }
 
-void ZpSetClipboardData(uint32_t format, const ZpMemoryBlock& block)
+namespace {
+
+void putData(uint32_t format, const ZpMemoryBlock& block, bool emptyFirst)
 {
     const int32_t size = block.GetSize();
     if (size <= 0 || block.GetData() == nullptr)
@@ -50,8 +52,26 @@ void ZpSetClipboardData(uint32_t format, const ZpMemoryBlock& block)
     std::vector<uint8_t> bytes(block.GetData(), block.GetData() + size);
     HeadlessClipboard& board = clipboard();
     std::lock_guard<std::mutex> guard(board.mLock);
+    if (emptyFirst)
+        board.mData.clear();
     board.mData[format] = std::move(bytes);
 }
+
+} // namespace
+
+void ZpSetClipboardData(uint32_t format, const ZpMemoryBlock& block)
+{
+    putData(format, block, false);
+}
+
+namespace ZpLibraryInternals {
+
+void ZpReplaceClipboardData(uint32_t format, const ZpMemoryBlock& block)
+{
+    putData(format, block, true);
+}
+
+} // namespace ZpLibraryInternals
 
 void ZpGetClipboardData(uint32_t format, ZpMemoryBlock& block)
 {

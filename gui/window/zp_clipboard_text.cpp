@@ -2,6 +2,7 @@
 
 #include "core/zp_exception.h"
 #include "gui/window/zp_clipboard.h"
+#include "gui/window/zp_clipboard_internal.h"
 
 #include <string>
 
@@ -37,7 +38,7 @@ void ZpSetClipboardText(const ZpString& text)
         bytes[2 * i] = static_cast<uint8_t>(c & 0xFF);
         bytes[2 * i + 1] = static_cast<uint8_t>(c >> 8);
     }
-    ZpSetClipboardData(kZpClipboardUnicodeText, block);
+    ZpLibraryInternals::ZpReplaceClipboardData(kZpClipboardUnicodeText, block);
 }
 
 bool ZpGetClipboardText(ZpString& text)

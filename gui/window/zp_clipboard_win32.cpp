@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/zp_exception.h"
+#include "core/zp_lock.h"
 #include "core/zp_platform_win32.h"
 #include "core/zp_translation.h"
 #include "gui/window/zp_clipboard_internal.h"
@@ -40,6 +41,25 @@ ZpString lastErrorText()
     ZpThrowClipboardError(message, lastErrorText());
 }
 
+// Opened without a window, the clipboard belongs to no thread in particular: another thread of
+// the process may open it again meanwhile, and the first close then closes it under both. The
+// process's own openings take turns; other processes are kept out by the system.
+class ProcessTurn
+{
+public:
+    ProcessTurn() { lock().Lock(); }
+    ~ProcessTurn() { lock().Unlock(); }
+    ProcessTurn(const ProcessTurn&) = delete;
+    ProcessTurn& operator=(const ProcessTurn&) = delete;
+
+private:
+    static ZpLock& lock()
+    {
+        static ZpLock instance;
+        return instance;
+    }
+};
+
 // Holds the clipboard open for one scope.
 class OpenClipboardScope
 {
@@ -52,6 +72,9 @@ public:
     ~OpenClipboardScope() { CloseClipboard(); }
     OpenClipboardScope(const OpenClipboardScope&) = delete;
     OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
+
+private:
+    ProcessTurn mTurn;
 };
 
 // Holds a global memory block locked for one scope.
@@ -86,7 +109,10 @@ void ZpEmptyClipboard()
         fail("Error accessing clipboard. ");
 }
 
-void ZpSetClipboardData(uint32_t format, const ZpMemoryBlock& block)
+namespace {
+
+// Puts a copy of the block under the format; with emptyFirst the clipboard is emptied once opened.
+void putData(uint32_t format, const ZpMemoryBlock& block, bool emptyFirst)
 {
     const int32_t size = block.GetSize();
     if (size <= 0 || block.GetData() == nullptr)
@@ -104,13 +130,14 @@ void ZpSetClipboardData(uint32_t format, const ZpMemoryBlock& block)
         }
         std::memcpy(lock.GetData(), block.GetData(), static_cast<size_t>(size));
     }
+    const ProcessTurn turn;
     if (!OpenClipboard(nullptr))
     {
         const ZpString text = lastErrorText();
         GlobalFree(memory);
         ZpThrowClipboardError("Error opening system clipboard. ", text);
     }
-    if (SetClipboardData(format, memory) == nullptr)
+    if ((emptyFirst && !EmptyClipboard()) || SetClipboardData(format, memory) == nullptr)
     {
         const ZpString text = lastErrorText();
         GlobalFree(memory);
@@ -120,6 +147,22 @@ void ZpSetClipboardData(uint32_t format, const ZpMemoryBlock& block)
     // The system owns the memory from here on.
     CloseClipboard();
 }
+
+} // namespace
+
+void ZpSetClipboardData(uint32_t format, const ZpMemoryBlock& block)
+{
+    putData(format, block, false);
+}
+
+namespace ZpLibraryInternals {
+
+void ZpReplaceClipboardData(uint32_t format, const ZpMemoryBlock& block)
+{
+    putData(format, block, true);
+}
+
+} // namespace ZpLibraryInternals
 
 void ZpGetClipboardData(uint32_t format, ZpMemoryBlock& block)
 {

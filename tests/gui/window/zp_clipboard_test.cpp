@@ -8,6 +8,9 @@
 
 #include "core/zp_exception.h"
 #include "io/zp_stream.h"
+#include "tests/gui/window/zp_clipboard_test_util.h"
+
+using ZpClipboardTest::WhileBusy;
 
 namespace {
 
@@ -28,8 +31,18 @@ std::string bytesOf(const ZpMemoryBlock& block)
 std::string read(uint32_t format)
 {
     ZpMemoryBlock block;
-    ZpGetClipboardData(format, block);
+    WhileBusy([&] { ZpGetClipboardData(format, block); });
     return bytesOf(block);
+}
+
+void put(uint32_t format, const ZpMemoryBlock& block)
+{
+    WhileBusy([&] { ZpSetClipboardData(format, block); });
+}
+
+void empty()
+{
+    WhileBusy([] { ZpEmptyClipboard(); });
 }
 
 // The message of the ZpException that body throws, or "" when it throws none.
@@ -70,24 +83,24 @@ TEST(ZpClipboard, DataRoundTripsAndReplacesItsOwnFormatOnly)
 {
     const uint32_t mine = ZpRegisterClipboardFormat("Zephane Test Data");
     const uint32_t other = ZpRegisterClipboardFormat("Zephane Test Other Data");
-    ZpEmptyClipboard();
+    empty();
     const std::string binary("\x00\x01\xFF\x80 bytes\x00", 11);
-    ZpSetClipboardData(mine, blockOf(binary));
+    put(mine, blockOf(binary));
     EXPECT_EQ(read(mine), binary);
 
-    ZpSetClipboardData(other, blockOf("other"));
+    put(other, blockOf("other"));
     EXPECT_EQ(read(mine), binary) << "putting one format leaves the others";
-    ZpSetClipboardData(mine, blockOf("second"));
+    put(mine, blockOf("second"));
     EXPECT_EQ(read(mine), "second");
     EXPECT_EQ(read(other), "other");
 
-    ZpSetClipboardData(mine, ZpMemoryBlock());
+    put(mine, ZpMemoryBlock());
     EXPECT_EQ(read(mine), "second") << "an empty block changes nothing";
 
     // The caller's block is replaced, not written through: another holder keeps its bytes.
     ZpMemoryBlock target = blockOf("previous content");
     const ZpMemoryBlock sharer = target;
-    ZpGetClipboardData(mine, target);
+    WhileBusy([&] { ZpGetClipboardData(mine, target); });
     EXPECT_EQ(bytesOf(target), "second");
     EXPECT_EQ(bytesOf(sharer), "previous content");
 }
@@ -95,10 +108,10 @@ TEST(ZpClipboard, DataRoundTripsAndReplacesItsOwnFormatOnly)
 TEST(ZpClipboard, MissingDataIsAnErrorAndLeavesTheStream)
 {
     const uint32_t format = ZpRegisterClipboardFormat("Zephane Test Missing");
-    ZpEmptyClipboard();
+    empty();
     ZpMemoryStream stream;
     stream.Write("kept", 4);
-    const std::string message = failureOf([&] { ZpGetClipboardStream(format, stream); });
+    const std::string message = failureOf([&] { WhileBusy([&] { ZpGetClipboardStream(format, stream); }); });
     EXPECT_TRUE(startsWith(message, "No data present in clipboard. ")) << message;
     EXPECT_GT(message.size(), std::string("No data present in clipboard. ").size()) << "the system's text follows";
     EXPECT_EQ(stream.GetSize(), 4);
@@ -106,7 +119,7 @@ TEST(ZpClipboard, MissingDataIsAnErrorAndLeavesTheStream)
 
     EXPECT_FALSE(failureOf([&] { read(0); }).empty()) << "format 0 holds nothing";
     // The clipboard was closed again: it can be used at once.
-    ZpSetClipboardData(format, blockOf("after"));
+    put(format, blockOf("after"));
     EXPECT_EQ(read(format), "after");
 }
 
@@ -122,13 +135,13 @@ TEST(ZpClipboard, StreamsPutTheirBytesWithoutSlack)
         written.push_back(byte);
     }
     out.Seek(10, kZpSeekBegin);
-    ZpSetClipboardStream(format, out);
+    WhileBusy([&] { ZpSetClipboardStream(format, out); });
     EXPECT_EQ(out.GetCapacity(), 300) << "the stream is compacted";
     EXPECT_EQ(read(format), written);
 
     ZpMemoryStream in;
     in.Write("old content, longer than nothing", 32);
-    ZpGetClipboardStream(format, in);
+    WhileBusy([&] { ZpGetClipboardStream(format, in); });
     EXPECT_EQ(in.GetSize(), 300);
     EXPECT_EQ(in.GetPosition(), 0);
     std::string back(300, '\0');
@@ -138,36 +151,34 @@ TEST(ZpClipboard, StreamsPutTheirBytesWithoutSlack)
 
 TEST(ZpClipboard, ThreadsExchangeWholeBlocks)
 {
-    // Each thread writes and reads its own format. A busy system clipboard may refuse to open;
-    // such calls are retried. Whatever is read is a whole block some write put there.
+    // Each thread writes and reads its own format while the others hold the clipboard open now
+    // and then; a call that finds it open elsewhere is retried. Whatever is read is the whole
+    // block the thread wrote last (only this thread writes its format), and the last writes stay.
     constexpr int kThreads = 4;
     constexpr int kRounds = 40;
     std::vector<uint32_t> formats;
     for (int t = 0; t < kThreads; ++t)
         formats.push_back(ZpRegisterClipboardFormat(ZpString::FromUTF8("Zephane Test Thread " + std::to_string(t))));
     std::vector<int> torn(kThreads, 0);
+    std::vector<std::string> failures(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
         threads.emplace_back([&, t] {
-            for (int round = 0; round < kRounds; ++round)
+            const uint32_t format = formats[static_cast<size_t>(t)];
+            try
             {
-                const std::string value(static_cast<size_t>(100 + round), static_cast<char>('a' + t));
-                for (int attempt = 0; attempt < 1000; ++attempt)
+                for (int round = 0; round < kRounds; ++round)
                 {
-                    try
-                    {
-                        ZpSetClipboardData(formats[static_cast<size_t>(t)], blockOf(value));
-                        const std::string back = read(formats[static_cast<size_t>(t)]);
-                        if (back != value)
-                            ++torn[static_cast<size_t>(t)];
-                        break;
-                    }
-                    catch (const ZpException&)
-                    {
-                        std::this_thread::yield();
-                    }
+                    const std::string value(static_cast<size_t>(100 + round), static_cast<char>('a' + t));
+                    put(format, blockOf(value));
+                    if (read(format) != value)
+                        ++torn[static_cast<size_t>(t)];
                 }
+            }
+            catch (const ZpException& e)
+            {
+                failures[static_cast<size_t>(t)] = e.GetMessage().ToUTF8String();
             }
         });
     }
@@ -175,7 +186,8 @@ TEST(ZpClipboard, ThreadsExchangeWholeBlocks)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
     {
-        EXPECT_EQ(torn[static_cast<size_t>(t)], 0);
+        EXPECT_EQ(failures[static_cast<size_t>(t)], "") << "thread " << t;
+        EXPECT_EQ(torn[static_cast<size_t>(t)], 0) << "thread " << t;
         EXPECT_EQ(read(formats[static_cast<size_t>(t)]),
                   std::string(static_cast<size_t>(100 + kRounds - 1), static_cast<char>('a' + t)));
     }

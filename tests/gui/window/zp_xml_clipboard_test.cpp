@@ -9,9 +9,11 @@
 #include "io/zp_stream.h"
 #include "io/zp_xml_item.h"
 #include "io/zp_zlib_stream.h"
+#include "tests/gui/window/zp_clipboard_test_util.h"
 #include "tests/io/zp_io_test_util.h"
 
 using namespace ZpIoTest;
+using ZpClipboardTest::WhileBusy;
 
 namespace {
 
@@ -42,13 +44,13 @@ void putBytes(uint32_t format, const std::string& bytes)
     block.AllocateData(static_cast<int32_t>(bytes.size()));
     for (size_t i = 0; i < bytes.size(); ++i)
         block.GetData()[i] = static_cast<uint8_t>(bytes[i]);
-    ZpSetClipboardData(format, block);
+    WhileBusy([&] { ZpSetClipboardData(format, block); });
 }
 
 std::string clipboardBytes(uint32_t format)
 {
     ZpMemoryBlock block;
-    ZpGetClipboardData(format, block);
+    WhileBusy([&] { ZpGetClipboardData(format, block); });
     return std::string(reinterpret_cast<const char*>(block.GetData()), static_cast<size_t>(block.GetSize()));
 }
 
@@ -57,7 +59,7 @@ std::string loadFailure(uint32_t format, ZpXmlItem& item)
 {
     try
     {
-        ZpLoadXmlFromClipboard(format, item);
+        WhileBusy([&] { ZpLoadXmlFromClipboard(format, item); });
     }
     catch (const ZpException& e)
     {
@@ -74,7 +76,7 @@ TEST(ZpXmlClipboard, DocumentRoundTripsAsIndentedUtf8Text)
     ASSERT_NE(format, 0u);
     ZpXmlItem original;
     buildDocument(original);
-    ZpSaveXmlToClipboard(format, original);
+    WhileBusy([&] { ZpSaveXmlToClipboard(format, original); });
 
     // Plain, uncompressed text: exactly what a save to a file writes.
     const std::string onClipboard = clipboardBytes(format);
@@ -86,7 +88,7 @@ TEST(ZpXmlClipboard, DocumentRoundTripsAsIndentedUtf8Text)
     ZpXmlItem loaded("previous");
     loaded.SetAttribute("stale", "1");
     loaded.AddSubItem("stale");
-    ZpLoadXmlFromClipboard(format, loaded);
+    WhileBusy([&] { ZpLoadXmlFromClipboard(format, loaded); });
     EXPECT_EQ(saveText(loaded), saveText(original));
     EXPECT_EQ(loaded.GetName().ToUTF8String(), "ZpColor");
     EXPECT_EQ(loaded.GetAttributeCount(), 1);
@@ -101,13 +103,13 @@ TEST(ZpXmlClipboard, EmptyClipboardOrAnotherProductsFormatGivesNoDocument)
     item.SetAttribute("a", "b");
     const std::string before = saveText(item);
 
-    ZpEmptyClipboard();
+    WhileBusy([] { ZpEmptyClipboard(); });
     std::string message = loadFailure(mine, item);
     EXPECT_EQ(message.compare(0, 30, "No data present in clipboard. "), 0) << message;
     EXPECT_EQ(saveText(item), before);
 
     ZpXmlItem foreign("foreign");
-    ZpSaveXmlToClipboard(theirs, foreign);
+    WhileBusy([&] { ZpSaveXmlToClipboard(theirs, foreign); });
     message = loadFailure(mine, item);
     EXPECT_EQ(message.compare(0, 30, "No data present in clipboard. "), 0) << message;
     EXPECT_EQ(saveText(item), before);
@@ -142,7 +144,7 @@ TEST(ZpXmlClipboard, ForeignDataIsRefusedAndLeavesTheItem)
     for (const std::string& bytes : garbage)
     {
         SCOPED_TRACE(testing::Message() << "data of " << bytes.size() << " bytes");
-        ZpEmptyClipboard();
+        WhileBusy([] { ZpEmptyClipboard(); });
         putBytes(format, bytes);
         ZpXmlItem item("kept");
         item.SetAttribute("a", "b");

@@ -1,0 +1,5 @@
+# Under win32 the clipboard tests use the session's one system clipboard: no other test
+# executable that touches it runs at the same time.
+if(ZP_WIN32)
+    set_tests_properties(${ZP_TEST_EXE} PROPERTIES RESOURCE_LOCK system_clipboard)
+endif()
