@@ -17,6 +17,7 @@
 class ZpControl;
 class ZpDrawer;
 class ZpBitmap;
+class ZpCursor;
 class ZpWindows;
 class ZpStringList;
 
@@ -154,6 +155,8 @@ public:
     virtual void SetCapture(ZpControl* window, bool on) = 0;
     // A standard cursor id (ZpStdCursor).
     virtual void SetCursor(int32_t cursorId) = 0;
+    // A library cursor: its system cursor is made on first use and kept in the cursor's table.
+    virtual void SetCursor(ZpCursor& cursor) = 0;
     virtual ZpPoint GetCursorPos() = 0;
     virtual ZpPoint GetCursorPosInWindow(ZpControl* window) = 0;
     virtual void SetCursorPosInWindow(ZpControl* window, ZpPoint point) = 0;

@@ -17,9 +17,12 @@
 
 #include "core/zp_exception.h"
 #include "core/zp_string_list.h"
+#include "graphics/zp_cursor.h"
 #include "graphics/zp_drawer.h"
+#include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_control.h"
 #include "gui/window/zp_control_invalidator.h"
+#include "gui/window/zp_style.h"
 #include "gui/window/zp_windows.h"
 #include "io/zp_xml_item.h"
 #include "support/zp_window_script.h"
@@ -267,6 +270,52 @@ TEST_F(ZpWindowSystemHeadlessTest, FrameEdgesResizeAndMoveAFramelessWindowWithin
     EXPECT_EQ(window->HitTestFrame(2, 50), 0);
     window->Restore();
     EXPECT_EQ(ws->GetWindowState(window).rect, ZpRect(310, 120, 429, 269));
+}
+
+// A style with its own picture for the left-right sizing cursor only.
+class CursorStyle : public ZpStyle
+{
+public:
+    CursorStyle()
+    {
+        auto* image = new ZpBitmap;
+        image->Create(ZpSize{3, 2}, true);
+        image->Fill(ZpColor(1, 2, 3, 255));
+        sizing.SetImage(image, 1, 0);
+    }
+    ZpCursor* GetStdCursor(int32_t id) override
+    {
+        return id == int32_t(ZpStdCursor::kArrowlr) ? &sizing : id == 0 ? &noImage : nullptr;
+    }
+    ZpCursor sizing;
+    ZpCursor noImage;
+};
+
+TEST_F(ZpWindowSystemHeadlessTest, StyleCursorsBecomeSystemCursorsOthersStayStandard)
+{
+    CursorStyle style;
+    Box* window = MakeWindow("frameless", 200, 100, false);
+    window->SetStyle(&style);
+    window->ShowWindowTree();
+    ws->SetRect(window, ZpRect(100, 100, 299, 199));
+    ws->Activate(window);
+    Pump();
+
+    ws->InjectMouseAtScreen(ZpSystemEvent::kMouseMove, 298, 150); // right edge
+    Pump();
+    ASSERT_NE(ws->GetLastSystemCursor(), nullptr);
+    EXPECT_EQ(ws->GetLastSystemCursor(), ZpWin32Cursor::Of(style.sizing).GetHandle());
+    EXPECT_EQ(ZpGetHeadlessCursorHotSpot(ws->GetLastSystemCursor()), (ZpPoint{1, 0}));
+    EXPECT_EQ(ZpGetHeadlessCursorPicture(ws->GetLastSystemCursor())->GetSize(), (ZpSize{3, 2}));
+    ws->InjectMouseAtScreen(ZpSystemEvent::kMouseMove, 298, 198); // corner: the style has none
+    Pump();
+    EXPECT_EQ(ws->GetLastCursor(), int32_t(ZpStdCursor::kSize));
+    EXPECT_EQ(ws->GetLastSystemCursor(), nullptr);
+    ws->InjectMouseAtScreen(ZpSystemEvent::kMouseMove, 200, 150); // inside: a cursor without a picture
+    Pump();
+    EXPECT_EQ(ws->GetLastCursor(), int32_t(ZpStdCursor::kArrow));
+    EXPECT_EQ(ws->GetLastSystemCursor(), nullptr);
+    window->SetStyle(nullptr);
 }
 
 TEST_F(ZpWindowSystemHeadlessTest, SizingLimitsDoNotWrapAtTheLargestSize)
