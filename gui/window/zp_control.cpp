@@ -578,6 +578,8 @@ void ZpControl::SetVisible(bool visible)
 void ZpControl::OnHidden()
 {
     GetStyle().ControlHidden(*this);
+    // A hidden control holds no back buffer.
+    ZpWindowSystem::ReleaseControlBuffer(*this);
     DispatchSimple(ZpSystemEvent::kHidden);
     for (ZpControl* child : mChildren)
     {

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Key of a control's own back buffer in its property table.
-constexpr int32_t kControlBufferKey = 0x5043425A;
-
 bool IsIdleKind(int32_t kind)
 {
     return kind == ZpWindowMessage::kPaint || kind == ZpWindowMessage::kTimer || kind == ZpWindowMessage::kWakeUp;
@@ -373,6 +370,11 @@ bool ZpWindowSystem::HandleDropFiles(ZpControl* window, const ZpStringList& path
 
 // ---------------------------------------------------------------------------------------------
 // Painting
+
+void ZpWindowSystem::ReleaseControlBuffer(ZpControl& control)
+{
+    control.GetProperties().Remove(kControlBufferKey);
+}
 
 void ZpWindowSystem::RenderControl(ZpControl& control, const ZpRect& rect, ZpDrawer& surface)
 {

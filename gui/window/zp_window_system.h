@@ -67,6 +67,11 @@ struct ZpWindowMessage
 class ZpWindowSystem : public ZpObject
 {
 public:
+    // Key of a control's own back buffer in its property table ("ZBCP").
+    static constexpr int32_t kControlBufferKey = 0x5043425A;
+    // Frees the control's back buffer, if it has one; the next paint makes it again.
+    static void ReleaseControlBuffer(ZpControl& control);
+
     // Capability bits.
     static constexpr uint32_t kCanTrackMouseLeave = 1;
     static constexpr uint32_t kResizesLive = 2;

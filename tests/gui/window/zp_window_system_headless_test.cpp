@@ -539,6 +539,37 @@ TEST_F(ZpWindowSystemHeadlessTest, RepaintOfADirtyRectangleChangesOnlyThatRectan
     EXPECT_EQ(copy.GetPixel(60, 10).b, 255);
 }
 
+TEST_F(ZpWindowSystemHeadlessTest, HiddenControlsGiveUpTheirBackBuffers)
+{
+    Box* window = MakeWindow("main", 100, 60);
+    auto* panel = new Box(window, S("panel"), ZpColor(0, 0, 200, 255));
+    panel->SetPosition(10, 10);
+    panel->SetSize(50, 40);
+    auto* inner = new Box(panel, S("inner"), ZpColor(0, 200, 0, 255));
+    inner->SetPosition(5, 5);
+    inner->SetSize(10, 10);
+    window->RelayoutWindow();
+    Pump();
+    auto buffer = [](ZpControl* c) { return c->GetProperties().FindObject(ZpWindowSystem::kControlBufferKey); };
+    ASSERT_NE(buffer(panel), nullptr);
+    ASSERT_NE(buffer(inner), nullptr);
+
+    panel->SetVisible(false);
+    Pump();
+    EXPECT_EQ(buffer(panel), nullptr);
+    EXPECT_EQ(buffer(inner), nullptr); // visible children go with it
+    EXPECT_NE(buffer(window), nullptr);
+
+    panel->SetVisible(true);
+    window->RelayoutWindow();
+    Pump();
+    EXPECT_NE(buffer(panel), nullptr);
+    ZpBitmap screen;
+    ASSERT_TRUE(ws->GetScreenCopy(window, screen));
+    EXPECT_EQ(screen.GetPixel(12, 12).r, 200);
+    EXPECT_EQ(screen.GetPixel(17, 17).g, 200);
+}
+
 TEST_F(ZpWindowSystemHeadlessTest, InvalidationsFromWorkerThreadsReachTheScreenThroughTheInvalidator)
 {
     Box* window = MakeWindow("main", 64, 32);
