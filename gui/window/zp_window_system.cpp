@@ -405,7 +405,9 @@ void ZpWindowSystem::RenderControl(ZpControl& control, const ZpRect& rect, ZpDra
         drawer.BitBlt(rect, *windowDrawer->GetTarget(), target.left, target.top, 255, ZpColorOp::Copy);
     control.DrawBackground(drawer);
     control.DrawFrame(drawer);
-    control.DrawContent(drawer);
+    // A collapsed control shows its frame and caption only.
+    if (!control.HasFlag(ZpControl::kCollapsed))
+        control.DrawContent(drawer);
     ZpRect clip = surface.GetClipRect();
     surface.SetClipRect(target);
     surface.BitBlt(target, *buffer, rect.left, rect.top, 255, ZpColorOp::Copy);

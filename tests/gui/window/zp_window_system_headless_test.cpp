@@ -570,6 +570,32 @@ TEST_F(ZpWindowSystemHeadlessTest, HiddenControlsGiveUpTheirBackBuffers)
     EXPECT_EQ(screen.GetPixel(17, 17).g, 200);
 }
 
+TEST_F(ZpWindowSystemHeadlessTest, CollapsedControlsDrawNoContent)
+{
+    Box* window = MakeWindow("main", 100, 60);
+    auto* panel = new Box(window, S("panel"), ZpColor(0, 0, 200, 255));
+    panel->SetPosition(10, 10);
+    panel->SetSize(50, 40);
+    window->RelayoutWindow();
+    Pump();
+    auto red = [&] {
+        ZpBitmap screen;
+        EXPECT_TRUE(ws->GetScreenCopy(window, screen));
+        return screen.GetPixel(30, 30).r;
+    };
+    EXPECT_EQ(red(), 200);
+    panel->SetCollapsed(true);
+    window->RelayoutWindow();
+    panel->Invalidate();
+    Pump();
+    EXPECT_EQ(red(), 30); // the window's colour shows through
+    panel->SetCollapsed(false);
+    window->RelayoutWindow();
+    panel->Invalidate();
+    Pump();
+    EXPECT_EQ(red(), 200);
+}
+
 TEST_F(ZpWindowSystemHeadlessTest, InvalidationsFromWorkerThreadsReachTheScreenThroughTheInvalidator)
 {
     Box* window = MakeWindow("main", 64, 32);
