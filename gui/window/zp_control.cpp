@@ -7,6 +7,7 @@
 #include "core/zp_path.h"
 #include "core/zp_string_list.h"
 #include "core/zp_translation.h"
+#include "graphics/zp_cursor.h"
 #include "graphics/zp_drawer.h"
 #include "gui/window/zp_style.h"
 #include "gui/window/zp_window_system.h"
@@ -557,6 +558,8 @@ void ZpControl::SetVisible(bool visible)
 void ZpControl::OnHidden()
 {
     GetStyle().ControlHidden(*this);
+    // A hidden control holds no back buffer.
+    ZpWindowSystem::ReleaseControlBuffer(*this);
     DispatchSimple(ZpSystemEvent::kHidden);
     for (ZpControl* child : mChildren)
     {
@@ -1697,7 +1700,12 @@ void ZpControl::UpdateCursor(int32_t x, int32_t y)
     int32_t id = windows->GetForcedCursor();
     if (id < 0)
         id = mRoot->HasFlag(kWindowActive) ? GetCursor(x, y) : 0;
-    ws->SetCursor(id);
+    // The style's own picture of the cursor when it has one.
+    ZpCursor* cursor = GetStyle().GetStdCursor(id);
+    if (cursor != nullptr && cursor->GetImage() != nullptr)
+        ws->SetCursor(*cursor);
+    else
+        ws->SetCursor(id);
 }
 
 void ZpControl::RefreshCursor()

@@ -10,6 +10,7 @@
 
 class ZpControl;
 class ZpDrawer;
+class ZpCursor;
 struct ZpSystemEvent;
 
 class ZpStyle : public ZpObject
@@ -19,6 +20,9 @@ public:
     ZpStyle(const ZpStyle&) = delete;
     ZpStyle& operator=(const ZpStyle&) = delete;
     ~ZpStyle() override = default;
+
+    // The style's picture of a standard cursor (ZpStdCursor), or null for the system's own.
+    virtual ZpCursor* GetStdCursor(int32_t /*cursorId*/) { return nullptr; }
 
     // Design size to pixels (value times the resize factor, truncated toward zero).
     virtual int32_t ScaleX(int32_t value) { return value; }

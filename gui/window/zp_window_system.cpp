@@ -11,9 +11,6 @@
 
 namespace {
 
-// Key of a control's own back buffer in its property table.
-constexpr int32_t kControlBufferKey = 0x5043425A;
-
 bool IsIdleKind(int32_t kind)
 {
     return kind == ZpWindowMessage::kPaint || kind == ZpWindowMessage::kTimer || kind == ZpWindowMessage::kWakeUp;
@@ -374,6 +371,11 @@ bool ZpWindowSystem::HandleDropFiles(ZpControl* window, const ZpStringList& path
 // ---------------------------------------------------------------------------------------------
 // Painting
 
+void ZpWindowSystem::ReleaseControlBuffer(ZpControl& control)
+{
+    control.GetProperties().Remove(kControlBufferKey);
+}
+
 void ZpWindowSystem::RenderControl(ZpControl& control, const ZpRect& rect, ZpDrawer& surface)
 {
     // Every control but an "empty" one draws into a buffer of its own that starts from the pixels
@@ -403,7 +405,9 @@ void ZpWindowSystem::RenderControl(ZpControl& control, const ZpRect& rect, ZpDra
         drawer.BitBlt(rect, *windowDrawer->GetTarget(), target.left, target.top, 255, ZpColorOp::Copy);
     control.DrawBackground(drawer);
     control.DrawFrame(drawer);
-    control.DrawContent(drawer);
+    // A collapsed control shows its frame and caption only.
+    if (!control.HasFlag(ZpControl::kCollapsed))
+        control.DrawContent(drawer);
     ZpRect clip = surface.GetClipRect();
     surface.SetClipRect(target);
     surface.BitBlt(target, *buffer, rect.left, rect.top, 255, ZpColorOp::Copy);

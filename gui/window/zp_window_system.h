@@ -17,6 +17,7 @@
 class ZpControl;
 class ZpDrawer;
 class ZpBitmap;
+class ZpCursor;
 class ZpWindows;
 class ZpStringList;
 
@@ -66,6 +67,11 @@ struct ZpWindowMessage
 class ZpWindowSystem : public ZpObject
 {
 public:
+    // Key of a control's own back buffer in its property table ("ZBCP").
+    static constexpr int32_t kControlBufferKey = 0x5043425A;
+    // Frees the control's back buffer, if it has one; the next paint makes it again.
+    static void ReleaseControlBuffer(ZpControl& control);
+
     // Capability bits.
     static constexpr uint32_t kCanTrackMouseLeave = 1;
     static constexpr uint32_t kResizesLive = 2;
@@ -154,6 +160,8 @@ public:
     virtual void SetCapture(ZpControl* window, bool on) = 0;
     // A standard cursor id (ZpStdCursor).
     virtual void SetCursor(int32_t cursorId) = 0;
+    // A library cursor: its system cursor is made on first use and kept in the cursor's table.
+    virtual void SetCursor(ZpCursor& cursor) = 0;
     virtual ZpPoint GetCursorPos() = 0;
     virtual ZpPoint GetCursorPosInWindow(ZpControl* window) = 0;
     virtual void SetCursorPosInWindow(ZpControl* window, ZpPoint point) = 0;

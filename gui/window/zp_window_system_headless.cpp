@@ -1,6 +1,7 @@
 #include "gui/window/zp_window_system_headless.h"
 
 #include "core/zp_exception.h"
+#include "graphics/zp_cursor.h"
 #include "graphics/zp_drawer_to_bitmap.h"
 #include "gui/window/zp_control.h"
 #include "gui/window/zp_control_invalidator.h"
@@ -741,6 +742,13 @@ void ZpWindowSystemHeadless::SetCapture(ZpControl* window, bool on)
 void ZpWindowSystemHeadless::SetCursor(int32_t cursorId)
 {
     mLastCursor = cursorId;
+    mLastSystemCursor = nullptr;
+}
+
+void ZpWindowSystemHeadless::SetCursor(ZpCursor& cursor)
+{
+    mLastCursor = -1;
+    mLastSystemCursor = ZpWin32Cursor::Of(cursor).GetHandle();
 }
 
 ZpPoint ZpWindowSystemHeadless::GetCursorPos()

@@ -86,6 +86,8 @@ public:
     ZpControl* GetActiveWindow();
     ZpControl* GetCaptureWindow();
     int32_t GetLastCursor() const { return mLastCursor; }
+    // The system cursor (ZpWin32Cursor handle) last set from a library cursor; null after a standard id.
+    void* GetLastSystemCursor() const { return mLastSystemCursor; }
     int32_t GetPendingMessageCount();
     int32_t GetTimerInterval(ZpControl* control);
     int32_t GetTimerCount();
@@ -130,6 +132,7 @@ public:
     bool CopyWindowBitmap(ZpControl* window, ZpBitmap& bitmap) override;
     void SetCapture(ZpControl* window, bool on) override;
     void SetCursor(int32_t cursorId) override;
+    void SetCursor(ZpCursor& cursor) override;
     ZpPoint GetCursorPos() override;
     ZpPoint GetCursorPosInWindow(ZpControl* window) override;
     void SetCursorPosInWindow(ZpControl* window, ZpPoint point) override;
@@ -191,6 +194,7 @@ private:
     uint32_t mCapture = 0;
     uint32_t mTracking = 0;
     int32_t mLastCursor = -1;
+    void* mLastSystemCursor = nullptr;
     int32_t mPaintCount = 0;
     // Double-click detection: the last press.
     int32_t mLastPressType = -1;

@@ -4,6 +4,7 @@
 #include "core/zp_path.h"
 #include "core/zp_string_list.h"
 #include "graphics/zp_bitmap.h"
+#include "graphics/zp_cursor.h"
 #include "graphics/zp_drawer_to_bitmap.h"
 #include "graphics/zp_gdi_object.h"
 #include "gui/window/zp_control.h"
@@ -882,6 +883,12 @@ void ZpWindowSystemMSWindows::SetCursor(int32_t cursorId)
     LPCWSTR id = cursorId >= 0 && cursorId < 14 ? kCursors[cursorId] : IDC_ARROW;
     ZpMessageLoopGuard guard(GetMessageLoopCounter());
     ::SetCursor(LoadCursorW(nullptr, id));
+}
+
+void ZpWindowSystemMSWindows::SetCursor(ZpCursor& cursor)
+{
+    ZpMessageLoopGuard guard(GetMessageLoopCounter());
+    ::SetCursor(static_cast<HCURSOR>(ZpWin32Cursor::Of(cursor).GetHandle()));
 }
 
 ZpPoint ZpWindowSystemMSWindows::GetCursorPos()

@@ -55,6 +55,7 @@ public:
     bool CopyWindowBitmap(ZpControl* window, ZpBitmap& bitmap) override;
     void SetCapture(ZpControl* window, bool on) override;
     void SetCursor(int32_t cursorId) override;
+    void SetCursor(ZpCursor& cursor) override;
     ZpPoint GetCursorPos() override;
     ZpPoint GetCursorPosInWindow(ZpControl* window) override;
     void SetCursorPosInWindow(ZpControl* window, ZpPoint point) override;

@@ -17,9 +17,12 @@
 
 #include "core/zp_exception.h"
 #include "core/zp_string_list.h"
+#include "graphics/zp_cursor.h"
 #include "graphics/zp_drawer.h"
+#include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_control.h"
 #include "gui/window/zp_control_invalidator.h"
+#include "gui/window/zp_style.h"
 #include "gui/window/zp_windows.h"
 #include "io/zp_xml_item.h"
 #include "support/zp_window_script.h"
@@ -269,6 +272,52 @@ TEST_F(ZpWindowSystemHeadlessTest, FrameEdgesResizeAndMoveAFramelessWindowWithin
     EXPECT_EQ(ws->GetWindowState(window).rect, ZpRect(310, 120, 429, 269));
 }
 
+// A style with its own picture for the left-right sizing cursor only.
+class CursorStyle : public ZpStyle
+{
+public:
+    CursorStyle()
+    {
+        auto* image = new ZpBitmap;
+        image->Create(ZpSize{3, 2}, true);
+        image->Fill(ZpColor(1, 2, 3, 255));
+        sizing.SetImage(image, 1, 0);
+    }
+    ZpCursor* GetStdCursor(int32_t id) override
+    {
+        return id == int32_t(ZpStdCursor::kArrowlr) ? &sizing : id == 0 ? &noImage : nullptr;
+    }
+    ZpCursor sizing;
+    ZpCursor noImage;
+};
+
+TEST_F(ZpWindowSystemHeadlessTest, StyleCursorsBecomeSystemCursorsOthersStayStandard)
+{
+    CursorStyle style;
+    Box* window = MakeWindow("frameless", 200, 100, false);
+    window->SetStyle(&style);
+    window->ShowWindowTree();
+    ws->SetRect(window, ZpRect(100, 100, 299, 199));
+    ws->Activate(window);
+    Pump();
+
+    ws->InjectMouseAtScreen(ZpSystemEvent::kMouseMove, 298, 150); // right edge
+    Pump();
+    ASSERT_NE(ws->GetLastSystemCursor(), nullptr);
+    EXPECT_EQ(ws->GetLastSystemCursor(), ZpWin32Cursor::Of(style.sizing).GetHandle());
+    EXPECT_EQ(ZpGetHeadlessCursorHotSpot(ws->GetLastSystemCursor()), (ZpPoint{1, 0}));
+    EXPECT_EQ(ZpGetHeadlessCursorPicture(ws->GetLastSystemCursor())->GetSize(), (ZpSize{3, 2}));
+    ws->InjectMouseAtScreen(ZpSystemEvent::kMouseMove, 298, 198); // corner: the style has none
+    Pump();
+    EXPECT_EQ(ws->GetLastCursor(), int32_t(ZpStdCursor::kSize));
+    EXPECT_EQ(ws->GetLastSystemCursor(), nullptr);
+    ws->InjectMouseAtScreen(ZpSystemEvent::kMouseMove, 200, 150); // inside: a cursor without a picture
+    Pump();
+    EXPECT_EQ(ws->GetLastCursor(), int32_t(ZpStdCursor::kArrow));
+    EXPECT_EQ(ws->GetLastSystemCursor(), nullptr);
+    window->SetStyle(nullptr);
+}
+
 TEST_F(ZpWindowSystemHeadlessTest, SizingLimitsDoNotWrapAtTheLargestSize)
 {
     Box* window = MakeWindow("sizing", 200, 100, false);
@@ -488,6 +537,63 @@ TEST_F(ZpWindowSystemHeadlessTest, RepaintOfADirtyRectangleChangesOnlyThatRectan
     ASSERT_TRUE(ws->CopyWindowBitmap(window, copy));
     EXPECT_EQ(copy.GetPixel(99, 49).b, 255);
     EXPECT_EQ(copy.GetPixel(60, 10).b, 255);
+}
+
+TEST_F(ZpWindowSystemHeadlessTest, HiddenControlsGiveUpTheirBackBuffers)
+{
+    Box* window = MakeWindow("main", 100, 60);
+    auto* panel = new Box(window, S("panel"), ZpColor(0, 0, 200, 255));
+    panel->SetPosition(10, 10);
+    panel->SetSize(50, 40);
+    auto* inner = new Box(panel, S("inner"), ZpColor(0, 200, 0, 255));
+    inner->SetPosition(5, 5);
+    inner->SetSize(10, 10);
+    window->RelayoutWindow();
+    Pump();
+    auto buffer = [](ZpControl* c) { return c->GetProperties().FindObject(ZpWindowSystem::kControlBufferKey); };
+    ASSERT_NE(buffer(panel), nullptr);
+    ASSERT_NE(buffer(inner), nullptr);
+
+    panel->SetVisible(false);
+    Pump();
+    EXPECT_EQ(buffer(panel), nullptr);
+    EXPECT_EQ(buffer(inner), nullptr); // visible children go with it
+    EXPECT_NE(buffer(window), nullptr);
+
+    panel->SetVisible(true);
+    window->RelayoutWindow();
+    Pump();
+    EXPECT_NE(buffer(panel), nullptr);
+    ZpBitmap screen;
+    ASSERT_TRUE(ws->GetScreenCopy(window, screen));
+    EXPECT_EQ(screen.GetPixel(12, 12).r, 200);
+    EXPECT_EQ(screen.GetPixel(17, 17).g, 200);
+}
+
+TEST_F(ZpWindowSystemHeadlessTest, CollapsedControlsDrawNoContent)
+{
+    Box* window = MakeWindow("main", 100, 60);
+    auto* panel = new Box(window, S("panel"), ZpColor(0, 0, 200, 255));
+    panel->SetPosition(10, 10);
+    panel->SetSize(50, 40);
+    window->RelayoutWindow();
+    Pump();
+    auto red = [&] {
+        ZpBitmap screen;
+        EXPECT_TRUE(ws->GetScreenCopy(window, screen));
+        return screen.GetPixel(30, 30).r;
+    };
+    EXPECT_EQ(red(), 200);
+    panel->SetCollapsed(true);
+    window->RelayoutWindow();
+    panel->Invalidate();
+    Pump();
+    EXPECT_EQ(red(), 30); // the window's colour shows through
+    panel->SetCollapsed(false);
+    window->RelayoutWindow();
+    panel->Invalidate();
+    Pump();
+    EXPECT_EQ(red(), 200);
 }
 
 TEST_F(ZpWindowSystemHeadlessTest, InvalidationsFromWorkerThreadsReachTheScreenThroughTheInvalidator)
