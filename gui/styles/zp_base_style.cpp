@@ -5,6 +5,7 @@
 #include "core/zp_library.h"
 #include "core/zp_module.h"
 #include "core/zp_path.h"
+#include "gui/styles/zp_drawer_using_style.h"
 #include "gui/styles/zp_style_packs.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_control.h"
@@ -504,6 +505,11 @@ ZpColor ZpBaseStyle::GetStdColor(int32_t index, int32_t stateBits, bool inverted
         color.SetHSV(h, s, 255 - v);
     }
     return color;
+}
+
+std::unique_ptr<ZpDrawerToZpBitmap> ZpBaseStyle::CreateDrawer(ZpBitmap* target, ZpControl& control)
+{
+    return std::make_unique<ZpDrawerUsingStyle>(target, &control, *this);
 }
 
 int32_t ZpBaseStyle::GetMetric(int32_t index)

@@ -70,7 +70,7 @@ public:
     virtual void SaveConfiguration(ZpXmlItem& configuration);
 
     // Loads the module's pack when none is loaded, then reads the definition.
-    virtual void Initialize(ZpWindows* windows);
+    void Initialize(ZpWindows* windows) override;
     // The module's own pack: the module's resource "zpstyle.zprf", else "zpstyle.zprf" beside the
     // library file, else in the data folders (GetDataFolders). A pack that cannot be read, or
     // whose definition fails, gives way to the next; throws "No style definition has been found."
@@ -104,6 +104,8 @@ public:
     double GetResizeY() const { return mResizeY; }
     float GetStateFactor(int32_t index) const { return mStateFactors[clampIndex(index, 4)]; }
     const ContentRendering& GetContentRendering(int32_t type) const;
+    // A drawer that answers the style queries from this style for the control.
+    std::unique_ptr<ZpDrawerToZpBitmap> CreateDrawer(ZpBitmap* target, ZpControl& control) override;
 
     int32_t ScaleX(int32_t value) override;
     int32_t ScaleY(int32_t value) override;
