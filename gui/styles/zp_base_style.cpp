@@ -5,6 +5,7 @@
 #include "core/zp_library.h"
 #include "core/zp_module.h"
 #include "core/zp_path.h"
+#include "gui/styles/zp_drawer_using_style.h"
 #include "gui/styles/zp_style_packs.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_control.h"
@@ -462,7 +463,15 @@ void ZpBaseStyle::ReadCursors()
         cursor.minAlpha = uint8_t(ReadInt(entry, "minalpha", 50, 0, 255));
         cursor.image.Free();
         cursor.image.TakeStorage(image);
+        mSystemCursors[i].SetImage(cursor.image.GetWidth() > 0 ? new ZpBitmap(cursor.image) : nullptr, cursor.hotX,
+                                   cursor.hotY, cursor.minAlpha);
     }
+}
+
+ZpCursor* ZpBaseStyle::GetStdCursor(int32_t index)
+{
+    ZpCursor& cursor = mSystemCursors[clampIndex(index, kCursorCount)];
+    return cursor.GetImage() != nullptr ? &cursor : nullptr;
 }
 
 void ZpBaseStyle::LoadPackImage(const ZpString& name, ZpBitmap& bitmap, bool scale)
@@ -504,6 +513,11 @@ ZpColor ZpBaseStyle::GetStdColor(int32_t index, int32_t stateBits, bool inverted
         color.SetHSV(h, s, 255 - v);
     }
     return color;
+}
+
+std::unique_ptr<ZpDrawerToZpBitmap> ZpBaseStyle::CreateDrawer(ZpBitmap* target, ZpControl& control)
+{
+    return std::make_unique<ZpDrawerUsingStyle>(target, &control, *this);
 }
 
 int32_t ZpBaseStyle::GetMetric(int32_t index)

@@ -9,6 +9,7 @@
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_color.h"
 #include "graphics/zp_font.h"
+#include "graphics/zp_cursor.h"
 #include "gui/window/zp_style.h"
 #include "io/zp_stream.h"
 
@@ -70,7 +71,7 @@ public:
     virtual void SaveConfiguration(ZpXmlItem& configuration);
 
     // Loads the module's pack when none is loaded, then reads the definition.
-    virtual void Initialize(ZpWindows* windows);
+    void Initialize(ZpWindows* windows) override;
     // The module's own pack: the module's resource "zpstyle.zprf", else "zpstyle.zprf" beside the
     // library file, else in the data folders (GetDataFolders). A pack that cannot be read, or
     // whose definition fails, gives way to the next; throws "No style definition has been found."
@@ -91,7 +92,9 @@ public:
     ZpBitmap& GetStdIcon(int32_t index) { return mIcons[clampIndex(index, kIconCount)]; }
     ZpBitmap& GetStdBitmap(int32_t index) { return mBitmaps[clampIndex(index, kBitmapCount)]; }
     ZpFont& GetStdFont(int32_t index) { return mFonts[clampIndex(index, kFontCount)]; }
-    Cursor& GetStdCursor(int32_t index) { return mCursors[clampIndex(index, kCursorCount)]; }
+    Cursor& GetStdCursorRecord(int32_t index) { return mCursors[clampIndex(index, kCursorCount)]; }
+    // The pack's cursor as the window system sets it (null while the pack has none).
+    ZpCursor* GetStdCursor(int32_t index) override;
     // The standard colour; with state bits (1 enabled, 2 focused, 4 highlighted, 8 clicked) its
     // alpha scaled by the state factors, and for the first five colours the value inverted when
     // the content is.
@@ -104,6 +107,8 @@ public:
     double GetResizeY() const { return mResizeY; }
     float GetStateFactor(int32_t index) const { return mStateFactors[clampIndex(index, 4)]; }
     const ContentRendering& GetContentRendering(int32_t type) const;
+    // A drawer that answers the style queries from this style for the control.
+    std::unique_ptr<ZpDrawerToZpBitmap> CreateDrawer(ZpBitmap* target, ZpControl& control) override;
 
     int32_t ScaleX(int32_t value) override;
     int32_t ScaleY(int32_t value) override;
@@ -144,6 +149,7 @@ private:
     ZpModule* mModule = nullptr;
     ZpString mDirectoryOverride;
     Cursor mCursors[kCursorCount];
+    ZpCursor mSystemCursors[kCursorCount]; // made from mCursors when they are read
     ZpMemoryStream mFontData[kFontCount]; // inflated font files the faces read; outlive the faces
     const void* mFontResources[kFontCount] = {}; // the pack resource of each font file
     ZpFont mFonts[kFontCount];

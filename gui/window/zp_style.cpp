@@ -1,5 +1,6 @@
 #include "gui/window/zp_style.h"
 
+#include "graphics/zp_drawer_to_bitmap.h"
 #include "gui/window/zp_control.h"
 
 void ZpStyle::ComputeControlRects(ZpControl& control, ZpRect& active, ZpRect& client)
@@ -7,6 +8,11 @@ void ZpStyle::ComputeControlRects(ZpControl& control, ZpRect& active, ZpRect& cl
     ZpSize size = control.GetShownSize();
     active = ZpRect(0, 0, size.width - 1, size.height - 1);
     client = active;
+}
+
+std::unique_ptr<ZpDrawerToZpBitmap> ZpStyle::CreateDrawer(ZpBitmap* target, ZpControl&)
+{
+    return std::make_unique<ZpDrawerToZpBitmap>(target);
 }
 
 bool ZpStyle::IsInCaption(ZpControl& control, int32_t x, int32_t y)

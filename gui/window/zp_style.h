@@ -7,10 +7,14 @@
 #include "graphics/zp_geometry.h"
 
 #include <cstdint>
+#include <memory>
 
+class ZpBitmap;
 class ZpControl;
 class ZpDrawer;
 class ZpCursor;
+class ZpDrawerToZpBitmap;
+class ZpWindows;
 struct ZpSystemEvent;
 
 class ZpStyle : public ZpObject
@@ -23,6 +27,10 @@ public:
 
     // The style's picture of a standard cursor (ZpStdCursor), or null for the system's own.
     virtual ZpCursor* GetStdCursor(int32_t /*cursorId*/) { return nullptr; }
+
+    // Called by the window manager that is given the style, before any window uses it; styles that
+    // read a definition do so here. The base has nothing to read.
+    virtual void Initialize(ZpWindows*) {}
 
     // Design size to pixels (value times the resize factor, truncated toward zero).
     virtual int32_t ScaleX(int32_t value) { return value; }
@@ -63,6 +71,9 @@ public:
     // Drawing steps of one control into a drawer whose origin is the control's top-left corner.
     virtual void DrawBackground(ZpControl&, ZpDrawer&) {}
     virtual void DrawFrame(ZpControl&, ZpDrawer&) {}
+    // The drawer through which the window system paints the control into its back buffer (target).
+    // The base: the plain bitmap drawer.
+    virtual std::unique_ptr<ZpDrawerToZpBitmap> CreateDrawer(ZpBitmap* target, ZpControl& control);
 };
 
 // The style used when a tree has none and no window manager gives one: frameless, draws nothing.

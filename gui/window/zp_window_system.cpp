@@ -5,6 +5,7 @@
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_drawer_to_bitmap.h"
 #include "gui/window/zp_control.h"
+#include "gui/window/zp_style.h"
 #include "gui/window/zp_windows.h"
 
 #include <algorithm>
@@ -398,7 +399,11 @@ void ZpWindowSystem::RenderControl(ZpControl& control, const ZpRect& rect, ZpDra
     if (buffer->IsEmpty())
         return;
     ZpDrawerToZpBitmap* windowDrawer = dynamic_cast<ZpDrawerToZpBitmap*>(&surface);
-    ZpDrawerToZpBitmap drawer(buffer);
+    // The control draws through the drawer its style supplies (style icons, fonts and colours).
+    std::unique_ptr<ZpDrawerToZpBitmap> styled = control.GetStyle().CreateDrawer(buffer, control);
+    if (styled == nullptr)
+        styled = std::make_unique<ZpDrawerToZpBitmap>(buffer);
+    ZpDrawerToZpBitmap& drawer = *styled;
     drawer.SetClipRect(rect);
     if (windowDrawer != nullptr && windowDrawer->GetTarget() != nullptr &&
         !(control.IsRoot() && control.GetControlType() == 2))

@@ -56,6 +56,21 @@ ZpWindows::ZpWindows(ZpStyle* style, ZpWindowSystem* windowSystem)
     , mWindowSystem(windowSystem != nullptr ? windowSystem : ZpCreateDefaultWindowSystem())
 {
     mWindowSystem->RegisterWindowClass(this);
+    // The style reads its definition now; one that fails is not kept.
+    if (mStyle != nullptr)
+    {
+        try
+        {
+            mStyle->Initialize(this);
+        }
+        catch (...)
+        {
+            if (mStyle != &ZpGetFallbackStyle())
+                delete mStyle;
+            mStyle = nullptr;
+            throw;
+        }
+    }
     // The invalidator thread runs only where the window system has no clock of its own to step it.
     if (!mWindowSystem->StepsInvalidator())
     {

@@ -21,7 +21,9 @@ class ZpWindows : public ZpEventProcessor
 {
 public:
     // Takes ownership of both (either may be null: the style then is the fallback style, and the
-    // window system the one the factory makes). The calling thread becomes the GUI thread.
+    // window system the one the factory makes). The calling thread becomes the GUI thread. The
+    // given style is initialised with this window manager; when that throws, the style is deleted
+    // and the exception passes on.
     ZpWindows(ZpStyle* style, ZpWindowSystem* windowSystem);
     ZpWindows(const ZpWindows&) = delete;
     ZpWindows& operator=(const ZpWindows&) = delete;

@@ -9,3 +9,8 @@ endif()
 # The test program carries the module resources of a deliverable.
 target_sources(${ZP_TEST_EXE} PRIVATE "${ZP_MODULE_PACK_SOURCE}")
 add_dependencies(${ZP_TEST_EXE} ZpModulePackSource)
+
+# Under win32 the styled window is a real window on the one desktop that the window tests click on.
+if(ZP_WIN32)
+    set_tests_properties(${ZP_TEST_EXE} PROPERTIES RESOURCE_LOCK desktop)
+endif()

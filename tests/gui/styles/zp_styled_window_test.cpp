@@ -34,20 +34,21 @@ std::vector<uint8_t> readBytes(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace
-
-TEST(ZpStyledWindow, DefaultPackDrawsTheSameWindowInBothBuilds)
+// A textured style holding the default pack of the build, its definition not yet read.
+ZpTexturedStyle* newDefaultPackStyle()
 {
     const std::vector<uint8_t> pack = readBytes(env("ZP_BINARY_DIR", ".") + "/zpstyle.zprf");
-    ASSERT_GT(pack.size(), 12u);
+    EXPECT_GT(pack.size(), 12u);
     auto* style = new ZpTexturedStyle;
-    {
-        ZpMemoryStream stream;
-        stream.AttachBuffer(pack.data(), int32_t(pack.size()));
-        style->LoadResources(stream);
-    }
-    style->ReadDefinition();
-    style->ReadElements();
+    ZpMemoryStream stream;
+    stream.AttachBuffer(pack.data(), int32_t(pack.size()));
+    style->LoadResources(stream);
+    return style;
+}
+
+// Shows the window of the golden through a window manager given the style and compares it.
+void expectGoldenWindow(ZpStyle* style)
+{
     ZpSetWindows(nullptr);
     auto* windows = new ZpWindows(style, nullptr);
     ZpSetWindows(windows);
@@ -114,4 +115,21 @@ TEST(ZpStyledWindow, DefaultPackDrawsTheSameWindowInBothBuilds)
     }
     ZpSetWindows(nullptr);
     delete windows;
+}
+
+} // namespace
+
+TEST(ZpStyledWindow, DefaultPackDrawsTheSameWindowInBothBuilds)
+{
+    ZpTexturedStyle* style = newDefaultPackStyle();
+    style->ReadDefinition();
+    style->ReadElements();
+    expectGoldenWindow(style);
+}
+
+// The window manager reads the definition of the style it is given, and the window system paints
+// every control through the drawer of that style: no step by hand between the pack and the pixels.
+TEST(ZpStyledWindow, WindowManagerInitialisesTheStyleItIsGiven)
+{
+    expectGoldenWindow(newDefaultPackStyle());
 }

@@ -20,6 +20,9 @@
 #include "graphics/zp_cursor.h"
 #include "graphics/zp_drawer.h"
 #include "gui/window/values/zp_value_enum.h"
+#include "graphics/zp_bitmap.h"
+#include "graphics/zp_drawer.h"
+#include "graphics/zp_drawer_to_bitmap.h"
 #include "gui/window/zp_control.h"
 #include "gui/window/zp_control_invalidator.h"
 #include "gui/window/zp_style.h"
@@ -741,4 +744,112 @@ TEST_F(ZpWindowSystemHeadlessTest, ScriptedInputTracesWhatTheWin32RunMustTrace)
     std::stringstream text;
     text << expected.rdbuf();
     EXPECT_EQ(script.GetTrace(), text.str());
+}
+
+namespace {
+
+// A drawer whose style colour 0 is the style's own colour.
+class MarkedDrawer : public ZpDrawerToZpBitmap
+{
+public:
+    MarkedDrawer(ZpBitmap* target, ZpColor mark)
+        : ZpDrawerToZpBitmap(target)
+        , mMark(mark)
+    {
+    }
+    void GetStdColor(ZpColor& color, int32_t) override { color = mMark; }
+
+private:
+    ZpColor mMark;
+};
+
+// A window-layer style that counts its initialisations and supplies the drawer above; the one that
+// fails to initialise reports its deletion.
+class MarkingStyle : public ZpStyle
+{
+public:
+    MarkingStyle(bool fail, bool* deleted)
+        : mFail(fail)
+        , mDeleted(deleted)
+    {
+    }
+    ~MarkingStyle() override
+    {
+        if (mDeleted != nullptr)
+            *mDeleted = true;
+    }
+    void Initialize(ZpWindows* windows) override
+    {
+        if (mFail)
+            throw ZpException(S("no definition"));
+        initializedWith = windows;
+        ++initializeCount;
+    }
+    std::unique_ptr<ZpDrawerToZpBitmap> CreateDrawer(ZpBitmap* target, ZpControl&) override
+    {
+        return std::make_unique<MarkedDrawer>(target, kMark);
+    }
+    static constexpr ZpColor kMark = ZpColor::FromARGB(0xFFC8285A);
+    ZpWindows* initializedWith = nullptr;
+    int32_t initializeCount = 0;
+
+private:
+    bool mFail;
+    bool* mDeleted;
+};
+
+// Fills itself with the drawer's style colour 0.
+class StyleColorBox : public ZpControl
+{
+public:
+    using ZpControl::ZpControl;
+    void DrawContent(ZpDrawer& drawer) override
+    {
+        ZpColor color;
+        drawer.GetStdColor(color, 0);
+        ZpSize size = GetShownSize();
+        drawer.FillRectangle(ZpRect(0, 0, size.width - 1, size.height - 1), color, ZpColorOp::Copy);
+    }
+};
+
+} // namespace
+
+TEST(ZpWindowsStyle, InitialisesTheGivenStyleAndPaintsThroughItsDrawer)
+{
+    auto* ws = new ZpWindowSystemHeadless;
+    auto* style = new MarkingStyle(false, nullptr);
+    ZpSetWindows(nullptr);
+    auto* windows = new ZpWindows(style, ws);
+    ZpSetWindows(windows);
+    EXPECT_EQ(style->initializeCount, 1);
+    EXPECT_EQ(style->initializedWith, windows);
+    {
+        auto window = std::make_unique<StyleColorBox>(nullptr, S("Marked"));
+        window->SetSize(40, 30);
+        window->SetFlag(ZpControl::kAutoSaveState, false);
+        auto* child = new StyleColorBox(window.get(), S("child"));
+        child->SetPosition(10, 10);
+        child->SetSize(8, 8);
+        window->CreateWindow(nullptr, true);
+        window->ShowWindowTree();
+        ws->SetIdleLimit(300);
+        ws->PumpMessages();
+        ZpBitmap buffer;
+        ASSERT_TRUE(ws->CopyWindowBitmap(window.get(), buffer));
+        for (const ZpPoint p : {ZpPoint{2, 2}, ZpPoint{12, 12}})
+        {
+            const ZpColor c = buffer.GetPixel(p.x, p.y);
+            EXPECT_TRUE(c.r == 0xC8 && c.g == 0x28 && c.b == 0x5A) << p.x << "," << p.y;
+        }
+    }
+    ZpSetWindows(nullptr);
+    delete windows;
+}
+
+TEST(ZpWindowsStyle, AStyleThatFailsToInitialiseIsDeletedAndTheErrorPassesOn)
+{
+    bool deleted = false;
+    ZpSetWindows(nullptr);
+    EXPECT_THROW(delete new ZpWindows(new MarkingStyle(true, &deleted), new ZpWindowSystemHeadless), ZpException);
+    EXPECT_TRUE(deleted);
 }
