@@ -133,13 +133,7 @@ BENCHMARK(BM_PresetDocumentOpen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    bool ok = true;
-    if (std::getenv("ZP_BENCH_NO_REFERENCE") == nullptr)
-        ok = reportPairs();
-    benchmark::Initialize(&argc, argv);
-    if (!ZpBench::ShortMode())
-        benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = ZpBench::RunPairsAndBenchmarks(argc, argv, reportPairs);
     ZpDeleteFile(documentPath());
-    return ok ? 0 : 1;
+    return status;
 }

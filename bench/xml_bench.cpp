@@ -217,13 +217,5 @@ bool reportPairs()
 
 int main(int argc, char** argv)
 {
-    // ZP_BENCH_NO_REFERENCE skips the pairs (for profiling the Google Benchmark entries).
-    bool ok = true;
-    if (std::getenv("ZP_BENCH_NO_REFERENCE") == nullptr)
-        ok = reportPairs();
-    benchmark::Initialize(&argc, argv);
-    if (!ZpBench::ShortMode())
-        benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return ok ? 0 : 1;
+    return ZpBench::RunPairsAndBenchmarks(argc, argv, reportPairs);
 }

@@ -24,6 +24,21 @@ inline bool ShortMode()
     return value != nullptr && value[0] != 0 && value[0] != '0';
 }
 
+// The body of a pairs benchmark's main: the pairs (skipped when ZP_BENCH_NO_REFERENCE is set, for
+// profiling the Google Benchmark entries), then the Google Benchmark entries (not in short mode).
+// 0 when every pair held, else 1.
+inline int RunPairsAndBenchmarks(int argc, char** argv, const std::function<bool()>& reportPairs)
+{
+    bool ok = true;
+    if (std::getenv("ZP_BENCH_NO_REFERENCE") == nullptr)
+        ok = reportPairs();
+    benchmark::Initialize(&argc, argv);
+    if (!ShortMode())
+        benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return ok ? 0 : 1;
+}
+
 struct PairResult
 {
     double mOurs = 0;      // median seconds of one round

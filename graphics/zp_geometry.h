@@ -28,6 +28,17 @@ struct ZpRect
     constexpr bool operator==(const ZpRect&) const = default;
 };
 
+// The smallest rectangle holding both; an empty one adds nothing.
+constexpr ZpRect ZpUnionRect(const ZpRect& a, const ZpRect& b)
+{
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return ZpRect(a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+                  a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom);
+}
+
 struct ZpPoint
 {
     int32_t x = 0;

@@ -44,16 +44,6 @@ ZpRect Intersect(const ZpRect& a, const ZpRect& b)
                   std::min(a.bottom, b.bottom));
 }
 
-ZpRect Union(const ZpRect& a, const ZpRect& b)
-{
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return ZpRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                  std::max(a.bottom, b.bottom));
-}
-
 ZpRect Offset(const ZpRect& r, int32_t dx, int32_t dy)
 {
     if (r.IsEmpty())
@@ -997,7 +987,7 @@ void ZpControl::InvalidateRect(const ZpRect& rect)
     ZpRect r = Intersect(rect, mVisibleRect);
     if (r.IsEmpty() || !GetStyle().MarkDirty(*this, r))
         return;
-    mPendingRect = Union(mPendingRect, r);
+    mPendingRect = ZpUnionRect(mPendingRect, r);
     mPendingMark = 1;
     ZpWindowSystem* ws = GetWindowSystem();
     if (ws != nullptr && mRoot->HasSystemWindow())
@@ -1018,7 +1008,7 @@ void ZpControl::CollectPaintRects(const ZpRect* rect)
     if (rect != nullptr)
     {
         mPaintMark = 1;
-        mPaintRect = Union(mPendingRect, *rect);
+        mPaintRect = ZpUnionRect(mPendingRect, *rect);
     }
     else
     {

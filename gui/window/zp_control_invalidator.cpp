@@ -6,20 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-ZpRect Union(const ZpRect& a, const ZpRect& b)
-{
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return ZpRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                  std::max(a.bottom, b.bottom));
-}
-
-} // namespace
-
 ZpControlInvalidator::ZpControlInvalidator(ZpControl* control)
     : mControlId(control != nullptr ? control->GetControlId() : 0)
 {
@@ -49,7 +35,7 @@ void ZpControlInvalidator::InvalidateRect(const ZpRect& rect)
     if (ZpGetWindows() == nullptr || mControlId == 0 || rect.IsEmpty())
         return;
     ZpLockGuard guard(mLock);
-    mPending = Union(mPending, rect);
+    mPending = ZpUnionRect(mPending, rect);
 }
 
 ZpRect ZpControlInvalidator::GetPendingRect()

@@ -12,16 +12,6 @@
 
 namespace {
 
-ZpRect Union(const ZpRect& a, const ZpRect& b)
-{
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return ZpRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                  std::max(a.bottom, b.bottom));
-}
-
 // The system's double-click time and distance.
 constexpr uint32_t kDoubleClickTime = 500;
 constexpr int32_t kDoubleClickDistance = 2;
@@ -410,7 +400,7 @@ void ZpWindowSystemHeadless::SetSize(ZpControl* window, ZpSize size)
             ZpRect& r = d->state.rect;
             r.right = r.left + size.width - 1;
             r.bottom = r.top + size.height - 1;
-            d->update = Union(d->update, ZpRect(0, 0, size.width - 1, size.height - 1));
+            d->update = ZpUnionRect(d->update, ZpRect(0, 0, size.width - 1, size.height - 1));
         }
     }
     root->Resize(size.width, size.height);
@@ -424,7 +414,7 @@ void ZpWindowSystemHeadless::SetRect(ZpControl* window, const ZpRect& rect)
         if (Descriptor* d = Find(window))
         {
             d->state.rect = rect;
-            d->update = Union(d->update, ZpRect(0, 0, static_cast<int32_t>(rect.GetWidth()) - 1,
+            d->update = ZpUnionRect(d->update, ZpRect(0, 0, static_cast<int32_t>(rect.GetWidth()) - 1,
                                                 static_cast<int32_t>(rect.GetHeight()) - 1));
         }
     }
@@ -612,7 +602,7 @@ void ZpWindowSystemHeadless::InvalidateRect(ZpControl* window, int32_t left, int
         return;
     }
     if (Descriptor* d = Find(window))
-        d->update = Union(d->update, ZpRect(left, top, right - 1, bottom - 1));
+        d->update = ZpUnionRect(d->update, ZpRect(left, top, right - 1, bottom - 1));
 }
 
 ZpRect ZpWindowSystemHeadless::GetUpdateRect(ZpControl* window)

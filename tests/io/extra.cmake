@@ -3,9 +3,10 @@
 if(ZP_WIN32)
     set(_zp_ports "${CMAKE_BINARY_DIR}/test-fixtures/http-server-ports.txt")
     add_test(NAME zp_io_http_server_start
-             COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/http_server_fixture.sh" start "${_zp_ports}")
+             COMMAND sh "${PROJECT_SOURCE_DIR}/tests/support/loopback_server_fixture.sh" start "${_zp_ports}"
+                     "${PROJECT_SOURCE_DIR}/tests/data/io/http_test_server.py")
     add_test(NAME zp_io_http_server_stop
-             COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/http_server_fixture.sh" stop "${_zp_ports}")
+             COMMAND sh "${PROJECT_SOURCE_DIR}/tests/support/loopback_server_fixture.sh" stop "${_zp_ports}")
     set_tests_properties(zp_io_http_server_start PROPERTIES FIXTURES_SETUP zp_http_server LABELS "io" TIMEOUT 30)
     set_tests_properties(zp_io_http_server_stop PROPERTIES FIXTURES_CLEANUP zp_http_server LABELS "io" TIMEOUT 30)
     set_tests_properties(${ZP_TEST_EXE} PROPERTIES FIXTURES_REQUIRED zp_http_server)

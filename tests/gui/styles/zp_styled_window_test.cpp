@@ -8,6 +8,7 @@
 #include "gui/window/zp_window_system.h"
 #include "gui/window/zp_windows.h"
 #include "io/zp_stream.h"
+#include "zp_style_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +23,10 @@
 
 namespace {
 
-std::string env(const char* name, const char* fallback)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : fallback;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A textured style holding the default pack of the build, its definition not yet read.
 ZpTexturedStyle* newDefaultPackStyle()
 {
-    const std::vector<uint8_t> pack = readBytes(env("ZP_BINARY_DIR", ".") + "/zpstyle.zprf");
+    const std::vector<uint8_t> pack = ZpReadFileBytes(ZpTestEnv("ZP_BINARY_DIR", ".") + "/zpstyle.zprf");
     EXPECT_GT(pack.size(), 12u);
     auto* style = new ZpTexturedStyle;
     ZpMemoryStream stream;
@@ -88,29 +77,7 @@ void expectGoldenWindow(ZpStyle* style)
         }
         ASSERT_TRUE(ws->CopyWindowBitmap(window.get(), buffer));
         ASSERT_EQ(buffer.GetWidth(), 300);
-        const std::string golden = env("ZP_SOURCE_DIR", ".") + "/tests/golden/styles/default_window.png";
-        if (env("ZP_UPDATE_GOLDEN", "0") == "1")
-            buffer.SavePNGFile(ZpString::FromUTF8(golden));
-        else
-        {
-            std::vector<uint8_t> bytes = readBytes(golden);
-            ASSERT_FALSE(bytes.empty()) << golden;
-            ZpMemoryStream stream;
-            stream.AttachBuffer(bytes.data(), int32_t(bytes.size()));
-            ZpBitmap expected;
-            expected.LoadPNG(stream);
-            ASSERT_EQ(expected.GetHeight(), buffer.GetHeight());
-            int32_t differences = 0;
-            for (int32_t y = 0; y < buffer.GetHeight(); ++y)
-                for (int32_t x = 0; x < buffer.GetWidth(); ++x)
-                {
-                    const ZpColor a = buffer.GetPixel(x, y), b = expected.GetPixel(x, y);
-                    differences += a.r != b.r || a.g != b.g || a.b != b.b;
-                }
-            if (differences != 0)
-                buffer.SavePNGFile(ZpString::FromUTF8(env("ZP_BINARY_DIR", ".") + "/default_window.actual.png"));
-            EXPECT_EQ(differences, 0);
-        }
+        ZpExpectGolden(buffer, "default_window");
         window.reset();
     }
     ZpSetWindows(nullptr);

@@ -10,6 +10,7 @@
 #include "io/zp_resource_library.h"
 #include "io/zp_stream.h"
 #include "io/zp_xml_item.h"
+#include "zp_style_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,6 @@
 
 namespace {
 
-std::string env(const char* name, const char* fallback)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : fallback;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class ZpTexturedStyleTest : public ::testing::Test
 {
 protected:
@@ -41,7 +30,7 @@ protected:
 
     void Load(double resize)
     {
-        mBytes = readBytes(env("ZP_BINARY_DIR", ".") + "/zpstyle.zprf");
+        mBytes = ZpReadFileBytes(ZpTestEnv("ZP_BINARY_DIR", ".") + "/zpstyle.zprf");
         ASSERT_GT(mBytes.size(), 12u);
         ZpMemoryStream stream;
         stream.AttachBuffer(mBytes.data(), int32_t(mBytes.size()));
@@ -52,41 +41,6 @@ protected:
         mStyle.ZpBaseStyle::ApplyConfiguration(configuration);
         mStyle.ReadDefinition();
         mStyle.ReadElements();
-    }
-
-    // Compares with tests/golden/styles/<name>.png; writes <name>.actual.png into the build folder
-    // on a difference.
-    void ExpectGolden(ZpBitmap& bitmap, const std::string& name)
-    {
-        const std::string golden = env("ZP_SOURCE_DIR", ".") + "/tests/golden/styles/" + name + ".png";
-        if (env("ZP_UPDATE_GOLDEN", "0") == "1")
-        {
-            bitmap.SavePNGFile(ZpString::FromUTF8(golden));
-            return;
-        }
-        std::vector<uint8_t> bytes = readBytes(golden);
-        ASSERT_FALSE(bytes.empty()) << golden;
-        ZpMemoryStream stream;
-        stream.AttachBuffer(bytes.data(), int32_t(bytes.size()));
-        ZpBitmap expected;
-        expected.LoadPNG(stream);
-        ASSERT_EQ(expected.GetWidth(), bitmap.GetWidth());
-        ASSERT_EQ(expected.GetHeight(), bitmap.GetHeight());
-        int32_t differences = 0;
-        std::string first;
-        for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
-            for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
-            {
-                const ZpColor a = bitmap.GetPixel(x, y), b = expected.GetPixel(x, y);
-                if (a.r != b.r || a.g != b.g || a.b != b.b)
-                {
-                    if (differences++ == 0)
-                        first = std::to_string(x) + "," + std::to_string(y);
-                }
-            }
-        if (differences != 0)
-            bitmap.SavePNGFile(ZpString::FromUTF8(env("ZP_BINARY_DIR", ".") + "/" + name + ".actual.png"));
-        EXPECT_EQ(differences, 0) << name << ": first at " << first;
     }
 
     std::vector<uint8_t> mBytes;
@@ -251,20 +205,20 @@ TEST_F(ZpTexturedStyleTest, RotatorAndTrackerGeometryNeverDivideByZero)
 TEST_F(ZpTexturedStyleTest, EveryPartInEveryStateAtScale100)
 {
     ZpBitmap sheet = drawSheet(mStyle);
-    ExpectGolden(sheet, "default_parts_100");
+    ZpExpectGolden(sheet, "default_parts_100");
 }
 
 TEST_F(ZpTexturedStyleTest, EveryPartInEveryStateAtScale150)
 {
     Load(1.5);
     ZpBitmap sheet = drawSheet(mStyle);
-    ExpectGolden(sheet, "default_parts_150");
+    ZpExpectGolden(sheet, "default_parts_150");
 }
 
 // Against tests/data/styles/recolor.txt, computed with Python's colorsys.
 TEST_F(ZpTexturedStyleTest, RecolouringFollowsAnIndependentHsvComputation)
 {
-    std::ifstream table(env("ZP_TEST_DATA", "tests/data") + "/styles/recolor.txt");
+    std::ifstream table(ZpTestEnv("ZP_TEST_DATA", "tests/data") + "/styles/recolor.txt");
     std::string colour, main, expected;
     std::string current;
     int amount = 0, saturation = 0, checked = 0;
@@ -381,9 +335,9 @@ TEST_F(ZpTexturedStyleTest, IconsAndBitmapsAtScale100And150)
 {
     EXPECT_EQ(mStyle.GetStdIcon(int32_t(ZpStdIcon::kClose)).GetWidth(), 16);
     ZpBitmap normal = drawIcons(mStyle);
-    ExpectGolden(normal, "default_icons_100");
+    ZpExpectGolden(normal, "default_icons_100");
     Load(1.5);
     EXPECT_EQ(mStyle.GetStdIcon(int32_t(ZpStdIcon::kClose)).GetWidth(), 24);
     ZpBitmap large = drawIcons(mStyle);
-    ExpectGolden(large, "default_icons_150");
+    ZpExpectGolden(large, "default_icons_150");
 }

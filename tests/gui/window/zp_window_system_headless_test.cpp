@@ -29,6 +29,7 @@
 #include "gui/window/zp_windows.h"
 #include "io/zp_xml_item.h"
 #include "support/zp_window_script.h"
+#include "zp_window_test_controls.h"
 
 namespace {
 
@@ -37,24 +38,15 @@ ZpString S(const char* text)
     return ZpString::FromText(text);
 }
 
-// A control that fills itself with one colour and records its own handling.
-class Box : public ZpControl
+// A filled box that records its own handling.
+class Box : public ZpFilledBox
 {
 public:
-    Box(ZpControl* parent, const ZpString& name, ZpColor fill)
-        : ZpControl(parent, name)
-        , color(fill)
-    {
-    }
+    using ZpFilledBox::ZpFilledBox;
     int32_t OnEvent(const ZpSystemEvent& event) override
     {
         seen.push_back(event.type);
         return ZpControl::OnEvent(event);
-    }
-    void DrawContent(ZpDrawer& drawer) override
-    {
-        ZpSize size = GetShownSize();
-        drawer.FillRectangle(ZpRect(0, 0, size.width - 1, size.height - 1), color, ZpColorOp::Copy);
     }
     void OnTimer() override { ++timerCalls; }
     bool OnDropFiles(const ZpStringList& paths) override
@@ -63,28 +55,11 @@ public:
         return HasFlag(kAcceptDropFiles);
     }
     std::vector<int32_t> seen;
-    ZpColor color;
     int32_t timerCalls = 0;
     int32_t dropped = 0;
 };
 
-// Records delivered events as text.
-class Recorder : public ZpEventTarget
-{
-public:
-    void OnClick(const ZpOnClickParams& p) { log.push_back("click " + Name(p.sender)); }
-    void OnDoubleClick(const ZpOnClickParams& p) { log.push_back("double " + Name(p.sender)); }
-    void OnNotify(const ZpOnNotifyParams& p) { log.push_back("notify " + Name(p.sender)); }
-    static std::string Name(ZpObject* sender)
-    {
-        const ZpString& name = static_cast<ZpControl*>(sender)->GetName();
-        std::string out;
-        for (int32_t i = 0; i < name.GetLength(); ++i)
-            out.push_back(static_cast<char>(name[i]));
-        return out;
-    }
-    std::vector<std::string> log;
-};
+using Recorder = ZpEventRecorder;
 
 class ZpWindowSystemHeadlessTest : public ::testing::Test
 {

@@ -11,6 +11,7 @@
 #include "graphics/zp_drawer.h"
 #include "gui/window/zp_control.h"
 #include "gui/window/zp_windows.h"
+#include "zp_window_test_controls.h"
 
 #include "core/zp_platform_win32.h"
 
@@ -23,38 +24,8 @@ ZpString S(const char* text)
     return ZpString::FromText(text);
 }
 
-class Box : public ZpControl
-{
-public:
-    Box(ZpControl* parent, const ZpString& name, ZpColor fill)
-        : ZpControl(parent, name)
-        , color(fill)
-    {
-    }
-    void DrawContent(ZpDrawer& drawer) override
-    {
-        ZpSize size = GetShownSize();
-        drawer.FillRectangle(ZpRect(0, 0, size.width - 1, size.height - 1), color, ZpColorOp::Copy);
-    }
-    ZpColor color;
-};
-
-class Recorder : public ZpEventTarget
-{
-public:
-    void OnClick(const ZpOnClickParams& p) { log.push_back("click " + Name(p.sender)); }
-    void OnDoubleClick(const ZpOnClickParams& p) { log.push_back("double " + Name(p.sender)); }
-    void OnNotify(const ZpOnNotifyParams&) { log.push_back("notify"); }
-    static std::string Name(ZpObject* sender)
-    {
-        const ZpString& name = static_cast<ZpControl*>(sender)->GetName();
-        std::string out;
-        for (int32_t i = 0; i < name.GetLength(); ++i)
-            out.push_back(static_cast<char>(name[i]));
-        return out;
-    }
-    std::vector<std::string> log;
-};
+using Box = ZpFilledBox;
+using Recorder = ZpEventRecorder;
 
 class ZpWindowSystemMSWindowsTest : public ::testing::Test
 {

@@ -3,9 +3,10 @@
 if(ZP_WIN32)
     set(_zp_exchange_ports "${CMAKE_BINARY_DIR}/test-fixtures/preset-exchange-port.txt")
     add_test(NAME zp_presets_exchange_server_start
-             COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/exchange_server_fixture.sh" start "${_zp_exchange_ports}")
+             COMMAND sh "${PROJECT_SOURCE_DIR}/tests/support/loopback_server_fixture.sh" start "${_zp_exchange_ports}"
+                     "${PROJECT_SOURCE_DIR}/tests/data/plugin/editor/preset_exchange_server.py")
     add_test(NAME zp_presets_exchange_server_stop
-             COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/exchange_server_fixture.sh" stop "${_zp_exchange_ports}")
+             COMMAND sh "${PROJECT_SOURCE_DIR}/tests/support/loopback_server_fixture.sh" stop "${_zp_exchange_ports}")
     set_tests_properties(zp_presets_exchange_server_start PROPERTIES FIXTURES_SETUP zp_preset_exchange_server
         LABELS "plugin/editor" TIMEOUT 30)
     set_tests_properties(zp_presets_exchange_server_stop PROPERTIES FIXTURES_CLEANUP zp_preset_exchange_server

@@ -2,42 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 #include "gui/window/zp_window_system_headless.h"
 #include "gui/window/zp_windows.h"
-#include "io/zp_stream.h"
-#include "io/zp_xml_item.h"
 #include "zp_layout_fixture.h"
+#include "zp_xml_loader_fixture.h"
 
 namespace {
-
-ZpString S(const char* text)
-{
-    return ZpString::FromText(text);
-}
-
-std::unique_ptr<ZpXmlItem> Parse(const char* text)
-{
-    ZpMemoryStream stream;
-    stream.AttachBuffer(text, static_cast<int32_t>(std::strlen(text)));
-    auto item = std::make_unique<ZpXmlItem>();
-    EXPECT_TRUE(item->LoadFromStream(stream)) << text;
-    return item;
-}
-
-ZpControl* Find(ZpControl* root, const char* name)
-{
-    if (root->GetName().CompareNoCase(S(name)) == 0)
-        return root;
-    for (ZpControl* c : root->GetChildren())
-    {
-        if (ZpControl* found = Find(c, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // A headless window manager whose style spaces laid-out controls by 4 pixels.
 class ZpXmlLoaderHeadlessTest : public ::testing::Test
@@ -58,7 +30,7 @@ protected:
     }
     ZpControl* Load(const char* text)
     {
-        auto item = Parse(text);
+        auto item = ZpParseXml(text);
         root = std::make_unique<ZpControl>(nullptr, ZpString());
         root->LoadFromXml(*item);
         return root.get();
@@ -105,11 +77,11 @@ TEST_F(ZpXmlLoaderHeadlessTest, WindowFromXmlIsLaidOutRectangleForRectangle)
     };
     for (const Expected& e : expected)
     {
-        ZpControl* c = Find(root.get(), e.name);
+        ZpControl* c = ZpFindControl(root.get(), e.name);
         ASSERT_NE(c, nullptr) << e.name;
         EXPECT_EQ(ZpRectOf(c), e.rect) << e.name;
     }
-    EXPECT_EQ(Find(root.get(), "free")->GetPlacingLayout(), nullptr);
+    EXPECT_EQ(ZpFindControl(root.get(), "free")->GetPlacingLayout(), nullptr);
     EXPECT_EQ(root->GetClientRect(), ZpRect());
     // The window's minimal size, worked by hand: used width 44 (left column 40 + 4) + 4 (the
     // stack), used height 24 (top) + 34 (grid rows 16 and 10, spacings); inside, the grid's 84

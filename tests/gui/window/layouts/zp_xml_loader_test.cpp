@@ -2,42 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "core/zp_exception.h"
 #include "gui/window/values/zp_value.h"
-#include "io/zp_stream.h"
-#include "io/zp_xml_item.h"
 #include "zp_layout_fixture.h"
+#include "zp_xml_loader_fixture.h"
 
 namespace {
 
 ZpString S(const char* text)
 {
     return ZpString::FromText(text);
-}
-
-std::unique_ptr<ZpXmlItem> Parse(const char* text)
-{
-    ZpMemoryStream stream;
-    stream.AttachBuffer(text, static_cast<int32_t>(std::strlen(text)));
-    auto item = std::make_unique<ZpXmlItem>();
-    EXPECT_TRUE(item->LoadFromStream(stream)) << text;
-    return item;
-}
-
-ZpControl* Find(ZpControl* root, const char* name)
-{
-    if (root->GetName().CompareNoCase(S(name)) == 0)
-        return root;
-    for (ZpControl* c : root->GetChildren())
-    {
-        if (ZpControl* found = Find(c, name))
-            return found;
-    }
-    return nullptr;
 }
 
 // Trees loaded without a window.
@@ -47,7 +24,7 @@ protected:
     void TearDown() override { root.reset(); }
     ZpControl* Load(const char* text)
     {
-        auto item = Parse(text);
+        auto item = ZpParseXml(text);
         root = std::make_unique<ZpControl>(nullptr, ZpString());
         root->LoadFromXml(*item);
         return root.get();
@@ -71,23 +48,23 @@ TEST_F(ZpXmlLoaderTest, NestedLayoutElementsClientLayoutAndFreeChildren)
     ASSERT_EQ(root->GetLayouts().GetCount(), 2);
     ZpLayout* left = root->GetLayouts()[0];
     ZpLayout* top = root->GetLayouts()[1];
-    EXPECT_EQ(Find(root.get(), "one")->GetPlacingLayout(), left);
-    EXPECT_EQ(Find(root.get(), "two")->GetPlacingLayout(), top);
-    EXPECT_EQ(Find(root.get(), "three")->GetPlacingLayout(), top);
-    ZpControl* client = Find(root.get(), "client");
+    EXPECT_EQ(ZpFindControl(root.get(), "one")->GetPlacingLayout(), left);
+    EXPECT_EQ(ZpFindControl(root.get(), "two")->GetPlacingLayout(), top);
+    EXPECT_EQ(ZpFindControl(root.get(), "three")->GetPlacingLayout(), top);
+    ZpControl* client = ZpFindControl(root.get(), "client");
     EXPECT_EQ(root->GetClientLayoutControl(), client);
     EXPECT_FALSE(left->Holds(client) || top->Holds(client));
-    ZpControl* deep = Find(root.get(), "deep");
-    EXPECT_EQ(deep->GetParent(), Find(root.get(), "inner"));
+    ZpControl* deep = ZpFindControl(root.get(), "deep");
+    EXPECT_EQ(deep->GetParent(), ZpFindControl(root.get(), "inner"));
     EXPECT_EQ(deep->GetPlacingLayout(), nullptr);
     EXPECT_EQ(deep->GetPosX(), 3);
-    EXPECT_EQ(Find(root.get(), "skipped"), nullptr);
+    EXPECT_EQ(ZpFindControl(root.get(), "skipped"), nullptr);
 }
 
 TEST_F(ZpXmlLoaderTest, LayoutErrorsReachTheCallerAndKeepWhatWasBuilt)
 {
     EXPECT_THROW(Load(R"(<control><occupyborder x1="3"><control id="x"/></occupyborder></control>)"), ZpException);
-    EXPECT_NE(Find(root.get(), "x"), nullptr);
+    EXPECT_NE(ZpFindControl(root.get(), "x"), nullptr);
     EXPECT_THROW(Load(R"(<control><corner><control id="y" target="middle"/></corner></control>)"), ZpException);
     EXPECT_THROW(Load(R"(<control><corner><control id="z"/></corner></control>)"), ZpException);
     // Nesting beyond the loader's depth is refused, not run into the stack's end.
@@ -138,7 +115,7 @@ TEST_F(ZpXmlLoaderTest, EveryRegisteredNameCreatesItsObject)
     {
         std::string text = std::string("<control><") + name + " id=\"made\"/></control>";
         Load(text.c_str());
-        EXPECT_NE(Find(root.get(), "made"), nullptr) << name;
+        EXPECT_NE(ZpFindControl(root.get(), "made"), nullptr) << name;
     }
 
     // The thirty value type names, in any case.
