@@ -91,7 +91,7 @@ public:
     ZpBitmap& GetStdIcon(int32_t index) { return mIcons[clampIndex(index, kIconCount)]; }
     ZpBitmap& GetStdBitmap(int32_t index) { return mBitmaps[clampIndex(index, kBitmapCount)]; }
     ZpFont& GetStdFont(int32_t index) { return mFonts[clampIndex(index, kFontCount)]; }
-    Cursor& GetStdCursor(int32_t index) { return mCursors[clampIndex(index, kCursorCount)]; }
+    Cursor& GetStdCursorRecord(int32_t index) { return mCursors[clampIndex(index, kCursorCount)]; }
     // The standard colour; with state bits (1 enabled, 2 focused, 4 highlighted, 8 clicked) its
     // alpha scaled by the state factors, and for the first five colours the value inverted when
     // the content is.

@@ -106,7 +106,7 @@ TEST(ZpBaseStyle, DefaultPackReadsWithItsLook)
     // Every font comes from the embedded face and renders.
     for (int32_t f = 0; f < ZpBaseStyle::kFontCount; ++f)
         EXPECT_GT(style.GetStdFont(f).GetGlyph(u'A')->advanceX, 0) << f;
-    const ZpBaseStyle::Cursor& arrow = style.GetStdCursor(int32_t(ZpStdCursor::kArrow));
+    const ZpBaseStyle::Cursor& arrow = style.GetStdCursorRecord(int32_t(ZpStdCursor::kArrow));
     EXPECT_EQ(arrow.image.GetWidth(), 32);
     EXPECT_EQ(arrow.hotX, 1);
     // Disabled text halves its alpha.
@@ -385,7 +385,7 @@ TEST(ZpStylePackInterop, LoadsAndSavesThePackOfTheIndependentWriter)
     style.LoadResources(source);
     style.ReadDefinition();
     EXPECT_EQ(style.GetMainColor(3), ZpColor::FromARGB(0xFFC04000));
-    EXPECT_EQ(style.GetStdCursor(int32_t(ZpStdCursor::kCross)).hotX, 16);
+    EXPECT_EQ(style.GetStdCursorRecord(int32_t(ZpStdCursor::kCross)).hotX, 16);
     EXPECT_GT(style.GetStdFont(0).GetGlyph(u'W')->advanceX, 0);
     ZpStdFileStream target(zp(out), ZpStdFileStream::kWrite | ZpStdFileStream::kCreate);
     style.SaveResources(target);
