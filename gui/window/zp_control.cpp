@@ -985,14 +985,43 @@ void ZpControl::InvalidateRect(const ZpRect& rect)
     if (!mRoot->HasFlag(kRealized) || !IsShown())
         return;
     ZpRect r = Intersect(rect, mVisibleRect);
-    if (r.IsEmpty() || !GetStyle().MarkDirty(*this, r))
+    if (r.IsEmpty() || !GetStyle().MarkDirty(*this, r) || !AddPendingRect(r))
         return;
-    mPendingRect = ZpUnionRect(mPendingRect, r);
-    mPendingMark = 1;
     ZpWindowSystem* ws = GetWindowSystem();
     if (ws != nullptr && mRoot->HasSystemWindow())
         ws->InvalidateRect(mRoot, r.left + mOriginX, r.top + mOriginY, r.right + mOriginX + 1, r.bottom + mOriginY + 1,
                            true);
+}
+
+// Merges rect into the pending repaint rectangle of the control that paints it: false when it
+// was pending already.
+bool ZpControl::AddPendingRect(const ZpRect& rect)
+{
+    auto extend = [&rect](ZpControl& control) {
+        ZpRect& pending = control.mPendingRect;
+        bool inside = control.mPendingMark != 0 && !pending.IsEmpty() && rect.left >= pending.left &&
+                      rect.top >= pending.top && rect.right <= pending.right && rect.bottom <= pending.bottom;
+        if (inside)
+            return false;
+        pending = ZpUnionRect(pending, rect);
+        control.mPendingMark = 1;
+        return true;
+    };
+    if (!extend(*this))
+        return false;
+    // An "empty" control draws into the buffer of its nearest ancestor that has one.
+    ZpRect moved = rect;
+    for (ZpControl* c = this; c->mControlType == 0 && c->mParent != nullptr; c = c->mParent)
+    {
+        moved = Offset(moved, c->GetOffsetX(), c->GetOffsetY());
+        if (c->mParent->mControlType != 0)
+        {
+            ZpRect clipped = Intersect(moved, c->mParent->mVisibleRect);
+            if (!clipped.IsEmpty())
+                c->mParent->AddPendingRect(clipped);
+        }
+    }
+    return true;
 }
 
 void ZpControl::UpdateWindow()

@@ -370,6 +370,8 @@ public:
     void PaintTree(Paint&& paint);
     bool HasPendingRepaint() const { return mPendingMark != 0; }
     const ZpRect& GetPendingRect() const { return mPendingRect; }
+    // Extends the pending repaint rectangle (control coordinates); false when rect lay in it already.
+    bool AddPendingRect(const ZpRect& rect);
     // Handlers called after each control painted.
     ZpOnNotifyCallback& GetPaintedCallback() { return mPaintedCallback; }
 

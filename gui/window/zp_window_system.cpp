@@ -404,10 +404,15 @@ void ZpWindowSystem::RenderControl(ZpControl& control, const ZpRect& rect, ZpDra
     if (styled == nullptr)
         styled = std::make_unique<ZpDrawerToZpBitmap>(buffer);
     ZpDrawerToZpBitmap& drawer = *styled;
+    drawer.SetSystemDrawing(mRenderSystemDrawing);
     drawer.SetClipRect(rect);
-    if (windowDrawer != nullptr && windowDrawer->GetTarget() != nullptr &&
-        !(control.IsRoot() && control.GetControlType() == 2))
-        drawer.BitBlt(rect, *windowDrawer->GetTarget(), target.left, target.top, 255, ZpColorOp::Copy);
+    if (!control.IsRoot())
+    {
+        if (windowDrawer != nullptr && windowDrawer->GetTarget() != nullptr)
+            drawer.BitBlt(rect, *windowDrawer->GetTarget(), target.left, target.top, 255, ZpColorOp::Copy);
+    }
+    else if (control.GetControlType() != 2 && mRenderBlackBackground)
+        drawer.FillRectangle(rect, ZpColor(0, 0, 0, 255), ZpColorOp::Copy);
     control.DrawBackground(drawer);
     control.DrawFrame(drawer);
     // A collapsed control shows its frame and caption only.

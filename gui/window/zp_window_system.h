@@ -71,6 +71,13 @@ public:
     static constexpr int32_t kControlBufferKey = 0x5043425A;
     // Frees the control's back buffer, if it has one; the next paint makes it again.
     static void ReleaseControlBuffer(ZpControl& control);
+    // Painting options: the system drawing flag of the drawers that draw controls into their
+    // buffers (off by default), and the opaque black fill that starts the buffer of a parentless
+    // control that is not a window (on by default).
+    void SetRenderSystemDrawing(bool on) { mRenderSystemDrawing = on; }
+    bool GetRenderSystemDrawing() const { return mRenderSystemDrawing; }
+    void SetRenderBlackBackground(bool on) { mRenderBlackBackground = on; }
+    bool GetRenderBlackBackground() const { return mRenderBlackBackground; }
 
     // Capability bits.
     static constexpr uint32_t kCanTrackMouseLeave = 1;
@@ -225,6 +232,8 @@ private:
     ZpWindows* mWindows = nullptr;
     uint64_t mGuiThread = 0;
     uint8_t mInputFlags = 0;
+    bool mRenderSystemDrawing = false;
+    bool mRenderBlackBackground = true;
     int32_t HandleMouse(ZpControl* window, const ZpWindowMessage& message);
     void RenderControl(ZpControl& control, const ZpRect& rect, ZpDrawer& surface);
 

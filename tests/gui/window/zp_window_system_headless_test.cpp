@@ -19,6 +19,7 @@
 #include "core/zp_string_list.h"
 #include "graphics/zp_cursor.h"
 #include "graphics/zp_drawer.h"
+#include "graphics/zp_drawer_to_bitmap.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_drawer.h"
@@ -572,6 +573,157 @@ TEST_F(ZpWindowSystemHeadlessTest, CollapsedControlsDrawNoContent)
     panel->Invalidate();
     Pump();
     EXPECT_EQ(red(), 200);
+}
+
+// Counts the invalidations that reach the system window.
+class CountingSystem : public ZpWindowSystemHeadless
+{
+public:
+    void InvalidateRect(ZpControl* window, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        bool now) override
+    {
+        ++invalidations;
+        ZpWindowSystemHeadless::InvalidateRect(window, left, top, right, bottom, now);
+    }
+    int32_t invalidations = 0;
+};
+
+TEST_F(ZpWindowSystemHeadlessTest, PendingRepaintRectanglesMerge)
+{
+    // A fixture of its own: the counting window system.
+    TearDown();
+    ws = new CountingSystem;
+    windows = new ZpWindows(nullptr, ws);
+    ZpSetWindows(windows);
+    auto* counting = static_cast<CountingSystem*>(ws);
+    Box* window = MakeWindow("main", 100, 60);
+    auto* panel = new Box(window, S("panel"), ZpColor(0, 0, 200, 255));
+    panel->SetPosition(10, 10);
+    panel->SetSize(50, 40);
+    auto* empty = new Box(panel, S("empty"), ZpColor(0, 200, 0, 255));
+    empty->SetControlType(0);
+    empty->SetPosition(5, 6);
+    empty->SetSize(10, 10);
+    window->RelayoutWindow();
+    Pump();
+    ASSERT_FALSE(panel->HasPendingRepaint());
+
+    struct Step
+    {
+        ZpRect rect;
+        bool passedOn;
+        ZpRect pending;
+    };
+    const Step steps[] = {
+        {ZpRect(2, 3, 8, 9), true, ZpRect(2, 3, 8, 9)},     // an empty pending rectangle becomes it
+        {ZpRect(2, 3, 8, 9), false, ZpRect(2, 3, 8, 9)},    // the same again: nothing to do
+        {ZpRect(4, 4, 6, 6), false, ZpRect(2, 3, 8, 9)},    // inside it
+        {ZpRect(0, 5, 20, 7), true, ZpRect(0, 3, 20, 9)},   // the bounding rectangle
+        {ZpRect(30, 30, 20, 20), false, ZpRect(0, 3, 20, 9)}, // empty: widens nothing
+    };
+    for (const Step& step : steps)
+    {
+        int32_t before = counting->invalidations;
+        panel->InvalidateRect(step.rect);
+        EXPECT_EQ(counting->invalidations - before, step.passedOn ? 1 : 0) << step.rect.left;
+        const ZpRect& p = panel->GetPendingRect();
+        EXPECT_TRUE(panel->HasPendingRepaint());
+        EXPECT_EQ(std::vector<int32_t>({p.left, p.top, p.right, p.bottom}),
+                  std::vector<int32_t>({step.pending.left, step.pending.top, step.pending.right, step.pending.bottom}));
+    }
+    Pump();
+    EXPECT_FALSE(panel->HasPendingRepaint());
+
+    // An "empty" control's request also goes to the control whose buffer it draws into.
+    empty->InvalidateRect(ZpRect(1, 1, 3, 2));
+    const ZpRect& p = panel->GetPendingRect();
+    EXPECT_TRUE(panel->HasPendingRepaint());
+    EXPECT_EQ(std::vector<int32_t>({p.left, p.top, p.right, p.bottom}), std::vector<int32_t>({6, 7, 8, 8}));
+    int32_t before = counting->invalidations;
+    empty->InvalidateRect(ZpRect(1, 1, 3, 2));
+    EXPECT_EQ(counting->invalidations, before);
+    Pump();
+}
+
+// Reports the system drawing flag of the drawer it is drawn with.
+class FlagBox : public Box
+{
+public:
+    using Box::Box;
+    void DrawContent(ZpDrawer& drawer) override
+    {
+        auto* bitmapDrawer = dynamic_cast<ZpDrawerToZpBitmap*>(&drawer);
+        systemDrawing.push_back(bitmapDrawer != nullptr && bitmapDrawer->GetSystemDrawing());
+        Box::DrawContent(drawer);
+    }
+    std::vector<bool> systemDrawing;
+};
+
+TEST_F(ZpWindowSystemHeadlessTest, ControlsDrawWithTheRenderersSystemDrawingFlag)
+{
+    auto window = std::make_unique<FlagBox>(nullptr, S("main"), ZpColor(10, 20, 30, 255));
+    window->SetSize(40, 30);
+    window->SetFlag(ZpControl::kAutoSaveState, false);
+    window->CreateWindow(nullptr, true);
+    window->ShowWindowTree();
+    auto* child = new FlagBox(window.get(), S("child"), ZpColor(0, 0, 200, 255));
+    child->SetSize(10, 10);
+    window->RelayoutWindow();
+    EXPECT_FALSE(ws->GetRenderSystemDrawing());
+    Pump();
+    ASSERT_FALSE(child->systemDrawing.empty());
+    EXPECT_FALSE(child->systemDrawing.back());
+    ws->SetRenderSystemDrawing(true);
+    window->Invalidate();
+    Pump();
+    EXPECT_TRUE(window->systemDrawing.back());
+    EXPECT_TRUE(child->systemDrawing.back());
+    owned.push_back(std::move(window));
+}
+
+TEST_F(ZpWindowSystemHeadlessTest, AParentlessControlThatIsNotAWindowStartsFromBlack)
+{
+    // The window draws only a frame of one pixel; what lies inside shows how its buffer started.
+    class Framed : public Box
+    {
+    public:
+        using Box::Box;
+        void DrawContent(ZpDrawer& drawer) override
+        {
+            ZpSize size = GetShownSize();
+            drawer.FillRectangle(ZpRect(0, 0, size.width - 1, 0), color, ZpColorOp::Copy);
+        }
+    };
+    struct Case
+    {
+        int32_t type;
+        bool black;
+        uint8_t expected; // first channel inside after the second paint
+    };
+    for (Case c : {Case{2, true, 77}, Case{3, true, 0}, Case{3, false, 77}})
+    {
+        auto window = std::make_unique<Framed>(nullptr, S("main"), ZpColor(10, 20, 30, 255));
+        window->SetSize(40, 30);
+        window->SetFlag(ZpControl::kAutoSaveState, false);
+        window->CreateWindow(nullptr, true);
+        window->SetControlType(c.type);
+        window->ShowWindowTree();
+        window->RelayoutWindow();
+        ws->SetRenderBlackBackground(c.black);
+        Pump();
+        // Put a mark into the buffer, then repaint: only the black fill removes it.
+        auto* buffer =
+            static_cast<ZpBitmap*>(window->GetProperties().FindObject(ZpWindowSystem::kControlBufferKey));
+        ASSERT_NE(buffer, nullptr);
+        buffer->GetRow(20)[20] = ZpColor(77, 0, 0, 255);
+        window->Invalidate();
+        Pump();
+        ZpBitmap screen;
+        ASSERT_TRUE(ws->GetScreenCopy(window.get(), screen));
+        EXPECT_EQ(screen.GetPixel(20, 20).b, c.expected) << c.type << c.black;
+        EXPECT_EQ(screen.GetPixel(20, 0).b, 10);
+        owned.push_back(std::move(window));
+    }
 }
 
 TEST_F(ZpWindowSystemHeadlessTest, InvalidationsFromWorkerThreadsReachTheScreenThroughTheInvalidator)

@@ -181,3 +181,41 @@ TEST_F(ZpWindowSystemMSWindowsTest, EachWindowSystemRegistersItsOwnClassAndRemov
     delete second;
     EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), wide.c_str(), &info));
 }
+
+TEST_F(ZpWindowSystemMSWindowsTest, AParentlessPanelStartsFromBlackAndAWindowFromItsOwnBuffer)
+{
+    // The control draws only its top row; the buffer's own start shows below it.
+    class TopRow : public Box
+    {
+    public:
+        using Box::Box;
+        void DrawContent(ZpDrawer& drawer) override
+        {
+            drawer.FillRectangle(ZpRect(0, 0, GetShownSize().width - 1, 0), color, ZpColorOp::Copy);
+        }
+    };
+    for (int32_t type : {2, 3})
+    {
+        auto window = std::make_unique<TopRow>(nullptr, S("main"), ZpColor(10, 20, 30, 255));
+        window->SetSize(60, 40);
+        window->SetFlag(ZpControl::kAutoSaveState, false);
+        window->SetFlag(ZpControl::kMoveToScreenCenter, false);
+        window->CreateWindow(nullptr, true);
+        window->SetControlType(type);
+        window->ShowWindowTree();
+        ASSERT_TRUE(PumpUntil([&] { return ws->IsVisible(window.get()); }));
+        HWND hwnd = reinterpret_cast<HWND>(ws->GetSystemHandle(window.get()));
+        PumpUntil([&] { return !GetUpdateRect(hwnd, nullptr, FALSE); });
+        auto* buffer =
+            static_cast<ZpBitmap*>(window->GetProperties().FindObject(ZpWindowSystem::kControlBufferKey));
+        ASSERT_NE(buffer, nullptr);
+        buffer->GetRow(20)[20] = ZpColor(77, 0, 0, 255);
+        window->Invalidate();
+        PumpUntil([&] { return !GetUpdateRect(hwnd, nullptr, FALSE); });
+        ZpBitmap copy;
+        ASSERT_TRUE(ws->CopyWindowBitmap(window.get(), copy));
+        EXPECT_EQ(copy.GetPixel(20, 20).b, type == 2 ? 77 : 0) << type;
+        EXPECT_EQ(copy.GetPixel(20, 0).b, 10) << type;
+        owned.push_back(std::move(window));
+    }
+}
