@@ -93,6 +93,10 @@ void ZpContentData::ReleaseBitmap() noexcept
 
 void ZpContentData::SetBitmap(ZpBitmap* bitmap, bool owned)
 {
+    // Setting the bitmap this content already owns keeps its count: a second count would delete
+    // it twice, releasing the old one first would leave it dangling.
+    if (bitmap != nullptr && bitmap == mBitmap && mBitmapOwner != nullptr)
+        return;
     SharedBitmap* owner = owned && bitmap != nullptr ? new SharedBitmap() : nullptr;
     ReleaseBitmap();
     mBitmap = bitmap;

@@ -86,6 +86,9 @@ TEST(ZpContentData, OwnedBitmapOutlivesEveryCopy)
     ZpContentData third;
     third = second;
     EXPECT_EQ(third.GetBitmap(), second.GetBitmap());
+    // Owning the same bitmap again changes nothing.
+    third.SetBitmap(third.GetBitmap(), true);
+    EXPECT_EQ(third.GetBitmap()->GetWidth(), 0);
     // The sanitizer build reports a double delete or a leak here if the count is wrong.
 }
 
