@@ -5,6 +5,7 @@
 #include "core/zp_library.h"
 #include "core/zp_module.h"
 #include "core/zp_path.h"
+#include "gui/styles/stml/zp_stml.h"
 #include "gui/styles/zp_drawer_using_style.h"
 #include "gui/styles/zp_style_packs.h"
 #include "gui/window/values/zp_value_enum.h"
@@ -128,7 +129,10 @@ bool sScannedFonts = false;
 
 } // namespace
 
-ZpBaseStyle::ZpBaseStyle() = default;
+ZpBaseStyle::ZpBaseStyle()
+{
+    ZpRegisterSTMLContent();
+}
 
 ZpBaseStyle::~ZpBaseStyle() = default;
 

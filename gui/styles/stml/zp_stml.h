@@ -27,6 +27,10 @@ class ZpSTML;
 // blanks and a run of blanks as one, as in all markup text.
 ZpString ZpSTMLEscape(const ZpString& text);
 
+// Makes the contents' "stml" texts ZpSTML documents (ZpSetStyledTextFactory); every style
+// registers it when it is created.
+void ZpRegisterSTMLContent();
+
 // A size written in markup: design pixels (scaled by the drawer), percent, or a style metric.
 struct ZpSTMLSize
 {

@@ -2,14 +2,37 @@
 
 #include "core/zp_identifier_table.h"
 #include "graphics/zp_bitmap.h"
+#include "graphics/zp_drawer.h"
+#include "graphics/zp_drawer_clip.h"
+#include "graphics/zp_text_layout.h"
+#include "gui/window/layouts/zp_layout.h"
+#include "gui/window/zp_control.h"
 #include "io/zp_xml_item.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 
 struct ZpContentData::SharedBitmap
 {
     std::atomic<int32_t> mCount{1};
 };
+
+namespace {
+
+std::atomic<ZpStyledTextFactory> gStyledTextFactory{nullptr};
+
+} // namespace
+
+void ZpSetStyledTextFactory(ZpStyledTextFactory factory)
+{
+    gStyledTextFactory.store(factory);
+}
+
+ZpStyledTextFactory ZpGetStyledTextFactory()
+{
+    return gStyledTextFactory.load();
+}
 
 ZpContentData::ZpContentData() = default;
 
@@ -22,6 +45,9 @@ ZpContentData& ZpContentData::operator=(const ZpContentData& other)
 {
     if (this == &other)
         return *this;
+    // First, so that a failing clone leaves this content as it was.
+    std::unique_ptr<ZpContentStyledText> styled = other.mSTML != nullptr ? other.mSTML->Clone() : nullptr;
+    mSTML = std::move(styled);
     mFlags = other.mFlags;
     mText = other.mText;
     mTextFlags = other.mTextFlags;
@@ -37,6 +63,7 @@ ZpContentData& ZpContentData::operator=(const ZpContentData& other)
     mImage = other.mImage;
     mImagePlacement = other.mImagePlacement;
     mTextImageSpacing = other.mTextImageSpacing;
+    mCustomDraw = other.mCustomDraw;
     mMarginX = other.mMarginX;
     mMarginY = other.mMarginY;
     mAlignment = other.mAlignment;
@@ -66,6 +93,10 @@ void ZpContentData::ReleaseBitmap() noexcept
 
 void ZpContentData::SetBitmap(ZpBitmap* bitmap, bool owned)
 {
+    // Setting the bitmap this content already owns keeps its count: a second count would delete
+    // it twice, releasing the old one first would leave it dangling.
+    if (bitmap != nullptr && bitmap == mBitmap && mBitmapOwner != nullptr)
+        return;
     SharedBitmap* owner = owned && bitmap != nullptr ? new SharedBitmap() : nullptr;
     ReleaseBitmap();
     mBitmap = bitmap;
@@ -88,6 +119,8 @@ void ZpContentData::Clear()
     mImage = 0;
     mImagePlacement = 1;
     mTextImageSpacing = 0;
+    mCustomDraw = nullptr;
+    mSTML.reset();
     ReleaseBitmap();
 }
 
@@ -126,14 +159,33 @@ void ZpContentData::SetMargins(int32_t x, int32_t y)
     mFlags = static_cast<uint16_t>(mFlags | kExplicitMargins);
 }
 
+void ZpContentData::SetSTML(const ZpString& markup)
+{
+    const uint8_t textFlags = mTextFlags;
+    Clear();
+    const ZpStyledTextFactory factory = ZpGetStyledTextFactory();
+    if (factory == nullptr)
+    {
+        SetText(markup);
+        return;
+    }
+    mSTML = factory(markup, (textFlags & 0x10) != 0);
+    mFlags = static_cast<uint16_t>(mFlags | kStyledText);
+}
+
 void ZpContentData::LoadFromXml(ZpXmlItem& item)
 {
-    if (item.HasAttribute("text"))
-        SetText(item.GetFoundAttribute());
-    if (item.HasAttribute("icon"))
-        SetStdIcon(ZpParseIdentifier(ZpIdentifierSet::StdIcon, item.GetFoundAttribute()));
-    else if (item.HasAttribute("bitmap"))
-        SetStdBitmap(ZpParseIdentifier(ZpIdentifierSet::StdBitmap, item.GetFoundAttribute()));
+    if (item.HasAttribute("stml"))
+        SetSTML(item.GetFoundAttribute());
+    else
+    {
+        if (item.HasAttribute("text"))
+            SetText(item.GetFoundAttribute());
+        if (item.HasAttribute("icon"))
+            SetStdIcon(ZpParseIdentifier(ZpIdentifierSet::StdIcon, item.GetFoundAttribute()));
+        else if (item.HasAttribute("bitmap"))
+            SetStdBitmap(ZpParseIdentifier(ZpIdentifierSet::StdBitmap, item.GetFoundAttribute()));
+    }
     if (item.HasAttribute("font"))
         mFont = ZpParseIdentifier(ZpIdentifierSet::StdFont, item.GetFoundAttribute());
     if (item.HasAttribute("alignment"))
@@ -146,6 +198,209 @@ void ZpContentData::LoadFromXml(ZpXmlItem& item)
         SetMargins(x, y);
     if (item.HasAttribute("spacebetweentextandbitmap"))
         mTextImageSpacing = static_cast<int32_t>(item.GetFoundAttribute().ToInteger());
+}
+
+// ---------------------------------------------------------------- drawing
+
+namespace {
+
+constexpr int32_t kMetricSpacingBeside = 2;
+constexpr int32_t kMetricSpacingAbove = 3;
+constexpr int32_t kMetricMarginX = 4;
+constexpr int32_t kMetricMarginY = 5;
+
+// value * (alpha + 1) / 256
+uint8_t ScaleAlpha(int32_t value, int32_t alpha)
+{
+    return static_cast<uint8_t>(value * (alpha + 1) / 256);
+}
+
+} // namespace
+
+ZpBitmap* ZpContentData::GetImage(ZpDrawer& drawer) const
+{
+    switch (mImageKind)
+    {
+    case kImageIcon:
+    case kImageMask:
+        return reinterpret_cast<ZpBitmap*>(mImage);
+    case kImageStdIcon:
+        return drawer.GetStdIcon(static_cast<int32_t>(mImage));
+    case kImageStdBitmap:
+        return drawer.GetStdBitmap(static_cast<int32_t>(mImage));
+    case kImageFunction:
+        return mImage != 0 ? reinterpret_cast<ZpContentImageFunction>(mImage)(*this) : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+ZpFont* ZpContentData::GetFont(ZpControl* control, ZpDrawer& drawer) const
+{
+    return drawer.GetStdFont(GetFontIndex(control));
+}
+
+ZpString ZpContentData::GetShownText() const
+{
+    return mTextProvider != nullptr ? mTextProvider(*this) : mText;
+}
+
+ZpSize ZpContentData::MeasureText(ZpControl* control, ZpDrawer& drawer, int32_t width) const
+{
+    ZpFont* font = GetFont(control, drawer);
+    if ((mFlags & kHasText) == 0 || font == nullptr)
+        return ZpSize{};
+    ZpFontGlyphSource source(*font);
+    ZpTextRun run;
+    run.text = GetShownText();
+    run.font = &source;
+    const int32_t right = width < 0 ? INT32_MAX / 2 : std::max(width, 1) - 1;
+    const ZpTextLayout layout = ZpTextLayout::Start(0, 0, right, INT32_MAX / 2, &run, mTextFlags);
+    return ZpSize{layout.widest, layout.totalHeight};
+}
+
+int32_t ZpContentData::GetSpacing(ZpDrawer& drawer) const
+{
+    const bool beside = mImagePlacement == 0 || mImagePlacement == 1;
+    return std::max(mTextImageSpacing, drawer.GetMetric(beside ? kMetricSpacingBeside : kMetricSpacingAbove));
+}
+
+int32_t ZpContentData::GetFontIndex(ZpControl* control) const
+{
+    return mFont >= 0 ? mFont : control != nullptr ? control->GetFont() : 0;
+}
+
+int32_t ZpContentData::ComputeHeightForWidth(ZpControl* control, ZpDrawer& drawer, int32_t width) const
+{
+    if ((mFlags & kStyledText) != 0)
+        return mSTML != nullptr ? mSTML->GetHeightForWidth(drawer, width, GetFontIndex(control)) : 0;
+    ZpBitmap* image = (mFlags & kHasImage) != 0 ? GetImage(drawer) : nullptr;
+    if ((mFlags & kHasText) == 0)
+        return image != nullptr ? image->GetHeight() : 0;
+    if (image == nullptr)
+        return MeasureText(control, drawer, width).height;
+    const int32_t spacing = GetSpacing(drawer);
+    if (mImagePlacement == 0 || mImagePlacement == 1)
+    {
+        const int32_t text = MeasureText(control, drawer, width - spacing - image->GetWidth()).height;
+        return std::max(text, image->GetHeight());
+    }
+    return MeasureText(control, drawer, width).height + spacing + image->GetHeight();
+}
+
+int32_t ZpContentData::ComputeWidthForHeight(ZpControl* control, ZpDrawer& drawer, int32_t height) const
+{
+    if ((mFlags & kStyledText) != 0)
+        return mSTML != nullptr ? mSTML->GetWidthForHeight(drawer, height, GetFontIndex(control)) : 0;
+    ZpBitmap* image = (mFlags & kHasImage) != 0 ? GetImage(drawer) : nullptr;
+    if ((mFlags & kHasText) == 0)
+        return image != nullptr ? image->GetWidth() : 0;
+    // The widest line with no word wrap.
+    const int32_t text = MeasureText(control, drawer, -1).width;
+    if (image == nullptr)
+        return text;
+    if (mImagePlacement == 0 || mImagePlacement == 1)
+        return text + GetSpacing(drawer) + image->GetWidth();
+    return std::max(text, image->GetWidth());
+}
+
+void ZpContentData::DrawImage(ZpDrawer& drawer, const ZpRect& imageRect, ZpBitmap& image, uint8_t alpha) const
+{
+    const ZpRect source{0, 0, image.GetWidth() - 1, image.GetHeight() - 1};
+    if (mImageKind == kImageMask)
+    {
+        ZpColor color;
+        drawer.GetStdColor(color, mImageColorIndex);
+        // The mask's alpha in the colour; the colour's alpha scaled by the given one.
+        ZpBitmap tinted(image);
+        for (int32_t y = 0; y < tinted.GetHeight(); ++y)
+        {
+            ZpColor* row = tinted.GetRow(y);
+            for (int32_t x = 0; x < tinted.GetWidth(); ++x)
+                row[x] = ZpColor(color.b, color.g, color.r, row[x].a);
+        }
+        drawer.StretchBltBorders(imageRect, tinted, source, 0, ScaleAlpha(alpha, color.a), ZpColorOp::Alphablend);
+        return;
+    }
+    drawer.StretchBltBorders(imageRect, image, source, 0, alpha, ZpColorOp::Alphablend);
+}
+
+void ZpContentData::Draw(ZpControl* control, ZpDrawer& drawer, const ZpRect& rect) const
+{
+    const bool explicitMargins = (mFlags & kExplicitMargins) != 0;
+    const int32_t marginX = explicitMargins ? mMarginX : drawer.GetMetric(kMetricMarginX);
+    const int32_t marginY = explicitMargins ? mMarginY : drawer.GetMetric(kMetricMarginY);
+
+    ZpColor textColor = mTextColor;
+    if (mTextColorIndex != -1)
+        drawer.GetStdColor(textColor, mTextColorIndex);
+    textColor.a = ScaleAlpha(mTextOpacity, textColor.a);
+    const uint8_t imageAlpha = ScaleAlpha(mImageOpacity, drawer.GetStateAlpha());
+
+    ZpRect box = rect;
+    if (mAlignment != 5)
+    {
+        // The box holds the content and its margins.
+        const int32_t width = static_cast<int32_t>(rect.GetWidth()) - 2 * marginX;
+        const int32_t h = ComputeHeightForWidth(control, drawer, width);
+        const int32_t w = ComputeWidthForHeight(control, drawer, h);
+        box = ZpAlignContentBox(mAlignment, rect, w + 2 * marginX, h + 2 * marginY);
+    }
+    box.left += marginX;
+    box.right -= marginX;
+    box.top += marginY;
+    box.bottom -= marginY;
+
+    ZpDrawerClip clip(&drawer, box, false);
+    if ((mFlags & kCustom) != 0)
+    {
+        if (mCustomDraw != nullptr)
+            mCustomDraw(control, drawer, box);
+        return;
+    }
+    if ((mFlags & kStyledText) != 0)
+    {
+        if (mSTML != nullptr)
+            mSTML->Draw(drawer, box, GetFontIndex(control), textColor);
+        return;
+    }
+    const bool hasText = (mFlags & kHasText) != 0;
+    ZpBitmap* image = (mFlags & kHasImage) != 0 ? GetImage(drawer) : nullptr;
+    if (hasText && image != nullptr)
+    {
+        const int32_t iw = image->GetWidth();
+        const int32_t ih = image->GetHeight();
+        const int32_t spacing = GetSpacing(drawer);
+        ZpRect textRect = box;
+        ZpRect imageRect = box;
+        switch (mImagePlacement)
+        {
+        case 0:
+            textRect.right = box.right - spacing - iw;
+            imageRect.left = box.right - iw + 1;
+            break;
+        case 2:
+            textRect.bottom = box.bottom - spacing - ih;
+            imageRect.top = box.bottom - ih + 1;
+            break;
+        case 3:
+            textRect.top = box.top + spacing + ih;
+            imageRect.bottom = box.top + ih - 1;
+            break;
+        default:
+            textRect.left = box.left + spacing + iw;
+            imageRect.right = box.left + iw - 1;
+            break;
+        }
+        drawer.AlignedTextOut(GetFont(control, drawer), textRect, GetShownText(), mTextFlags, textColor,
+                              ZpColorOp::Alphablend);
+        DrawImage(drawer, imageRect, *image, imageAlpha);
+    }
+    else if (hasText)
+        drawer.AlignedTextOut(GetFont(control, drawer), box, GetShownText(), mTextFlags, textColor,
+                              ZpColorOp::Alphablend);
+    else if (image != nullptr)
+        DrawImage(drawer, box, *image, imageAlpha);
 }
 
 // ---------------------------------------------------------------- handle

@@ -2,15 +2,44 @@
 
 #include "core/zp_string.h"
 #include "graphics/zp_color.h"
+#include "graphics/zp_geometry.h"
 
 #include <cstdint>
+#include <memory>
 
 class ZpBitmap;
+class ZpControl;
+class ZpDrawer;
+class ZpFont;
 class ZpXmlItem;
 class ZpContentData;
 
+// Draws custom content into the content box.
+using ZpContentDrawFunction = void (*)(ZpControl* control, ZpDrawer& drawer, const ZpRect& box);
+// Supplies the bitmap of an image of kind kImageFunction.
+using ZpContentImageFunction = ZpBitmap* (*)(const ZpContentData& content);
+
 // Supplies a content's text when it is shown (set instead of a fixed text).
 using ZpContentTextProvider = ZpString (*)(const ZpContentData& content);
+
+// A styled-text document as a content shows it. The styles layer supplies the documents through
+// ZpSetStyledTextFactory at start-up; this layer knows only this interface.
+class ZpContentStyledText
+{
+public:
+    virtual ~ZpContentStyledText() = default;
+    virtual std::unique_ptr<ZpContentStyledText> Clone() const = 0;
+    // font: a standard font index.
+    virtual void Draw(ZpDrawer& drawer, const ZpRect& rect, int32_t font, ZpColor color) = 0;
+    virtual int32_t GetHeightForWidth(ZpDrawer& drawer, int32_t width, int32_t font) = 0;
+    virtual int32_t GetWidthForHeight(ZpDrawer& drawer, int32_t height, int32_t font) = 0;
+};
+
+// Parses markup into a new document; singleLine from the content's text flags. May throw the
+// markup reader's ZpException.
+using ZpStyledTextFactory = std::unique_ptr<ZpContentStyledText> (*)(const ZpString& markup, bool singleLine);
+void ZpSetStyledTextFactory(ZpStyledTextFactory factory);
+ZpStyledTextFactory ZpGetStyledTextFactory();
 
 // What a control, list item, menu entry or caption shows: a text, an optional image beside, above
 // or below it, a font, colours, opacities, margins and an alignment.
@@ -46,12 +75,28 @@ public:
     void SetStdBitmap(int32_t index);
     void SetIcon(ZpBitmap* icon);
     void SetMargins(int32_t x, int32_t y);
+    // Styled text: Clear, then a new document parsed from the markup (single line when the text
+    // flags asked for it). Without a registered factory the markup is shown as plain text.
+    void SetSTML(const ZpString& markup);
+    ZpContentStyledText* GetSTML() const noexcept { return mSTML.get(); }
 
-    // "text", "icon" or "bitmap", "font", "alignment", "borderx", "bordery",
+    // "stml" (then "text", "icon" and "bitmap" are not read), "text", "icon" or "bitmap", "font", "alignment", "borderx", "bordery",
     // "spacebetweentextandbitmap". Unknown icon, bitmap and font identifiers give member 0; an
     // unknown alignment throws "Invalid ZpAlignment identifier to parse ({0})." and leaves the
     // margins and spacing unread.
     void LoadFromXml(ZpXmlItem& item);
+
+    // The bitmap of the image by its kind (null: no image).
+    ZpBitmap* GetImage(ZpDrawer& drawer) const;
+    // The box the content needs: the text laid out for the width (and the image beside, above or
+    // below it), margins excluded.
+    int32_t ComputeHeightForWidth(ZpControl* control, ZpDrawer& drawer, int32_t width) const;
+    int32_t ComputeWidthForHeight(ZpControl* control, ZpDrawer& drawer, int32_t height) const;
+    // Draws into the inclusive rectangle: unless the alignment is "left,top" the box the content
+    // needs is placed in the rectangle by the alignment, then shrunk by the margins and clipped.
+    void Draw(ZpControl* control, ZpDrawer& drawer, const ZpRect& rect) const;
+    // A mask image (kind 1) is drawn in the style colour of the image colour index.
+    void DrawImage(ZpDrawer& drawer, const ZpRect& imageRect, ZpBitmap& image, uint8_t alpha) const;
 
     uint16_t mFlags = 0;
     ZpString mText;
@@ -68,6 +113,7 @@ public:
     intptr_t mImage = 0;         // standard index, or the icon bitmap / image function pointer
     int32_t mImagePlacement = 1; // 0 right of the text, 1 left, 2 below, 3 above
     int32_t mTextImageSpacing = 0;
+    ZpContentDrawFunction mCustomDraw = nullptr; // with kCustom
     int16_t mMarginX = 0;
     int16_t mMarginY = 0;
     uint8_t mAlignment = 5; // "left,top"
@@ -79,7 +125,14 @@ public:
 private:
     struct SharedBitmap; // reference count of an owned bitmap
     void ReleaseBitmap() noexcept;
+    int32_t GetFontIndex(ZpControl* control) const;
+    ZpFont* GetFont(ZpControl* control, ZpDrawer& drawer) const;
+    ZpString GetShownText() const;
+    // The text's size laid out in the width (unbounded when width < 0).
+    ZpSize MeasureText(ZpControl* control, ZpDrawer& drawer, int32_t width) const;
+    int32_t GetSpacing(ZpDrawer& drawer) const;
 
+    std::unique_ptr<ZpContentStyledText> mSTML; // owned; cloned with the content
     ZpBitmap* mBitmap = nullptr;
     SharedBitmap* mBitmapOwner = nullptr; // null for a borrowed bitmap
 };
