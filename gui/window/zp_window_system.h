@@ -9,6 +9,8 @@
 #include "gui/window/zp_message_loop.h"
 #include "core/zp_object.h"
 #include "core/zp_string.h"
+#include "graphics/zp_bitmap.h"
+#include "graphics/zp_drawer_to_bitmap.h"
 #include "graphics/zp_geometry.h"
 
 #include <cstdint>
@@ -24,6 +26,39 @@ class ZpStringList;
 // A message of a window system's queue in the form the shared loops and the shared window
 // procedure understand. Controls are named by their ids (ZpControl::GetControlId), never by
 // address: a message for a control that is gone is dropped.
+// What every window system keeps per window for painting: the window's back buffer and the drawer
+// on it (the window's surface). The systems' own descriptors derive from it.
+class ZpWindowSurface : public ZpDrawerToZpBitmap
+{
+public:
+    explicit ZpWindowSurface(bool systemDrawing)
+        : ZpDrawerToZpBitmap(nullptr, systemDrawing)
+    {
+    }
+
+    // Sizes the back buffer to the window's shown size; true when it was made anew. A failed
+    // system bitmap leaves it empty, never sized.
+    bool PrepareBackBuffer(ZpSize size)
+    {
+        if (backBuffer.GetSize() == size && !backBuffer.IsEmpty())
+            return false;
+        backBuffer.Create(size, true);
+        SetTarget(&backBuffer);
+        return true;
+    }
+    // The drawer on the whole back buffer, or null while there is none.
+    ZpDrawer* ResetSurfaceClip()
+    {
+        if (backBuffer.IsEmpty())
+            return nullptr;
+        SetTarget(&backBuffer);
+        SetClipRect(ZpRect(0, 0, backBuffer.GetWidth() - 1, backBuffer.GetHeight() - 1));
+        return this;
+    }
+
+    ZpBitmap backBuffer;
+};
+
 struct ZpWindowMessage
 {
     enum Kind : int32_t

@@ -20,16 +20,15 @@ constexpr int32_t kDoubleClickDistance = 2;
 
 // The per-window record in the control's property table: the virtual screen's state of the window,
 // its back buffer with the drawer on it, and its screen copy.
-class ZpWindowSystemHeadless::Descriptor : public ZpDrawerToZpBitmap
+class ZpWindowSystemHeadless::Descriptor : public ZpWindowSurface
 {
 public:
     Descriptor()
-        : ZpDrawerToZpBitmap(nullptr, false)
+        : ZpWindowSurface(false)
     {
     }
 
     WindowState state;
-    ZpBitmap backBuffer;
     ZpBitmap screen;
     // Pending update region as one rectangle (inclusive, window coordinates).
     ZpRect update;
@@ -651,25 +650,13 @@ void ZpWindowSystemHeadless::PaintNow(ZpControl* window)
 bool ZpWindowSystemHeadless::PrepareBackBuffer(ZpControl* window)
 {
     Descriptor* d = Find(window);
-    if (d == nullptr)
-        return false;
-    ZpSize size = window->GetShownSize();
-    if (d->backBuffer.GetSize() == size && !d->backBuffer.IsEmpty())
-        return false;
-    // A system bitmap falls back to plain memory here; a failure leaves it empty, never sized.
-    d->backBuffer.Create(size, true);
-    d->SetTarget(&d->backBuffer);
-    return true;
+    return d != nullptr && d->PrepareBackBuffer(window->GetShownSize());
 }
 
 ZpDrawer* ZpWindowSystemHeadless::ResetSurfaceClip(ZpControl* window)
 {
     Descriptor* d = Find(window);
-    if (d == nullptr || d->backBuffer.IsEmpty())
-        return nullptr;
-    d->SetTarget(&d->backBuffer);
-    d->SetClipRect(ZpRect(0, 0, d->backBuffer.GetWidth() - 1, d->backBuffer.GetHeight() - 1));
-    return d;
+    return d != nullptr ? d->ResetSurfaceClip() : nullptr;
 }
 
 bool ZpWindowSystemHeadless::CopyWindowBitmap(ZpControl* window, ZpBitmap& bitmap)

@@ -123,11 +123,11 @@ uint8_t ModifiersOf(WPARAM wParam)
 
 // The per-window record in the control's property table: the drawer on the back buffer, the
 // window handle, the foreign parent and the rectangle before maximizing.
-class ZpWindowSystemMSWindows::Descriptor : public ZpDrawerToZpBitmap
+class ZpWindowSystemMSWindows::Descriptor : public ZpWindowSurface
 {
 public:
     Descriptor()
-        : ZpDrawerToZpBitmap(nullptr, true)
+        : ZpWindowSurface(true)
     {
     }
     ~Descriptor() override
@@ -135,7 +135,6 @@ public:
         if (hwnd != nullptr)
             ::DestroyWindow(hwnd);
     }
-    ZpBitmap backBuffer;
     HWND hwnd = nullptr;
     HWND foreignParent = nullptr;
     RECT savedRect{0, 0, -1, -1};
@@ -801,24 +800,13 @@ void ZpWindowSystemMSWindows::UpdateWindow(ZpControl* window)
 bool ZpWindowSystemMSWindows::PrepareBackBuffer(ZpControl* window)
 {
     Descriptor* d = Find(window);
-    if (d == nullptr)
-        return false;
-    ZpSize size = window->GetShownSize();
-    if (d->backBuffer.GetSize() == size && !d->backBuffer.IsEmpty())
-        return false;
-    d->backBuffer.Create(size, true);
-    d->SetTarget(&d->backBuffer);
-    return true;
+    return d != nullptr && d->PrepareBackBuffer(window->GetShownSize());
 }
 
 ZpDrawer* ZpWindowSystemMSWindows::ResetSurfaceClip(ZpControl* window)
 {
     Descriptor* d = Find(window);
-    if (d == nullptr || d->backBuffer.IsEmpty())
-        return nullptr;
-    d->SetTarget(&d->backBuffer);
-    d->SetClipRect(ZpRect(0, 0, d->backBuffer.GetWidth() - 1, d->backBuffer.GetHeight() - 1));
-    return d;
+    return d != nullptr ? d->ResetSurfaceClip() : nullptr;
 }
 
 void ZpWindowSystemMSWindows::PaintNow(ZpControl* window)
