@@ -242,6 +242,14 @@ def union(*tests):
     return lambda x, y: any(t(x, y) for t in tests)
 
 
+def ellipse(cx, cy, rx, ry):
+    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1
+
+
+def difference(test, *cut):
+    return lambda x, y: test(x, y) and not any(t(x, y) for t in cut)
+
+
 def icon_shapes():
     """Single-colour 16 x 16 icons: name -> coverage test."""
     cross = union(segment(4, 4, 12, 12, 1.1), segment(12, 4, 4, 12, 1.1))
@@ -251,6 +259,20 @@ def icon_shapes():
     frame = lambda l, t, r, b: union(rounded(l, t, r, t + 2, 0), rounded(l, b - 1, r, b, 0),
                                      rounded(l, t, l + 1, b, 0), rounded(r - 1, t, r, b, 0))
     ring16 = ring(8, 8, 6.5, 5)
+    folder = polygon([(2, 4), (7, 4), (8, 6), (14, 6), (14, 13), (2, 13)])
+    page = difference(polygon([(3, 2), (10, 2), (13, 5), (13, 14), (3, 14)]),
+                      polygon([(4.2, 3.2), (9.5, 3.2), (11.8, 5.5), (11.8, 12.8), (4.2, 12.8)]))
+    tray = union(rounded(2, 12, 14, 14, 0), rounded(2, 9, 3.2, 14, 0), rounded(12.8, 9, 14, 14, 0))
+    disk = difference(rounded(2, 2, 14, 14, 1), rounded(5, 2, 11, 6, 0), rounded(4.5, 9, 11.5, 12.8, 0),
+                      polygon([(12.5, 2), (14, 2), (14, 3.5)]))
+    board = union(difference(rounded(3, 3, 13, 15, 1), rounded(4.2, 4.5, 11.8, 13.8, 0)),
+                  rounded(5.5, 1.5, 10.5, 4.5, 0.8))
+    tooth = lambda c, s: polygon([(8 + 6.6 * c - 1.2 * s, 8 + 6.6 * s + 1.2 * c),
+                                  (8 + 6.6 * c + 1.2 * s, 8 + 6.6 * s - 1.2 * c),
+                                  (8 + 4.5 * c + 1.2 * s, 8 + 4.5 * s - 1.2 * c),
+                                  (8 + 4.5 * c - 1.2 * s, 8 + 4.5 * s + 1.2 * c)])
+    h = 0.7071067811865476
+    directions8 = [(0, -1), (h, -h), (1, 0), (h, h), (0, 1), (-h, h), (-1, 0), (-h, -h)]
     return {
         "left": polygon([(10, 3), (10, 13), (4, 8)]),
         "right": polygon([(6, 3), (6, 13), (12, 8)]),
@@ -280,7 +302,30 @@ def icon_shapes():
         "list": union(rounded(3, 3, 13, 4.5, 0), rounded(3, 7, 13, 8.5, 0), rounded(3, 11, 13, 12.5, 0)),
         "pencil": union(segment(4, 12, 12, 4, 1.5), polygon([(2.5, 13.5), (3, 11), (5, 13)])),
         "arrow": polygon([(4, 2), (4, 13), (7, 10), (9, 14), (11, 13), (9, 9), (13, 9)]),
-        "directory": union(polygon([(2, 4), (7, 4), (8, 6), (14, 6), (14, 13), (2, 13)])),
+        "directory": folder,
+        "directoryup": difference(folder, polygon([(5, 10.5), (11, 10.5), (8, 7)]), rounded(7.2, 10, 8.8, 12.5, 0)),
+        "duplicate": union(frame(2, 2, 10, 10), difference(rounded(6, 6, 14, 14, 0), rounded(7, 7, 13, 13, 0))),
+        "report": union(page, rounded(5.5, 5.5, 10.5, 6.7, 0), rounded(5.5, 8.2, 10.5, 9.4, 0),
+                        rounded(5.5, 10.9, 9, 12.1, 0)),
+        "load": union(tray, rounded(7.2, 2, 8.8, 6.5, 0), polygon([(4.5, 6.5), (11.5, 6.5), (8, 10.5)])),
+        "save": disk,
+        "saveas": union(difference(disk, rounded(9, 9, 15, 15, 0)), segment(10, 14, 14, 10, 1)),
+        "deletefile": union(difference(page, rounded(8, 8, 15, 15, 0)), segment(9.5, 9.5, 14, 14, 0.8),
+                            segment(14, 9.5, 9.5, 14, 0.8)),
+        "selector": union(*[rounded(x, 2.5, x + 2, 3.5, 0) for x in (2.5, 6.5, 10.5)],
+                          *[rounded(x, 12.5, x + 2, 13.5, 0) for x in (3.5, 7.5, 11.5)],
+                          *[rounded(2.5, y, 3.5, y + 2, 0) for y in (5.5, 9.5)],
+                          *[rounded(12.5, y, 13.5, y + 2, 0) for y in (4.5, 8.5)]),
+        "eraser": union(polygon([(2, 10), (8, 4), (14, 10), (10, 14), (6, 14)]), rounded(6, 14, 14, 15, 0)),
+        "clipboardcopy": union(board, segment(6, 10, 10, 10, 0.8), polygon([(9, 8), (9, 12), (11.5, 10)])),
+        "clipboardpaste": union(board, rounded(5.5, 7, 10.5, 8.2, 0), rounded(5.5, 9.5, 10.5, 10.7, 0),
+                                rounded(5.5, 12, 9, 13.2, 0)),
+        "process": union(ring(8, 8, 5, 2.2), *[tooth(c, s) for c, s in directions8]),
+        "www": union(ring(8, 8, 6.5, 5.4), rounded(2, 7.4, 14, 8.6, 0), rounded(7.4, 1.5, 8.6, 14.5, 0),
+                     difference(ellipse(8, 8, 3.4, 6.5), ellipse(8, 8, 2.3, 5.4))),
+        "mail": union(difference(rounded(2, 4, 14, 12, 0), rounded(3, 5, 13, 11, 0)),
+                      segment(2.5, 4.5, 8, 8.8, 0.6), segment(8, 8.8, 13.5, 4.5, 0.6)),
+        "phone": difference(rounded(4.5, 1.5, 11.5, 14.5, 1.5), rounded(5.7, 3.5, 10.3, 11, 0), disc(8, 12.8, 0.7)),
     }
 
 
