@@ -4,6 +4,8 @@
 #include "core/zp_formatter.h"
 #include "core/zp_text_utils.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kDaysBeforeMonth[2][12] = {
@@ -29,6 +31,88 @@ int64_t ZpDateTime::ToSeconds() const noexcept
     int64_t y = mYear;
     int64_t days = DayOfYear() + 365 * y + (y - 1) / 400 + (y - 1) / 4 - (y - 1) / 100 - 365;
     return days * 86400 + mHour * 3600 + mMinute * 60 + mSecond;
+}
+
+namespace
+{
+
+// Days from 0001-01-01 to 1 January of the year.
+int64_t DayNumberOfNewYear(int64_t year)
+{
+    const int64_t y = year - 1;
+    return 365 * y + y / 4 - y / 100 + y / 400;
+}
+
+constexpr int64_t kLastDayNumber = 11967899; // 32767-12-31
+
+} // namespace
+
+void ZpDateTime::FromSeconds(int64_t seconds) noexcept
+{
+    int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    int64_t rest = seconds - days * 86400;
+    if (days < 0)
+    {
+        days = 0;
+        rest = 0;
+    }
+    else if (days > kLastDayNumber)
+    {
+        days = kLastDayNumber;
+        rest = 86399;
+    }
+    mSecond = static_cast<uint8_t>(rest % 60);
+    mMinute = static_cast<uint8_t>(rest / 60 % 60);
+    mHour = static_cast<uint8_t>(rest / 3600);
+    mMicroseconds = 0;
+    SetDateFromDayNumber(static_cast<int32_t>(days));
+}
+
+void ZpDateTime::SetDateFromDayNumber(int32_t dayNumber) noexcept
+{
+    const int64_t n = std::clamp<int64_t>(dayNumber, 0, kLastDayNumber);
+    const int64_t b = n / 365 - 1;
+    int64_t year = (n + b / 100 - b / 400 - b / 4) / 365 + 1;
+    int64_t day = n - DayNumberOfNewYear(year);
+    // The estimate can be one year off either way (3016-01-01 estimates 3015).
+    if (day < 0)
+    {
+        --year;
+        day = n - DayNumberOfNewYear(year);
+    }
+    else if (day >= (IsLeapYear(static_cast<int32_t>(year)) ? 366 : 365))
+    {
+        ++year;
+        day = n - DayNumberOfNewYear(year);
+    }
+    mYear = static_cast<int16_t>(year);
+    SetMonthAndDay(static_cast<int32_t>(day));
+}
+
+void ZpDateTime::SetMonthAndDay(int32_t dayOfYear) noexcept
+{
+    const int32_t* before = kDaysBeforeMonth[IsLeapYear(mYear) ? 1 : 0];
+    int32_t month = std::max(dayOfYear / 31 + 1, 1);
+    while (month < 12 && dayOfYear >= before[month])
+        ++month;
+    month = std::min(month, 12);
+    mMonth = static_cast<uint8_t>(month);
+    mDay = static_cast<uint8_t>(dayOfYear - before[month - 1] + 1);
+}
+
+ZpString ZpDateTime::ToDisplayString() const
+{
+    return FormatDisplayDate(mYear, mMonth, mDay) + ZpString(" ") + FormatDisplayTime(mHour, mMinute, mSecond);
+}
+
+ZpString FormatDisplayDate(int32_t year, int32_t month, int32_t day)
+{
+    return ZpFormat("{2}.{1}.{0}", year, month, day);
+}
+
+ZpString FormatDisplayTime(int32_t hour, int32_t minute, int32_t second)
+{
+    return ZpFormat("{0}:{1:02}:{2:02}", hour, minute, second);
 }
 
 int64_t ZpDateTime::ToMicroseconds() const noexcept

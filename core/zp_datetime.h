@@ -16,6 +16,10 @@ struct ZpDateTime
     uint8_t mMonth = 1; // 1-12
     uint8_t mDay = 1;   // 1-31
 
+    ZpDateTime() = default;
+    // FromSeconds.
+    explicit ZpDateTime(int64_t seconds) { FromSeconds(seconds); }
+
     // Local time and UTC of the system clock (microseconds = milliseconds x 1000).
     static ZpDateTime Now();
     static ZpDateTime NowUTC();
@@ -28,6 +32,16 @@ struct ZpDateTime
     int64_t ToSeconds() const noexcept;
     // ToSeconds x 1000000 + microseconds.
     int64_t ToMicroseconds() const noexcept;
+
+    // The inverse of ToSeconds: every field from a count of seconds since 0001-01-01 00:00:00
+    // (microseconds 0). Counts outside years 1 .. 32767 give the nearest end of that range.
+    void FromSeconds(int64_t seconds) noexcept;
+    // Year, month and day of a day number (days since 0001-01-01, as ToSeconds counts them).
+    void SetDateFromDayNumber(int32_t dayNumber) noexcept;
+    // Month and day of a day of the value's year (0-based).
+    void SetMonthAndDay(int32_t dayOfYear) noexcept;
+    // "d.m.yyyy h:mm:ss": FormatDisplayDate, a blank, FormatDisplayTime.
+    ZpString ToDisplayString() const;
 
     // "hh:mm:ss", or "hh:mm:ss.u" with the microseconds unpadded.
     ZpString TimeToString(bool withMicroseconds = false) const;
@@ -46,3 +60,8 @@ struct ZpDateTime
 
     bool operator==(const ZpDateTime&) const = default;
 };
+
+// "5.3.2011": day, month and year without leading zeros.
+ZpString FormatDisplayDate(int32_t year, int32_t month, int32_t day);
+// "9:05:07": the hour without a leading zero, minutes and seconds with two digits.
+ZpString FormatDisplayTime(int32_t hour, int32_t minute, int32_t second);

@@ -189,3 +189,48 @@ TEST(ZpDateTime, NowIsPlausible)
     int64_t difference = local.ToSeconds() - utc.ToSeconds();
     EXPECT_LE(difference < 0 ? -difference : difference, 26 * 3600);
 }
+
+TEST(ZpDateTime, FromSecondsInvertsPythonsSecondCounts)
+{
+    // Every 1 January from year 1 to 9999, and the day before it.
+    std::vector<std::string> years = ReadReference("datetime_years.txt");
+    ASSERT_EQ(years.size(), 9999u);
+    for (const std::string& line : years)
+    {
+        std::istringstream in(line);
+        int year = 0;
+        long long days = 0;
+        in >> year >> days;
+        ZpDateTime value(days * 86400);
+        ASSERT_EQ(value, Make(year, 1, 1)) << line;
+        if (year > 1)
+        {
+            value.SetDateFromDayNumber(static_cast<int32_t>(days - 1));
+            ASSERT_EQ(value, Make(year - 1, 12, 31)) << line;
+        }
+    }
+    for (const std::string& line : ReadReference("datetime_samples.txt"))
+    {
+        std::istringstream in(line);
+        int year, month, day, hour, minute, second, micro;
+        long long seconds;
+        in >> year >> month >> day >> hour >> minute >> second >> micro >> seconds;
+        ASSERT_EQ(ZpDateTime(seconds), Make(year, month, day, hour, minute, second)) << line;
+    }
+    // Leap-year edges survive the round trip.
+    for (const ZpDateTime& value : {Make(2012, 12, 31, 23, 59, 59), Make(2012, 2, 28), Make(2012, 2, 29),
+                                    Make(2012, 3, 1), Make(2000, 1, 1), Make(1900, 3, 1), Make(1, 1, 1)})
+        EXPECT_EQ(ZpDateTime(value.ToSeconds()), value) << value.ToString().ToUTF8String();
+    EXPECT_EQ(ZpDateTime(0), Make(1, 1, 1));
+    // Counts outside the years the value holds stop at its ends.
+    EXPECT_EQ(ZpDateTime(-5), Make(1, 1, 1));
+    EXPECT_EQ(ZpDateTime(INT64_MAX), Make(32767, 12, 31, 23, 59, 59));
+}
+
+TEST(ZpDateTime, DisplayTextsPutTheDayFirstWithoutLeadingZeros)
+{
+    EXPECT_EQ(FormatDisplayDate(2011, 3, 5).ToUTF8String(), "5.3.2011");
+    EXPECT_EQ(FormatDisplayTime(9, 5, 7).ToUTF8String(), "9:05:07");
+    EXPECT_EQ(Make(2011, 12, 31, 23, 59, 5).ToDisplayString().ToUTF8String(), "31.12.2011 23:59:05");
+    EXPECT_EQ(ZpDateTime(Make(2000, 1, 1).ToSeconds()).ToDisplayString().ToUTF8String(), "1.1.2000 0:00:00");
+}
