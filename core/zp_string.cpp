@@ -193,6 +193,19 @@ bool ZpMemoryBlock::Equals(const ZpMemoryBlock& other) const noexcept
     return size == 0 || std::memcmp(GetData(), other.GetData(), static_cast<size_t>(size)) == 0;
 }
 
+int32_t ZpMemoryBlock::Compare(const ZpMemoryBlock& other) const noexcept
+{
+    const int32_t size = GetSize();
+    if (size != other.GetSize())
+        return size - other.GetSize();
+    const uint8_t* a = GetData();
+    const uint8_t* b = other.GetData();
+    for (int32_t i = 0; i < size; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
 // ------------------------------------------------------------------------------------ helpers
 
 namespace {

@@ -50,6 +50,9 @@ public:
     int32_t GetReferenceCount() const noexcept;
     // Same size and same bytes.
     bool Equals(const ZpMemoryBlock& other) const noexcept;
+    // The size difference when the sizes differ; else -1 or 1 at the first differing byte
+    // (unsigned), 0 when all are equal.
+    int32_t Compare(const ZpMemoryBlock& other) const noexcept;
 
 private:
     static constexpr uint8_t kBorrowed = 1;

@@ -3,6 +3,7 @@
 #include "core/zp_exception.h"
 #include "core/zp_formatter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -346,4 +347,22 @@ ZpString ZpNoteNameOfFrequency(double frequency)
     ZpString name(kNoteNames[index % 12]);
     name.Append(ZpString::FromInteger(index / 12 - 100));
     return name;
+}
+
+int32_t ZpReplaceAllRepeatedly(ZpString& text, const ZpStringList& names, const ZpStringList& values,
+                               int32_t maxPasses)
+{
+    const int32_t pairs = std::min(names.GetCount(), values.GetCount());
+    int32_t total = 0;
+    for (int32_t pass = 0; pass < maxPasses; ++pass)
+    {
+        int32_t replaced = 0;
+        for (int32_t i = 0; i < pairs; ++i)
+            if (!names[i].IsEmpty())
+                replaced += text.ReplaceAll(names[i], values[i]);
+        total += replaced;
+        if (replaced == 0)
+            break;
+    }
+    return total;
 }

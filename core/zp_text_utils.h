@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/zp_string.h"
+#include "core/zp_string_list.h"
 
 #include <cstdint>
 
@@ -138,6 +139,12 @@ ZpString ZpColorToHexString(uint8_t red, uint8_t green, uint8_t blue, uint8_t al
 
 // "a,b": the text form of an integer pair (sizes).
 ZpString ZpFormatIntPair(int32_t a, int32_t b);
+
+// Replaces in text each name by the value of the same index (ReplaceAll, pair by pair in list
+// order) and repeats whole passes until one replaces nothing, at most maxPasses of them (names that
+// bring themselves back in end there). Returns the number of replacements.
+int32_t ZpReplaceAllRepeatedly(ZpString& text, const ZpStringList& names, const ZpStringList& values,
+                               int32_t maxPasses = 16);
 
 // Note name with octave of a frequency in Hz, A4 = 440 Hz ("A4", "C#5", "A-1"); empty for 0,
 // negative and non-finite frequencies and those below the name range.

@@ -1,5 +1,6 @@
 #include "io/zp_stream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -91,6 +92,25 @@ void ZpStream::WriteTextLine(const ZpString& text)
     WriteText(text);
     const uint8_t lineFeed = 10;
     Write(&lineFeed, 1);
+}
+
+int32_t ZpStream::CopyBytes(ZpStream& source, ZpStream& target, int64_t count)
+{
+    constexpr int32_t kBlock = 4096;
+    uint8_t buffer[kBlock];
+    int32_t last = 0;
+    while (count > 0)
+    {
+        const int32_t n = source.Read(buffer, static_cast<int32_t>(std::min<int64_t>(kBlock, count)));
+        if (n <= 0)
+            return n;
+        target.Write(buffer, n);
+        last = n;
+        count -= n;
+        if (n < kBlock)
+            break;
+    }
+    return last;
 }
 
 void ZpStream::Seek(int64_t offset, int32_t origin)

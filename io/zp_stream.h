@@ -53,6 +53,10 @@ public:
     void CopyTo(ZpStream& target);
     // Reads exactly count bytes or throws the read error.
     void ReadRequired(void* buffer, int32_t count);
+    // Copies at most count bytes in blocks of 4096, stopping after a read that returned less than
+    // a block. Returns the size of the last write, or the last read's result when that was 0 or
+    // less.
+    static int32_t CopyBytes(ZpStream& source, ZpStream& target, int64_t count);
 
 protected:
     [[noreturn]] static void ThrowNotImplemented(const char* service);

@@ -254,6 +254,35 @@ void ZpXmlItem::RemoveAllSubItems()
     DestroySubItems(this);
 }
 
+void ZpXmlItem::FindAllSubItems(const ZpString& name, std::vector<ZpXmlItem*>& result) const
+{
+    // Depth first without recursion: the pending sub-items, the next one last.
+    std::vector<ZpXmlItem*> pending;
+    for (int32_t i = mSubItems.GetCount() - 1; i >= 0; --i)
+        pending.push_back(mSubItems[i]);
+    while (!pending.empty())
+    {
+        ZpXmlItem* item = pending.back();
+        pending.pop_back();
+        if (item->mName.CompareNoCase(name) == 0)
+            result.push_back(item);
+        for (int32_t i = item->mSubItems.GetCount() - 1; i >= 0; --i)
+            pending.push_back(item->mSubItems[i]);
+    }
+}
+
+int32_t ZpXmlItem::RemoveSubItems(const ZpString& name)
+{
+    int32_t removed = 0;
+    for (int32_t i = mSubItems.GetCount() - 1; i >= 0; --i)
+        if (mSubItems[i]->mName.CompareNoCase(name) == 0)
+        {
+            mSubItems[i]->Remove();
+            ++removed;
+        }
+    return removed;
+}
+
 void ZpXmlItem::Remove()
 {
     if (mPrevious != nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/zp_list.h"
 #include "core/zp_map.h"
@@ -124,6 +125,11 @@ public:
     ZpXmlItem* GetOrAddSubItem(const ZpString& name);
     ZpXmlItem* AddSubItem(const ZpString& name);
     void RemoveAllSubItems();
+    // Appends every descendant named name, at any depth, in document order (an item before its own
+    // matching descendants); the list is not cleared first.
+    void FindAllSubItems(const ZpString& name, std::vector<ZpXmlItem*>& result) const;
+    // Removes and deletes every direct sub-item named name; returns how many.
+    int32_t RemoveSubItems(const ZpString& name);
     // Unlinks this item from its parent and destroys it.
     void Remove();
     int32_t GetSubItemCount() const { return mSubItems.GetCount(); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -248,4 +249,55 @@ TEST(ZpTextUtils, NoteNames)
         std::string expected = std::string(names[midi % 12]) + std::to_string(midi / 12 - 1);
         EXPECT_EQ(ZpNoteNameOfFrequency(f).ToUTF8String(), expected) << f;
     }
+}
+
+TEST(ZpReplaceAllRepeatedly, ExpandsWhatEarlierValuesBroughtInAndStopsOnCycles)
+{
+    ZpStringList names, values;
+    names.Add(ZpString("{app}"));
+    values.Add(ZpString("{root}/App"));
+    names.Add(ZpString("{root}"));
+    values.Add(ZpString("C:/Programs"));
+    // Either order: the value of one name brings in the other, expanded in a later pass.
+    for (bool reversed : {false, true})
+    {
+        ZpStringList n = names, v = values;
+        if (reversed)
+        {
+            n = ZpStringList();
+            v = ZpStringList();
+            n.Add(names[1]);
+            v.Add(values[1]);
+            n.Add(names[0]);
+            v.Add(values[0]);
+        }
+        ZpString text("{app}/Plug-ins and {ROOT}");
+        EXPECT_EQ(ZpReplaceAllRepeatedly(text, n, v), 3);
+        EXPECT_EQ(text.ToUTF8String(), "C:/Programs/App/Plug-ins and C:/Programs");
+    }
+    // A name whose value holds the name again ends after the passes allowed.
+    ZpStringList selfNames, selfValues;
+    selfNames.Add(ZpString("{x}"));
+    selfValues.Add(ZpString("a{x}"));
+    ZpString text("{x}");
+    EXPECT_EQ(ZpReplaceAllRepeatedly(text, selfNames, selfValues), 16);
+    EXPECT_EQ(text.ToUTF8String(), std::string(16, 'a') + "{x}");
+}
+
+TEST(ZpMemoryBlock, CompareGivesTheSizeDifferenceOrTheFirstDifferingByte)
+{
+    auto block = [](std::vector<uint8_t> bytes) {
+        ZpMemoryBlock b;
+        b.AllocateData(int32_t(bytes.size()));
+        if (!bytes.empty())
+            std::memcpy(b.GetData(), bytes.data(), bytes.size());
+        return b;
+    };
+    std::vector<uint8_t> digest(16, 7);
+    EXPECT_EQ(block(digest).Compare(block(digest)), 0);
+    EXPECT_EQ(block(digest).Compare(block(std::vector<uint8_t>(15, 7))), 1);
+    EXPECT_EQ(block({1, 2}).Compare(block({1, 2, 3, 4})), -2);
+    EXPECT_EQ(block({1, 0x80}).Compare(block({1, 0x7f})), 1); // unsigned bytes
+    EXPECT_EQ(block({0, 9}).Compare(block({1, 0})), -1);
+    EXPECT_EQ(ZpMemoryBlock().Compare(block({})), 0);
 }

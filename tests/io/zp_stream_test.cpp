@@ -398,3 +398,30 @@ TEST(ZpHexaStream, WritesAndReadsDigitPairs)
     EXPECT_EQ(over.GetPosition(), 3);
     EXPECT_EQ(over.GetSize(), 4);
 }
+
+TEST(ZpStreamCopyBytes, CopiesInBlocksAndStopsAfterAShortRead)
+{
+    std::string data(10000, 'x');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = char('a' + i % 26);
+    struct Case
+    {
+        int64_t count;
+        int32_t result;
+        size_t copied;
+    } cases[] = {{10000, 10000 - 8192, 10000}, {20000, 10000 - 8192, 10000}, {4096, 4096, 4096},
+                 {5000, 904, 5000}, {0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        ZpMemoryStream source, target;
+        source.Write(data.data(), int32_t(data.size()));
+        source.Seek(0, kZpSeekBegin);
+        EXPECT_EQ(ZpStream::CopyBytes(source, target, c.count), c.result) << c.count;
+        ASSERT_EQ(size_t(target.GetSize()), c.copied) << c.count;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(target.GetData()), c.copied), data.substr(0, c.copied));
+    }
+    // An exhausted source: the read's result, nothing written.
+    ZpMemoryStream empty, target;
+    EXPECT_EQ(ZpStream::CopyBytes(empty, target, 100), 0);
+    EXPECT_EQ(target.GetSize(), 0);
+}

@@ -191,3 +191,24 @@ TEST(ZpXmlItem, BinaryValuesRoundTrip)
     std::vector<uint8_t> back = StreamBytes(bigTarget);
     EXPECT_EQ(std::vector<uint8_t>(back.begin() + 4, back.end()), big);
 }
+
+TEST(ZpXmlItem, FindAllSubItemsWalksInDocumentOrderAndRemoveSubItemsKeepsTheRest)
+{
+    ZpXmlItem root(ZpString("files"));
+    ZpXmlItem* first = root.AddSubItem(ZpString("file"));
+    ZpXmlItem* dir = root.AddSubItem(ZpString("dir"));
+    ZpXmlItem* nested = dir->AddSubItem(ZpString("FILE"));
+    ZpXmlItem* inner = nested->AddSubItem(ZpString("file"));
+    ZpXmlItem* last = root.AddSubItem(ZpString("File"));
+    root.AddSubItem(ZpString("copy"));
+    std::vector<ZpXmlItem*> found{&root};
+    root.FindAllSubItems(ZpString("file"), found);
+    EXPECT_EQ(found, (std::vector<ZpXmlItem*>{&root, first, nested, inner, last}));
+
+    EXPECT_EQ(root.RemoveSubItems(ZpString("FILE")), 2);
+    ASSERT_EQ(root.GetSubItemCount(), 2);
+    EXPECT_EQ(root.GetSubItem(0), dir);
+    EXPECT_EQ(root.GetSubItem(1)->GetName().ToUTF8String(), "copy");
+    // Only direct sub-items go.
+    EXPECT_EQ(dir->GetSubItemCount(), 1);
+}
