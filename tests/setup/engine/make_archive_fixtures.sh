@@ -43,3 +43,36 @@ python3 "$tool" definition.xml zlib.dat --zlib
 python3 "$tool" definition.xml store.dat --store
 python3 "$tool" definition.xml command.dat --bzip2-command
 (cd src && md5sum licence.txt readme.txt big.bin empty.bin) > sources.md5
+
+# The engine's fixture: plug-in lists with a flattened copy and extension mapping, presets that
+# are not rewritable, every op, a name taken from the list's path, a disabled list with a copy.
+printf 'plug-in one' > src/one.bin
+printf 'plug-in two, a little longer' > src/two.bin
+printf 'presets of the bundle' > src/presets.bin
+cat > engine.xml <<'XML'
+<install name="Engine">
+  <files name="Plug-ins" destination="{vstplugins}" enabled="1" ignoresubdirs="1">
+    <copy destination="{vst3plugins}" enabled="1"><extension src="dll" dst="vst3"/><extension src="vst" dst="vst3"/></copy>
+    <file name="ZpOne.dll" op="create" src="src/one.bin"/>
+    <file name="ZpTwo.DLL" op="update" src="src/two.bin"/>
+    <file name="notes.txt" op="create" src="src/readme.txt"/>
+    <dir name="Modulation" op="create"><file name="ZpMod.dll" op="create" src="src/one.bin"/></dir>
+    <dir name="Pack.data" op="create"><file name="inner.bin" op="create" src="src/empty.bin"/></dir>
+  </files>
+  <files name="Presets" destination="{data}" enabled="1" rewritable="0">
+    <file name="user.zpp" op="create" src="src/presets.bin"/>
+    <file name="new.zpp" op="create" src="src/presets.bin"/>
+  </files>
+  <files name="Docs" destination="{docs}" enabled="1" path="/anywhere/readme.txt">
+    <file name="" op="create" src="src/readme.txt"/>
+    <file name="stale.txt" op="delete"/>
+    <file name="kept.txt" op="leave" src="src/readme.txt"/>
+    <dir name="sub" op="create"><file name="a.txt" op="create" src="src/readme.txt"/></dir>
+  </files>
+  <files name="Off" destination="{off}" enabled="0">
+    <copy destination="{offcopy}" enabled="1"/>
+    <file name="x.txt" op="create" src="src/readme.txt"/>
+  </files>
+</install>
+XML
+python3 "$tool" engine.xml engine.dat

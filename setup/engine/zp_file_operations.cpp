@@ -1,0 +1,331 @@
+#include "setup/engine/zp_file_operations.h"
+
+#include "core/zp_exception.h"
+#include "core/zp_file_system.h"
+#include "core/zp_formatter.h"
+#include "core/zp_path.h"
+#include "core/zp_translation.h"
+#include "setup/engine/zp_large_resource_library.h"
+#include "setup/engine/zp_setup_text.h"
+
+#include <memory>
+#include <vector>
+
+void ZpFileOperationsProgress::SetAction(const ZpString&)
+{
+}
+
+void ZpFileOperationsProgress::SetFile(const ZpString&)
+{
+}
+
+void ZpFileOperationsProgress::SetTotal(double, double, double)
+{
+}
+
+void ZpFileOperationsProgress::SetFileProgress(double, double, double)
+{
+}
+
+namespace
+{
+
+bool Named(const ZpXmlItem& item, const char* name)
+{
+    return item.GetName().CompareNoCase(ZpString(name)) == 0;
+}
+
+bool OpIs(const ZpString& op, const char* value)
+{
+    return op.CompareNoCase(ZpString(value)) == 0;
+}
+
+ZpString Required(const ZpXmlItem& item, const char* name)
+{
+    return item.GetRequiredAttribute(ZpString(name));
+}
+
+// Normalised, lower-case and with "/" only, for prefix comparisons of paths (the targets are
+// Windows folders).
+ZpString Folded(const ZpString& path)
+{
+    ZpString folded = ZpNormalizePath(path).ToLower();
+    folded.ReplaceChar(u'\\', ZpString("/"));
+    return folded;
+}
+
+} // namespace
+
+ZpString ZpJoinSetupPath(const ZpString& root, const ZpString& path, const ZpString& name)
+{
+    if (!ZpIsSafeRelativeName(name))
+        ZpThrowFormat(kZpErrorGeneral, "Invalid file name ({0}) in the setup data.", name);
+    const ZpString full = ZpJoinPath(path, name);
+    const ZpString base = Folded(root);
+    const ZpString folded = Folded(full);
+    const bool inside = folded.GetLength() > base.GetLength() && folded.Mid(0, base.GetLength()) == base &&
+                        (base.GetLength() == 0 || base.GetChar(base.GetLength() - 1) == u'/' ||
+                         folded.GetChar(base.GetLength()) == u'/');
+    if (!inside)
+        ZpThrowFormat(kZpErrorGeneral, "Invalid file name ({0}) in the setup data.", name);
+    return full;
+}
+
+ZpFileOperations::ZpFileOperations()
+{
+    mBuffer.SetCapacity(kBufferSize);
+    mBuffer.WriteZeros(kBufferSize);
+}
+
+void ZpFileOperations::Process(ZpXmlItem& document, ZpLargeResourceLibrary* library,
+                               ZpFileOperationsProgress* progress, bool removal)
+{
+    mLibrary = library;
+    mProgress = progress;
+    mTotalBytes = mBytesDone = mFileSize = mFileDone = 0;
+    mTotalOperations = mOperationsDone = mFailures = 0;
+    if (mProgress != nullptr)
+        mProgress->SetAction(ZpTranslate(ZpString("Checking installation...")));
+
+    std::vector<ZpXmlItem*> lists;
+    for (int32_t i = 0; i < document.GetSubItemCount(); ++i)
+        if (Named(*document.GetSubItem(i), "files"))
+            lists.push_back(document.GetSubItem(i));
+
+    for (ZpXmlItem* files : lists)
+    {
+        std::vector<ZpXmlItem*> entries;
+        files->FindAllSubItems(ZpString("file"), entries);
+        int32_t count = 0;
+        int64_t bytes = 0;
+        for (ZpXmlItem* entry : entries)
+        {
+            const ZpString op = entry->GetAttribute(ZpString("op"), ZpString());
+            if (!OpIs(op, "leave"))
+                ++count;
+            if (OpIs(op, "create") || OpIs(op, "update"))
+                bytes += std::max<int64_t>(0, ZpSetupInteger(*entry, "filesize", 0));
+        }
+        if (ZpSetupFlag(*files, "enabled", false))
+        {
+            if (!removal)
+            {
+                const ZpString path = Required(*files, "currentpath");
+                if (ZpSetupFlag(*files, "createpath", true))
+                    ZpCreatePath(path);
+            }
+            mTotalOperations += count;
+            mTotalBytes += bytes;
+        }
+        for (int32_t i = 0; i < files->GetSubItemCount(); ++i)
+        {
+            ZpXmlItem& copy = *files->GetSubItem(i);
+            if (!Named(copy, "copy") || !ZpSetupFlag(copy, "enabled", false))
+                continue;
+            if (!removal)
+            {
+                const ZpString path = Required(copy, "currentpath");
+                if (ZpSetupFlag(copy, "createpath", true))
+                    ZpCreatePath(path);
+            }
+            if (ZpSetupFlag(copy, "windows", true))
+            {
+                mTotalOperations += count;
+                mTotalBytes += bytes;
+            }
+        }
+    }
+
+    if (mProgress != nullptr)
+        mProgress->SetAction(ZpTranslate(ZpString("Copying files...")));
+    for (ZpXmlItem* files : lists)
+    {
+        if (removal && !ZpSetupFlag(*files, "uninstall", true))
+            continue;
+        if (ZpSetupFlag(*files, "enabled", false))
+        {
+            ZpFileOperationOptions options;
+            options.removal = removal;
+            options.flatten = ZpSetupFlag(*files, "ignoresubdirs", false);
+            options.root = Required(*files, "currentpath");
+            ProcessTree(options.root, *files, true, options);
+            if (removal && ZpSetupFlag(*files, "createpath", true))
+                RemoveDirectory(options.root);
+        }
+        for (int32_t i = 0; i < files->GetSubItemCount(); ++i)
+        {
+            ZpXmlItem& copy = *files->GetSubItem(i);
+            if (!Named(copy, "copy") || !ZpSetupFlag(copy, "enabled", false) || !ZpSetupFlag(copy, "windows", true))
+                continue;
+            ZpFileOperationOptions options;
+            options.removal = removal;
+            options.flatten = ZpSetupFlag(copy, "ignoresubdirs", false);
+            options.root = Required(copy, "currentpath");
+            for (int32_t k = 0; k < copy.GetSubItemCount(); ++k)
+            {
+                const ZpXmlItem& extension = *copy.GetSubItem(k);
+                if (!Named(extension, "extension"))
+                    continue;
+                options.sourceExtensions.Add(Required(extension, "src"));
+                options.destinationExtensions.Add(Required(extension, "dst"));
+            }
+            ProcessTree(options.root, *files, true, options);
+            if (removal && ZpSetupFlag(copy, "createpath", true))
+                RemoveDirectory(options.root);
+        }
+    }
+}
+
+void ZpFileOperations::ProcessTree(const ZpString& path, ZpXmlItem& element, bool rewritable,
+                                   ZpFileOperationOptions& options)
+{
+    const bool effective = rewritable && ZpSetupFlag(element, "rewritable", true);
+    for (int32_t i = 0; i < element.GetSubItemCount(); ++i)
+    {
+        ZpXmlItem& child = *element.GetSubItem(i);
+        const bool isDirectory = Named(child, "dir");
+        if (!isDirectory && !Named(child, "file"))
+            continue;
+        ZpString name = Required(child, "name");
+        if (name.IsEmpty())
+            name = ZpGetFileName(Required(element, "path"));
+        if (options.sourceExtensions.GetCount() > 0)
+        {
+            const ZpString extension = ZpGetFileExtension(name);
+            for (int32_t k = 0; k < options.sourceExtensions.GetCount(); ++k)
+                if (options.sourceExtensions[k].CompareNoCase(extension) == 0)
+                {
+                    name = ZpSetFileExtension(name, options.destinationExtensions[k]);
+                    break;
+                }
+        }
+        const ZpString full = ZpJoinSetupPath(options.root, path, name);
+        mFileSize = mFileDone = 0;
+        if (isDirectory)
+            ProcessDirectory(path, full, child, name, effective, options);
+        else
+            ProcessFile(full, child, effective, options);
+    }
+}
+
+void ZpFileOperations::ProcessDirectory(const ZpString& path, const ZpString& full, ZpXmlItem& child,
+                                        const ZpString& name, bool rewritable, ZpFileOperationOptions& options)
+{
+    const bool dotted = name.Find(u'.') >= 0;
+    if (options.flatten && !dotted)
+    {
+        ProcessTree(path, child, rewritable, options);
+        return;
+    }
+    const ZpString op = Required(child, "op");
+    const bool savedFlatten = options.flatten;
+    options.flatten = false;
+    if (!options.removal && OpIs(op, "create"))
+    {
+        ReportFile("creating directory {0} ({1} of {2})", full);
+        ZpCreatePath(full);
+    }
+    ProcessTree(full, child, rewritable, options);
+    options.flatten = savedFlatten;
+    if (options.removal || OpIs(op, "delete"))
+    {
+        if (options.removal)
+            ReportRemoval();
+        else
+            ReportFile("deleting directory {0} ({1} of {2})", full);
+        if (ZpPathExists(full))
+            RemoveDirectory(full);
+    }
+}
+
+void ZpFileOperations::ProcessFile(const ZpString& full, ZpXmlItem& child, bool rewritable,
+                                   const ZpFileOperationOptions& options)
+{
+    const ZpString op = Required(child, "op");
+    if (options.removal || OpIs(op, "delete"))
+    {
+        if (options.removal)
+            ReportRemoval();
+        else
+            ReportFile("deleting file {0} ({1} of {2})", full);
+        ++mOperationsDone;
+        if (rewritable && ZpPathExists(full))
+        {
+            try
+            {
+                ZpDeleteFile(full);
+            }
+            catch (const ZpException&)
+            {
+                ++mFailures;
+            }
+        }
+        return;
+    }
+    if (!OpIs(op, "create") && !OpIs(op, "update"))
+        return;
+    ReportFile("creating file {0} ({1} of {2})", full);
+    ZpCreatePath(ZpExtractDirectory(full));
+    if (!rewritable && ZpPathExists(full))
+    {
+        // An existing file of a list or folder that is not rewritable (the user's presets) stays.
+        ++mOperationsDone;
+        return;
+    }
+    CopyEntry(full, child);
+}
+
+void ZpFileOperations::CopyEntry(const ZpString& full, ZpXmlItem& child)
+{
+    if (mLibrary == nullptr)
+        ZpThrow("Invalid large resource library format.");
+    std::unique_ptr<ZpStream> source(mLibrary->OpenEntry(child, false));
+    mFileSize = source->GetSize();
+    // Written beside the target and moved over it once complete: a failed or short entry leaves
+    // the previous file (or none), never a part of the new one.
+    ZpSafeFileStream target(full);
+    uint8_t* buffer = const_cast<uint8_t*>(mBuffer.GetData());
+    for (;;)
+    {
+        if (mProgress != nullptr)
+        {
+            mProgress->SetTotal(0, double(mTotalBytes), double(mBytesDone));
+            mProgress->SetFileProgress(0, double(mFileSize), double(mFileDone));
+        }
+        const int32_t n = source->Read(buffer, kBufferSize);
+        if (n <= 0)
+            break;
+        target.Write(buffer, n);
+        mBytesDone += n;
+        mFileDone += n;
+    }
+    if (mFileDone != mFileSize)
+        ZpThrow("Source compressed stream has invalid content.", kZpErrorStreamContent);
+    target.Commit();
+    ++mOperationsDone;
+}
+
+void ZpFileOperations::ReportFile(const char* pattern, const ZpString& full)
+{
+    if (mProgress != nullptr)
+        mProgress->SetFile(ZpFormat(ZpTranslate(ZpString(pattern)), full, mOperationsDone, mTotalOperations));
+}
+
+void ZpFileOperations::ReportRemoval()
+{
+    if (mProgress != nullptr)
+        mProgress->SetTotal(0, double(mTotalOperations), double(mOperationsDone));
+}
+
+void ZpFileOperations::RemoveDirectory(const ZpString& path)
+{
+    try
+    {
+        if (ZpPathExists(path))
+            ZpRemoveDirectory(path);
+    }
+    catch (const ZpException&)
+    {
+        ++mFailures;
+    }
+}

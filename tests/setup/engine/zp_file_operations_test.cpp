@@ -1,0 +1,200 @@
+#include "setup/engine/zp_file_operations.h"
+#include "setup/engine/zp_large_resource_library.h"
+#include "setup/engine/zp_setup_text.h"
+
+#include "core/zp_exception.h"
+#include "core/zp_file_system.h"
+#include "core/zp_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::string Dir()
+{
+    const char* dir = std::getenv("ZP_SETUP_ARCHIVES");
+    return dir != nullptr ? dir : "test-archives";
+}
+
+ZpString Z(const std::string& s)
+{
+    return ZpString::FromUTF8(s);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool Exists(const std::string& path)
+{
+    return ZpPathExists(Z(path));
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    ZpCreatePath(ZpExtractDirectory(Z(path)));
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Recorder : ZpFileOperationsProgress
+{
+    std::vector<std::string> actions, files;
+    double lastTotal = -1, lastTotalMax = -1;
+    void SetAction(const ZpString& text) override { actions.push_back(text.ToUTF8String()); }
+    void SetFile(const ZpString& text) override { files.push_back(text.ToUTF8String()); }
+    void SetTotal(double, double maximum, double value) override
+    {
+        lastTotal = value;
+        lastTotalMax = maximum;
+    }
+};
+
+class ZpFileOperationsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mRoot = Dir() + "/engine-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (Exists(mRoot))
+            ZpDeletePath(Z(mRoot), false);
+        ZpCreatePath(Z(mRoot));
+        mLibrary.OpenFile(Z(Dir() + "/engine.dat"));
+        // The folders the install thread would expand from the destinations.
+        const std::map<std::string, std::string> folders = {{"Plug-ins", "/vst"}, {"Presets", "/data"},
+                                                            {"Docs", "/docs"}, {"Off", "/off"}};
+        ZpXmlItem& document = mLibrary.GetDirectory();
+        for (int32_t i = 0; i < document.GetSubItemCount(); ++i)
+        {
+            ZpXmlItem& files = *document.GetSubItem(i);
+            if (files.GetName().CompareNoCase(ZpString("files")) != 0)
+                continue;
+            const std::string folder = mRoot + folders.at(files.GetAttribute(ZpString("name"), ZpString()).ToUTF8String());
+            files.SetAttribute(ZpString("currentpath"), Z(folder));
+            if (ZpXmlItem* copy = files.FindSubItem(ZpString("copy")))
+                copy->SetAttribute(ZpString("currentpath"), Z(folder + "3"));
+        }
+    }
+
+    std::string Source(const char* name) { return ReadFile(Dir() + "/src/" + name); }
+
+    std::string mRoot;
+    ZpLargeResourceLibrary mLibrary;
+};
+
+} // namespace
+
+TEST_F(ZpFileOperationsTest, InstallsEveryListAndRemovesWhatItInstalled)
+{
+    WriteFile(mRoot + "/data/user.zpp", "the user's own presets");
+    WriteFile(mRoot + "/docs/stale.txt", "old");
+    ZpFileOperations operations;
+    Recorder progress;
+    operations.Process(mLibrary.GetDirectory(), &mLibrary, &progress, false);
+
+    EXPECT_EQ(operations.GetTotalOperations(), 16);
+    EXPECT_EQ(operations.GetOperationsDone(), 16);
+    // The existing preset file is counted but not written.
+    EXPECT_EQ(operations.GetBytesDone(), operations.GetTotalBytes() - int64_t(Source("presets.bin").size()));
+    EXPECT_EQ(progress.actions, (std::vector<std::string>{"Checking installation...", "Copying files..."}));
+    ASSERT_FALSE(progress.files.empty());
+    EXPECT_EQ(progress.files[0], "creating file " + mRoot + "/vst/ZpOne.dll (0 of 16)");
+
+    const std::string readme = Source("readme.txt"), one = Source("one.bin"), two = Source("two.bin");
+    const std::map<std::string, std::string> expected = {
+        {"/vst/ZpOne.dll", one},           {"/vst/ZpTwo.DLL", two},         {"/vst/notes.txt", readme},
+        {"/vst/ZpMod.dll", one},           {"/vst/Pack.data/inner.bin", ""}, {"/vst3/ZpOne.vst3", one},
+        {"/vst3/ZpTwo.vst3", two},         {"/vst3/notes.txt", readme},     {"/vst3/Modulation/ZpMod.vst3", one},
+        {"/vst3/Pack.data/inner.bin", ""}, {"/data/user.zpp", "the user's own presets"},
+        {"/data/new.zpp", Source("presets.bin")}, {"/docs/readme.txt", readme}, {"/docs/sub/a.txt", readme},
+        {"/off3/x.txt", readme}};
+    for (const auto& [path, content] : expected)
+    {
+        EXPECT_TRUE(Exists(mRoot + path)) << path;
+        EXPECT_EQ(ReadFile(mRoot + path), content) << path;
+    }
+    for (const char* absent : {"/vst/Modulation", "/docs/stale.txt", "/docs/kept.txt", "/off", "/vst3/ZpMod.vst3"})
+        EXPECT_FALSE(Exists(mRoot + absent)) << absent;
+
+    // Removal from the log: every rewritable file and every folder goes, the presets stay, and
+    // their folder, not empty, is the one failure. (The copy has no flattening of its own, so its
+    // Modulation folder holds the mapped file.)
+    ZpFileOperations removal;
+    Recorder removed;
+    removal.Process(mLibrary.GetDirectory(), nullptr, &removed, true);
+    EXPECT_EQ(removal.GetFailureCount(), 1);
+    EXPECT_EQ(removed.lastTotalMax, 16);
+    for (const char* gone : {"/vst", "/vst3", "/docs", "/off3"})
+        EXPECT_FALSE(Exists(mRoot + gone)) << gone;
+    EXPECT_EQ(ReadFile(mRoot + "/data/user.zpp"), "the user's own presets");
+    EXPECT_TRUE(Exists(mRoot + "/data/new.zpp"));
+}
+
+TEST_F(ZpFileOperationsTest, NamesThatLeaveTheTargetWriteNothing)
+{
+    const char* hostile[] = {"../evil.txt", "sub/../../evil.txt", "C:evil.txt", "/evil.txt", "\\evil.txt",
+                             "con",         "NUL.txt",            "com1",       "evil.",     "evil ",
+                             "a\x01" "b",   "..",                 "sub//evil",  "sub\\..\\..\\evil.txt"};
+    ZpXmlItem& document = mLibrary.GetDirectory();
+    ZpXmlItem* docs = nullptr;
+    for (int32_t i = 0; i < document.GetSubItemCount(); ++i)
+        if (document.GetSubItem(i)->GetAttribute(ZpString("name"), ZpString()) == ZpString("Docs"))
+            docs = document.GetSubItem(i);
+    ASSERT_NE(docs, nullptr);
+    ZpXmlItem* file = docs->FindSubItem(ZpString("file"));
+    for (const char* name : hostile)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ZpIsSafeRelativeName(Z(name)));
+        file->SetAttribute(ZpString("name"), Z(name));
+        ZpFileOperations operations;
+        try
+        {
+            operations.Process(document, &mLibrary, nullptr, false);
+            ADD_FAILURE() << "installed " << name;
+        }
+        catch (const ZpException& e)
+        {
+            EXPECT_EQ(e.GetMessage().ToUTF8String(), "Invalid file name (" + std::string(name) + ") in the setup data.");
+        }
+        EXPECT_FALSE(Exists(mRoot + "/evil.txt"));
+        EXPECT_FALSE(Exists(Dir() + "/evil.txt"));
+    }
+    for (const char* fine : {"a.txt", "sub/a.txt", "sub\\a.txt", ".hidden", "a..b", "CONFIG.SYS"})
+        EXPECT_TRUE(ZpIsSafeRelativeName(Z(fine))) << fine;
+}
+
+TEST(ZpSetupText, SizesExtensionsAndFlags)
+{
+    struct Size
+    {
+        int64_t bytes;
+        const char* text;
+    } sizes[] = {{9999, "9999B"},           {10239, "10239B"},        {10240, "10kB"},
+                 {1048575, "1023kB"},       {10485759, "10239kB"},    {10485760, "10MB"},
+                 {int64_t(10737418239), "10239MB"}, {int64_t(10737418240), "10GB"}};
+    for (const Size& s : sizes)
+        EXPECT_EQ(ZpFormatSize(s.bytes).ToUTF8String(), s.text) << s.bytes;
+    EXPECT_EQ(ZpSetFileExtension(ZpString("a/b.dll"), ZpString("vst3")).ToUTF8String(), "a/b.vst3");
+    EXPECT_EQ(ZpSetFileExtension(ZpString("a.b/c"), ZpString("vst3")).ToUTF8String(), "a.b/c.vst3");
+    // The name begins after the last backslash when there is one.
+    EXPECT_EQ(ZpSetFileExtension(ZpString("a\\b.x/c"), ZpString("y")).ToUTF8String(), "a\\b.y");
+
+    ZpXmlItem item(ZpString("files"));
+    item.SetAttribute(ZpString("a"), ZpString("yes"));
+    item.SetAttribute(ZpString("b"), ZpString("1x"));
+    item.SetAttribute(ZpString("c"), ZpString(""));
+    EXPECT_FALSE(ZpSetupFlag(item, "a", true));
+    EXPECT_TRUE(ZpSetupFlag(item, "b", false));
+    EXPECT_FALSE(ZpSetupFlag(item, "c", true));
+    EXPECT_TRUE(ZpSetupFlag(item, "missing", true));
+}
