@@ -1,0 +1,6 @@
+#include "setup/engine/zp_registry_key.h"
+
+ZpRegistryKey::~ZpRegistryKey()
+{
+    Close();
+}
