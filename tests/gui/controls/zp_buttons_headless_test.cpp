@@ -149,14 +149,9 @@ TEST_F(ZpButtonTest, RepeaterClicksAtTheShrinkingIntervalsWhileHeld)
     auto* repeater = new ZpRepeaterButton(window, ZpString("repeat"), ZpContent(ZpString("+")));
     repeater->SetPosition(10, 10);
     repeater->SetSize(40, 20);
-    int32_t clicks = 0;
-    struct Counter : ZpEventTarget
-    {
-        int32_t* count;
-        void OnClick(const ZpOnClickParams&) { ++*count; }
-    } counter;
-    counter.count = &clicks;
-    repeater->GetButtonClickEvent().Connect(&counter, &Counter::OnClick);
+    ZpClickCounter counter;
+    int32_t& clicks = counter.count;
+    repeater->GetButtonClickEvent().Connect(&counter, &ZpClickCounter::OnClick);
     Ready(window);
     ws->InjectMouse(window, ZpSystemEvent::kLeftDown, 20, 20);
     Pump();
