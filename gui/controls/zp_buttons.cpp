@@ -64,8 +64,6 @@ ZpButton::ZpButton(ZpControl* parent, const ZpString& name, Kind kind)
 ZpButton::~ZpButton()
 {
     LeaveGroup();
-    if (mDefault)
-        GetRoot()->UnregisterKeyHandler(this);
 }
 
 void ZpButton::LoadFromXml(ZpXmlItem& item)
