@@ -51,7 +51,7 @@ void ZpCheckBoxGroup::Select(ZpCheckBox* changed)
 }
 
 ZpCheckBox::ZpCheckBox(ZpControl* parent, const ZpString& name)
-    : ZpCheckBox(parent, name, ZpContent(ZpString()))
+    : ZpCheckBox(parent, name, ZpContent())
 {
 }
 

@@ -27,7 +27,7 @@ struct ZpCheckBoxGroup
 class ZpCheckBox : public ZpControlContent
 {
 public:
-    // The XML creator's form: an empty text, own state 0.
+    // The XML creator's form: an empty content, own state 0.
     ZpCheckBox(ZpControl* parent, const ZpString& name);
     ZpCheckBox(ZpControl* parent, const ZpString& name, const ZpContent& content,
                const ZpStorageRef<char>& state = ZpStorageRef<char>());
