@@ -1,6 +1,7 @@
 #include "gui/controls/zp_scroll_controls.h"
 
 #include "gui/controls/zp_scroll_bar.h"
+#include "gui/controls/zp_splitter.h"
 #include "gui/controls/zp_zoomer.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 
@@ -9,4 +10,5 @@ void ZpRegisterScrollControls()
     using Loader = ZpControl::ZpXmlLoader;
     Loader::AddCreator(new Loader::Control<ZpScrollBar>(ZpString("scrollbar")));
     Loader::AddCreator(new Loader::Control<ZpZoomer>(ZpString("zoomer")));
+    Loader::AddCreator(new Loader::Control<ZpSplitter>(ZpString("splitter")));
 }
