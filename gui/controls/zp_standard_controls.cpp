@@ -1,5 +1,6 @@
 #include "gui/controls/zp_standard_controls.h"
 
+#include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_scroll_controls.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 
@@ -14,6 +15,7 @@ void RegisterAll()
 {
     ZpControl::ZpXmlLoader::RegisterStandardCreators();
     // One call per control group, each in its group's source.
+    ZpRegisterButtonControls();
     ZpRegisterScrollControls();
 }
 
