@@ -2,6 +2,7 @@
 
 #include "gui/controls/zp_scroll_bar.h"
 #include "gui/controls/zp_splitter.h"
+#include "gui/controls/zp_tab_set.h"
 #include "gui/controls/zp_zoomer.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 
@@ -11,4 +12,5 @@ void ZpRegisterScrollControls()
     Loader::AddCreator(new Loader::Control<ZpScrollBar>(ZpString("scrollbar")));
     Loader::AddCreator(new Loader::Control<ZpZoomer>(ZpString("zoomer")));
     Loader::AddCreator(new Loader::Control<ZpSplitter>(ZpString("splitter")));
+    Loader::AddCreator(new Loader::Control<ZpTabSet>(ZpString("tabset")));
 }

@@ -1,11 +1,9 @@
 #include "gui/controls/zp_zoomer.h"
 
 #include "core/zp_lock.h"
-#include "graphics/zp_bitmap.h"
-#include "graphics/zp_drawer.h"
+#include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_control_helpers.h"
 #include "gui/controls/zp_scroll_bar.h"
-#include "gui/styles/zp_base_style.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "io/zp_xml_item.h"
@@ -14,48 +12,6 @@
 #include <cmath>
 
 namespace {
-
-// The zoomer's buttons: a standard icon without background that clicks.
-class ZoomerButton : public ZpControl
-{
-public:
-    ZoomerButton(ZpControl* parent, const ZpString& name, int32_t icon)
-        : ZpControl(parent, name)
-        , mIcon(icon)
-    {
-        SetControlType(int32_t(ZpControlType::kNobackground));
-        SetFlag(kTabStop, false);
-        SetFlag(kHot, true);
-        SetFlag(kUseParentHelp, true);
-        SetLayoutPlacement(0);
-        SetLayoutRatio(0, 0);
-    }
-    void GetMinimalSize(int32_t& width, int32_t& height) override
-    {
-        width = height = 0;
-        if (auto* style = dynamic_cast<ZpBaseStyle*>(&GetStyle()))
-        {
-            ZpBitmap& icon = style->GetStdIcon(mIcon);
-            width = icon.GetWidth() + 2;
-            height = icon.GetHeight() + 2;
-        }
-    }
-    void DrawContent(ZpDrawer& drawer) override
-    {
-        ZpBitmap* icon = drawer.GetStdIcon(mIcon);
-        if (icon == nullptr || icon->GetWidth() <= 0)
-            return;
-        const ZpSize size = GetShownSize();
-        const int32_t pressed = (GetVisualState() & kStateClicked) != 0 ? 1 : 0;
-        const int32_t x = (size.width - icon->GetWidth()) / 2 + pressed, y = (size.height - icon->GetHeight()) / 2 + pressed;
-        const int32_t alpha = std::clamp(drawer.GetContentAlpha(), 0, 255);
-        drawer.BitBlt(ZpRect(x, y, x + icon->GetWidth() - 1, y + icon->GetHeight() - 1), *icon, 0, 0, uint8_t(alpha),
-                      ZpColorOp(1));
-    }
-
-private:
-    int32_t mIcon;
-};
 
 double ReadReal(ZpXmlItem& item, const char* name, double current)
 {
@@ -105,10 +61,16 @@ void ZpZoomer::CreateScrollBar(int32_t orientation)
     mScrollBar->GetNotifyEvent().Connect(this, &ZpZoomer::OnScroll);
 }
 
-ZpControl* ZpZoomer::AddButton(const char* name, int32_t icon, void (ZpZoomer::*handler)(const ZpOnClickParams&))
+ZpButton* ZpZoomer::AddButton(const char* name, int32_t icon, void (ZpZoomer::*handler)(const ZpOnClickParams&))
 {
-    auto* button = new ZoomerButton(this, ZpString(name), icon);
-    button->GetClickEvent().Connect(this, handler);
+    ZpContent content;
+    content.Edit().SetStdIcon(icon);
+    auto* button = new ZpButton(this, ZpString(name), content);
+    button->GetButtonClickEvent().Connect(this, handler);
+    button->SetFlag(kUseParentHelp, true);
+    button->SetControlType(int32_t(ZpControlType::kNobackground));
+    button->SetFlag(kTabStop, false);
+    button->SetLayoutPlacement(0);
     auto* layout = new ZpLayoutSide(this, mScrollBar != nullptr && !mScrollBar->IsVertical() ? 2 : 3);
     layout->AddControl(button);
     return button;

@@ -6,6 +6,7 @@
 
 #include "gui/window/zp_control.h"
 
+class ZpButton;
 class ZpScrollBar;
 
 class ZpZoomer : public ZpControl
@@ -46,9 +47,9 @@ public:
     double GetMinimalPageSize() const { return mMinimalPageSize; }
     void SetMinimalPageSize(double size) { mMinimalPageSize = size; }
     ZpScrollBar* GetScrollBar() const { return mScrollBar; }
-    ZpControl* GetZoomInButton() const { return mZoomInButton; }
-    ZpControl* GetZoomOutButton() const { return mZoomOutButton; }
-    ZpControl* GetDefaultButton() const { return mDefaultButton; }
+    ZpButton* GetZoomInButton() const { return mZoomInButton; }
+    ZpButton* GetZoomOutButton() const { return mZoomOutButton; }
+    ZpButton* GetDefaultButton() const { return mDefaultButton; }
 
     void LoadFromXml(ZpXmlItem& item) override;
     void GetHelpRecord(ZpXmlItem& item) override;
@@ -69,7 +70,7 @@ public:
 
 private:
     void CreateScrollBar(int32_t orientation);
-    ZpControl* AddButton(const char* name, int32_t icon, void (ZpZoomer::*handler)(const ZpOnClickParams&));
+    ZpButton* AddButton(const char* name, int32_t icon, void (ZpZoomer::*handler)(const ZpOnClickParams&));
     void OnScroll(const ZpOnNotifyParams&);
     void OnZoomIn(const ZpOnClickParams&) { ZoomIn(true); }
     void OnZoomOut(const ZpOnClickParams&) { ZoomOut(true); }
@@ -77,9 +78,9 @@ private:
     double Factor() const;
 
     ZpScrollBar* mScrollBar = nullptr;
-    ZpControl* mZoomInButton = nullptr;
-    ZpControl* mZoomOutButton = nullptr;
-    ZpControl* mDefaultButton = nullptr;
+    ZpButton* mZoomInButton = nullptr;
+    ZpButton* mZoomOutButton = nullptr;
+    ZpButton* mDefaultButton = nullptr;
     double mMinimum = 0.0;
     double mMaximum = 1.0;
     double mMinimalPageSize = 0.1;

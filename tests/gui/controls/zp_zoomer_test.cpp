@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_scroll_bar.h"
 #include "gui/window/layouts/zp_xml_loader_fixture.h"
 #include "io/zp_xml_item.h"
