@@ -1,5 +1,6 @@
 #include "gui/controls/zp_scroll_controls.h"
 
+#include "gui/controls/zp_color_controls.h"
 #include "gui/controls/zp_scroll_bar.h"
 #include "gui/controls/zp_splitter.h"
 #include "gui/controls/zp_tab_set.h"
@@ -13,4 +14,5 @@ void ZpRegisterScrollControls()
     Loader::AddCreator(new Loader::Control<ZpZoomer>(ZpString("zoomer")));
     Loader::AddCreator(new Loader::Control<ZpSplitter>(ZpString("splitter")));
     Loader::AddCreator(new Loader::Control<ZpTabSet>(ZpString("tabset")));
+    Loader::AddCreator(new Loader::Control<ZpVector2DEditor>(ZpString("vector2deditor")));
 }

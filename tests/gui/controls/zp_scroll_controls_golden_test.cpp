@@ -1,5 +1,6 @@
 // The scrolling and dividing controls drawn by the default pack, each in its states, through the
 // window system of the build: both builds must give the goldens under tests/golden/controls.
+#include "gui/controls/zp_color_controls.h"
 #include "gui/controls/zp_scroll_bar.h"
 #include "gui/controls/zp_splitter.h"
 #include "gui/controls/zp_tab_set.h"
@@ -97,4 +98,48 @@ TEST_F(ZpScrollControlsGoldenTest, ScrollBarsZoomersSplitterAndTabSets)
     Capture(buffer);
     ZpExpectGoldenIn(buffer, "controls", "scroll_controls_dragging");
     window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kLeftUp, x, y));
+}
+
+TEST_F(ZpScrollControlsGoldenTest, ColourAndVectorPieces)
+{
+    ZpControl* root = MakeWindow(460, 300);
+    root->SetControlType(int32_t(ZpControlType::kPanel));
+    auto place = [](ZpControl* c, int32_t x, int32_t y, int32_t w, int32_t h) {
+        c->SetPosition(x, y + 32);
+        c->SetSize(w, h);
+    };
+    // The picker in value mode, on an orange of saturation 200 and value 220.
+    auto* field = new ZpColorEditorField(root, ZpString("field"));
+    place(field, 8, 0, 312, 256);
+    field->SetHSV(20, 200, 220);
+    field->SetMode(2);
+    // Swatches: the shape colour at full and half opacity, an explicit colour with round corners
+    // and an inset, and a disabled one.
+    const int32_t x = 340;
+    auto* full = new ZpColorBox(root, ZpString("full"));
+    place(full, x, 0, 48, 24);
+    auto* half = new ZpColorBox(root, ZpString("half"));
+    place(half, x + 56, 0, 48, 24);
+    half->SetStyleColor(1, 128);
+    auto* round = new ZpColorBox(root, ZpString("round"));
+    place(round, x, 32, 48, 24);
+    round->SetColor(ZpColor(40, 160, 230, 255));
+    round->SetCornerRadius(6);
+    round->SetInset(3);
+    auto* disabled = new ZpColorBox(root, ZpString("disabled"));
+    place(disabled, x + 56, 32, 48, 24);
+    disabled->SetColor(ZpColor(40, 160, 230, 255));
+    disabled->SetEnabled(false);
+    // Vector editors: pointing down-right (y down), and up-right with y up.
+    auto* down = new ZpVector2DEditor(root, ZpString("down"),
+                                      ZpStorageRef<ZpVector2DEditor::Vector>(ZpVector2DEditor::Vector{0.6, 0.8}));
+    place(down, x, 72, 64, 64);
+    auto* up = new ZpVector2DEditor(root, ZpString("up"),
+                                    ZpStorageRef<ZpVector2DEditor::Vector>(ZpVector2DEditor::Vector{0.6, 0.8}));
+    place(up, x, 144, 64, 64);
+    up->SetYUp(true);
+    Show();
+    ZpBitmap buffer;
+    Capture(buffer);
+    ZpExpectGoldenIn(buffer, "controls", "colour_pieces");
 }
