@@ -1,6 +1,7 @@
 #include "gui/controls/zp_standard_controls.h"
 
 #include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_scroll_controls.h"
 #include "gui/controls/zp_value_controls.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 
@@ -16,6 +17,7 @@ void RegisterAll()
     ZpControl::ZpXmlLoader::RegisterStandardCreators();
     // One call per control group, each in its group's source.
     ZpRegisterButtonControls();
+    ZpRegisterScrollControls();
     ZpRegisterValueControls();
 }
 
