@@ -1,5 +1,6 @@
 #include "gui/controls/zp_check_boxes.h"
 
+#include "gui/controls/zp_control_defaults.h"
 #include "core/zp_exception.h"
 #include "core/zp_translation.h"
 #include "graphics/zp_bitmap.h"
@@ -65,7 +66,7 @@ ZpCheckBox::ZpCheckBox(ZpControl* parent, const ZpString& name, const ZpContent&
     SetControlType(int32_t(ZpControlType::kCheckbox));
     SetFlag(kHot, true);
     SetLayoutRatio(GetLayoutRatioX(), 0);
-    ZpApplyStyleDefaultSize(*this);
+    ZpSizeFromStyleDefault(*this);
 }
 
 void ZpCheckBox::LoadFromXml(ZpXmlItem& item)

@@ -6,16 +6,6 @@
 #include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_style.h"
 
-void ZpApplyStyleDefaultSize(ZpControl& control)
-{
-    auto* style = dynamic_cast<ZpBaseStyle*>(&control.GetStyle());
-    if (style == nullptr)
-        return;
-    int32_t width = 0, height = 0;
-    style->GetTypeDefaultSize(control.GetControlType(), width, height);
-    control.SetSize(width, height);
-}
-
 ZpControlContent::ZpControlContent(ZpControl* parent, const ZpString& name, const ZpContent& content)
     : ZpControl(parent, name)
     , mContent(content)

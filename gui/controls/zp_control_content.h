@@ -7,10 +7,6 @@
 #include "gui/window/values/zp_content_data.h"
 #include "gui/window/zp_control.h"
 
-// Sets the control's size to its style's default size for its control type (no change under a
-// style without sizes).
-void ZpApplyStyleDefaultSize(ZpControl& control);
-
 class ZpControlContent : public ZpControl
 {
 public:

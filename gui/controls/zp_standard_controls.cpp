@@ -2,7 +2,9 @@
 
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_check_boxes.h"
+#include "gui/controls/zp_scroll_controls.h"
 #include "gui/controls/zp_statics.h"
+#include "gui/controls/zp_value_controls.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 
 #include <mutex>
@@ -19,6 +21,8 @@ void RegisterAll()
     ZpRegisterButtonControls();
     ZpRegisterCheckBoxControls();
     ZpRegisterStaticControls();
+    ZpRegisterScrollControls();
+    ZpRegisterValueControls();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "gui/controls/zp_statics.h"
 
+#include "gui/controls/zp_control_defaults.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/values/zp_value_enum.h"
 
@@ -34,7 +35,7 @@ ZpStatic::ZpStatic(ZpControl* parent, const ZpString& name, const ZpContent& con
     SetControlType(int32_t(ZpControlType::kStatic));
     if (!stretch)
         SetLayoutRatio(0, GetLayoutRatioY());
-    ZpApplyStyleDefaultSize(*this);
+    ZpSizeFromStyleDefault(*this);
 }
 
 ZpStaticMultiLine::ZpStaticMultiLine(ZpControl* parent, const ZpString& name)
@@ -61,7 +62,7 @@ ZpPanel::ZpPanel(ZpControl* parent, const ZpString& name, bool framed)
 {
     MakePassive(*this);
     SetControlType(int32_t(framed ? ZpControlType::kPanel : ZpControlType::kEmpty));
-    ZpApplyStyleDefaultSize(*this);
+    ZpSizeFromStyleDefault(*this);
 }
 
 ZpContainer::ZpContainer(ZpControl* parent, const ZpString& name)

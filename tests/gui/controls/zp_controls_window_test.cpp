@@ -109,7 +109,7 @@ TEST(ZpControlsWindow, EveryControlInEachStateDrawsTheGolden)
         }
         ZpBitmap buffer;
         ASSERT_TRUE(ws->CopyWindowBitmap(window.get(), buffer));
-        ZpExpectGolden(buffer, "controls_window", "controls");
+        ZpExpectGoldenIn(buffer, "controls", "controls_window");
         window.reset();
     }
     ZpSetWindows(nullptr);

@@ -39,9 +39,9 @@ inline ZpTexturedStyle* ZpNewDefaultPackStyle()
     return style;
 }
 
-// Compares with tests/golden/<folder>/<name>.png; writes <name>.actual.png into the build folder on
-// a difference.
-inline void ZpExpectGolden(ZpBitmap& bitmap, const std::string& name, const std::string& folder = "styles")
+// Compares with tests/golden/<folder>/<name>.png; writes <name>.actual.png into the build folder
+// on a difference.
+inline void ZpExpectGoldenIn(ZpBitmap& bitmap, const std::string& folder, const std::string& name)
 {
     const std::string golden = ZpTestEnv("ZP_SOURCE_DIR", ".") + "/tests/golden/" + folder + "/" + name + ".png";
     if (ZpTestEnv("ZP_UPDATE_GOLDEN", "0") == "1")
@@ -72,4 +72,9 @@ inline void ZpExpectGolden(ZpBitmap& bitmap, const std::string& name, const std:
     if (differences != 0)
         bitmap.SavePNGFile(ZpString::FromUTF8(ZpTestEnv("ZP_BINARY_DIR", ".") + "/" + name + ".actual.png"));
     EXPECT_EQ(differences, 0) << name << ": first at " << first;
+}
+
+inline void ZpExpectGolden(ZpBitmap& bitmap, const std::string& name)
+{
+    ZpExpectGoldenIn(bitmap, "styles", name);
 }
