@@ -41,9 +41,11 @@ LPITEMIDLIST ItemIdList(const ZpString& path)
 void ZpCreateShellLink(const ZpString& target, const ZpString& linkFile, const ZpString& arguments,
                        const ZpString& description)
 {
-    ZpString windowsTarget = target;
+    // The shell wants whole paths: a drive and backslashes.
+    ZpString windowsTarget = ZpNormalizePath(target);
     windowsTarget.ReplaceChar(u'/', ZpString("\\"));
-    ZpString link = linkFile, args = arguments;
+    ZpString link = ZpNormalizePath(linkFile), args = arguments;
+    link.ReplaceChar(u'/', ZpString("\\"));
     ZpString text = description.IsEmpty() ? windowsTarget : description;
     ZpString folder = ZpExtractDirectory(windowsTarget);
     const HRESULT com = CoInitialize(nullptr);
