@@ -1,4 +1,5 @@
 #include "setup/engine/zp_setup_roles.h"
+#include "setup/engine/zp_system_helpers.h"
 
 #include "core/zp_file_system.h"
 
@@ -112,4 +113,41 @@ TEST(ZpSetupRoles, ReplacingTheProgramIsBoundedAndReportsFailure)
     EXPECT_EQ(Read(target), "new program");
     std::remove(source.c_str());
     std::remove(target.c_str());
+}
+
+TEST(ZpSystemHelpers, PathPiecesAndDrives)
+{
+    struct Case
+    {
+        const char* path;
+        const char* drive;
+    } drives[] = {{"C:\\Programs\\x", "C:"}, {"C:/Programs/x", "C:"}, {"/var/x", ""}, {"name", "name"}};
+    for (const auto& c : drives)
+        EXPECT_EQ(ZpGetPathDrivePart(ZpString(c.path)).ToUTF8String(), c.drive) << c.path;
+    EXPECT_EQ(ZpGetSiblingPath(ZpString("D:/dl/bundle.exe"), ZpString("setup.exe")).ToUTF8String(), "D:/dl/setup.exe");
+    EXPECT_EQ(ZpGetSiblingPath(ZpString("D:\\dl\\bundle.exe"), ZpString("setup.exe")).ToUTF8String().substr(0, 6),
+              "D:\\dl/");
+
+    const ZpDriveInfo none = ZpGetDriveInfo(ZpString());
+    EXPECT_EQ(none.type, int32_t(ZpDriveInfo::kUnknown));
+    EXPECT_EQ(none.totalBytes, 0);
+#if defined(_WIN32)
+    const ZpDriveInfo c = ZpGetDriveInfo(ZpString("C:")), slash = ZpGetDriveInfo(ZpString("C:\\"));
+    EXPECT_EQ(c.rootPath.ToUTF8String(), "C:\\");
+    EXPECT_EQ(slash.rootPath.ToUTF8String(), "C:\\");
+    EXPECT_EQ(c.type, slash.type);
+    EXPECT_EQ(c.totalBytes, slash.totalBytes);
+    EXPECT_GT(c.totalBytes, 0);
+#else
+    const ZpDriveInfo here = ZpGetDriveInfo(ZpString::FromUTF8(Dir()));
+    EXPECT_GT(here.totalBytes, 0);
+    EXPECT_LE(here.freeBytes, here.totalBytes);
+#endif
+    ZpMemoryStream stream;
+    stream.Write("abcdef", 6);
+    stream.Seek(0, kZpSeekBegin);
+    ZpMemoryBlock block;
+    block.AllocateData(4);
+    EXPECT_EQ(ZpReadIntoBlock(stream, block), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block.GetData()), 4), "abcd");
 }
