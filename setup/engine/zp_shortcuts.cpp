@@ -15,6 +15,15 @@ bool Named(const ZpXmlItem& item, const char* name)
     return item.GetName().CompareNoCase(ZpString(name)) == 0;
 }
 
+// A "shortcutdirectory" below base; its name must stay inside base.
+ZpString FolderPath(const ZpString& base, const ZpXmlItem& folder)
+{
+    const ZpString name = folder.GetRequiredAttribute(ZpString("name"));
+    if (!ZpIsSafeRelativeName(name))
+        ZpThrowFormat(kZpErrorGeneral, "Invalid file name ({0}) in the setup data.", name);
+    return ZpJoinPath(base, name);
+}
+
 bool IsAddress(const ZpString& target)
 {
     return target.FindNoCase(ZpString("://")) >= 0;
@@ -75,10 +84,7 @@ void ZpShortcuts::Links(const ZpString& base, const ZpXmlItem& element)
         const ZpXmlItem& folder = *element.GetSubItem(i);
         if (!Named(folder, "shortcutdirectory"))
             continue;
-        const ZpString name = folder.GetRequiredAttribute(ZpString("name"));
-        if (!ZpIsSafeRelativeName(name))
-            ZpThrowFormat(kZpErrorGeneral, "Invalid file name ({0}) in the setup data.", name);
-        const ZpString path = ZpJoinPath(base, name);
+        const ZpString path = FolderPath(base, folder);
         ZpCreatePath(path);
         Links(path, folder);
     }
@@ -108,10 +114,7 @@ void ZpShortcuts::RemoveLinks(const ZpString& base, const ZpXmlItem& element)
         const ZpXmlItem& folder = *element.GetSubItem(i);
         if (!Named(folder, "shortcutdirectory"))
             continue;
-        const ZpString name = folder.GetRequiredAttribute(ZpString("name"));
-        if (!ZpIsSafeRelativeName(name))
-            ZpThrowFormat(kZpErrorGeneral, "Invalid file name ({0}) in the setup data.", name);
-        const ZpString path = ZpJoinPath(base, name);
+        const ZpString path = FolderPath(base, folder);
         RemoveLinks(path, folder);
         try
         {

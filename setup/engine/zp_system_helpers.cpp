@@ -2,6 +2,13 @@
 
 #include "core/zp_path.h"
 
+ZpString ZpDriveRootPath(const ZpString& path)
+{
+    if (path.IsEmpty() || path.GetChar(path.GetLength() - 1) == u'\\')
+        return path;
+    return path + ZpString("\\");
+}
+
 ZpString ZpGetPathDrivePart(const ZpString& path)
 {
     int32_t end = path.Find(u'\\');

@@ -24,6 +24,8 @@ struct ZpDriveInfo
     int64_t freeBytes = 0; // available to the calling user
 };
 
+// path with a trailing backslash (an empty path stays empty).
+ZpString ZpDriveRootPath(const ZpString& path);
 // Makes path the process's current folder; a failure is not reported.
 void ZpSetCurrentDirectory(const ZpString& path);
 // Type, names and sizes of the drive of path (an empty path: type unknown, no sizes).

@@ -14,11 +14,9 @@ void ZpSetCurrentDirectory(const ZpString& path)
 ZpDriveInfo ZpGetDriveInfo(const ZpString& path)
 {
     ZpDriveInfo info;
-    info.rootPath = path;
+    info.rootPath = ZpDriveRootPath(path);
     if (path.IsEmpty())
         return info;
-    if (path.GetChar(path.GetLength() - 1) != u'\\')
-        info.rootPath = path + ZpString("\\");
     struct statvfs fs = {};
     if (statvfs(path.ToUTF8String().c_str(), &fs) != 0)
         return info;

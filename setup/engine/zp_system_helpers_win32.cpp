@@ -11,11 +11,9 @@ void ZpSetCurrentDirectory(const ZpString& path)
 ZpDriveInfo ZpGetDriveInfo(const ZpString& path)
 {
     ZpDriveInfo info;
-    info.rootPath = path;
+    info.rootPath = ZpDriveRootPath(path);
     if (path.IsEmpty())
         return info;
-    if (path.GetChar(path.GetLength() - 1) != u'\\')
-        info.rootPath = path + ZpString("\\");
     ZpString root = info.rootPath;
     const wchar_t* wide = ZpAsWide(root.GetWideText());
     switch (GetDriveTypeW(wide))
