@@ -15,6 +15,12 @@ std::string U(const ZpString& s)
     return s.ToUTF8String();
 }
 
+// A system folder as the system gives it back (normalised, so with a drive on Windows).
+std::string Sys(int32_t index)
+{
+    return U(ZpGetSystemPath(index));
+}
+
 // Every system folder pointed at a known text for the test's lifetime.
 class ZpPathMacrosTest : public ::testing::Test
 {
@@ -49,20 +55,24 @@ TEST_F(ZpPathMacrosTest, SystemFoldersDirectoriesAndTheirOrder)
     struct Case
     {
         const char* text;
-        const char* expanded;
+        std::string expanded;
     } cases[] = {
-        {"{Components}/VST3/x", "/C/Program Files (x86)/Common Files/VST3/x"},
-        {"{destination}/a", "/sys1/Styles/a"},
+        {"{Components}/VST3/x", Sys(kZpCommonProgramFiles) + "/VST3/x"},
+        {"{destination}/a", Sys(kZpUserAppData) + "/Styles/a"},
         {"plain/path", "plain/path"},
         {"{unknown}/x{.EXE}", "{unknown}/x.exe"},
-        {"{temp}", "/sys14"},
+        {"{temp}", Sys(kZpTemporaryFolder)},
     };
+    EXPECT_NE(Sys(kZpCommonProgramFiles).find("/C/Program Files (x86)/Common Files"), std::string::npos);
     for (const Case& c : cases)
         EXPECT_EQ(U(macros.ExpandMacros(ZpString(c.text))), c.expanded) << c.text;
 
     ZpPathMacros x64;
     x64.CreatePathMacros(true);
-    EXPECT_EQ(U(x64.ExpandMacros(ZpString("{programfiles}|{components}"))), "/C/Program Files|/C/Program Files/Common Files");
+    std::string programs = Sys(kZpProgramFiles), common = Sys(kZpCommonProgramFiles);
+    for (std::string* s : {&programs, &common})
+        s->erase(s->find(" (x86)"), 6);
+    EXPECT_EQ(U(x64.ExpandMacros(ZpString("{programfiles}|{components}"))), programs + "|" + common);
 }
 
 TEST_F(ZpPathMacrosTest, ExpansionEndsAndTargetPathsMustResolve)
@@ -80,7 +90,7 @@ TEST_F(ZpPathMacrosTest, ExpansionEndsAndTargetPathsMustResolve)
     macros.AddMacro(ZpString("b"), ZpString("{a}"));
     EXPECT_EQ(U(macros.ExpandMacros(ZpString("{a}"))), "{a}");
 
-    EXPECT_EQ(U(macros.ExpandTargetPath(ZpString("{system}/x"))), "/sys12/x");
+    EXPECT_EQ(U(macros.ExpandTargetPath(ZpString("{system}/x"))), Sys(kZpWindowsFolder) + "/x");
     try
     {
         macros.ExpandTargetPath(ZpString("{vstplugins}/x.dll"));
