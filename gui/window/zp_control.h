@@ -374,6 +374,8 @@ public:
     bool AddPendingRect(const ZpRect& rect);
     // Handlers called after each control painted.
     ZpOnNotifyCallback& GetPaintedCallback() { return mPaintedCallback; }
+    // Handlers called with the control once LoadState applied a saved value (value controls, edits).
+    ZpOnNotifyCallback& GetStateLoadedCallback() { return mNotifyCallback; }
 
     // ---- routing, focus, mouse ----
     int32_t DispatchEvent(const ZpSystemEvent& event);
