@@ -21,6 +21,11 @@ ZpScroller::ZpScroller(ZpControl* parent, const ZpString& name, int32_t bars, in
     SetFlag(kPassive, true);
     SetControlType(controlType);
     auto* corner = new ZpLayoutCorner(this);
+    // The corner's spacing is the style's scroller spacing; a layout adds its own space to the
+    // style's general one.
+    ZpStyle& style = GetStyle();
+    corner->SetLayoutSpace(style.GetMetric(int32_t(ZpStyleMetric::kScrollerlayoutspace)) -
+                           style.GetMetric(ZpStyle::kMetricLayoutSpace));
     mHorizontal = new ZpScrollBar(this, ZpString("hscrollbar"), 1, 0, 100, 0, 10, 1);
     mHorizontal->SetIncrease(kBarIncrease);
     mVertical = new ZpScrollBar(this, ZpString("vscrollbar"), 0, 0, 100, 0, 10, 1);
