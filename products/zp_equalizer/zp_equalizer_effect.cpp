@@ -1,0 +1,274 @@
+#include "products/zp_equalizer/zp_equalizer_effect.h"
+
+#include "io/zp_xml_item.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+const char* const kDryWetHelp =
+    "<name>Dry/wet</name> defines ratio between dry and wet signals. 100% means fully processed, 0% means no "
+    "processing at all. In normal mode only peak and shelf filters are affected correctly, other filters are left "
+    "at 100% unless the ratio is set to 0%, in which case the equalizer is bypassed.";
+const char* const kGainHelp = "<name>Gain</name> defines output gain applied after the equalization.";
+const char* const kSaturationHelp =
+    "<name>Soft saturation</name> defines amount of saturation simulating analog equalizers.";
+
+} // namespace
+
+// ---------------------------------------------------------------- the processor's plug-in binding
+
+template <class O, int N, int A, int B>
+ZpEqualizerProcessorPlugin<O, N, A, B>::ZpEqualizerProcessorPlugin(O* owner)
+    : mOwner(owner)
+{
+}
+
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::UpdateFilters()
+{
+    if (mOwner != nullptr)
+        mOwner->CallHost(1, nullptr);
+    Base::UpdateFilters();
+}
+
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::SetProcessingState(double sampleRate, float dryWet)
+{
+    {
+        ZpOptionalLockGuard guard(this->mLock, -1);
+        if (sampleRate > 0.0 && std::isfinite(sampleRate))
+            this->mSampleRate = sampleRate;
+        this->mDryWet = std::isfinite(dryWet) ? std::clamp(dryWet, 0.0f, 1.0f) : 1.0f;
+        this->mAutomation.RefreshCache();
+    }
+    UpdateFilters();
+}
+
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::Update()
+{
+    const double dryWet = mDryWetIndex >= 0 ? mOwner->StageValue(mDryWetIndex) : 1.0;
+    SetProcessingState(static_cast<double>(mOwner->GetSampleRate()), static_cast<float>(dryWet));
+}
+
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::ResetChannel(int32_t channel)
+{
+    for (int32_t c = 0; c < kChannels; c++)
+        if (channel < 0 || channel == c)
+        {
+            std::fill(std::begin(mHistory[c]), std::end(mHistory[c]), 0.0);
+            mSectionsInUse[c] = 0;
+        }
+}
+
+template <class O, int N, int A, int B>
+float ZpEqualizerProcessorPlugin<O, N, A, B>::Saturate(float y, double c)
+{
+    const double v = y;
+    const double held = std::clamp(v, -1.0, 1.0);
+    const double s = std::fabs(v) < 1.0 ? std::sin(kPi * v / 2.0) : (v < 0.0 ? -1.0 : 1.0);
+    const double d = s - held;
+    return static_cast<float>((s + d * d) * c + v * (1.0 - c));
+}
+
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::Process(float** inputs, float** outputs, int32_t count,
+                                                      int32_t channels)
+{
+    if (outputs == nullptr || count <= 0)
+        return;
+    const int32_t filtered = std::clamp(channels, 0, kChannels);
+    const int32_t active = this->mActiveSections;
+    for (int32_t c = 0; c < filtered; c++)
+    {
+        float* out = outputs[c];
+        const float* in = inputs != nullptr ? inputs[c] : nullptr;
+        if (out == nullptr)
+            continue;
+        if (in == nullptr)
+        {
+            std::fill_n(out, count, 0.0f);
+            in = out;
+        }
+        // Sections coming into use start from silence, not from what an earlier band left there.
+        if (active > mSectionsInUse[c])
+            std::fill(&mHistory[c][mSectionsInUse[c] * 4], &mHistory[c][active * 4], 0.0);
+        mSectionsInUse[c] = active;
+        this->ProcessChannel(mHistory[c], in, out, count);
+    }
+    if (mGainIndex >= 0)
+        ZpAudioEffectPlugin::ApplyGain(mOwner->GetRecord(mGainIndex), outputs, filtered, count, nullptr);
+    const double amount = mSaturationIndex >= 0 ? mOwner->GetRecord(mSaturationIndex).mReal.mValue : 0.0;
+    if (amount > 1e-20)
+    {
+        const double c = std::min(amount, 1.0);
+        for (int32_t ch = 0; ch < filtered; ch++)
+            if (float* out = outputs[ch])
+                for (int32_t i = 0; i < count; i++)
+                    out[i] = Saturate(out[i], c);
+    }
+}
+
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::ValueNotification(intptr_t value)
+{
+    ZpPluginArguments arguments(kZpArgumentValue, value);
+    if (mOwner != nullptr)
+        mOwner->CallHost(3, &arguments);
+}
+
+template class ZpEqualizerProcessorPlugin<ZpEqualizerAudioEffectPlugin, 6, 0, 0>;
+
+// ---------------------------------------------------------------- the effect
+
+ZpEqualizerAudioEffectPlugin::ZpEqualizerAudioEffectPlugin()
+    : mProcessor(this)
+{
+    ZpEffectParameter::SetupFloat(mRecords[kDryWet], "Dry/wet", "depth", kDryWetHelp, 0.0, 1.0, 1.0, ZpString(),
+                                  &ZpAudioEffectPlugin::PercentText);
+    ZpEffectParameter::SetupFloat(mRecords[kGain], "Gain", "gain", kGainHelp, -24.0, 24.0, 0.0, "{+0.2} dB");
+    ZpEffectParameter::SetupFloat(mRecords[kSoftSaturation], "Soft saturation", "SoftSaturation", kSaturationHelp,
+                                  0.0, 1.0, 0.0, ZpString(), &ZpAudioEffectPlugin::PercentText);
+    // Dry/wet scales the band gains: a change rebuilds the sections. The gain is ramped per block.
+    mRecords[kDryWet].mFlags = kZpParameterExposed | kZpParameterCallsUpdate | kZpParameterRandom;
+    mRecords[kGain].mFlags = kZpParameterExposed | kZpParameterTransitions;
+    mRecords[kSoftSaturation].mFlags = kZpParameterExposed | kZpParameterRandom;
+    mDescription.mRecords = mRecords;
+    mDescription.mRecordCount = kRecordCount;
+    mSpecial[0].mKind = 3;
+    mSpecial[0].mText1 = "Bands";
+    mSpecial[0].mPointer1 = static_cast<ZpAudioPlugin::AutomationAdapter*>(&mProcessor.GetAutomation());
+    mDescription.mSpecialRecords = mSpecial;
+    mDescription.mSpecialCount = 1;
+    mProcessor.mDryWetIndex = kDryWet;
+    mProcessor.mGainIndex = kGain;
+    mProcessor.mSaturationIndex = kSoftSaturation;
+    mProcessor.SetLock(GetLockReference());
+}
+
+ZpEqualizerAudioEffectPlugin::~ZpEqualizerAudioEffectPlugin() = default;
+
+double ZpEqualizerAudioEffectPlugin::StageValue(int32_t index) const
+{
+    const ZpEffectParameter& r = mRecords[index];
+    return (r.mFlags & kZpParameterInterpolating) != 0 ? r.mReal.mPending : r.mReal.mValue;
+}
+
+int32_t ZpEqualizerAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
+{
+    mChannels = channelCount;
+    mRate = sampleRate;
+    mProcessor.SetLock(GetLockReference());
+    mProcessor.ResetChannel(-1);
+    return 0;
+}
+
+void ZpEqualizerAudioEffectPlugin::Update()
+{
+    if (mRate <= 0)
+        return;
+    mProcessor.SetLock(GetLockReference());
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mProcessor.Update();
+}
+
+void ZpEqualizerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mProcessor.Process(inputs, outputs, count, mChannels);
+}
+
+int32_t ZpEqualizerAudioEffectPlugin::GetTailSize()
+{
+    return (mProcessor.GetActiveSectionCount() + 1) * 1024;
+}
+
+int32_t ZpEqualizerAudioEffectPlugin::Randomize(double amount)
+{
+    const int32_t result = ZpAudioEffectPlugin::Randomize(amount);
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mProcessor.RandomizeBands(amount);
+    }
+    mProcessor.UpdateFilters();
+    return result;
+}
+
+void ZpEqualizerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
+{
+    if (context.mItem == nullptr)
+        return;
+    if (context.mStore)
+        StoreSettings(*context.mItem);
+    else
+        LoadSettings(*context.mItem);
+}
+
+void ZpEqualizerAudioEffectPlugin::StoreSettings(ZpXmlItem& item)
+{
+    mProcessor.StoreBands(*item.GetOrAddSubItem("Graph"));
+    if (mProcessor.GetAutoListen())
+        item.SetAttributeInt("AutoListenEnabled", 1);
+    else
+        item.RemoveAttribute("AutoListenEnabled");
+    item.SetAttributeInt("halfgain", 0);
+}
+
+void ZpEqualizerAudioEffectPlugin::LoadSettings(ZpXmlItem& item)
+{
+    using R = ZpEqualizerRanges;
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    // Everything is read into a copy first: a state that fails half-way changes nothing.
+    ZpEqualizerBands bands;
+    bands.GetBands() = mProcessor.GetBands();
+    if (ZpXmlItem* graph = item.FindSubItem("Graph"))
+        bands.ReadBands(*graph);
+    bands.ResetBands(false);
+    std::vector<ZpEqualizerBands::BandPoint>& list = bands.GetBands();
+    const bool autoListen = item.GetAttribute("AutoListenEnabled", "0").ToInteger(10) != 0;
+
+    // The older three-band form: frequencies in Hz, gains in dB, Q values.
+    if (item.HasAttribute("parameterhighfreq"))
+    {
+        auto number = [&item](const char* name, const char* fallback) {
+            return item.GetAttribute(name, fallback).ToDouble();
+        };
+        auto legacy = [&](ZpEqualizerBands::BandPoint& b, int32_t type, const char* freq, const char* gain,
+                          const char* q) {
+            const double hertz = number(freq, "1000");
+            b.type = type;
+            b.x = hertz > 0.0 && std::isfinite(hertz) ? std::log10(hertz) : R::kMinX;
+            b.y = number(gain, "0");
+            b.q = R::ValueFromQ(number(q, "1"));
+            b.enabled = true;
+            b.HoldInRange();
+        };
+        legacy(list[0], number("parameterlowshelf", "0") != 0.0 ? kZpEqLowShelf : kZpEqPeak, "parameterlowfreq",
+               "parameterlowgain", "parameterlowq");
+        legacy(list[5], number("parameterhighshelf", "0") != 0.0 ? kZpEqHighShelf : kZpEqPeak, "parameterhighfreq",
+               "parameterhighgain", "parameterhighq");
+        legacy(list[3], kZpEqPeak, "parametermidfreq", "parametermiddlegain", "parametermiddleq");
+    }
+    // States before "halfgain" stored half the gain; doubled, the gain stays within its range.
+    if (item.GetAttribute("halfgain", "1").ToInteger(10) != 0)
+        for (ZpEqualizerBands::BandPoint& b : list)
+            b.y = std::clamp(b.y * 2.0, R::kMinGain, R::kMaxGain);
+
+    mProcessor.GetBands() = list;
+    mProcessor.SetAutoListen(autoListen);
+}
+
+extern "C" intptr_t ZpEqualizerAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new ZpEqualizerAudioEffectPlugin();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<ZpEqualizerAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+}
