@@ -37,23 +37,10 @@ void ZpEqualizerProcessorPlugin<O, N, A, B>::UpdateFilters()
 }
 
 template <class O, int N, int A, int B>
-void ZpEqualizerProcessorPlugin<O, N, A, B>::SetProcessingState(double sampleRate, float dryWet)
-{
-    {
-        ZpOptionalLockGuard guard(this->mLock, -1);
-        if (sampleRate > 0.0 && std::isfinite(sampleRate))
-            this->mSampleRate = sampleRate;
-        this->mDryWet = std::isfinite(dryWet) ? std::clamp(dryWet, 0.0f, 1.0f) : 1.0f;
-        this->mAutomation.RefreshCache();
-    }
-    UpdateFilters();
-}
-
-template <class O, int N, int A, int B>
 void ZpEqualizerProcessorPlugin<O, N, A, B>::Update()
 {
     const double dryWet = mDryWetIndex >= 0 ? mOwner->StageValue(mDryWetIndex) : 1.0;
-    SetProcessingState(static_cast<double>(mOwner->GetSampleRate()), static_cast<float>(dryWet));
+    this->SetProcessingState(static_cast<double>(mOwner->GetSampleRate()), static_cast<float>(dryWet));
 }
 
 template <class O, int N, int A, int B>

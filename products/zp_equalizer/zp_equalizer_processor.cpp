@@ -99,16 +99,18 @@ template <int N, int A, int B>
 void ZpEqualizerProcessor<N, A, B>::BandPoint::HoldInRange()
 {
     using R = ZpEqualizerRanges;
-    x = std::clamp(Finite(x, R::kMinX), R::kMinX, R::kMaxX);
-    y = std::clamp(Finite(y, 0.0), R::kMinGain, R::kMaxGain);
-    q = std::clamp(Finite(q, R::kDefaultQ), 0.0, 1.0);
+    // Infinities are held at the ends of the ranges; NaN takes the default.
+    auto number = [](double v, double fallback) { return std::isnan(v) ? fallback : v; };
+    x = std::clamp(number(x, R::kMinX), R::kMinX, R::kMaxX);
+    y = std::clamp(number(y, 0.0), R::kMinGain, R::kMaxGain);
+    q = std::clamp(number(q, R::kDefaultQ), 0.0, 1.0);
     type = std::clamp(type, 0, kZpEqTypeCount - 1);
     // Stored states are not trusted: more sections than a band has slots, or gains growing from
     // harmonic to harmonic, never reach the designer.
     order = std::clamp(order, 0, R::kMaxOrder);
-    harmonicsDepth = std::clamp(Finite(harmonicsDepth, 0.0), -1.0, 1.0);
+    harmonicsDepth = std::clamp(number(harmonicsDepth, 0.0), -1.0, 1.0);
     harmonicsMaxCount = std::clamp(harmonicsMaxCount, 0, R::kHarmonics);
-    harmonicsSemitones = std::clamp(Finite(harmonicsSemitones, 12.0), R::kMinSemitones, R::kMaxSemitones);
+    harmonicsSemitones = std::clamp(number(harmonicsSemitones, 12.0), R::kMinSemitones, R::kMaxSemitones);
 }
 
 template <int N, int A, int B>
@@ -295,6 +297,19 @@ void ZpEqualizerProcessor<N, A, B>::UpdateFilters()
 }
 
 template <int N, int A, int B>
+void ZpEqualizerProcessor<N, A, B>::SetProcessingState(double sampleRate, float dryWet)
+{
+    {
+        ZpOptionalLockGuard guard(mLock, -1);
+        if (sampleRate > 0.0 && std::isfinite(sampleRate))
+            mSampleRate = sampleRate;
+        mDryWet = std::isfinite(dryWet) ? std::clamp(dryWet, 0.0f, 1.0f) : 1.0f;
+        mAutomation.RefreshCache();
+    }
+    UpdateFilters();
+}
+
+template <int N, int A, int B>
 void ZpEqualizerProcessor<N, A, B>::SetAutoListen(bool on)
 {
     const bool was = mAutoListen.exchange(on);
@@ -466,7 +481,7 @@ ZpString ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::TextOf(const Band
 template <int N, int A, int B>
 void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::SetValue(int32_t index, double value, bool silent)
 {
-    if (index < 0 || index >= mParameterCount)
+    if (index < 0 || index >= mParameterCount || index / kKinds >= static_cast<int32_t>(mProcessor->mBands.size()))
         return;
     {
         ZpOptionalLockGuard guard(mProcessor->mLock, -1);
@@ -482,7 +497,7 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::SetValue(int32_t inde
 template <int N, int A, int B>
 double ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::GetValue(int32_t index)
 {
-    if (index < 0 || index >= mParameterCount)
+    if (index < 0 || index >= mParameterCount || index / kKinds >= static_cast<int32_t>(mProcessor->mBands.size()))
         return 0.0;
     return ValueOf(mProcessor->mBands[static_cast<size_t>(index / kKinds)], index % kKinds);
 }
@@ -513,7 +528,7 @@ ZpString ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::GetID(int32_t ind
 template <int N, int A, int B>
 ZpString ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::GetValueName(int32_t index)
 {
-    if (index < 0 || index >= mParameterCount)
+    if (index < 0 || index >= mParameterCount || index / kKinds >= static_cast<int32_t>(mProcessor->mBands.size()))
         return ZpString();
     return TextOf(mProcessor->mBands[static_cast<size_t>(index / kKinds)], index % kKinds);
 }
@@ -521,7 +536,7 @@ ZpString ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::GetValueName(int3
 template <int N, int A, int B>
 ZpString ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::GetValueNameFrom01(int32_t index, double x)
 {
-    if (index < 0 || index >= mParameterCount)
+    if (index < 0 || index >= mParameterCount || index / kKinds >= static_cast<int32_t>(mProcessor->mBands.size()))
         return ZpString();
     BandPoint band = mProcessor->mBands[static_cast<size_t>(index / kKinds)];
     const int32_t kind = index % kKinds;

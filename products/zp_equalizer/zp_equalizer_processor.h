@@ -133,6 +133,9 @@ public:
     void RandomizeBands(double amount);
     // Rebuilds the sections from the bands, under the processing lock.
     virtual void UpdateFilters();
+    // The rate and the Dry/wet factor (0..1) that the designs use; the automation cache takes the
+    // band values; then the sections are rebuilt.
+    void SetProcessingState(double sampleRate, float dryWet);
     // Appends the sections of one band to sections[count..]; count is updated.
     void SetupBand(const BandPoint& band, ZpBiquadFilter* sections, int32_t& count, double dryWet) const;
 
@@ -190,7 +193,6 @@ public:
 
     // Tells the host that processing changed (code 1), then rebuilds.
     void UpdateFilters() override;
-    void SetProcessingState(double sampleRate, float dryWet);
     // Reads the rate and Dry/wet of the owner (the ramp target while it moves) and rebuilds.
     void Update();
     // inputs and outputs: channel pointers; outputs may be the inputs.
