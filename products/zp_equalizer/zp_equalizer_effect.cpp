@@ -192,9 +192,27 @@ void ZpEqualizerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
     if (context.mItem == nullptr)
         return;
     if (context.mStore)
+    {
         StoreSettings(*context.mItem);
-    else
-        LoadSettings(*context.mItem);
+        return;
+    }
+    if (!mLoadPending)
+        ReadSettings(*context.mItem, mLoadedBands, mLoadedAutoListen);
+    mLoadPending = false;
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mProcessor.GetBands() = mLoadedBands;
+    mProcessor.SetAutoListen(mLoadedAutoListen);
+}
+
+bool ZpEqualizerAudioEffectPlugin::LoadParameters(ZpXmlItem* item)
+{
+    if (item == nullptr)
+        return false;
+    ReadSettings(*item, mLoadedBands, mLoadedAutoListen);
+    mLoadPending = true;
+    const bool result = ZpAudioEffectPlugin::LoadParameters(item);
+    mLoadPending = false;
+    return result;
 }
 
 void ZpEqualizerAudioEffectPlugin::StoreSettings(ZpXmlItem& item)
@@ -207,13 +225,16 @@ void ZpEqualizerAudioEffectPlugin::StoreSettings(ZpXmlItem& item)
     item.SetAttributeInt("halfgain", 0);
 }
 
-void ZpEqualizerAudioEffectPlugin::LoadSettings(ZpXmlItem& item)
+void ZpEqualizerAudioEffectPlugin::ReadSettings(ZpXmlItem& item, std::vector<ZpEqualizerBands::BandPoint>& result,
+                                                bool& autoListenResult)
 {
     using R = ZpEqualizerRanges;
-    ZpOptionalLockGuard guard(GetLockReference(), -1);
-    // Everything is read into a copy first: a state that fails half-way changes nothing.
+    // Everything is read into a copy: a state that fails half-way changes nothing.
     ZpEqualizerBands bands;
-    bands.GetBands() = mProcessor.GetBands();
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        bands.GetBands() = mProcessor.GetBands();
+    }
     if (ZpXmlItem* graph = item.FindSubItem("Graph"))
         bands.ReadBands(*graph);
     bands.ResetBands(false);
@@ -247,8 +268,8 @@ void ZpEqualizerAudioEffectPlugin::LoadSettings(ZpXmlItem& item)
         for (ZpEqualizerBands::BandPoint& b : list)
             b.y = std::clamp(b.y * 2.0, R::kMinGain, R::kMaxGain);
 
-    mProcessor.GetBands() = list;
-    mProcessor.SetAutoListen(autoListen);
+    result = list;
+    autoListenResult = autoListen;
 }
 
 extern "C" intptr_t ZpEqualizerAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)

@@ -5,6 +5,8 @@
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/zp_equalizer/zp_equalizer_processor.h"
 
+#include <vector>
+
 class ZpEqualizerAudioEffectPlugin;
 using ZpEqualizerPluginProcessor = ZpEqualizerProcessorPlugin<ZpEqualizerAudioEffectPlugin, 6, 0, 0>;
 
@@ -29,6 +31,8 @@ public:
     int32_t GetTailSize() override;
     int32_t Randomize(double amount) override;
     void StoreAdditional(const StoreContext& context) override;
+    // Reads the bands before the records: a state whose bands cannot be read changes nothing.
+    bool LoadParameters(ZpXmlItem* item) override;
 
     ZpEqualizerPluginProcessor& GetProcessor() { return mProcessor; }
     ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
@@ -39,13 +43,18 @@ public:
 
 private:
     void StoreSettings(ZpXmlItem& item);
-    void LoadSettings(ZpXmlItem& item);
+    // The bands and the auto-listen switch that a state gives (throws when it cannot be read).
+    void ReadSettings(ZpXmlItem& item, std::vector<ZpEqualizerBands::BandPoint>& bands, bool& autoListen);
 
     int32_t mChannels = 0;
     int32_t mRate = 0;
     ZpEffectParameter mRecords[kRecordCount];
     ZpEffectSpecialParameter mSpecial[1];
     ZpEqualizerPluginProcessor mProcessor;
+    // What LoadParameters read, applied when the framework hands the settings on.
+    std::vector<ZpEqualizerBands::BandPoint> mLoadedBands;
+    bool mLoadedAutoListen = false;
+    bool mLoadPending = false;
 };
 
 // The product's interface function.

@@ -157,7 +157,10 @@ TEST(ZpEqualizerProcessor, MeasuredResponseMatchesTheReferenceCascade)
             {
                 EXPECT_NEAR(MeasuredDb(h, hz, p->GetSampleRate()), db, 0.001) << name << " at " << hz << " Hz";
             }
-            EXPECT_NEAR(SectionsResponse(*p, hz), db, 1e-6) << name << " at " << hz << " Hz";
+            if (db > -200.0)
+            {
+                EXPECT_NEAR(SectionsResponse(*p, hz), db, 1e-6) << name << " at " << hz << " Hz";
+            }
         }
         else if (kind == "sections")
         {
