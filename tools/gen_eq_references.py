@@ -14,7 +14,10 @@ Run from the repository root: /usr/bin/python3 tools/gen_eq_references.py
 import math
 import os
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:  # the section designs alone (the host check) need no numpy
+    np = None
 
 OUT = os.path.join("tests", "data", "products", "zp_equalizer")
 MIN_X = math.log10(20.0)
