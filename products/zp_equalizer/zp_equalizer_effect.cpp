@@ -18,6 +18,60 @@ const char* const kGainHelp = "<name>Gain</name> defines output gain applied aft
 const char* const kSaturationHelp =
     "<name>Soft saturation</name> defines amount of saturation simulating analog equalizers.";
 
+// The analyzer's settings in an "Analyzer" element and its children.
+class AnalyzerElement : public ZpAnalyzerSettingsDocument
+{
+public:
+    explicit AnalyzerElement(ZpXmlItem& item)
+        : mItem(item)
+    {
+    }
+    bool GetAttribute(const char* element, const char* key, ZpString& value) override
+    {
+        ZpXmlItem* item = Find(element);
+        if (item == nullptr || !item->HasAttribute(ZpString::FromText(key)))
+            return false;
+        value = item->GetFoundAttribute();
+        return true;
+    }
+    void SetAttribute(const char* element, const char* key, const ZpString& value) override
+    {
+        Make(element)->SetAttribute(ZpString::FromText(key), value);
+    }
+    void RemoveAttribute(const char* element, const char* key) override
+    {
+        if (ZpXmlItem* item = Find(element))
+            item->RemoveAttribute(ZpString::FromText(key));
+    }
+    bool GetText(const char* element, ZpString& text) override
+    {
+        ZpXmlItem* item = Find(element);
+        if (item == nullptr)
+            return false;
+        text = item->GetValue();
+        return true;
+    }
+    void SetText(const char* element, const ZpString& text) override { Make(element)->SetValue(text); }
+    void RemoveElement(const char* element) override
+    {
+        if (element != nullptr)
+            if (ZpXmlItem* item = mItem.FindSubItem(ZpString::FromText(element)))
+                item->Remove();
+    }
+
+private:
+    // Element and key names may live in the caller's buffers: they are copied.
+    ZpXmlItem* Find(const char* element) const
+    {
+        return element == nullptr ? &mItem : mItem.FindSubItem(ZpString::FromText(element));
+    }
+    ZpXmlItem* Make(const char* element)
+    {
+        return element == nullptr ? &mItem : mItem.GetOrAddSubItem(ZpString::FromText(element));
+    }
+    ZpXmlItem& mItem;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- the processor's plug-in binding
@@ -137,6 +191,8 @@ ZpEqualizerAudioEffectPlugin::ZpEqualizerAudioEffectPlugin()
     mProcessor.mGainIndex = kGain;
     mProcessor.mSaturationIndex = kSoftSaturation;
     mProcessor.SetLock(GetLockReference());
+    mAnalyzer.settings.enabled = false;
+    mAnalyzer.settings.alpha = 0.5;
 }
 
 ZpEqualizerAudioEffectPlugin::~ZpEqualizerAudioEffectPlugin() = default;
@@ -153,6 +209,8 @@ int32_t ZpEqualizerAudioEffectPlugin::InitProcessing(int32_t channelCount, int32
     mRate = sampleRate;
     mProcessor.SetLock(GetLockReference());
     mProcessor.ResetChannel(-1);
+    mAnalyzer.SetOwnerLock(GetLockReference());
+    mAnalyzer.InitProcessing(sampleRate, true);
     return 0;
 }
 
@@ -169,6 +227,13 @@ void ZpEqualizerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs,
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     mProcessor.Process(inputs, outputs, count, mChannels);
+    mAnalyzer.AddSamples(outputs, count, std::min(mChannels, 2));
+}
+
+void ZpEqualizerAudioEffectPlugin::SkipSamples(int32_t count)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mAnalyzer.AddSilence(count);
 }
 
 int32_t ZpEqualizerAudioEffectPlugin::GetTailSize()
@@ -202,6 +267,7 @@ void ZpEqualizerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     mProcessor.GetBands() = mLoadedBands;
     mProcessor.SetAutoListen(mLoadedAutoListen);
+    mAnalyzer.settings = mLoadedAnalyzer;
 }
 
 bool ZpEqualizerAudioEffectPlugin::LoadParameters(ZpXmlItem* item)
@@ -222,6 +288,9 @@ void ZpEqualizerAudioEffectPlugin::StoreSettings(ZpXmlItem& item)
         item.SetAttributeInt("AutoListenEnabled", 1);
     else
         item.RemoveAttribute("AutoListenEnabled");
+    ZpXmlItem* analyzer = item.GetOrAddSubItem("Analyzer");
+    AnalyzerElement element(*analyzer);
+    mAnalyzer.settings.Store(element);
     item.SetAttributeInt("halfgain", 0);
 }
 
@@ -240,6 +309,12 @@ void ZpEqualizerAudioEffectPlugin::ReadSettings(ZpXmlItem& item, std::vector<ZpE
     bands.ResetBands(false);
     std::vector<ZpEqualizerBands::BandPoint>& list = bands.GetBands();
     const bool autoListen = item.GetAttribute("AutoListenEnabled", "0").ToInteger(10) != 0;
+    mLoadedAnalyzer = mAnalyzer.settings;
+    if (ZpXmlItem* analyzer = item.FindSubItem("Analyzer"))
+    {
+        AnalyzerElement element(*analyzer);
+        mLoadedAnalyzer.Load(element);
+    }
 
     // The older three-band form: frequencies in Hz, gains in dB, Q values.
     if (item.HasAttribute("parameterhighfreq"))

@@ -2,6 +2,7 @@
 // The equalizer product: three parameters (Dry/wet, Gain, Soft saturation), the 42 band values as
 // a product-made automation adapter, the settings with the bands and the older three-band form.
 
+#include "dsp/analyzer/zp_spectral_analyzer_advanced.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/zp_equalizer/zp_equalizer_processor.h"
 
@@ -30,11 +31,13 @@ public:
     // (active sections + 1) x 1024 samples.
     int32_t GetTailSize() override;
     int32_t Randomize(double amount) override;
+    void SkipSamples(int32_t count) override;
     void StoreAdditional(const StoreContext& context) override;
     // Reads the bands before the records: a state whose bands cannot be read changes nothing.
     bool LoadParameters(ZpXmlItem* item) override;
 
     ZpEqualizerPluginProcessor& GetProcessor() { return mProcessor; }
+    ZpSpectralAnalyzerAdvancedEngine& GetAnalyzer() { return mAnalyzer; }
     ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
     int32_t GetChannelCount() const { return mChannels; }
     int32_t GetSampleRate() const { return mRate; }
@@ -51,6 +54,9 @@ private:
     ZpEffectParameter mRecords[kRecordCount];
     ZpEffectSpecialParameter mSpecial[1];
     ZpEqualizerPluginProcessor mProcessor;
+    // The spectrum shown behind the curves; fed only while an editor shows it.
+    ZpSpectralAnalyzerAdvancedEngine mAnalyzer;
+    ZpAnalyzerSettings mLoadedAnalyzer;
     // What LoadParameters read, applied when the framework hands the settings on.
     std::vector<ZpEqualizerBands::BandPoint> mLoadedBands;
     bool mLoadedAutoListen = false;

@@ -203,6 +203,13 @@ TEST(ZpEqualizerAudioEffectPlugin, StateRoundTripIntoAFreshInstanceIsIdentical)
     EXPECT_EQ(Bands(*second)[1].harmonicEnabled[3], 0);
     EXPECT_EQ(Bands(*second)[4].order, 5);
     EXPECT_TRUE(Product(*second).GetProcessor().GetAutoListen());
+    // The analyzer starts off with alpha 0.5, and its element travels with the state.
+    EXPECT_FALSE(Product(*second).GetAnalyzer().settings.enabled);
+    EXPECT_EQ(Product(*second).GetAnalyzer().settings.alpha, 0.5);
+    EXPECT_NE(document.GetContent().find("<Analyzer "), std::string::npos);
+    LoadXml(*second, "<settings halfgain=\"0\"><Analyzer Enabled=\"1\" Alpha=\"0.25\"/></settings>");
+    EXPECT_TRUE(Product(*second).GetAnalyzer().settings.enabled);
+    EXPECT_EQ(Product(*second).GetAnalyzer().settings.alpha, 0.25);
 }
 
 TEST(ZpEqualizerAudioEffectPlugin, OlderThreeBandStatesAreReadInHertzAndDoubled)
