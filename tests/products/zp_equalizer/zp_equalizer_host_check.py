@@ -117,6 +117,8 @@ def main(argv):
     source = os.path.join(out, "input.wav")
     write_wav(source, noise)
 
+    failures = []
+
     def run(iface, target, output, save, load=None, sets=()):
         command = prefix + [z(target), "--" + iface, "--in", z(source), "--out", z(output), "--format", "float",
                             "--block", "256", "--save-state", z(save)]
@@ -124,12 +126,17 @@ def main(argv):
             command += ["--load-state", z(load)]
         for index, value in sets:
             command += ["--set", "%d=%.17g@0" % (index, value)]
+        command.append("--info")
         result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        text = result.stdout.decode(errors="replace")
         if result.returncode != 0:
-            sys.stdout.write(result.stdout.decode(errors="replace"))
+            sys.stdout.write(text)
             raise SystemExit("host failed: " + " ".join(command))
+        # The tail: (sections + 1) x 1024 samples.
+        tails = [int(line.split()[1]) for line in text.splitlines() if line.startswith("tail:")]
+        if not tails or tails[0] <= 0 or tails[0] % 1024 != 0:
+            failures.append("%s: tail reported as %s" % (iface, tails))
 
-    failures = []
     expected = [reference(c) for c in noise]
     audio = {}
     for iface in ("vst2", "vst3"):
