@@ -10,5 +10,12 @@ if(NOT ZP_WIN32)
                      "${CMAKE_BINARY_DIR}/test-output/zp_equalizer" "$<TARGET_FILE:zp_host>"
                      "$<TARGET_FILE:ZpEqualizerPlugin>" "$<TARGET_PROPERTY:ZpEqualizerPlugin,ZP_VST3_BUNDLE>")
     set_tests_properties(zp_equalizer_host_check PROPERTIES LABELS "products/zp_equalizer" TIMEOUT 120)
+    # Each band type beside sox's filter of the same design (skipped without sox).
+    add_test(NAME zp_equalizer_sox_check
+             COMMAND Python3::Interpreter "${CMAKE_CURRENT_SOURCE_DIR}/products/zp_equalizer/zp_equalizer_sox_check.py"
+                     "${CMAKE_BINARY_DIR}/test-output/zp_equalizer_sox" "$<TARGET_FILE:zp_host>"
+                     "$<TARGET_FILE:ZpEqualizerPlugin>")
+    set_tests_properties(zp_equalizer_sox_check PROPERTIES LABELS "products/zp_equalizer" TIMEOUT 120
+        SKIP_RETURN_CODE 77)
     add_dependencies(${ZP_TEST_EXE} ZpEqualizerPlugin zp_host)
 endif()
