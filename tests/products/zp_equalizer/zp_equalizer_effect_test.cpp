@@ -388,3 +388,26 @@ TEST(ZpEqualizerAudioEffectPlugin, FiniteAtEveryRateAndBlockSizeWithoutAllocatin
             EXPECT_EQ(hooks.GetAllocations(), 0) << rate;
         }
 }
+
+TEST(ZpEqualizerAudioEffectPlugin, SilenceAfterABurstNeverTurnsSubnormal)
+{
+    auto plugin = MakePlugin(44100);
+    for (int32_t band = 0; band < 6; band++)
+    {
+        plugin->SetParameter(kFirstBand + band * 7, 1.0);
+        plugin->SetParameter(kFirstBand + band * 7 + 3, 0.0); // Q 20: the longest ring
+        plugin->SetParameter(kFirstBand + band * 7 + 4, band / 8.0);
+    }
+    std::vector<float> left(44100, 0.0f), right(44100, 0.0f);
+    for (size_t i = 0; i < 512; i++)
+        left[i] = right[i] = (i * 7919 % 17) / 17.0f - 0.5f;
+    RunBlocks(*plugin, left, right, 256, true);
+    for (int second = 0; second < 3; second++)
+    {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        RunBlocks(*plugin, left, right, 256, true);
+        for (size_t i = 0; i < left.size(); i++)
+            ASSERT_NE(std::fpclassify(left[i]), FP_SUBNORMAL) << second << " " << i;
+    }
+}
