@@ -8,7 +8,16 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+// Taylor coefficients of sin(pi x / 2) in odd powers x, x^3, ... x^15.
+constexpr double kSineSeries[8] = {
+    1.5707963267948966,
+    -0.64596409750624617,
+    0.079692626246167034,
+    -0.0046817541353186866,
+    0.00016044118478735975,
+    -3.5988432352120839e-06,
+    5.692172921967924e-08,
+    -6.6880351098114635e-10};
 
 const char* const kDryWetHelp =
     "<name>Dry/wet</name> defines ratio between dry and wet signals. 100% means fully processed, 0% means no "
@@ -111,10 +120,16 @@ void ZpEqualizerProcessorPlugin<O, N, A, B>::ResetChannel(int32_t channel)
 template <class O, int N, int A, int B>
 float ZpEqualizerProcessorPlugin<O, N, A, B>::Saturate(float y, double c)
 {
+    // sin(pi h / 2) of the held input h by its series to h^15 (off by less than 1e-11 on -1..1),
+    // so that the loop has no branch and no call; at +-1 it is +-1 within that.
     const double v = y;
-    const double held = std::clamp(v, -1.0, 1.0);
-    const double s = std::fabs(v) < 1.0 ? std::sin(kPi * v / 2.0) : (v < 0.0 ? -1.0 : 1.0);
-    const double d = s - held;
+    const double h = v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v);
+    const double h2 = h * h;
+    double p = kSineSeries[7];
+    for (int k = 6; k >= 0; k--)
+        p = p * h2 + kSineSeries[k];
+    const double s = p * h;
+    const double d = s - h;
     return static_cast<float>((s + d * d) * c + v * (1.0 - c));
 }
 
