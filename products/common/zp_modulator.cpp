@@ -1338,12 +1338,24 @@ void ZpStoreLFOs(ZpLFO* const* lfos, int32_t count, ZpXmlItem* settings, bool st
                 lfos[i]->Store(item, false);
         return;
     }
-    // Built apart and put in place whole: a modulator that fails to store fails the save (the
-    // exception goes on to the caller) and the settings keep what they had.
-    auto all = std::make_unique<ZpXmlItem>(ZpString("LFOs"));
-    for (int32_t i = 0; i < count; ++i)
-        lfos[i]->Store(all->AddSubItem(ZpString("LFO") + ZpString::FromInteger(i)), true);
-    ZpXmlItem* slot = settings->GetOrAddSubItem("LFOs");
-    slot->ClearContent();
-    slot->CopyFrom(*all);
+    // Built beside the previous element and put in its place only when complete: a modulator that
+    // fails to store fails the save (the exception goes on to the caller) and the settings keep
+    // what they had.
+    ZpXmlItem* fresh = settings->AddSubItem("LFOs");
+    try
+    {
+        for (int32_t i = 0; i < count; ++i)
+            lfos[i]->Store(fresh->AddSubItem(ZpString("LFO") + ZpString::FromInteger(i)), true);
+    }
+    catch (...)
+    {
+        fresh->Remove();
+        throw;
+    }
+    while (ZpXmlItem* older = settings->FindSubItem("LFOs"))
+    {
+        if (older == fresh)
+            break;
+        older->Remove();
+    }
 }

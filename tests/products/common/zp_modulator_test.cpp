@@ -2,7 +2,7 @@
 
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_midi_processor.h"
-#include "zp_modulator_fixture.h"
+#include "products/common/zp_modulator_fixture.h"
 
 #include <gtest/gtest.h>
 
