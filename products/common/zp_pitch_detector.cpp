@@ -106,9 +106,11 @@ void ZpPitchFFTBase<4096>::ComputeTrueFrequencies(int32_t frameSize, const float
 {
     const int32_t count = std::clamp(frameSize / 2, 0, kBins);
     const auto* bins = reinterpret_cast<const Ipp32fc*>(spectrum);
-    ippsPhase_32fc(bins, mPhase, count);
-    const int32_t stop = std::min(end, count);
-    for (int32_t k = std::max(first, 0); k < stop; ++k)
+    // Only the analysed bins need a phase (at the finest hop a frame comes every few samples).
+    const int32_t start = std::clamp(first, 0, count);
+    const int32_t stop = std::clamp(end, start, count);
+    ippsPhase_32fc(bins + start, mPhase + start, stop - start);
+    for (int32_t k = start; k < stop; ++k)
     {
         double d = mPhase[k] - mPreviousPhase[k] - k * mExpectedPhaseStep;
         mPreviousPhase[k] = mPhase[k];

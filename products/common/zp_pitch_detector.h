@@ -63,7 +63,8 @@ public:
     // Overlap factor N / hop; the bin range from the rate (the minimum bin is at least 1, since the
     // packed spectrum holds bin N/2 in the pair of bin 0); clears the phase history.
     void Setup(double overlapFactor, int32_t rate, int32_t frameSize);
-    // Phase of all bins, true frequencies of bins first .. end-1 (others hold 0), magnitudes.
+    // Phases and true frequencies of bins first .. end-1 (other true frequencies hold 0), the
+    // magnitudes of all bins.
     void ComputeTrueFrequencies(int32_t frameSize, const float* spectrum, int32_t first, int32_t end);
     // The fundamental's bin, or -1 for silence (largest magnitude below 1).
     int32_t FindFundamentalBin(int32_t frameSize);
