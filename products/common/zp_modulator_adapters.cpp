@@ -113,11 +113,18 @@ ZpString ZpLFORecordAdapter::GetName(int32_t)
     return r != nullptr ? r->mName : ZpString();
 }
 
-// Unique by the record's key (two records share a display name).
+// The section and the name, which VST 2 hosts also show; the random source's phase and interval
+// carry the envelope's names, so their identifiers name the randomizer instead.
 ZpString ZpLFORecordAdapter::GetID(int32_t)
 {
     const ZpEffectParameter* r = GetRecord();
-    return r != nullptr ? mSection + " " + r->mKey : ZpString();
+    if (r == nullptr)
+        return ZpString();
+    if (r == &mLFOs[mLFO]->random.PhaseShift)
+        return mSection + " Randomizer phase";
+    if (r == &mLFOs[mLFO]->random.IntervalSize)
+        return mSection + " Randomizer interval size";
+    return mSection + " " + r->mName;
 }
 
 ZpString ZpLFORecordAdapter::GetValueName(int32_t)

@@ -34,6 +34,7 @@ public:
     void SetValue(int32_t index, double value, bool silent) override;
     double GetValue(int32_t index) override;
     ZpString GetName(int32_t index) override;
+    // Unique among all parameters (see the source).
     ZpString GetID(int32_t index) override;
     ZpString GetValueName(int32_t index) override;
     ZpString GetValueNameFrom01(int32_t index, double x) override;
