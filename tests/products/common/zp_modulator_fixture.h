@@ -12,11 +12,13 @@ public:
         : mValues(static_cast<size_t>(count), 0.5)
     {
         mParameterCount = count;
+        mWrites.reserve(1 << 14); // no allocation while modulators write
     }
     void SetValue(int32_t index, double value, bool) override
     {
         mValues[static_cast<size_t>(index)] = value;
-        mWrites.push_back({index, value});
+        if (mWrites.size() < mWrites.capacity())
+            mWrites.push_back({index, value});
     }
     double GetValue(int32_t index) override { return mValues[static_cast<size_t>(index)]; }
     ZpString GetName(int32_t index) override { return ZpString("Param ") + ZpString::FromInteger(index); }

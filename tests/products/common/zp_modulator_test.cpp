@@ -3,6 +3,7 @@
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_midi_processor.h"
 #include "products/common/zp_modulator_fixture.h"
+#include "support/zp_counting_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -506,6 +507,44 @@ TEST(ZpLFO, PitchAutoTune)
         lfo.Process(&t, in, 256, 1, false);
     }
     EXPECT_NEAR(lfo.GetLastValue(), 2.0 * (std::log10(440.0) - std::log10(20.0)) / 3.0 - 1.0, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+// Every source at rates from 8 to 384 kHz and block sizes from 1 to 4096: finite values in range,
+// and no allocation through the library after the first block.
+TEST(ZpLFO, EverySourceFiniteWithoutAllocation)
+{
+    ZpModulatorTestPlugin plugin(2);
+    for (double rate : {8000.0, 44100.0, 384000.0})
+        for (int32_t mode = kZpLFONormal; mode <= kZpLFOPitch; ++mode)
+        {
+            ZpLFO lfo(&plugin);
+            lfo.mode = mode;
+            lfo.follower.BandPassMin.mReal.mValue = 2.0;
+            lfo.envelope.TriggerMode = kZpEnvelopeTriggerAudio;
+            lfo.Enabled.mBoolean.mValue = 1;
+            lfo.AddTarget(0, 1);
+            lfo.GetTarget(1).ShapeEnabled = true;
+            lfo.InitProcessing(rate);
+            std::vector<float> signal(4096);
+            for (size_t i = 0; i < signal.size(); ++i)
+                signal[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)) * (i % 700 < 350 ? 1.0 : 0.0));
+            float* in[16] = {signal.data(), signal.data()};
+            ZpHostTimeInfo t;
+            lfo.Process(&t, in, 64, 2, false);
+            ZpCountingHooks hooks;
+            for (int32_t block : {1, 7, 64, 256, 1000, 4096})
+            {
+                const double v = lfo.Process(&t, in, block, 2, false);
+                EXPECT_TRUE(std::isfinite(v) && v >= -1.0 && v <= 1.0) << rate << " " << mode << " " << block;
+            }
+            lfo.ProcessNote(1, 60, 1.0, true);
+            lfo.ProcessNote(1, 60, 0.0, false);
+            EXPECT_EQ(hooks.GetAllocations(), 0) << rate << " mode " << mode;
+        }
 }
 
 } // namespace
