@@ -83,7 +83,8 @@ void BM_PitchTransformPerHop(benchmark::State& state)
     for (int32_t k = 1; k < n / 2; ++k)
     {
         peak = std::max(peak, std::hypot(double(out[k][0]), double(out[k][1])));
-        error = std::max({error, std::fabs(double(ours[2 * k]) - out[k][0]), std::fabs(double(ours[2 * k + 1]) - out[k][1])});
+        error = std::max(
+            {error, std::fabs(double(ours[2 * k]) - out[k][0]), std::fabs(double(ours[2 * k + 1]) - out[k][1])});
     }
     if (error > 1e-4 * peak)
         state.SkipWithError("the transforms differ");

@@ -42,7 +42,8 @@ void SetIndex(ZpEffectParameter* record, int32_t index)
 const char* const ZpAudioPluginHostSync::kWholePeriodNames[kLengthCount] = {
     "128", "64", "32", "16", "8", "4", "2", "1", "1 / 2", "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64", "1 / 128"};
 const char* const ZpAudioPluginHostSync::kHalfPeriodNames[kLengthCount] = {
-    "64", "32", "16", "8", "4", "2", "1", "1 / 2", "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64", "1 / 128", "1 / 256"};
+    "64",    "32",    "16",     "8",      "4",      "2",       "1",      "1 / 2",
+    "1 / 4", "1 / 8", "1 / 16", "1 / 32", "1 / 64", "1 / 128", "1 / 256"};
 const char* const ZpAudioPluginHostSync::kTypeNames[kTypeCount] = {"Straight", "Triplets", "Dotted"};
 
 ZpAudioPluginHostSync::ZpAudioPluginHostSync()
@@ -56,8 +57,8 @@ ZpAudioPluginHostSync::ZpAudioPluginHostSync()
 }
 
 void ZpAudioPluginHostSync::SetupRecords(ZpEffectParameter* enabledRecord, ZpEffectParameter* length,
-                                         ZpEffectParameter* type, ZpEffectParameter* phase,
-                                         const ZpString& keySuffix, bool halfPeriodNames)
+                                         ZpEffectParameter* type, ZpEffectParameter* phase, const ZpString& keySuffix,
+                                         bool halfPeriodNames)
 {
     enabledRecord->mKind = kZpParameterSection;
     enabledRecord->mKey = ZpString("sync") + keySuffix;
@@ -76,9 +77,10 @@ void ZpAudioPluginHostSync::SetupRecords(ZpEffectParameter* enabledRecord, ZpEff
     type->mDescription = ZpTranslate("<name>Type</name> defines note type, such as straight notes or triplets. "
                                      "Triplets run 1.5 times and dotted notes 4/3 times as fast as straight notes "
                                      "of the same length.");
-    ZpEffectParameter::SetupFloat(*phase, ZpTranslate("Phase"), ZpString("syncphase") + keySuffix,
-                                  ZpTranslate("<name>Phase</name> defines phase offset of the to-host synchronization."),
-                                  0.0, 1.0, kDefaultPhase, ZpString(), &FormatDegreesText);
+    ZpEffectParameter::SetupFloat(
+        *phase, ZpTranslate("Phase"), ZpString("syncphase") + keySuffix,
+        ZpTranslate("<name>Phase</name> defines phase offset of the to-host synchronization."), 0.0, 1.0, kDefaultPhase,
+        ZpString(), &FormatDegreesText);
 }
 
 void ZpAudioPluginHostSync::SetupParameters(ZpEffectParameter* enabledRecord, ZpEffectParameter* length,
@@ -147,12 +149,10 @@ void ZpAudioPluginHostSync::UpdateRate()
     mRateMultiplier = rate;
 }
 
-bool ZpAudioPluginHostSync::Apply(const ZpHostTimeInfo* time, double* phase, double* increment,
-                                  double sampleRate) const
+bool ZpAudioPluginHostSync::Apply(const ZpHostTimeInfo* time, double* phase, double* increment, double sampleRate) const
 {
     // A tempo of 0 or below (stopped or unknown) keeps the last period rather than dividing by it.
-    if (enabled == 0 || time == nullptr || !(time->mTempo > 0.0) || !std::isfinite(time->mTempo) ||
-        !(sampleRate > 0.0))
+    if (enabled == 0 || time == nullptr || !(time->mTempo > 0.0) || !std::isfinite(time->mTempo) || !(sampleRate > 0.0))
         return false;
     *increment = time->mTempo / (sampleRate * 240.0) * mRateMultiplier;
     const double position = time->mSongPosition;

@@ -91,7 +91,6 @@ double Clip(double v, double lo, double hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-
 // ---------------------------------------------------------------- storage helpers
 
 ZpString NumberText(double v)
@@ -482,7 +481,8 @@ void ZpLFOParameter::Store(bool store, ZpXmlItem* item)
         WriteDouble(item, "ValueBackup", ValueBackup, -1.0);
         return;
     }
-    mEnabled = static_cast<uint8_t>(std::clamp<int64_t>(item->GetAttribute("ParameterEnabled", "1").ToInteger(10), 0, 3));
+    mEnabled =
+        static_cast<uint8_t>(std::clamp<int64_t>(item->GetAttribute("ParameterEnabled", "1").ToInteger(10), 0, 3));
     mKey = item->GetAttribute("ParameterName", mKey);
     mIndex = -1;
     double v = Value.mReal.mValue, m = MaxValue.mReal.mValue, r = Range.mReal.mValue;
@@ -536,10 +536,12 @@ void ZpLFO::SetupRecords()
     Real(f.PhaseShift, "Follower phase", "FollowerPhase", 0, 1, 0.75, 0, &DegreesText);
     Real(f.IntervalSize, "Follower interval size", "FollowerIntervalSize", 0, 2, 0.5, 0, &DegreesText);
     Real(f.Threshold, "Follower threshold", "FollowerThreshold", 0, 1, 0.025, 0, &VolumeText);
-    Real(f.BandPassMin, "Follower bandpass min", "FollowerBandPassMin", kLog20, kLog20000, kLog20, 0, &FrequencyLogText);
+    Real(f.BandPassMin, "Follower bandpass min", "FollowerBandPassMin", kLog20, kLog20000, kLog20, 0,
+         &FrequencyLogText);
     Real(f.BandPassMax, "Follower bandpass max", "FollowerBandPassMax", kLog20, kLog20000, kLog20000, 0,
          &FrequencyLogText);
-    Real(f.BandPassQ, "Follower bandpass Q", "FollowerBandPassQ", 0.05, 10, 0.7071067811865476, 2, &PatternText, "{0.2}");
+    Real(f.BandPassQ, "Follower bandpass Q", "FollowerBandPassQ", 0.05, 10, 0.7071067811865476, 2, &PatternText,
+         "{0.2}");
 
     Envelope& e = envelope;
     Real(e.LFOModulation, "Envelope LFO modulation", "EnvelopeLFOModulation", 0, 1, 0, 0, &PercentText);
@@ -574,15 +576,45 @@ void ZpLFO::SetupRecords()
 ZpEffectParameter* ZpLFO::GetRecord(int32_t index)
 {
     ZpLFOParameter& first = *mTargets.front();
-    ZpEffectParameter* records[] = {
-        &Enabled, &first.Value, &first.MaxValue, &first.Range, &Frequency, nullptr /* shape */,
-        &follower.LFOModulation, &follower.Attack, &follower.Release, &follower.PhaseShift, &follower.IntervalSize,
-        &follower.Threshold, &follower.LevelMin, &follower.LevelMax, &follower.BandPassMin, &follower.BandPassMax,
-        &follower.BandPassQ, &envelope.LFOModulation, &envelope.ThresholdOn, &envelope.ThresholdOff,
-        &envelope.RMSLength, &envelope.PhaseShift, &envelope.IntervalSize, nullptr /* ADSR */, &random.LFOModulation,
-        &random.Speed, &random.Smoothness, &random.PhaseShift, &random.IntervalSize, &pitch.LFOModulation,
-        &pitch.ShiftOctaves, &pitch.ShiftSemitones, &pitch.ShiftCents, &pitch.MinFrequency, &pitch.MaxFrequency,
-        &pitch.Threshold, &pitch.Accuracy, &pitch.AutoTuneSpeed, &pitch.AutoTuneDepth};
+    ZpEffectParameter* records[] = {&Enabled,
+                                    &first.Value,
+                                    &first.MaxValue,
+                                    &first.Range,
+                                    &Frequency,
+                                    nullptr /* shape */,
+                                    &follower.LFOModulation,
+                                    &follower.Attack,
+                                    &follower.Release,
+                                    &follower.PhaseShift,
+                                    &follower.IntervalSize,
+                                    &follower.Threshold,
+                                    &follower.LevelMin,
+                                    &follower.LevelMax,
+                                    &follower.BandPassMin,
+                                    &follower.BandPassMax,
+                                    &follower.BandPassQ,
+                                    &envelope.LFOModulation,
+                                    &envelope.ThresholdOn,
+                                    &envelope.ThresholdOff,
+                                    &envelope.RMSLength,
+                                    &envelope.PhaseShift,
+                                    &envelope.IntervalSize,
+                                    nullptr /* ADSR */,
+                                    &random.LFOModulation,
+                                    &random.Speed,
+                                    &random.Smoothness,
+                                    &random.PhaseShift,
+                                    &random.IntervalSize,
+                                    &pitch.LFOModulation,
+                                    &pitch.ShiftOctaves,
+                                    &pitch.ShiftSemitones,
+                                    &pitch.ShiftCents,
+                                    &pitch.MinFrequency,
+                                    &pitch.MaxFrequency,
+                                    &pitch.Threshold,
+                                    &pitch.Accuracy,
+                                    &pitch.AutoTuneSpeed,
+                                    &pitch.AutoTuneDepth};
     constexpr int32_t count = static_cast<int32_t>(sizeof(records) / sizeof(records[0]));
     return index >= 0 && index < count ? records[index] : nullptr;
 }
@@ -648,9 +680,9 @@ void ZpLFO::CopySettingsFrom(const ZpLFO& other)
     f.Project = g.Project;
     f.Maximize = g.Maximize;
     f.FollowerMode = g.FollowerMode;
-    for (ZpEffectParameter ZpLFO::Envelope::*m : {&Envelope::LFOModulation, &Envelope::PhaseShift,
-                                                   &Envelope::IntervalSize, &Envelope::ThresholdOn,
-                                                   &Envelope::ThresholdOff, &Envelope::RMSLength})
+    for (ZpEffectParameter ZpLFO::Envelope::*m :
+         {&Envelope::LFOModulation, &Envelope::PhaseShift, &Envelope::IntervalSize, &Envelope::ThresholdOn,
+          &Envelope::ThresholdOff, &Envelope::RMSLength})
         CopyRecordValue(envelope.*m, other.envelope.*m);
     envelope.Project = other.envelope.Project;
     envelope.TriggerMode = other.envelope.TriggerMode;
@@ -734,8 +766,9 @@ double ZpLFO::Source(double l, const ZpHostTimeInfo* time, float* const* inputs,
     {
         const double m = Current(follower.LFOModulation);
         const double f = followerOutput;
-        const double p = follower.Project ? shape.GetValue(Current(follower.IntervalSize) * f + Current(follower.PhaseShift))
-                                          : Clip(2.0 * f - 1.0, -1.0, 1.0);
+        const double p = follower.Project
+                             ? shape.GetValue(Current(follower.IntervalSize) * f + Current(follower.PhaseShift))
+                             : Clip(2.0 * f - 1.0, -1.0, 1.0);
         const double v = m * l + (1.0 - m) * p;
         RunFollower(inputs, count, c, first);
         return v;
@@ -747,8 +780,9 @@ double ZpLFO::Source(double l, const ZpHostTimeInfo* time, float* const* inputs,
         const double e = Clip(envelope.adsr.Advance(envelope.play, count), 0.0, 1.0);
         envelopeOutput = e;
         const double m = Current(envelope.LFOModulation);
-        const double p = envelope.Project ? shape.GetValue(Current(envelope.IntervalSize) * e + Current(envelope.PhaseShift))
-                                          : Clip(2.0 * e - 1.0, -1.0, 1.0);
+        const double p = envelope.Project
+                             ? shape.GetValue(Current(envelope.IntervalSize) * e + Current(envelope.PhaseShift))
+                             : Clip(2.0 * e - 1.0, -1.0, 1.0);
         return m * l + (1.0 - m) * p;
     }
     case kZpLFORandom:

@@ -6,11 +6,11 @@
 // its targets, the per-block processing, learning, the target-list operations and the storage.
 
 #include "core/zp_lock.h"
+#include "dsp/kernels/zp_biquad_filter.h"
 #include "gui/graphs/models/zp_adsr.h"
 #include "gui/graphs/models/zp_envelope.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
 #include "gui/graphs/models/zp_signal_generator.h"
-#include "dsp/kernels/zp_biquad_filter.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/common/zp_host_sync.h"
 #include "products/common/zp_pitch_detector.h"

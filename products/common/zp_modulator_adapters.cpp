@@ -18,9 +18,9 @@ ZpString SectionOf(int32_t lfo)
 }
 
 const char* const kShapeNames[4] = {"", " custom morph", " step sequencer", " smoothness"};
-const char* const kADSRNames[11] = {" delay",        " attack",       " hold",          " decay",
-                                    " release",      " sustain",      " smoothing",     " attack shape",
-                                    " decay shape",  " release shape", " reserved"};
+const char* const kADSRNames[11] = {" delay",       " attack",        " hold",      " decay",
+                                    " release",     " sustain",       " smoothing", " attack shape",
+                                    " decay shape", " release shape", " reserved"};
 
 // The adapters of one modulator in their order: the record index of ZpLFO::GetRecord (-1 for the
 // shape and -2 for the ADSR), the group code and what a change does.
@@ -34,14 +34,44 @@ constexpr ZpLFORecordAdapter::Action R = ZpLFORecordAdapter::kRefresh;
 constexpr ZpLFORecordAdapter::Action I = ZpLFORecordAdapter::kReinitialise;
 const Entry kEntries[39] = {
     {0, 0, ZpLFORecordAdapter::kEnabled},
-    {1, 0, R}, {2, 3, R}, {3, 0, R}, {4, 0, R}, {-1, 5, R},
-    {6, 10, I}, {7, 5, I}, {8, 5, I}, {9, 5, I}, {10, 5, I}, {11, 5, I},
-    {12, 9, I}, {13, 9, I}, {14, 6, I}, {15, 6, I}, {16, 6, I},
-    {17, 10, R}, {18, 5, R}, {19, 5, R}, {20, 5, R}, {21, 5, R}, {22, 5, R},
+    {1, 0, R},
+    {2, 3, R},
+    {3, 0, R},
+    {4, 0, R},
+    {-1, 5, R},
+    {6, 10, I},
+    {7, 5, I},
+    {8, 5, I},
+    {9, 5, I},
+    {10, 5, I},
+    {11, 5, I},
+    {12, 9, I},
+    {13, 9, I},
+    {14, 6, I},
+    {15, 6, I},
+    {16, 6, I},
+    {17, 10, R},
+    {18, 5, R},
+    {19, 5, R},
+    {20, 5, R},
+    {21, 5, R},
+    {22, 5, R},
     {-2, 5, R},
-    {24, 10, R}, {25, 10, R}, {26, 10, R}, {27, 10, R}, {28, 10, R},
-    {29, 50, R}, {30, 50, R}, {31, 50, R}, {32, 50, R}, {33, 50, R}, {34, 50, R},
-    {35, 51, R}, {36, 51, R}, {37, 50, R}, {38, 50, R},
+    {24, 10, R},
+    {25, 10, R},
+    {26, 10, R},
+    {27, 10, R},
+    {28, 10, R},
+    {29, 50, R},
+    {30, 50, R},
+    {31, 50, R},
+    {32, 50, R},
+    {33, 50, R},
+    {34, 50, R},
+    {35, 51, R},
+    {36, 51, R},
+    {37, 50, R},
+    {38, 50, R},
 };
 
 } // namespace
@@ -351,7 +381,8 @@ void ZpCreateLFOParameterAdapters(ZpAudioPlugin& plugin, ZpLFO* const* lfos, int
             if (e.record == -1 || e.record == -2)
                 plugin.AddAutomationAdapter(new ZpLFOSpecialAdapter(lfos[lfo], lfo, e.record == -2, e.group, hooks));
             else
-                plugin.AddAutomationAdapter(new ZpLFORecordAdapter(lfos, count, lfo, e.record, e.group, e.action, hooks));
+                plugin.AddAutomationAdapter(
+                    new ZpLFORecordAdapter(lfos, count, lfo, e.record, e.group, e.action, hooks));
         }
     plugin.UpdateParameterMap();
 }

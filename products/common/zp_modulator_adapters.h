@@ -28,8 +28,8 @@ public:
         kEnabled = 1,      // the switches of every modulator follow
         kReinitialise = 2, // every modulator's processing is prepared again (follower times)
     };
-    ZpLFORecordAdapter(ZpLFO* const* lfos, int32_t count, int32_t lfo, int32_t record, int32_t groupCode,
-                       Action action, const ZpLFOAdapterHooks& hooks);
+    ZpLFORecordAdapter(ZpLFO* const* lfos, int32_t count, int32_t lfo, int32_t record, int32_t groupCode, Action action,
+                       const ZpLFOAdapterHooks& hooks);
 
     void SetValue(int32_t index, double value, bool silent) override;
     double GetValue(int32_t index) override;

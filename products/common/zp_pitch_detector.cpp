@@ -101,8 +101,7 @@ void ZpPitchFFTBase<4096>::ClearPhases()
     std::fill(std::begin(mTrueFrequency), std::end(mTrueFrequency), 0.0);
 }
 
-void ZpPitchFFTBase<4096>::ComputeTrueFrequencies(int32_t frameSize, const float* spectrum, int32_t first,
-                                                   int32_t end)
+void ZpPitchFFTBase<4096>::ComputeTrueFrequencies(int32_t frameSize, const float* spectrum, int32_t first, int32_t end)
 {
     const int32_t count = std::clamp(frameSize / 2, 0, kBins);
     const auto* bins = reinterpret_cast<const Ipp32fc*>(spectrum);

@@ -35,7 +35,8 @@ TEST(ZpAudioPluginHostSync, IncrementAndPhaseFromTheHost)
         int32_t type;
         double multiplier;
     };
-    const Case cases[] = {{9, 0, 4.0}, {9, 1, 6.0}, {9, 2, 16.0 / 3.0}, {7, 0, 1.0}, {0, 0, 1.0 / 128}, {14, 2, 128.0 * 4 / 3}};
+    const Case cases[] = {{9, 0, 4.0}, {9, 1, 6.0},       {9, 2, 16.0 / 3.0},
+                          {7, 0, 1.0}, {0, 0, 1.0 / 128}, {14, 2, 128.0 * 4 / 3}};
     for (const Case& c : cases)
     {
         sync.SetLength(c.length);

@@ -13,8 +13,8 @@
 
 namespace {
 
-Vst2::VstIntPtr VSTCALLBACK HostCallback(Vst2::AEffect*, Vst2::VstInt32 opcode, Vst2::VstInt32, Vst2::VstIntPtr,
-                                         void*, float)
+Vst2::VstIntPtr VSTCALLBACK HostCallback(Vst2::AEffect*, Vst2::VstInt32 opcode, Vst2::VstInt32, Vst2::VstIntPtr, void*,
+                                         float)
 {
     return opcode == Vst2::audioMasterVersion ? 2400 : 0;
 }

@@ -3,8 +3,8 @@
 #include "core/zp_exception.h"
 #include "io/zp_stream.h"
 #include "io/zp_xml_item.h"
-#include "support/zp_counting_hooks.h"
 #include "products/common/zp_modulator_fixture.h"
+#include "support/zp_counting_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ ZpString TextOf(ZpXmlItem& item)
 {
     ZpMemoryStream stream;
     item.SaveToStream(stream, false, "UTF-8");
-    return ZpString::FromUTF8(std::string_view(reinterpret_cast<const char*>(stream.GetData()),
-                                               static_cast<size_t>(stream.GetSize())));
+    return ZpString::FromUTF8(
+        std::string_view(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize())));
 }
 
 ZpXmlItem* Sub(ZpXmlItem& item, const char* name)

@@ -85,12 +85,9 @@ TEST(ZpLFOParameter, RangeModes)
         double inverted;
     };
     const Case cases[] = {
-        {kZpRangeUpAndDown, 0.1 + 0.5 * 0.1, 0.1 - 0.5 * 0.1},
-        {kZpRangeFull, 0.2 + 0.5 * 0.2, 0.2 - 0.5 * 0.2},
-        {kZpRangeUpOnly, 0.1 + 0.75 * 0.4, 0.1 + 0.25 * 0.4},
-        {kZpRangeDownOnly, 0.1 - 0.75 * 0.1, 0.1 - 0.25 * 0.1},
-        {kZpRangeInterval, 0.1 + 0.8 * 0.75, 0.1 + 0.8 * 0.25},
-        {7, 0.1, 0.1},
+        {kZpRangeUpAndDown, 0.1 + 0.5 * 0.1, 0.1 - 0.5 * 0.1},  {kZpRangeFull, 0.2 + 0.5 * 0.2, 0.2 - 0.5 * 0.2},
+        {kZpRangeUpOnly, 0.1 + 0.75 * 0.4, 0.1 + 0.25 * 0.4},   {kZpRangeDownOnly, 0.1 - 0.75 * 0.1, 0.1 - 0.25 * 0.1},
+        {kZpRangeInterval, 0.1 + 0.8 * 0.75, 0.1 + 0.8 * 0.25}, {7, 0.1, 0.1},
     };
     for (const Case& c : cases)
     {
@@ -121,7 +118,7 @@ TEST(ZpLFO, TargetsWrittenThroughSetParameter)
     lfo.GetTarget(5).UseFirstRange = true;
     lfo.GetTarget(5).Invert = true;
     lfo.GetTarget(5).mRangeMode = kZpRangeInterval; // ignored: the first target's range counts
-    lfo.phase = 0.25; // sine at its top: V = 1
+    lfo.phase = 0.25;                               // sine at its top: V = 1
     const ZpHostTimeInfo t = NoHostTime();
     const double v = lfo.Process(&t, nullptr, 1, 2, false);
     ASSERT_NEAR(v, 1.0, 1e-6);
