@@ -242,12 +242,14 @@ void CopyRecordValue(ZpEffectParameter& to, const ZpEffectParameter& from)
         CopyValue(to, from);
 }
 
-// A scope of the editor's target operations: the modulator is off while its list changes.
+// A scope of the editor's target operations: the modulator is off while its list changes, under
+// the plug-in's processing lock and then the modulator lock.
 class SwitchedOff
 {
 public:
     explicit SwitchedOff(ZpLFO& lfo)
         : mLFO(lfo)
+        , mProcessing(lfo.GetOwner() != nullptr ? &lfo.GetOwner()->GetProcessingLock() : nullptr, -1)
         , mGuard(ZpGetModulatorLock(), -1)
         , mWas(lfo.Enabled.mBoolean.mValue)
     {
@@ -259,6 +261,7 @@ public:
 
 private:
     ZpLFO& mLFO;
+    ZpOptionalLockGuard mProcessing; // first the processing lock, then the modulator lock
     ZpLockGuard mGuard;
     uint8_t mWas;
 };
@@ -1061,8 +1064,8 @@ void ZpLFO::ChangeTargetParameter(int32_t selected, int32_t parameter)
 
 int32_t ZpLFO::AddTarget(int32_t selected, int32_t parameter)
 {
-    auto t = NewTarget(parameter);
     SwitchedOff off(*this);
+    auto t = NewTarget(parameter); // reads the parameter's value where no block writes it
     const size_t at = static_cast<size_t>(std::clamp(selected + 1, 0, GetTargetCount()));
     mTargets.insert(mTargets.begin() + static_cast<std::ptrdiff_t>(at), std::move(t));
     return static_cast<int32_t>(at);
@@ -1085,6 +1088,7 @@ bool ZpLFO::RemoveTarget(int32_t selected)
 void ZpLFO::SwitchEnabled(bool on)
 {
     mEnabledSwitch = on;
+    ZpOptionalLockGuard processing(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr, -1);
     ZpLockGuard guard(ZpGetModulatorLock(), -1);
     for (auto& t : mTargets)
     {

@@ -210,7 +210,8 @@ public:
     // ---- targets (the list is never empty)
     int32_t GetTargetCount() const { return static_cast<int32_t>(mTargets.size()); }
     ZpLFOParameter& GetTarget(int32_t i) const { return *mTargets[static_cast<size_t>(i)]; }
-    // The editor's operations, each under the global modulator lock with the modulator switched off
+    // The editor's operations, each under the plug-in's processing lock and then the global
+    // modulator lock, with the modulator switched off
     // for its duration: the selected target moves to another parameter (the old one gets its backup
     // back); a new target after the selected one (its position returned); the selected target goes
     // (false when it is the only one: "There must be at least one parameter for each modulator.").

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -542,6 +544,51 @@ TEST(ZpLFO, EverySourceFiniteWithoutAllocation)
             lfo.ProcessNote(1, 60, 0.0, false);
             EXPECT_EQ(hooks.GetAllocations(), 0) << rate << " mode " << mode;
         }
+}
+
+} // namespace
+
+namespace {
+
+// The editor changes the target list while the audio thread runs blocks: the block takes the
+// processing lock as the framework does, the list changes under both locks, the block's target
+// loop only tries the modulator lock.
+TEST(ZpLFO, TargetListChangesWhileBlocksRun)
+{
+    ZpModulatorTestPlugin plugin(4);
+    ZpLFO lfo(&plugin);
+    lfo.InitProcessing(44100.0);
+    lfo.Enabled.mBoolean.mValue = 1;
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&]() {
+        ZpHostTimeInfo t;
+        while (!stop.load())
+        {
+            ZpProcessingLock& lock = plugin.GetProcessingLock();
+            if (!lock.TryLock())
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            lfo.Process(&t, nullptr, 32, 2, false);
+            lock.Release();
+            blocks++;
+        }
+    });
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        const int32_t at = lfo.AddTarget(0, i % 4);
+        lfo.ChangeTargetParameter(at, (i + 1) % 4);
+        if (lfo.GetTargetCount() > 3)
+            lfo.RemoveTarget(0);
+    }
+    while (blocks.load() < 10)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_GE(lfo.GetTargetCount(), 1);
+    EXPECT_LE(lfo.GetTargetCount(), 4);
 }
 
 } // namespace
