@@ -702,22 +702,27 @@ void ZpLFO::CopySettingsFrom(const ZpLFO& other)
     sync.CopySettingsFrom(other.sync);
 }
 
-void ZpLFO::InitProcessing(double rate)
+void ZpLFO::UpdateCoefficients()
 {
-    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 44100.0;
     auto coefficient = [&](double time) {
         const double t = sampleRate * time;
         return std::fabs(t) < 1e-50 ? 0.0 : std::exp(-1.0 / t);
     };
     follower.attackCoefficient = coefficient(Current(follower.Attack));
     follower.releaseCoefficient = coefficient(Current(follower.Release));
+    envelope.adsr.settings[ZpADSR::kTimeScale] = sampleRate;
+    envelope.adsr.SetLock(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr);
+    envelope.adsr.Update();
+}
+
+void ZpLFO::InitProcessing(double rate)
+{
+    sampleRate = std::isfinite(rate) && rate > 0.0 ? rate : 44100.0;
+    UpdateCoefficients();
     for (auto& channel : follower.delays)
         for (auto& section : channel)
             for (double& d : section)
                 d = 0.0;
-    envelope.adsr.settings[ZpADSR::kTimeScale] = sampleRate;
-    envelope.adsr.SetLock(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr);
-    envelope.adsr.Update();
     envelope.play = ZpADSRPlayState();
     envelope.held = 0;
     envelope.meanSquare = 0.0;
@@ -1338,7 +1343,8 @@ void ZpLFO::Store(ZpXmlItem* item, bool store)
         learning = false;
         if (mode < kZpLFONormal || mode > kZpLFOPitch)
             mode = kZpLFONormal;
-        InitProcessing(sampleRate);
+        // New settings, the running state as it was (phase, levels, envelope position).
+        UpdateCoefficients();
         ResolveTargets();
     }
 }

@@ -270,6 +270,8 @@ public:
 
 private:
     void SetupRecords();
+    // The follower's coefficients and the envelope at the current rate.
+    void UpdateCoefficients();
     void CopySettingsFrom(const ZpLFO& other);
     double Source(double l, const ZpHostTimeInfo* time, float* const* inputs, int32_t count, int32_t channels,
                   bool hasSideChain);

@@ -245,7 +245,16 @@ TEST(ZpLFOStore, ClipboardCopyAndPaste)
     a.phase = 0.4;
     a.CopyToClipboard();
     b.phase = 0.9;
+    b.InitProcessing(48000.0);
+    b.envelope.held = 1;
+    b.envelope.play.position = 123.0;
+    b.follower.level = 0.3;
     b.PasteFromClipboard();
+    // Settings, not the running state.
+    EXPECT_EQ(b.envelope.held, 1);
+    EXPECT_EQ(b.envelope.play.position, 123.0);
+    EXPECT_EQ(b.follower.level, 0.3);
+    EXPECT_NEAR(b.follower.attackCoefficient, std::exp(-1.0 / (48000.0 * 0.2)), 1e-12); // the pasted attack
     ZpXmlItem x("Modulator"), y("Modulator");
     a.Store(&x, true);
     b.Store(&y, true);
