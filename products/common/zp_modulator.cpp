@@ -169,6 +169,16 @@ void StoreRecord(ZpXmlItem* item, const char* key, ZpEffectParameter& r, double 
         r.mReal.mPending = r.mReal.mPrevious = r.mReal.mValue;
 }
 
+// The projection of a source's value through the LFO shape: its flag (true when missing), phase
+// and interval, as every source stores them.
+void StoreProjection(ZpXmlItem* item, bool& project, ZpEffectParameter& phaseShift, ZpEffectParameter& intervalSize,
+                     bool store)
+{
+    StoreFlag(item, "Project", project, true, store);
+    StoreRecord(item, "PhaseShift", phaseShift, 0.75, store);
+    StoreRecord(item, "IntervalSize", intervalSize, 0.5, store);
+}
+
 void StoreName(ZpXmlItem* item, const char* key, int32_t& value, const char* const* names, int32_t count, bool store)
 {
     if (store)
@@ -1274,9 +1284,7 @@ void ZpLFO::Store(ZpXmlItem* item, bool store)
         StoreRecord(e.Get(), "LFOModulation", f.LFOModulation, 0.0, store);
         StoreRecord(e.Get(), "Attack", f.Attack, 0.01, store);
         StoreRecord(e.Get(), "Release", f.Release, 0.1, store);
-        StoreFlag(e.Get(), "Project", f.Project, true, store);
-        StoreRecord(e.Get(), "PhaseShift", f.PhaseShift, 0.75, store);
-        StoreRecord(e.Get(), "IntervalSize", f.IntervalSize, 0.5, store);
+        StoreProjection(e.Get(), f.Project, f.PhaseShift, f.IntervalSize, store);
         StoreFlag(e.Get(), "Maximize", f.Maximize, false, store);
         StoreName(e.Get(), "FollowerMode", f.FollowerMode, kFollowerModeNames, 3, store);
         StoreRecord(e.Get(), "LevelMin", f.LevelMin, -50.0, store);
@@ -1298,9 +1306,7 @@ void ZpLFO::Store(ZpXmlItem* item, bool store)
         StoreRecord(e.Get(), "ThresholdOn", v.ThresholdOn, 0.5, store);
         StoreRecord(e.Get(), "ThresholdOff", v.ThresholdOff, 0.25, store);
         StoreRecord(e.Get(), "RMSLength", v.RMSLength, 0.5, store);
-        StoreFlag(e.Get(), "Project", v.Project, true, store);
-        StoreRecord(e.Get(), "PhaseShift", v.PhaseShift, 0.75, store);
-        StoreRecord(e.Get(), "IntervalSize", v.IntervalSize, 0.5, store);
+        StoreProjection(e.Get(), v.Project, v.PhaseShift, v.IntervalSize, store);
     }
     {
         SubElement e(item, "Random", store);
@@ -1308,9 +1314,7 @@ void ZpLFO::Store(ZpXmlItem* item, bool store)
         StoreRecord(e.Get(), "LFOModulation", r.LFOModulation, 0.0, store);
         StoreRecord(e.Get(), "Speed", r.Speed, 0.0, store);
         StoreRecord(e.Get(), "Smoothness", r.Smoothness, 1.0, store);
-        StoreFlag(e.Get(), "Project", r.Project, true, store);
-        StoreRecord(e.Get(), "PhaseShift", r.PhaseShift, 0.75, store);
-        StoreRecord(e.Get(), "IntervalSize", r.IntervalSize, 0.5, store);
+        StoreProjection(e.Get(), r.Project, r.PhaseShift, r.IntervalSize, store);
     }
     {
         SubElement e(item, "Pitch", store);
