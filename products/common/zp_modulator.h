@@ -211,10 +211,10 @@ public:
     int32_t GetTargetCount() const { return static_cast<int32_t>(mTargets.size()); }
     ZpLFOParameter& GetTarget(int32_t i) const { return *mTargets[static_cast<size_t>(i)]; }
     // The editor's operations, each under the plug-in's processing lock and then the global
-    // modulator lock, with the modulator switched off
-    // for its duration: the selected target moves to another parameter (the old one gets its backup
-    // back); a new target after the selected one (its position returned); the selected target goes
-    // (false when it is the only one: "There must be at least one parameter for each modulator.").
+    // modulator lock, with the modulator switched off for its duration: the selected target moves to
+    // another parameter (the old one gets its backup back); a new target after the selected one (its
+    // position returned); the selected target goes (false when it is the only one: the window then
+    // shows "There must be at least one parameter for each modulator.").
     void ChangeTargetParameter(int32_t selected, int32_t parameter);
     int32_t AddTarget(int32_t selected, int32_t parameter);
     bool RemoveTarget(int32_t selected);
@@ -238,7 +238,8 @@ public:
     void CopyToClipboard();
     void PasteFromClipboard();
 
-    // The records exposed as automation parameters, in their order (see ZpCreateLFOParameterAdapters).
+    // The records of the automation adapters by their position 0 .. 38 (see
+    // ZpCreateLFOParameterAdapters); null for the shape (5), the ADSR (23) and other positions.
     ZpEffectParameter* GetRecord(int32_t index);
 
     // ---- settings
