@@ -1,6 +1,7 @@
 #include "io/zp_xml_item.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "io/zp_hexa_stream.h"
 #include "io/zp_io_internal.h"
@@ -121,7 +122,10 @@ void ZpXmlItem::SetAttribute(const ZpString& name, const ZpString& value)
         mAttributes[index]->mValue = value;
         return;
     }
-    InsertAttributeSorted(new ZpAttribute{name, value});
+    // Owned until listed: a list that cannot grow leaks nothing.
+    auto attribute = std::make_unique<ZpAttribute>(ZpAttribute{name, value});
+    InsertAttributeSorted(attribute.get());
+    attribute.release();
 }
 
 void ZpXmlItem::SetAttributeInt(const ZpString& name, int32_t value)
@@ -234,17 +238,21 @@ ZpXmlItem* ZpXmlItem::GetOrAddSubItem(const ZpString& name)
 
 ZpXmlItem* ZpXmlItem::AddSubItem(const ZpString& name)
 {
-    auto* item = new ZpXmlItem(name);
+    // Listed before it is linked: a list that cannot grow leaves neither a leak nor a sibling
+    // pointing at a deleted item.
+    auto owned = std::make_unique<ZpXmlItem>(name);
+    ZpXmlItem* item = owned.get();
     item->mParent = this;
     item->mDepth = mDepth + 1;
     const int32_t count = mSubItems.GetCount();
+    mSubItems.Add(item);
+    owned.release();
     if (count > 0)
     {
         ZpXmlItem* last = mSubItems[count - 1];
         item->mPrevious = last;
         last->mNext = item;
     }
-    mSubItems.Add(item);
     return item;
 }
 

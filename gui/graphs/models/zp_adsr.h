@@ -1,10 +1,21 @@
 #pragma once
 // The delay-attack-hold-decay-sustain-release curve: an envelope built from eleven settings (or
-// from two user envelopes) and a computer prepared for it. Update runs under the ADSR's lock.
+// from two user envelopes) and a computer prepared for it. Update runs under the ADSR's lock (the
+// owner's lock when one is linked). Playback walks the curve in samples block by block.
 
 #include "core/zp_lock.h"
 #include "gui/graphs/models/zp_envelope.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
+
+class ZpXmlItem;
+
+// Where a playing envelope is: position in samples on the curve and the samples left before the
+// release starts (1e50: no release pending). Idle: both 1e50.
+struct ZpADSRPlayState
+{
+    double position = 1e50;
+    double countdown = 1e50;
+};
 
 class ZpADSR
 {
@@ -33,11 +44,41 @@ public:
         kReleaseEnd = 5,
     };
 
+    static constexpr double kIdle = 1e50;
+
+    // Delay 0, attack 0.01 s, hold 0, decay 0.01 s, release 0.05 s, sustain 0.5, no smoothing or
+    // shapes, 44100 samples per second; drawn attack (0, 0), (0.5, 1), (1, 0.5) and release (0, 1),
+    // (1, 0). Update has not run.
     ZpADSR();
+    ZpADSR(const ZpADSR&) = delete;
+    ZpADSR& operator=(const ZpADSR&) = delete;
+    // The settings, the time scale, the mode and the drawn envelopes, then Update.
+    void CopySettingsFrom(const ZpADSR& other);
 
     // Rebuilds the curve from the settings (or, in custom mode, from the two user envelopes) and
     // prepares the computer for it.
     void Update();
+    // The lock Update takes instead of the ADSR's own (the owner's processing lock, so that the
+    // audio thread, which holds it for its block, reads the curve without taking anything).
+    void SetLock(ZpSynchronizer* lock) { mLinkedLock = lock; }
+
+    // Attributes of the element: "Attack", "Release", "CustomShape", then the drawn envelopes
+    // ("EnvelopeAttack", "EnvelopeRelease") in custom mode or the other eight settings otherwise.
+    // Loading takes only what is present, keeps every time within 0 .. 10 s, the levels within
+    // 0 .. 1 and the shapes within -1 .. 1, and runs Update.
+    void Store(bool store, ZpXmlItem* item);
+
+    // Playback, on the audio thread (no allocation, no lock). Advance returns the curve's value at
+    // the position, then moves the position by count samples: up to the end of the decay, held at
+    // the sustain until the release countdown runs out (the release then starts that many samples
+    // into the block), and on through the release.
+    double Advance(ZpADSRPlayState& state, int32_t count);
+    // A note or gate ending offset samples into the block that the next Advance covers.
+    void NoteOff(ZpADSRPlayState& state, int32_t offset) const;
+    // A note or gate starting offset samples into that block: from idle the attack starts there; a
+    // note during the decay, sustain or release moves back into the attack to the point of the
+    // current level. Cancels a pending release.
+    void NoteOn(ZpADSRPlayState& state, int32_t offset);
 
     double settings[11] = {};
     double times[6] = {};
@@ -50,6 +91,8 @@ public:
 private:
     void BuildFromSettings();
     void BuildCustom();
+    double ValueAt(double position);
 
     ZpLock mLock;
+    ZpSynchronizer* mLinkedLock = nullptr;
 };

@@ -1,0 +1,236 @@
+#include "products/common/zp_pitch_detector.h"
+
+#include "dsp/kernels/zp_vector_kernels.h"
+#include "platform/ipp/zp_ipp_vector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Index of the first largest value of data[first .. end), relative to first; 0 for an empty range.
+int32_t FindMaximumIndex(const float* data, int32_t first, int32_t end)
+{
+    int32_t best = 0;
+    for (int32_t i = first + 1; i < end; ++i)
+        if (data[i] > data[first + best])
+            best = i - first;
+    return best;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ZpAudioFFTReader
+
+ZpAudioFFTReader::ZpAudioFFTReader()
+{
+    std::memset(mSamples, 0, sizeof(mSamples));
+    std::memset(mWork, 0, sizeof(mWork));
+    mWindow.Generate(mFrameSize, kZpWindowHann, false);
+    mFFT.SetSize(mFrameSize);
+}
+
+void ZpAudioFFTReader::SetOverlap(double overlap)
+{
+    mOverlap = std::isfinite(overlap) ? std::clamp(overlap, 0.0, 0.999) : 0.0;
+}
+
+int32_t ZpAudioFFTReader::GetHop() const
+{
+    const int32_t keep = static_cast<int32_t>(mFrameSize * mOverlap);
+    return std::max(mFrameSize - keep, 1);
+}
+
+void ZpAudioFFTReader::AddSamples(const float* samples, int32_t count)
+{
+    if (samples == nullptr)
+        return;
+    const int32_t n = mFrameSize;
+    const int32_t keep = n - GetHop();
+    while (count > 0)
+    {
+        const int32_t take = std::min(count, n - mFill);
+        std::memcpy(mSamples + mFill, samples, static_cast<size_t>(take) * sizeof(float));
+        mFill += take;
+        samples += take;
+        count -= take;
+        if (mSinceFrame >= 0)
+            mSinceFrame += take;
+        if (mFill < n)
+            continue;
+        VectorMultiply(mWork, mSamples, mWindow.GetCoefficients(), n);
+        mFFT.Forward(mWork);
+        VectorAddScalar(mWork, n, 1e-15f);
+        ProcessFrame(n, mWork, std::max(mSinceFrame, 0));
+        std::memmove(mSamples, mSamples + (n - keep), static_cast<size_t>(keep) * sizeof(float));
+        mFill = keep;
+        mSinceFrame = 0;
+    }
+}
+
+void ZpAudioFFTReader::ProcessFrame(int32_t, const float*, int32_t)
+{
+}
+
+// ---------------------------------------------------------------- ZpPitchFFTBase<4096>
+
+void ZpPitchFFTBase<4096>::Setup(double overlapFactor, int32_t rate, int32_t frameSize)
+{
+    const double r = std::max(rate, 1);
+    const int32_t n = std::clamp(frameSize, 2, kSize);
+    SetOverlapFactor(overlapFactor);
+    mBinWidth = r / n;
+    // Above 204.8 kHz the 50 Hz bin would be bin 0, whose pair in the packed spectrum is no bin.
+    mMinimumBin = std::max(static_cast<int32_t>(n * kMinFrequency / r), 1);
+    mMaximumBin = std::min(n / 2 - 1, static_cast<int32_t>(n * kMaxFrequency / r));
+    ClearPhases();
+}
+
+void ZpPitchFFTBase<4096>::SetOverlapFactor(double overlapFactor)
+{
+    mOverlapFactor = std::isfinite(overlapFactor) && overlapFactor >= 1.0 ? overlapFactor : 1.0;
+    mExpectedPhaseStep = 2.0 * kPi / mOverlapFactor;
+}
+
+void ZpPitchFFTBase<4096>::ClearPhases()
+{
+    std::fill(std::begin(mPreviousPhase), std::end(mPreviousPhase), 0.0);
+    std::fill(std::begin(mTrueFrequency), std::end(mTrueFrequency), 0.0);
+}
+
+void ZpPitchFFTBase<4096>::ComputeTrueFrequencies(int32_t frameSize, const float* spectrum, int32_t first, int32_t end)
+{
+    const int32_t count = std::clamp(frameSize / 2, 0, kBins);
+    const auto* bins = reinterpret_cast<const Ipp32fc*>(spectrum);
+    // Only the analysed bins need a phase (at the finest hop a frame comes every few samples).
+    const int32_t start = std::clamp(first, 0, count);
+    const int32_t stop = std::clamp(end, start, count);
+    ippsPhase_32fc(bins + start, mPhase + start, stop - start);
+    for (int32_t k = start; k < stop; ++k)
+    {
+        double d = mPhase[k] - mPreviousPhase[k] - k * mExpectedPhaseStep;
+        mPreviousPhase[k] = mPhase[k];
+        // Wrap into [-pi, pi] by whole turns (integer division truncating toward zero).
+        if (d > 0.0)
+        {
+            const int64_t m = (1 - static_cast<int64_t>(-d / kPi)) / 2;
+            d -= 2.0 * kPi * static_cast<double>(m);
+        }
+        else
+        {
+            const int64_t m = (1 - static_cast<int64_t>(d / kPi)) / 2;
+            d += 2.0 * kPi * static_cast<double>(m);
+        }
+        mTrueFrequency[k] = (k + d * mOverlapFactor / (2.0 * kPi)) * mBinWidth;
+    }
+    ippsMagnitude_32fc(bins, mMagnitude, count);
+}
+
+int32_t ZpPitchFFTBase<4096>::FindFundamentalBin(int32_t frameSize)
+{
+    const int32_t count = std::clamp(frameSize / 2, 0, kBins);
+    if (count <= 0)
+        return -1;
+    float* w = mWorkBins;
+    std::memcpy(w, mMagnitude, static_cast<size_t>(count) * sizeof(float));
+    const float lowest = *std::min_element(w, w + count);
+    const float highest = *std::max_element(w, w + count);
+    if (highest < 1.0f)
+        return -1;
+
+    // Peak isolation: the strictly falling flanks of every local maximum drop to the minimum.
+    int32_t i = 1;
+    while (i < count - 1)
+    {
+        if (!(w[i - 1] < w[i] && w[i] > w[i + 1]))
+        {
+            ++i;
+            continue;
+        }
+        float last = w[i];
+        for (int32_t j = i - 1; j >= 1 && w[j] < last; --j)
+        {
+            last = w[j];
+            w[j] = lowest;
+        }
+        last = w[i];
+        int32_t j = i + 1;
+        for (; j < count && w[j] < last; ++j)
+        {
+            last = w[j];
+            w[j] = lowest;
+        }
+        i = j;
+    }
+
+    const int32_t lo = std::clamp(mMinimumBin, 0, count);
+    const int32_t hi = std::clamp(mMaximumBin, lo, count);
+    const int32_t p = lo + FindMaximumIndex(w, lo, hi);
+    if (p > lo && p < count)
+    {
+        const float peak = w[p];
+        const float below = p - 1 > lo ? w[lo + FindMaximumIndex(w, lo, p - 1)] : 0.0f;
+        if (below >= 0.1f * peak)
+            for (int32_t factor = 2; factor <= 3; ++factor)
+                for (int32_t k = 0; k * factor < count; ++k)
+                    w[k] *= mMagnitude[k * factor];
+    }
+    const int32_t p2 = lo + FindMaximumIndex(w, lo, hi);
+    if (p2 < 2 * lo || hi <= lo)
+        return p2;
+
+    double sum = 0.0;
+    for (int32_t k = lo; k < hi; ++k)
+        sum += w[k];
+    const double mean = sum / (hi - lo);
+    const int32_t h = p2 / 2;
+    if (w[h] >= mean)
+        return h;
+    if (h + 1 < count && w[h + 1] >= mean)
+        return h + 1;
+    if (h - 1 >= 0 && w[h - 1] >= mean)
+        return h - 1;
+    return p2;
+}
+
+// ---------------------------------------------------------------- ZpPitchDetectorFFT
+
+ZpPitchDetectorFFT::ZpPitchDetectorFFT()
+{
+    SetOverlap(0.5);
+    Setup(2.0, mSampleRate, mFrameSize);
+}
+
+void ZpPitchDetectorFFT::SetSampleRate(double rate)
+{
+    pitch = 0.0;
+    mSampleRate = std::isfinite(rate) ? static_cast<int32_t>(std::clamp(rate, 1.0, 1e7)) : 44100;
+    Setup(static_cast<double>(mFrameSize) / GetHop(), mSampleRate, mFrameSize);
+    ClearFrame();
+    mSinceFrame = -1;
+}
+
+void ZpPitchDetectorFFT::ProcessFrame(int32_t frameSize, const float* spectrum, int32_t hop)
+{
+    // The phase advance is measured over the samples that really lie between the two frames, so a
+    // changed overlap never leaves the analysis with a stale factor.
+    if (hop > 0)
+        SetOverlapFactor(static_cast<double>(frameSize) / hop);
+    ComputeTrueFrequencies(frameSize, spectrum, mMinimumBin, mMaximumBin);
+    if (threshold > 0.0)
+    {
+        const int32_t count = std::clamp(frameSize / 2, 0, kBins);
+        const float highest = count > 0 ? *std::max_element(mMagnitude, mMagnitude + count) : 0.0f;
+        if ((frameSize / 2) * threshold > highest)
+            return;
+    }
+    const int32_t k = FindFundamentalBin(frameSize);
+    if (k < 1)
+        return;
+    const double f = mTrueFrequency[k];
+    if (f >= kMinFrequency && f <= kMaxFrequency)
+        pitch = f;
+}

@@ -1,0 +1,181 @@
+#include "products/common/zp_modulator_adapters.h"
+
+#include "products/common/zp_modulator.h"
+#include "products/common/zp_modulator_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+struct Refreshes
+{
+    int32_t count[2] = {};
+    static void Hook(void* data, int32_t lfo) { static_cast<Refreshes*>(data)->count[lfo]++; }
+};
+
+class ZpLFOAdapters : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        lfos[0] = &a;
+        lfos[1] = &b;
+        a.InitProcessing(48000.0);
+        b.InitProcessing(48000.0);
+        ZpLFOAdapterHooks hooks;
+        hooks.refresh = &Refreshes::Hook;
+        hooks.data = &refreshes;
+        ZpCreateLFOParameterAdapters(plugin, lfos, 2, hooks);
+    }
+    // Global index of adapter k (0-based, in the table's order) of modulator m.
+    int32_t IndexOf(int32_t m, int32_t k)
+    {
+        ZpAudioPlugin::AutomationAdapter* adapter = plugin.GetAdapter(1 + 39 * m + k);
+        return adapter->mFirstIndex;
+    }
+
+    ZpModulatorTestPlugin plugin{3};
+    ZpLFO a{&plugin}, b{&plugin};
+    ZpLFO* lfos[2];
+    Refreshes refreshes;
+};
+
+TEST_F(ZpLFOAdapters, ThirtyNineAdaptersPerModulatorInOrder)
+{
+    ASSERT_EQ(plugin.GetAdapterCount(), 1 + 2 * 39);
+    // 37 scalar records, the shape's 4 values and the ADSR's 11, after the product's 3.
+    EXPECT_EQ(plugin.GetTotalParameterCount(), 3 + 2 * (37 + 4 + 11));
+    const char* names[39] = {"Enabled",
+                             "Value",
+                             "Maximal value",
+                             "Depth",
+                             "Frequency",
+                             "Shape",
+                             "Follower LFO modulation",
+                             "Follower attack",
+                             "Follower release",
+                             "Follower phase",
+                             "Follower interval size",
+                             "Follower threshold",
+                             "Follower level min",
+                             "Follower level max",
+                             "Follower bandpass min",
+                             "Follower bandpass max",
+                             "Follower bandpass Q",
+                             "Envelope LFO modulation",
+                             "Envelope threshold on",
+                             "Envelope threshold off",
+                             "Envelope RMS length",
+                             "Envelope phase",
+                             "Envelope interval size",
+                             "Envelope delay",
+                             "Randomizer LFO modulation",
+                             "Randomizer speed",
+                             "Randomizer smoothness",
+                             "Envelope phase",
+                             "Envelope interval size",
+                             "Pitch LFO modulation",
+                             "Shift octaves",
+                             "Shift semitones",
+                             "Shift cents",
+                             "Pitch min frequency",
+                             "Pitch max frequency",
+                             "Pitch threshold",
+                             "Pitch detection accuracy",
+                             "Pitch auto-tune speed",
+                             "Pitch auto-tune depth"};
+    const int32_t groups[39] = {0, 0, 3, 0, 0,  5,  10, 5,  5,  5,  5,  5,  9,  9,  6,  6,  6,  10, 5, 5,
+                                5, 5, 5, 5, 10, 10, 10, 10, 10, 50, 50, 50, 50, 50, 50, 51, 51, 50, 50};
+    std::set<std::u16string> ids;
+    for (int32_t m = 0; m < 2; ++m)
+        for (int32_t k = 0; k < 39; ++k)
+        {
+            ZpAudioPlugin::AutomationAdapter* adapter = plugin.GetAdapter(1 + 39 * m + k);
+            EXPECT_EQ(adapter->GetSection(0), ZpString("LFO ") + ZpString::FromInteger(m + 1));
+            EXPECT_EQ(plugin.GetParameterNameWithoutSection(adapter->mFirstIndex), ZpString(names[k])) << k;
+            if (auto* r = dynamic_cast<ZpLFORecordAdapter*>(adapter))
+                EXPECT_EQ(r->mGroupCode, groups[k]) << k;
+            else
+            {
+                auto* s = dynamic_cast<ZpLFOSpecialAdapter*>(adapter);
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(s->mGroupCode, groups[k]);
+                EXPECT_EQ(adapter->mParameterCount, k == 5 ? 4 : 11);
+            }
+        }
+    // Every parameter has its own identifier, the random source's "Envelope phase" included.
+    for (int32_t i = 0; i < plugin.GetTotalParameterCount(); ++i)
+        ids.insert(plugin.GetParameterID(i).ToU16String());
+    EXPECT_EQ(static_cast<int32_t>(ids.size()), plugin.GetTotalParameterCount());
+}
+
+TEST_F(ZpLFOAdapters, HostWritesReachTheModulators)
+{
+    // Enabled: both modulators' switches follow.
+    plugin.SetParameter(IndexOf(1, 0), 1.0);
+    EXPECT_TRUE(b.Enabled.mBoolean.mValue);
+    EXPECT_TRUE(b.mEnabledSwitch);
+    EXPECT_FALSE(a.mEnabledSwitch);
+    // A floating record through its curve: attack is square-law over 0 .. 1 s.
+    plugin.SetParameter(IndexOf(0, 7), 0.5);
+    EXPECT_DOUBLE_EQ(a.follower.Attack.mReal.mValue, 0.25);
+    EXPECT_DOUBLE_EQ(plugin.GetParameter(IndexOf(0, 7)), 0.5);
+    // The band-pass Q has the fourth-power curve over 0.05 .. 10.
+    plugin.SetParameter(IndexOf(0, 16), 0.5);
+    EXPECT_DOUBLE_EQ(a.follower.BandPassQ.mReal.mValue, 0.05 + 0.0625 * 9.95);
+    // Follower release re-initialises both modulators.
+    b.follower.releaseCoefficient = 0.0;
+    plugin.SetParameter(IndexOf(0, 8), std::sqrt(0.2));
+    EXPECT_NEAR(a.follower.Release.mReal.mValue, 0.2, 1e-12);
+    EXPECT_NEAR(a.follower.releaseCoefficient, std::exp(-1.0 / (48000.0 * 0.2)), 1e-12);
+    EXPECT_NEAR(b.follower.releaseCoefficient, std::exp(-1.0 / (48000.0 * 0.1)), 1e-12);
+    // The integer records step through their range.
+    plugin.SetParameter(IndexOf(0, 31), 0.75);
+    EXPECT_EQ(a.pitch.ShiftSemitones.mInteger.mValue, 12);
+    // The first target's value.
+    plugin.SetParameter(IndexOf(1, 1), 0.8);
+    EXPECT_DOUBLE_EQ(b.GetTarget(0).GetValue(), 0.8);
+    EXPECT_GT(refreshes.count[0], 0);
+    EXPECT_GT(refreshes.count[1], 0);
+
+    // Texts: display and typed values.
+    EXPECT_EQ(plugin.GetParameterValueName(IndexOf(0, 7)), ZpString("250 ms"));
+    EXPECT_DOUBLE_EQ(plugin.ParseParameterValueName(IndexOf(0, 7), "40 ms"), std::sqrt(0.04));
+    EXPECT_DOUBLE_EQ(plugin.ParseParameterValueName(IndexOf(0, 33), "200 Hz"),
+                     (std::log10(200.0) - std::log10(20.0)) / 3.0);
+    EXPECT_DOUBLE_EQ(plugin.ParseParameterValueName(IndexOf(0, 33), "0 Hz"), 0.0); // leaves the value
+}
+
+TEST_F(ZpLFOAdapters, ShapeAndEnvelopeValues)
+{
+    const int32_t shape = IndexOf(0, 5);
+    plugin.SetParameter(shape, 0.2);
+    EXPECT_DOUBLE_EQ(a.shape.value, 3.0);
+    plugin.SetParameter(shape + 3, 0.4);
+    EXPECT_DOUBLE_EQ(a.shape.Smoothness, 0.4);
+    EXPECT_EQ(plugin.GetParameterNameWithoutSection(shape + 3), ZpString("Shape smoothness"));
+
+    const int32_t env = IndexOf(0, 23);
+    plugin.SetParameter(env + 1, 0.5); // attack: 10 x 0.5^4 s
+    EXPECT_DOUBLE_EQ(a.envelope.adsr.settings[ZpADSR::kAttack], 0.625);
+    EXPECT_DOUBLE_EQ(plugin.GetParameter(env + 1), 0.5);
+    EXPECT_DOUBLE_EQ(a.envelope.adsr.times[ZpADSR::kAttackEnd], 0.625 * 48000.0); // rebuilt
+    plugin.SetParameter(env + 5, 0.3);
+    EXPECT_DOUBLE_EQ(a.envelope.adsr.settings[ZpADSR::kSustain], 0.3);
+    plugin.SetParameter(env + 8, 0.25); // decay shape: 2x - 1
+    EXPECT_DOUBLE_EQ(a.envelope.adsr.settings[ZpADSR::kDecayShape], -0.5);
+    EXPECT_EQ(plugin.GetParameterNameWithoutSection(env + 9), ZpString("Envelope release shape"));
+    // The reserved value stays with the adapter: no change and no notification.
+    const int32_t before = refreshes.count[0];
+    double settings[11];
+    std::copy(std::begin(a.envelope.adsr.settings), std::end(a.envelope.adsr.settings), settings);
+    plugin.SetParameter(env + 10, 0.9);
+    EXPECT_EQ(refreshes.count[0], before);
+    EXPECT_DOUBLE_EQ(plugin.GetParameter(env + 10), 0.9);
+    EXPECT_TRUE(std::equal(std::begin(settings), std::end(settings), std::begin(a.envelope.adsr.settings)));
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "products/common/zp_pitch_detector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Sum of harmonics h = 1, 2, ... of f with the given amplitudes, count samples at rate.
+std::vector<float> Tone(double f, std::vector<double> amplitudes, double rate, int32_t count)
+{
+    std::vector<float> out(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        double v = 0.0;
+        for (size_t h = 0; h < amplitudes.size(); ++h)
+            v += amplitudes[h] * std::sin(2.0 * kPi * f * static_cast<double>(h + 1) * i / rate);
+        out[static_cast<size_t>(i)] = static_cast<float>(v);
+    }
+    return out;
+}
+
+// Feeds the signal in blocks and records the pitch after every frame.
+std::vector<double> PitchPerFrame(ZpPitchDetectorFFT& detector, const std::vector<float>& signal, int32_t block)
+{
+    std::vector<double> pitches;
+    const int32_t hop = detector.GetHop();
+    int32_t next = detector.GetFrameSize();
+    for (size_t i = 0; i < signal.size(); i += static_cast<size_t>(block))
+    {
+        const int32_t n = std::min<int32_t>(block, static_cast<int32_t>(signal.size() - i));
+        detector.AddSamples(signal.data() + i, n);
+        while (static_cast<int32_t>(i) + n >= next)
+        {
+            pitches.push_back(detector.GetPitch());
+            next += hop;
+        }
+    }
+    return pitches;
+}
+
+TEST(ZpPitchDetectorFFT, BinRangeFromTheRate)
+{
+    ZpPitchDetectorFFT d;
+    d.SetSampleRate(44100);
+    EXPECT_EQ(d.GetMinimumBin(), 4);
+    EXPECT_EQ(d.GetMaximumBin(), 185);
+    EXPECT_NEAR(d.GetBinWidth(), 10.7666, 1e-4);
+    EXPECT_DOUBLE_EQ(d.GetOverlapFactor(), 2.0);
+    EXPECT_EQ(d.GetHop(), 2048);
+    // Above 204.8 kHz the minimum bin stays 1: bin 0's pair in the packed spectrum is no bin.
+    for (double rate : {204800.0, 250000.0, 384000.0, 768000.0})
+    {
+        d.SetSampleRate(rate);
+        EXPECT_GE(d.GetMinimumBin(), 1) << rate;
+    }
+}
+
+// 440 Hz at every hop the modulators' accuracy setting gives (overlap 0.7 .. 0.999) and the
+// detector's own 0.5: the first frame has no phase history, every later one reads 440 Hz.
+TEST(ZpPitchDetectorFFT, SineReadsItsFrequencyAtEveryHop)
+{
+    for (double overlap : {0.5, 0.7, 0.8, 0.9, 0.97, 0.999})
+        for (double rate : {44100.0, 48000.0, 96000.0})
+        {
+            ZpPitchDetectorFFT d;
+            d.SetOverlap(overlap);
+            d.SetSampleRate(rate);
+            const int32_t hop = d.GetHop();
+            EXPECT_EQ(hop, 4096 - static_cast<int32_t>(4096 * overlap));
+            const std::vector<float> sine = Tone(440.0, {0.5}, rate, 4096 + 12 * hop);
+            const std::vector<double> p = PitchPerFrame(d, sine, 1000);
+            ASSERT_GE(p.size(), 10u);
+            for (size_t i = 1; i < p.size(); ++i)
+                EXPECT_NEAR(p[i], 440.0, 0.01) << "overlap " << overlap << " rate " << rate << " frame " << i;
+        }
+}
+
+// The owner changes the overlap while samples flow: the analysis follows the real hop at once.
+TEST(ZpPitchDetectorFFT, OverlapChangedWhileRunning)
+{
+    ZpPitchDetectorFFT d;
+    d.SetSampleRate(44100);
+    const std::vector<float> sine = Tone(440.0, {0.5}, 44100, 44100);
+    size_t at = 0;
+    const double overlaps[] = {0.5, 0.9, 0.7, 0.999, 0.85};
+    for (int32_t round = 0; round < 20; ++round)
+    {
+        d.SetOverlap(overlaps[round % 5]);
+        d.AddSamples(sine.data() + at, 1500);
+        at += 1500;
+        if (at > 8192)
+        {
+            EXPECT_NEAR(d.GetPitch(), 440.0, 0.01) << round;
+        }
+    }
+}
+
+TEST(ZpPitchDetectorFFT, HarmonicTonesReportTheFundamental)
+{
+    struct Case
+    {
+        double f;
+        std::vector<double> amplitudes;
+    };
+    const Case cases[] = {{200.0, {0.3, 0.6, 0.2}}, {110.0, {0.1, 0.6, 0.5, 0.4}}};
+    for (const Case& c : cases)
+        for (double overlap : {0.5, 0.8, 0.95})
+        {
+            ZpPitchDetectorFFT d;
+            d.SetOverlap(overlap);
+            d.SetSampleRate(44100);
+            const std::vector<double> p = PitchPerFrame(d, Tone(c.f, c.amplitudes, 44100, 4096 + 8 * d.GetHop()), 512);
+            ASSERT_GE(p.size(), 5u);
+            for (size_t i = 1; i < p.size(); ++i)
+                EXPECT_NEAR(p[i], c.f, 0.5) << c.f << " overlap " << overlap << " frame " << i;
+        }
+}
+
+TEST(ZpPitchDetectorFFT, FramesFromBlocksAndHeldPitch)
+{
+    ZpPitchDetectorFFT d;
+    d.SetSampleRate(44100);
+    const std::vector<float> sine = Tone(440.0, {0.5}, 44100, 20000);
+    // 1000 samples a call: the first frame completes in the fifth call, then one every 2048.
+    for (int32_t call = 0; call < 4; ++call)
+        d.AddSamples(sine.data() + call * 1000, 1000);
+    EXPECT_EQ(d.GetPitch(), 0.0);
+    d.AddSamples(sine.data() + 4000, 1000);
+    EXPECT_NEAR(d.GetPitch(), 445.0, 10.0); // no phase history yet
+    d.AddSamples(sine.data() + 5000, 2000);
+    EXPECT_NEAR(d.GetPitch(), 440.0, 0.01);
+    const double held = d.GetPitch();
+
+    // Frames of silence (largest magnitude below 1) keep the pitch.
+    const std::vector<float> silence(4096, 0.0f);
+    d.ClearFrame();
+    d.AddSamples(silence.data(), 4096);
+    d.AddSamples(silence.data(), 4096);
+    EXPECT_EQ(d.GetPitch(), held);
+    // A frame whose estimate is below 50 Hz keeps it too: a 30 Hz tone peaks below the range.
+    ZpPitchDetectorFFT low;
+    low.SetSampleRate(44100);
+    const std::vector<float> deep = Tone(30.0, {0.9}, 44100, 4096 + 4 * 2048);
+    low.AddSamples(deep.data(), static_cast<int32_t>(deep.size()));
+    EXPECT_TRUE(low.GetPitch() == 0.0 || low.GetPitch() >= 50.0) << low.GetPitch();
+}
+
+TEST(ZpPitchDetectorFFT, ThresholdGatesQuietFrames)
+{
+    // N = 4096 and threshold 0.01: a frame counts once its largest magnitude reaches 20.48. A Hann
+    // windowed sine of amplitude a peaks near a x N / 4.
+    for (double amplitude : {0.015, 0.03})
+    {
+        ZpPitchDetectorFFT d;
+        d.SetSampleRate(44100);
+        d.threshold = 0.01;
+        const std::vector<float> sine = Tone(440.0, {amplitude}, 44100, 4096 + 4 * 2048);
+        d.AddSamples(sine.data(), static_cast<int32_t>(sine.size()));
+        const float peak = *std::max_element(d.GetMagnitudes(), d.GetMagnitudes() + 2048);
+        if (peak < 20.48f)
+        {
+            EXPECT_EQ(d.GetPitch(), 0.0) << amplitude;
+        }
+        else
+        {
+            EXPECT_NEAR(d.GetPitch(), 440.0, 0.01) << amplitude;
+        }
+    }
+}
+
+} // namespace
