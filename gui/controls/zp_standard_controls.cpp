@@ -1,5 +1,7 @@
 #include "gui/controls/zp_standard_controls.h"
 
+#include "gui/controls/zp_edit.h"
+
 #include "gui/window/layouts/zp_xml_loader.h"
 
 #include <mutex>
@@ -13,6 +15,7 @@ void RegisterAll()
 {
     ZpControl::ZpXmlLoader::RegisterStandardCreators();
     // One call per control group, each in its group's source.
+    ZpRegisterEditControls();
 }
 
 } // namespace

@@ -25,11 +25,11 @@ inline std::vector<uint8_t> ZpReadFileBytes(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Compares with tests/golden/styles/<name>.png; writes <name>.actual.png into the build folder on
+// Compares with tests/golden/<folder>/<name>.png; writes <name>.actual.png into the build folder on
 // a difference.
-inline void ZpExpectGolden(ZpBitmap& bitmap, const std::string& name)
+inline void ZpExpectGoldenIn(ZpBitmap& bitmap, const std::string& folder, const std::string& name)
 {
-    const std::string golden = ZpTestEnv("ZP_SOURCE_DIR", ".") + "/tests/golden/styles/" + name + ".png";
+    const std::string golden = ZpTestEnv("ZP_SOURCE_DIR", ".") + "/tests/golden/" + folder + "/" + name + ".png";
     if (ZpTestEnv("ZP_UPDATE_GOLDEN", "0") == "1")
     {
         bitmap.SavePNGFile(ZpString::FromUTF8(golden));
@@ -58,4 +58,10 @@ inline void ZpExpectGolden(ZpBitmap& bitmap, const std::string& name)
     if (differences != 0)
         bitmap.SavePNGFile(ZpString::FromUTF8(ZpTestEnv("ZP_BINARY_DIR", ".") + "/" + name + ".actual.png"));
     EXPECT_EQ(differences, 0) << name << ": first at " << first;
+}
+
+// The goldens of the style tests, tests/golden/styles/<name>.png.
+inline void ZpExpectGolden(ZpBitmap& bitmap, const std::string& name)
+{
+    ZpExpectGoldenIn(bitmap, "styles", name);
 }
