@@ -28,6 +28,15 @@ public:
     {
         return mDocument.GetTextWidthForHeight(drawer, height, font);
     }
+    int32_t GetMinimalWidth(ZpDrawer& drawer, int32_t font) override
+    {
+        return mDocument.GetTextMinimalWidth(drawer, font);
+    }
+    int32_t GetNaturalHeight(ZpDrawer& drawer, int32_t font) override
+    {
+        return mDocument.GetTextMinimalHeight(drawer, font);
+    }
+    bool IsWidthDependent() const override { return mDocument.IsWidthDependent(); }
 
     ZpSTML mDocument;
 };

@@ -270,38 +270,250 @@ int32_t ZpContentData::GetFontIndex(ZpControl* control) const
     return mFont >= 0 ? mFont : control != nullptr ? control->GetFont() : 0;
 }
 
-int32_t ZpContentData::ComputeHeightForWidth(ZpControl* control, ZpDrawer& drawer, int32_t width) const
+bool ZpContentData::HasNonEmptyText() const
 {
+    return (mFlags & kHasText) != 0 && !GetShownText().IsEmpty();
+}
+
+int32_t ZpContentData::GetMarginX(ZpDrawer& drawer) const
+{
+    return (mFlags & kExplicitMargins) != 0 ? mMarginX : drawer.GetMetric(kMetricMarginX);
+}
+
+int32_t ZpContentData::GetMarginY(ZpDrawer& drawer) const
+{
+    return (mFlags & kExplicitMargins) != 0 ? mMarginY : drawer.GetMetric(kMetricMarginY);
+}
+
+bool ZpContentData::IsWidthDependent() const
+{
+    if ((mFlags & kCustom) != 0)
+        return false;
     if ((mFlags & kStyledText) != 0)
-        return mSTML != nullptr ? mSTML->GetHeightForWidth(drawer, width, GetFontIndex(control)) : 0;
-    ZpBitmap* image = (mFlags & kHasImage) != 0 ? GetImage(drawer) : nullptr;
-    if ((mFlags & kHasText) == 0)
-        return image != nullptr ? image->GetHeight() : 0;
-    if (image == nullptr)
-        return MeasureText(control, drawer, width).height;
-    const int32_t spacing = GetSpacing(drawer);
-    if (mImagePlacement == 0 || mImagePlacement == 1)
+        return mSTML != nullptr && mSTML->IsWidthDependent();
+    if ((mFlags & kHasText) != 0)
+        return (mTextFlags & 0x10) == 0;
+    return false;
+}
+
+int32_t ZpContentData::InnerHeightForWidth(ZpControl* control, ZpDrawer& drawer, int32_t width,
+                                           int32_t* usedWidth) const
+{
+    int32_t used = 0;
+    int32_t height = 0;
+    if ((mFlags & kCustom) != 0)
+        height = 0;
+    else if ((mFlags & kStyledText) != 0)
     {
-        const int32_t text = MeasureText(control, drawer, width - spacing - image->GetWidth()).height;
-        return std::max(text, image->GetHeight());
+        height = mSTML != nullptr ? mSTML->GetHeightForWidth(drawer, width, GetFontIndex(control)) : 0;
+        used = width;
     }
-    return MeasureText(control, drawer, width).height + spacing + image->GetHeight();
+    else
+    {
+        ZpBitmap* image = (mFlags & kHasImage) != 0 ? GetImage(drawer) : nullptr;
+        if (image != nullptr)
+        {
+            height = image->GetHeight();
+            used = image->GetWidth();
+        }
+        if (HasNonEmptyText())
+        {
+            if (image == nullptr)
+            {
+                const ZpSize text = MeasureText(control, drawer, width);
+                height = text.height;
+                used = text.width;
+            }
+            else if (mImagePlacement == 2 || mImagePlacement == 3)
+            {
+                const ZpSize text = MeasureText(control, drawer, width);
+                height += GetSpacing(drawer) + text.height;
+                used = std::max(used, text.width);
+            }
+            else
+            {
+                const int32_t spacing = GetSpacing(drawer);
+                const ZpSize text = MeasureText(control, drawer, width - image->GetWidth() - spacing);
+                height = std::max(height, text.height);
+                used += spacing + text.width;
+            }
+        }
+        else if (image == nullptr && (mFlags & kHasText) != 0)
+        {
+            // An empty text is one line high.
+            ZpFont* font = GetFont(control, drawer);
+            height = font != nullptr ? font->GetLineHeight() : 0;
+        }
+    }
+    if (usedWidth != nullptr)
+        *usedWidth = used;
+    return height;
+}
+
+int32_t ZpContentData::InnerWidthForHeight(ZpControl* control, ZpDrawer& drawer, int32_t height) const
+{
+    if ((mFlags & kCustom) != 0)
+        return 0;
+    if ((mFlags & kStyledText) != 0)
+        return mSTML != nullptr ? mSTML->GetWidthForHeight(drawer, height, GetFontIndex(control)) : 0;
+    ZpBitmap* image = (mFlags & kHasImage) != 0 ? GetImage(drawer) : nullptr;
+    const int32_t imageWidth = image != nullptr ? image->GetWidth() : 0;
+    if (!HasNonEmptyText())
+        return imageWidth;
+    const bool above = image != nullptr && (mImagePlacement == 2 || mImagePlacement == 3);
+    const int32_t spacing = image != nullptr ? GetSpacing(drawer) : 0;
+    const int32_t textHeight = above ? height - image->GetHeight() - spacing : height;
+    // The narrowest width between the widest word and the whole line whose wrapped text fits.
+    int32_t low = MeasureMinimalTextWidth(control, drawer);
+    int32_t high = std::max(low, MeasureText(control, drawer, -1).width);
+    while (low < high)
+    {
+        const int32_t mid = low + (high - low) / 2;
+        if (MeasureText(control, drawer, mid).height <= textHeight)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    if (image == nullptr)
+        return high;
+    return above ? std::max(imageWidth, high) : imageWidth + spacing + high;
+}
+
+int32_t ZpContentData::MeasureMinimalTextWidth(ZpControl* control, ZpDrawer& drawer) const
+{
+    const ZpString text = GetShownText();
+    if ((mTextFlags & 0x10) != 0)
+        return MeasureText(control, drawer, -1).width;
+    ZpFont* font = GetFont(control, drawer);
+    if (font == nullptr)
+        return 0;
+    // The widest run of characters above the blank, measured as one line each.
+    ZpFontGlyphSource source(*font);
+    int32_t widest = 0;
+    int32_t start = 0;
+    const int32_t length = text.GetLength();
+    for (int32_t i = 0; i <= length; ++i)
+    {
+        if (i < length && text.GetChar(i) > 32)
+            continue;
+        if (i > start)
+        {
+            ZpTextRun run;
+            run.text = text.Mid(start, i - start);
+            run.font = &source;
+            const ZpTextLayout layout = ZpTextLayout::Start(0, 0, INT32_MAX / 2, INT32_MAX / 2, &run, 0x10);
+            widest = std::max(widest, layout.widest);
+        }
+        start = i + 1;
+    }
+    return widest;
+}
+
+ZpSize ZpContentData::ComputeSize(ZpControl* control, ZpDrawer& drawer) const
+{
+    ZpSize size;
+    if ((mFlags & kCustom) != 0)
+        size = ZpSize{};
+    else if ((mFlags & kStyledText) != 0)
+    {
+        if (mSTML != nullptr)
+        {
+            const int32_t font = GetFontIndex(control);
+            size.height = mSTML->GetNaturalHeight(drawer, font);
+            size.width = mSTML->GetWidthForHeight(drawer, size.height, font);
+        }
+    }
+    else
+    {
+        ZpSize text;
+        const bool hasText = (mFlags & kHasText) != 0;
+        if (hasText)
+        {
+            if (HasNonEmptyText())
+                text = MeasureText(control, drawer, -1);
+            else if (ZpFont* font = GetFont(control, drawer))
+                text.height = font->GetLineHeight();
+        }
+        ZpBitmap* image = (mFlags & kHasImage) != 0 ? GetImage(drawer) : nullptr;
+        if (image != nullptr && hasText)
+        {
+            const int32_t spacing = GetSpacing(drawer);
+            if (mImagePlacement == 2 || mImagePlacement == 3)
+                size = ZpSize{std::max(image->GetWidth(), text.width), image->GetHeight() + spacing + text.height};
+            else
+                size = ZpSize{image->GetWidth() + spacing + text.width, std::max(image->GetHeight(), text.height)};
+        }
+        else if (image != nullptr)
+            size = ZpSize{image->GetWidth(), image->GetHeight()};
+        else
+            size = text;
+    }
+    return ZpSize{size.width + 2 * GetMarginX(drawer), size.height + 2 * GetMarginY(drawer)};
+}
+
+int32_t ZpContentData::ComputeHeightForWidth(ZpControl* control, ZpDrawer& drawer, int32_t width,
+                                             int32_t* usedWidth) const
+{
+    const int32_t mx = GetMarginX(drawer);
+    const int32_t height = InnerHeightForWidth(control, drawer, width - 2 * mx, usedWidth);
+    if (usedWidth != nullptr)
+        *usedWidth += 2 * mx;
+    return height + 2 * GetMarginY(drawer);
 }
 
 int32_t ZpContentData::ComputeWidthForHeight(ZpControl* control, ZpDrawer& drawer, int32_t height) const
 {
-    if ((mFlags & kStyledText) != 0)
-        return mSTML != nullptr ? mSTML->GetWidthForHeight(drawer, height, GetFontIndex(control)) : 0;
-    ZpBitmap* image = (mFlags & kHasImage) != 0 ? GetImage(drawer) : nullptr;
-    if ((mFlags & kHasText) == 0)
-        return image != nullptr ? image->GetWidth() : 0;
-    // The widest line with no word wrap.
-    const int32_t text = MeasureText(control, drawer, -1).width;
-    if (image == nullptr)
-        return text;
-    if (mImagePlacement == 0 || mImagePlacement == 1)
-        return text + GetSpacing(drawer) + image->GetWidth();
-    return std::max(text, image->GetWidth());
+    return InnerWidthForHeight(control, drawer, height - 2 * GetMarginY(drawer)) + 2 * GetMarginX(drawer);
+}
+
+int32_t ZpContentData::ComputeMinimalWidth(ZpControl* control, ZpDrawer& drawer) const
+{
+    int32_t width = 0;
+    if ((mFlags & kCustom) != 0)
+        width = 0;
+    else if ((mFlags & kStyledText) != 0)
+        width = mSTML != nullptr ? mSTML->GetMinimalWidth(drawer, GetFontIndex(control)) : 0;
+    else
+    {
+        ZpBitmap* image = (mFlags & kHasImage) != 0 ? GetImage(drawer) : nullptr;
+        width = image != nullptr ? image->GetWidth() : 0;
+        if (HasNonEmptyText())
+        {
+            const int32_t text = MeasureMinimalTextWidth(control, drawer);
+            if (image == nullptr)
+                width = text;
+            else if (mImagePlacement == 2 || mImagePlacement == 3)
+                width = std::max(width, text);
+            else
+                width += GetSpacing(drawer) + text;
+        }
+    }
+    return width + 2 * GetMarginX(drawer);
+}
+
+int32_t ZpContentData::ComputeMinimalHeight(ZpControl* control, ZpDrawer& drawer) const
+{
+    int32_t height = 0;
+    if ((mFlags & kCustom) != 0)
+        height = 0;
+    else if ((mFlags & kStyledText) != 0)
+        height = mSTML != nullptr ? mSTML->GetNaturalHeight(drawer, GetFontIndex(control)) : 0;
+    else
+    {
+        ZpBitmap* image = (mFlags & kHasImage) != 0 ? GetImage(drawer) : nullptr;
+        height = image != nullptr ? image->GetHeight() : 0;
+        if (HasNonEmptyText())
+        {
+            const int32_t text = MeasureText(control, drawer, -1).height;
+            if (image == nullptr)
+                height = text;
+            else if (mImagePlacement == 2 || mImagePlacement == 3)
+                height += GetSpacing(drawer) + text;
+            else
+                height = std::max(height, text);
+        }
+    }
+    return height + 2 * GetMarginY(drawer);
 }
 
 void ZpContentData::DrawImage(ZpDrawer& drawer, const ZpRect& imageRect, ZpBitmap& image, uint8_t alpha) const
@@ -327,9 +539,8 @@ void ZpContentData::DrawImage(ZpDrawer& drawer, const ZpRect& imageRect, ZpBitma
 
 void ZpContentData::Draw(ZpControl* control, ZpDrawer& drawer, const ZpRect& rect) const
 {
-    const bool explicitMargins = (mFlags & kExplicitMargins) != 0;
-    const int32_t marginX = explicitMargins ? mMarginX : drawer.GetMetric(kMetricMarginX);
-    const int32_t marginY = explicitMargins ? mMarginY : drawer.GetMetric(kMetricMarginY);
+    const int32_t marginX = GetMarginX(drawer);
+    const int32_t marginY = GetMarginY(drawer);
 
     ZpColor textColor = mTextColor;
     if (mTextColorIndex != -1)
@@ -342,8 +553,9 @@ void ZpContentData::Draw(ZpControl* control, ZpDrawer& drawer, const ZpRect& rec
     {
         // The box holds the content and its margins.
         const int32_t width = static_cast<int32_t>(rect.GetWidth()) - 2 * marginX;
-        const int32_t h = ComputeHeightForWidth(control, drawer, width);
-        const int32_t w = ComputeWidthForHeight(control, drawer, h);
+        const int32_t height = static_cast<int32_t>(rect.GetHeight()) - 2 * marginY;
+        const int32_t h = std::min(InnerHeightForWidth(control, drawer, width, nullptr), height);
+        const int32_t w = std::min(InnerWidthForHeight(control, drawer, h), width);
         box = ZpAlignContentBox(mAlignment, rect, w + 2 * marginX, h + 2 * marginY);
     }
     box.left += marginX;

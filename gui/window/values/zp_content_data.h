@@ -33,6 +33,10 @@ public:
     virtual void Draw(ZpDrawer& drawer, const ZpRect& rect, int32_t font, ZpColor color) = 0;
     virtual int32_t GetHeightForWidth(ZpDrawer& drawer, int32_t width, int32_t font) = 0;
     virtual int32_t GetWidthForHeight(ZpDrawer& drawer, int32_t height, int32_t font) = 0;
+    // The widest unbreakable part, and the height laid out without a width limit.
+    virtual int32_t GetMinimalWidth(ZpDrawer& drawer, int32_t font) = 0;
+    virtual int32_t GetNaturalHeight(ZpDrawer& drawer, int32_t font) = 0;
+    virtual bool IsWidthDependent() const = 0;
 };
 
 // Parses markup into a new document; singleLine from the content's text flags. May throw the
@@ -88,10 +92,22 @@ public:
 
     // The bitmap of the image by its kind (null: no image).
     ZpBitmap* GetImage(ZpDrawer& drawer) const;
-    // The box the content needs: the text laid out for the width (and the image beside, above or
-    // below it), margins excluded.
-    int32_t ComputeHeightForWidth(ZpControl* control, ZpDrawer& drawer, int32_t width) const;
+    // Measures, margins included (the explicit ones, else the drawer's content border metrics).
+    // The natural size: no wrapping; an empty text is one line high.
+    ZpSize ComputeSize(ZpControl* control, ZpDrawer& drawer) const;
+    // The height of the content wrapped to the width; usedWidth (when given) gets the width the
+    // wrapped content takes.
+    int32_t ComputeHeightForWidth(ZpControl* control, ZpDrawer& drawer, int32_t width,
+                                  int32_t* usedWidth = nullptr) const;
+    // The narrowest width whose wrapped content fits the height.
     int32_t ComputeWidthForHeight(ZpControl* control, ZpDrawer& drawer, int32_t height) const;
+    // The widest word (the whole line for single-line text) and the height of the text's own lines.
+    int32_t ComputeMinimalWidth(ZpControl* control, ZpDrawer& drawer) const;
+    int32_t ComputeMinimalHeight(ZpControl* control, ZpDrawer& drawer) const;
+    // Whether the height can change with the width.
+    bool IsWidthDependent() const;
+    int32_t GetMarginX(ZpDrawer& drawer) const;
+    int32_t GetMarginY(ZpDrawer& drawer) const;
     // Draws into the inclusive rectangle: unless the alignment is "left,top" the box the content
     // needs is placed in the rectangle by the alignment, then shrunk by the margins and clipped.
     void Draw(ZpControl* control, ZpDrawer& drawer, const ZpRect& rect) const;
@@ -131,6 +147,11 @@ private:
     // The text's size laid out in the width (unbounded when width < 0).
     ZpSize MeasureText(ZpControl* control, ZpDrawer& drawer, int32_t width) const;
     int32_t GetSpacing(ZpDrawer& drawer) const;
+    // The content box without margins, as the drawing places it.
+    int32_t InnerHeightForWidth(ZpControl* control, ZpDrawer& drawer, int32_t width, int32_t* usedWidth) const;
+    int32_t InnerWidthForHeight(ZpControl* control, ZpDrawer& drawer, int32_t height) const;
+    bool HasNonEmptyText() const;
+    int32_t MeasureMinimalTextWidth(ZpControl* control, ZpDrawer& drawer) const;
 
     std::unique_ptr<ZpContentStyledText> mSTML; // owned; cloned with the content
     ZpBitmap* mBitmap = nullptr;

@@ -38,14 +38,8 @@ protected:
     void SetUp() override
     {
         ZpRegisterStandardControls();
-        const std::vector<uint8_t> pack = ZpReadFileBytes(ZpTestEnv("ZP_BINARY_DIR", ".") + "/zpstyle.zprf");
-        ASSERT_GT(pack.size(), 12u);
-        auto* style = new ZpTexturedStyle;
-        ZpMemoryStream stream;
-        stream.AttachBuffer(pack.data(), int32_t(pack.size()));
-        style->LoadResources(stream);
         ZpSetWindows(nullptr);
-        windows = new ZpWindows(style, nullptr);
+        windows = new ZpWindows(ZpNewDefaultPackStyle(), nullptr);
         ZpSetWindows(windows);
         ws = windows->GetWindowSystem();
         window = std::make_unique<ZpControl>(nullptr, S("EditWindow"));

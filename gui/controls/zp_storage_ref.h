@@ -1,0 +1,54 @@
+#pragma once
+// The binding of a control's state to a variable of the caller. Three uses of one record:
+//  - ZpStorageRef<T>(&variable): the control keeps its state in the variable from then on;
+//  - ZpStorageRef<T>(value): the value is written into whatever storage the control uses now;
+//  - ZpStorageRef<T>(): the control returns to its own storage.
+
+template <class T>
+struct ZpStorageRef
+{
+    ZpStorageRef()
+        : target(&value)
+    {
+    }
+    // A value to assign (not a binding).
+    ZpStorageRef(T assigned)
+        : value(assigned)
+        , target(&value)
+        , assign(true)
+    {
+    }
+    // A variable to bind to.
+    ZpStorageRef(T* variable)
+        : target(variable)
+    {
+    }
+    ZpStorageRef(const ZpStorageRef& other)
+        : value(other.value)
+        , target(other.IsBinding() ? other.target : &value)
+        , assign(other.assign)
+    {
+    }
+    ZpStorageRef& operator=(const ZpStorageRef&) = delete;
+
+    bool IsBinding() const { return target != &value; }
+
+    // Applies the record to a control's storage: own is the control's own state, current the
+    // pointer it uses. Returns true when the binding or the shown value changed.
+    bool ApplyTo(T& own, T*& current) const
+    {
+        T* before = current;
+        const T shown = *current;
+        if (IsBinding())
+            current = target;
+        else if (assign)
+            *current = value;
+        else
+            current = &own;
+        return current != before || !(*current == shown);
+    }
+
+    T value{};
+    T* target;
+    bool assign = false;
+};
