@@ -1,9 +1,7 @@
 #include "gui/controls/zp_edit.h"
 
-#include "core/zp_translation.h"
-#include "graphics/zp_bitmap.h"
-#include "graphics/zp_drawer.h"
-#include "gui/styles/zp_base_style.h"
+#include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_control_helpers.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/values/zp_value_enum.h"
@@ -17,51 +15,18 @@ ZpString Text(const char* text)
     return ZpString::FromText(text);
 }
 
-// The drop-down button: a button-looking control that shows the standard "down" icon centred.
-class MenuButton final : public ZpControl
-{
-public:
-    static constexpr int32_t kDownIcon = 3;
-
-    explicit MenuButton(ZpControl* parent)
-        : ZpControl(parent, ZpString::FromText("Menu"))
-    {
-        SetControlType(int32_t(ZpControlType::kButton));
-        SetFlag(kHot, true);
-        SetFlag(kTabStop, false);
-        SetFlag(kUseParentHelp, true);
-        SetLayoutRatio(0, 100);
-    }
-
-    void GetMinimalSize(int32_t& width, int32_t& height) override
-    {
-        width = GetWidth();
-        height = 0;
-    }
-
-    void DrawContent(ZpDrawer& drawer) override
-    {
-        ZpBitmap* icon = drawer.GetStdIcon(kDownIcon);
-        if (icon == nullptr || icon->IsEmpty())
-            return;
-        const ZpRect client = GetClientRect();
-        drawer.StretchBltBorders(client, *icon, ZpRect(0, 0, icon->GetWidth() - 1, icon->GetHeight() - 1), 0,
-                                 uint8_t(drawer.GetContentAlpha()), ZpColorOp::Alphablend);
-    }
-};
-
 } // namespace
 
 ZpComboEdit::ZpComboEdit(ZpControl* parent, const ZpString& name, const ZpString& text)
     : ZpEdit(parent, name, text)
 {
-    auto* button = new MenuButton(this);
-    // Square to the edit's height.
-    const int32_t side = std::max(GetHeight(), 1);
-    button->SetSize(side, side);
-    auto* layout = new ZpLayoutRight(this);
-    layout->AddControl(button);
-    button->GetClickEvent().Connect(this, &ZpComboEdit::OnMenuButton);
+    ZpContent content;
+    content.Edit().SetStdIcon(int32_t(ZpStdIcon::kDown));
+    auto* button = new ZpButton(this, Text("Menu"), content);
+    button->SetFlag(kUseParentHelp, true);
+    button->SetFlag(kTabStop, false);
+    button->GetButtonClickEvent().Connect(this, &ZpComboEdit::OnMenuButton);
+    (new ZpLayoutRight(this))->AddControl(button);
     mMenuButton = button;
 }
 
@@ -127,12 +92,10 @@ void ZpComboEdit::GetHelpRecord(ZpXmlItem& item)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
     ZpEdit::GetHelpRecord(item);
-    item.SetAttribute(Text("controlname"), ZpTranslate(Text("Combo-edit")));
-    item.SetAttribute(Text("control"),
-                      ZpTranslate(Text("Combo-edit control is editable like normal editor, however you can use button "
-                                       "located on the right side to show a menu containing predefined values ")));
-    item.AddSubItem(Text("controlitem"))
-        ->SetValue(ZpTranslate(Text("<control>Up, Down or Space key</control> or a click on the button shows the menu.")));
+    ZpAddTypeHelp(item, "Combo-edit",
+                  "Combo-edit control is editable like normal editor, however you can use button located on the "
+                  "right side to show a menu containing predefined values ",
+                  {"<control>Up, Down or Space key</control> or a click on the button shows the menu."});
 }
 
 void ZpRegisterEditControls()

@@ -4,7 +4,10 @@
 #include "core/zp_translation.h"
 #include "graphics/zp_drawer.h"
 #include "graphics/zp_font.h"
+#include "gui/controls/zp_control_helpers.h"
+#include "gui/controls/zp_scroll_bar.h"
 #include "gui/styles/zp_base_style.h"
+#include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_clipboard_text.h"
 #include "gui/window/zp_windows.h"
@@ -153,15 +156,17 @@ ZpEdit::ZpEdit(ZpControl* parent, const ZpString& name, const ZpString& text)
     SetControlType(int32_t(ZpControlType::kEdit));
     SetFlag(kHot, true);
     SetLayoutRatio(GetLayoutRatioX(), 0);
-    if (auto* style = dynamic_cast<ZpBaseStyle*>(&GetStyle()))
+    ZpApplyTypeDefaultSize(*this);
+    mVerticalBar = new ZpScrollBar(this, Text("VScrollBar"), 0, 0, 100, 0, 10, 1);
+    mHorizontalBar = new ZpScrollBar(this, Text("HScrollBar"), 1, 0, 100, 0, 10, 1);
+    (new ZpLayoutRight(this))->AddControl(mVerticalBar);
+    (new ZpLayoutBottom(this))->AddControl(mHorizontalBar);
+    for (ZpScrollBar* bar : {mVerticalBar, mHorizontalBar})
     {
-        int32_t width = 0;
-        int32_t height = 0;
-        style->GetTypeDefaultSize(GetControlType(), width, height);
-        SetSize(width, height);
+        bar->SetFlag(kUseParentHelp, true);
+        bar->GetNotifyEvent().Connect(this, &ZpEdit::OnScrolled);
+        bar->SetVisible(false);
     }
-    mVertical.Set(0, 100, 0, 10);
-    mHorizontal.Set(0, 100, 0, 10);
     RelayoutLines();
 }
 
@@ -703,10 +708,7 @@ int32_t ZpEdit::OnMouse(const ZpSystemEvent& event)
     case ZpSystemEvent::kMouseWheel:
         if (!mMultiLine)
             return 0;
-        mVertical.Set(mVertical.minimum, mVertical.maximum, mVertical.position - event.wheelDelta / 120,
-                      mVertical.page);
-        OnScrolled(mVertical.position, mScrollX);
-        return 1;
+        return mVerticalBar->OnEvent(event);
     default:
         return 0;
     }
@@ -801,14 +803,19 @@ void ZpEdit::UpdateVisibleRect()
     RelayoutLines();
 }
 
-ZpRect ZpEdit::GetTextRect(const ZpRect& active)
+void ZpEdit::AdjustFrameRects(ZpRect&, ZpRect& client)
 {
-    // Inside the style's frame, with a little air beside the text.
+    // The text and the children (scroll bars, the combo's button) stay inside the style's frame.
     int32_t x = 0;
     int32_t y = 0;
     if (auto* style = dynamic_cast<ZpBaseStyle*>(&GetStyle()))
         style->GetControlFrame(*this, x, y);
-    return ZpRect(active.left + x + kTextPadding, active.top + y, active.right - x - kTextPadding, active.bottom - y);
+    client = ZpRect(client.left + x, client.top + y, client.right - x, client.bottom - y);
+}
+
+ZpRect ZpEdit::GetTextRect(const ZpRect& active)
+{
+    return ZpRect(active.left + kTextPadding, active.top, active.right - kTextPadding, active.bottom);
 }
 
 void ZpEdit::LoadFromXml(ZpXmlItem& item)
@@ -854,20 +861,16 @@ void ZpEdit::GetHelpRecord(ZpXmlItem& item)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
     ZpControl::GetHelpRecord(item);
-    item.SetAttribute(Text("controlname"), ZpTranslate(Text("Edit")));
-    item.SetAttribute(Text("control"), ZpTranslate(Text("Edit control provides standard way to specify any kind of "
-                                                        "text string. It can have limited length or limited set of "
-                                                        "allowed characters. ")));
-    static const char* const kLines[] = {
-        "<control>Shift+arrows/home/end</control> modifies selection.",
-        "<control>Ctrl+C</control> copies selected text to clipboard.",
-        "<control>Ctrl+V</control> pastes text from clipboard replacing selected text or inserting it into current "
-        "cursor position.",
-        "<control>Ctrl+A</control> selects the whole text.",
-        "<control>Ctrl+Tab</control> inserts a tabulator character. This combination is provided because tab key "
-        "alone moves keyboard focus to the next control."};
-    for (const char* line : kLines)
-        item.AddSubItem(Text("controlitem"))->SetValue(ZpTranslate(Text(line)));
+    ZpAddTypeHelp(item, "Edit",
+                  "Edit control provides standard way to specify any kind of text string. It can have limited length "
+                  "or limited set of allowed characters. ",
+                  {"<control>Shift+arrows/home/end</control> modifies selection.",
+                   "<control>Ctrl+C</control> copies selected text to clipboard.",
+                   "<control>Ctrl+V</control> pastes text from clipboard replacing selected text or inserting it into "
+                   "current cursor position.",
+                   "<control>Ctrl+A</control> selects the whole text.",
+                   "<control>Ctrl+Tab</control> inserts a tabulator character. This combination is provided because "
+                   "tab key alone moves keyboard focus to the next control."});
 }
 
 bool ZpEdit::SaveState(ZpXmlItem& item)

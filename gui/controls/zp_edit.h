@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <vector>
 
+class ZpButton;
 class ZpFont;
+class ZpScrollBar;
 
 // Character filters: one shared instance of each (ZpCharFilter::GetAll() ...).
 namespace ZpCharFilter
@@ -87,20 +89,8 @@ public:
         int32_t length;
     };
 
-    // The range of one scroll direction (minimum <= position <= maximum - page + 1, page within the
-    // range), and whether its bar is shown.
-    struct ScrollRange
-    {
-        int32_t minimum = 0;
-        int32_t maximum = 100;
-        int32_t position = 0;
-        int32_t page = 10;
-        bool shown = false;
-        void Set(int32_t min, int32_t max, int32_t pos, int32_t pageSize);
-    };
-
     static constexpr int32_t kCaretBlinkMs = 200;
-    // Pixels between the frame and the text on the left and right.
+    // Pixels between the client rectangle and the text on the left and right.
     static constexpr int32_t kTextPadding = 2;
 
     ZpEdit(ZpControl* parent, const ZpString& name, const ZpString& text = ZpString());
@@ -112,6 +102,8 @@ public:
     void GetMinimalSize(int32_t& width, int32_t& height) override;
     // 3 (both directions) multi-line, else 1.
     int32_t GetPlasticity() override;
+    // The client rectangle inside the style's frame of the edit's type.
+    void AdjustFrameRects(ZpRect& active, ZpRect& client) override;
     void UpdateVisibleRect() override;
     void DrawContent(ZpDrawer& drawer) override;
     void GetHelpRecord(ZpXmlItem& item) override;
@@ -123,7 +115,7 @@ public:
     void LoadState(ZpXmlItem& item) override;
 
     // The rectangle text is laid out in (control coordinates), from the client rectangle: inside the
-    // style's frame and the padding.
+    // padding.
     virtual ZpRect GetTextRect(const ZpRect& active);
 
     // ---- text ----
@@ -204,10 +196,12 @@ public:
     const std::vector<Line>& GetLines() const { return mLines; }
     // The line at index, clamped to the list (which is never empty).
     Line GetLine(int32_t index) const;
-    const ScrollRange& GetVerticalRange() const { return mVertical; }
-    const ScrollRange& GetHorizontalRange() const { return mHorizontal; }
-    // Scroll positions as the bars set them (first line, pixels).
-    void OnScrolled(int32_t firstLine, int32_t scrollX);
+    // The children "VScrollBar" and "HScrollBar", shown in multi-line mode (the horizontal one only
+    // without word wrap).
+    ZpScrollBar* GetVerticalBar() const { return mVerticalBar; }
+    ZpScrollBar* GetHorizontalBar() const { return mHorizontalBar; }
+    // The bars' notify handler: the view follows their positions.
+    void OnScrolled(const ZpOnNotifyParams& params);
     // The character index at a window point.
     int32_t GetCharIndexAt(int32_t x, int32_t y);
     bool IsCaretShown() const { return mCaretShown; }
@@ -245,8 +239,8 @@ protected:
     ZpString mText;
     int32_t mSelectionStart = 0;
     int32_t mSelectionEnd = -1;
-    ScrollRange mVertical;
-    ScrollRange mHorizontal;
+    ZpScrollBar* mVerticalBar = nullptr;
+    ZpScrollBar* mHorizontalBar = nullptr;
     int32_t mMaxLength = 2147483647;
     const ZpCharFilter::Interface* mFilter;
     char16_t mShowChar = 0;
@@ -258,6 +252,7 @@ protected:
     bool mCentreText = false;
     bool mClipboardAllowed = true;
     bool mDragSelecting = false;
+    bool mArrangingBars = false;
 };
 
 class ZpMultiLineEdit : public ZpEdit
@@ -281,13 +276,13 @@ public:
     const std::vector<ZpString>& GetItems() const { return mItems; }
     // Opens the drop-down; a chosen text becomes the edit's text (SetText).
     void ChooseFromMenu();
-    ZpControl* GetMenuButton() const { return mMenuButton; }
+    ZpButton* GetMenuButton() const { return mMenuButton; }
 
 private:
     void OnMenuButton(const ZpOnClickParams& params);
 
     std::vector<ZpString> mItems;
-    ZpControl* mMenuButton = nullptr;
+    ZpButton* mMenuButton = nullptr;
 };
 
 // Registers "edit", "multilineedit" and "comboedit" with the XML loader.

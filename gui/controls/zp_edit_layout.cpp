@@ -5,19 +5,10 @@
 #include "graphics/zp_drawer.h"
 #include "graphics/zp_font.h"
 #include "graphics/zp_text_layout.h"
+#include "gui/controls/zp_scroll_bar.h"
 #include "gui/styles/zp_base_style.h"
 
 #include <algorithm>
-
-void ZpEdit::ScrollRange::Set(int32_t min, int32_t max, int32_t pos, int32_t pageSize)
-{
-    minimum = min;
-    maximum = std::max(max, min - 1);
-    const int64_t span = int64_t(maximum) - minimum + 1;
-    page = int32_t(std::clamp<int64_t>(pageSize, 0, span));
-    const int64_t last = std::max<int64_t>(minimum, int64_t(maximum) - page + 1);
-    position = int32_t(std::clamp<int64_t>(pos, minimum, last));
-}
 
 // ---------------------------------------------------------------------------------------------
 // Measures
@@ -133,18 +124,31 @@ void ZpEdit::RelayoutLines()
 void ZpEdit::UpdateScrollBars()
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
-    if (!mMultiLine)
-    {
-        mVertical.shown = mHorizontal.shown = false;
+    if (mVerticalBar == nullptr || mHorizontalBar == nullptr)
         return;
+    const bool vertical = mMultiLine;
+    const bool horizontal = mMultiLine && !mWrapLines;
+    if (vertical != mVerticalBar->IsVisible() || horizontal != mHorizontalBar->IsVisible())
+    {
+        mVerticalBar->SetVisible(vertical);
+        mHorizontalBar->SetVisible(horizontal);
+        // The bars take their room from the text: arrange again (once; the visibility is settled).
+        if (!mArrangingBars && GetRoot()->HasFlag(kRealized))
+        {
+            mArrangingBars = true;
+            UpdateVisibleRects();
+            Invalidate();
+            mArrangingBars = false;
+            return;
+        }
     }
+    if (!mMultiLine)
+        return;
     const ZpRect rect = GetTextRect(GetClientRect());
-    mHorizontal.shown = !mWrapLines;
-    mHorizontal.Set(0, mWidestLine, mScrollX, rect.right - rect.left);
-    mScrollX = mHorizontal.position;
-    mVertical.shown = true;
-    mVertical.Set(0, int32_t(mLines.size()) - 1, mFirstVisibleLine, mVisibleLineCount);
-    mFirstVisibleLine = mVertical.position;
+    mHorizontalBar->SetRange(0, mWidestLine, mScrollX, rect.right - rect.left, false);
+    mScrollX = mHorizontalBar->GetPosition();
+    mVerticalBar->SetRange(0, int32_t(mLines.size()) - 1, mFirstVisibleLine, mVisibleLineCount, false);
+    mFirstVisibleLine = mVerticalBar->GetPosition();
 }
 
 int32_t ZpEdit::GetCursorLine() const
@@ -211,11 +215,11 @@ void ZpEdit::EnsureCursorVisible()
         SetScrollX(x + 1 - width);
 }
 
-void ZpEdit::OnScrolled(int32_t firstLine, int32_t scrollX)
+void ZpEdit::OnScrolled(const ZpOnNotifyParams&)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
-    mFirstVisibleLine = std::clamp(firstLine, 0, int32_t(mLines.size()) - 1);
-    mScrollX = std::max(scrollX, 0);
+    mFirstVisibleLine = std::clamp(mVerticalBar->GetPosition(), 0, int32_t(mLines.size()) - 1);
+    mScrollX = std::max(mHorizontalBar->GetPosition(), 0);
     Invalidate();
 }
 

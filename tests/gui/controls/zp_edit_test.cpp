@@ -3,6 +3,8 @@
 #include "zp_edit_test_window.h"
 
 #include "core/zp_exception.h"
+#include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_scroll_bar.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/zp_clipboard.h"
 #include "gui/window/zp_clipboard_test_util.h"
@@ -377,8 +379,8 @@ TEST_F(ZpEditTest, LinesWithAndWithoutWrapping)
         edit->SetText(S(c.text));
         EXPECT_EQ(LinesOf(*edit), c.lines) << c.text;
     }
-    EXPECT_TRUE(edit->GetHorizontalRange().shown);
-    EXPECT_TRUE(edit->GetVerticalRange().shown);
+    EXPECT_TRUE(edit->GetHorizontalBar()->IsVisible());
+    EXPECT_TRUE(edit->GetVerticalBar()->IsVisible());
 
     // Wrapping with room for five "a": the blank between the words belongs to neither line.
     ZpFont* font = edit->GetMeasureFont();
@@ -399,12 +401,12 @@ TEST_F(ZpEditTest, LinesWithAndWithoutWrapping)
         edit->SetText(S(c.text));
         EXPECT_EQ(LinesOf(*edit), c.lines) << c.text;
     }
-    EXPECT_FALSE(edit->GetHorizontalRange().shown);
+    EXPECT_FALSE(edit->GetHorizontalBar()->IsVisible());
 
     ZpEdit* single = Add("single", 10, 150, 100, 22, "one line");
     window->RelayoutWindow();
-    EXPECT_FALSE(single->GetVerticalRange().shown);
-    EXPECT_FALSE(single->GetHorizontalRange().shown);
+    EXPECT_FALSE(single->GetVerticalBar()->IsVisible());
+    EXPECT_FALSE(single->GetHorizontalBar()->IsVisible());
 }
 
 TEST_F(ZpEditTest, CaretLinesAndVerticalMoves)
@@ -639,7 +641,7 @@ TEST_F(ZpEditTest, ComboEditTakesItsChoicesFromXmlAndPutsTheChosenTextIn)
     Type(combo, "!");
     EXPECT_EQ(U8(combo->GetText()), "second!");
     EXPECT_EQ(TakeLog(), (Log{"notify " + U8(combo->GetName())}));
-    ZpControl* button = combo->GetMenuButton();
+    ZpButton* button = combo->GetMenuButton();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(U8(button->GetName()), "Menu");
     EXPECT_GT(button->GetWidth(), 0);
@@ -647,7 +649,7 @@ TEST_F(ZpEditTest, ComboEditTakesItsChoicesFromXmlAndPutsTheChosenTextIn)
     EXPECT_LT(text.right, button->GetPosX());
     sMenuAnswer = 2;
     ZpOnClickParams click{nullptr, button, 0, 0};
-    button->GetClickEvent().Fire(click);
+    button->GetButtonClickEvent().Fire(click);
     EXPECT_EQ(U8(combo->GetText()), "third");
     EXPECT_EQ(sChoicesShown, 3);
 
