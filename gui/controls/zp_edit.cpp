@@ -412,11 +412,10 @@ void ZpEdit::PasteFromClipboard()
         return;
     }
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    const int32_t before = mText.GetLength();
     DeleteSelection();
-    if (mText.GetLength() >= mMaxLength)
-        return;
-    const int32_t room = mMaxLength - mText.GetLength();
     ZpString accepted;
+    const int32_t room = mMaxLength - mText.GetLength();
     for (int32_t i = 0; i < pasted.GetLength() && accepted.GetLength() < room; ++i)
     {
         char16_t c = pasted.GetChar(i);
@@ -425,6 +424,9 @@ void ZpEdit::PasteFromClipboard()
         if (mFilter->Accept(c))
             accepted.AppendChar(c);
     }
+    // Nothing taken and nothing replaced: no change to report.
+    if (accepted.IsEmpty() && mText.GetLength() == before)
+        return;
     mText.Insert(mCaret, accepted);
     mCaret += accepted.GetLength();
     mSelectionStart = mCaret;

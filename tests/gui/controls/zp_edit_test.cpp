@@ -658,3 +658,35 @@ TEST_F(ZpEditTest, ComboEditTakesItsChoicesFromXmlAndPutsTheChosenTextIn)
     EXPECT_EQ(U8(help.GetAttribute(S("controlname"), ZpString())), "Combo-edit");
     EXPECT_EQ(help.GetSubItemCount(), 6);
 }
+
+TEST_F(ZpEditTest, WheelAndScrollBarMoveTheViewOfAMultiLineEdit)
+{
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    ZpMultiLineEdit* edit = Add<ZpMultiLineEdit>("multi", 10, 10, 160, 80, text.c_str());
+    ZpEdit* single = Add("single", 10, 100, 160, 22, "one line");
+    Show();
+    ZpScrollBar* bar = edit->GetVerticalBar();
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_EQ(bar->GetMaximum(), 20);
+    EXPECT_EQ(bar->GetPageSize(), edit->GetVisibleLineCount());
+    ZpSystemEvent wheel;
+    wheel.type = ZpSystemEvent::kMouseWheel;
+    wheel.wheelDelta = -120;
+    EXPECT_EQ(edit->OnEvent(wheel), 1);
+    Pump();
+    EXPECT_EQ(edit->GetFirstVisibleLine(), bar->GetPosition());
+    EXPECT_GT(edit->GetFirstVisibleLine(), 0);
+    bar->SetPosition(100, true);
+    Pump();
+    EXPECT_EQ(edit->GetFirstVisibleLine(), 21 - edit->GetVisibleLineCount());
+    // The caret moved to the top brings the view back.
+    edit->SetCursorPosition(0);
+    edit->EnsureCursorVisible();
+    EXPECT_EQ(edit->GetFirstVisibleLine(), 0);
+    EXPECT_EQ(bar->GetPosition(), 0);
+    // A single-line edit leaves the wheel to its parent.
+    EXPECT_EQ(single->OnEvent(wheel), 0);
+    EXPECT_TRUE(TakeLog().empty());
+}
