@@ -385,6 +385,8 @@ void ZpEdit::CopyToClipboard()
         int32_t start = 0;
         int32_t last = 0;
         GetSelection(start, last);
+        // A selection set from outside may reach before the text.
+        start = std::max(start, 0);
         if (last < start)
             return;
         piece = mText.Mid(start, last - start + 1);

@@ -274,6 +274,13 @@ TEST_F(ZpEditTest, MouseClickDragAndDoubleClickSelect)
     EXPECT_EQ(std::make_pair(first, last), std::make_pair(6, 9));
     Key(edit, 'C', kCtrl);
     EXPECT_EQ(GetClipboard(), "beta");
+    // A selection set by the program beyond either end copies the text it covers.
+    edit->SetSelection(-5, 3);
+    Key(edit, 'C', kCtrl);
+    EXPECT_EQ(GetClipboard(), "alp");
+    edit->SetSelection(12, 99);
+    Key(edit, 'C', kCtrl);
+    EXPECT_EQ(GetClipboard(), "amma");
     // Left of the text the caret goes to 0.
     Mouse(edit, ZpSystemEvent::kLeftDown, edit->GetOriginX() - 5, y);
     EXPECT_EQ(edit->GetCursorPosition(), 0);
