@@ -642,7 +642,6 @@ int32_t ZpEdit::OnKeyUp(const ZpSystemEvent& event)
 {
     if (mReadOnly)
         return 0;
-    const bool ctrl = (event.modifiers & kZpModifierCtrl) != 0;
     switch (event.keyCode)
     {
     case kKeyBack:
@@ -661,10 +660,8 @@ int32_t ZpEdit::OnKeyUp(const ZpSystemEvent& event)
     default:
         break;
     }
-    if (IsLetterOrDigitKey(event.keyCode))
-        return 1;
-    (void)ctrl;
-    return 0;
+    // Letters and digits, Ctrl+A, C and V among them.
+    return IsLetterOrDigitKey(event.keyCode) ? 1 : 0;
 }
 
 int32_t ZpEdit::OnMouse(const ZpSystemEvent& event)
