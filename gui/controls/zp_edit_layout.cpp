@@ -87,13 +87,14 @@ void ZpEdit::RelayoutLines()
         int32_t start = 0;
         while (start < length)
         {
-            // At least one character per line, even when none fits.
-            const int32_t n = std::max(font->GetFitCount(mText, start, -1, width, nullptr), 1);
+            // At least one character per line, even when none fits. The width used is the line's
+            // (without the blank or line feed that ended it).
+            int32_t used = 0;
+            const int32_t n = std::max(font->GetFitCount(mText, start, -1, width, &used), 1);
             const char16_t last = mText.GetChar(start + n - 1);
             const bool cut = last == ' ' || last == 10;
-            const Line line{start, cut ? n - 1 : n};
-            mLines.push_back(line);
-            mWidestLine = std::max(mWidestLine, Width(line.start, line.length));
+            mLines.push_back(Line{start, cut ? n - 1 : n});
+            mWidestLine = std::max(mWidestLine, used);
             start += n;
             if (start >= length && last == 10)
                 mLines.push_back(Line{length, 0});
