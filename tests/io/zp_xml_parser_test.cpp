@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -414,21 +415,22 @@ TEST(ZpXmlParser, NestingIsCappedAndDeepTreesAreSafe)
 
 TEST(ZpXmlParser, HostileShapesParseInLinearTime)
 {
-    // About 100 kB each, on one line unless said otherwise: each parses (or fails) well under a
-    // second, however the constructs repeat.
+    // About 100 kB each, on one line unless said otherwise. Each parses (or fails) in time linear
+    // in its length: four times the text takes about four times as long (a quadratic parse would
+    // take sixteen), measured against the same shape at a quarter of the size so that the
+    // machine's load reaches both.
     auto repeat = [](const std::string& piece, size_t bytes) {
         std::string text;
         while (text.size() < bytes)
             text.append(piece);
         return text;
     };
-    const size_t n = 100000;
     struct Case
     {
         std::string text;
         bool loads;
     };
-    const Case cases[] = {
+    auto makeCases = [&](size_t n) { return std::vector<Case>{
         {"<a" + repeat(" x=\"1\"", n) + "/>", true},                       // equal-named attributes
         {"<a" + repeat(" X=1", n) + "/>", true},                             // equal names, unquoted
         {"<a>" + repeat("<!--c-->", n) + "</a>", true},                     // comments in one word
@@ -442,16 +444,28 @@ TEST(ZpXmlParser, HostileShapesParseInLinearTime)
         {"<a><![CDATA[" + repeat("]]", n) + "</a>", false},                // unterminated CDATA
         {"<a v=\"" + repeat("x", n) + "</a>", false},                      // unterminated value
         {repeat("<a>", n), false},                                          // too deep
+    }; };
+    // The best of three runs.
+    auto timed = [&](const Case& c) {
+        auto best = std::chrono::steady_clock::duration::max();
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            ZpXmlItem item;
+            bool loaded = false;
+            const auto failure = Catch([&] { loaded = loadText(item, c.text); });
+            best = std::min(best, std::chrono::steady_clock::now() - start);
+            EXPECT_EQ(loaded && failure.second == -1, c.loads) << c.text.substr(0, 40) << " " << failure.first;
+        }
+        return best;
     };
-    for (const Case& c : cases)
+    const std::vector<Case> large = makeCases(100000), small = makeCases(25000);
+    for (size_t i = 0; i < large.size(); ++i)
     {
-        const auto start = std::chrono::steady_clock::now();
-        ZpXmlItem item;
-        bool loaded = false;
-        const auto failure = Catch([&] { loaded = loadText(item, c.text); });
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(loaded && failure.second == -1, c.loads) << c.text.substr(0, 40) << " " << failure.first;
-        EXPECT_LT(elapsed, std::chrono::milliseconds(500)) << c.text.substr(0, 40);
+        const auto quarter = timed(small[i]);
+        const auto whole = timed(large[i]);
+        EXPECT_LT(whole, 8 * quarter + std::chrono::milliseconds(20)) << large[i].text.substr(0, 40);
+        EXPECT_LT(whole, std::chrono::seconds(5)) << large[i].text.substr(0, 40);
     }
     // The equal names keep the later value first, as one by one insertion does.
     ZpXmlItem item;
