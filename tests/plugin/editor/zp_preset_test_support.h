@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -21,7 +22,9 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("zp_presets_") + info->test_suite_name() + "_" + info->name();
+        // A folder of this run's own: other builds run the same tests at the same time.
+        std::string name = std::string("zp_presets_") + info->test_suite_name() + "_" + info->name() + "_" +
+                           std::to_string(std::random_device{}());
         for (char& c : name)
             if (c == '/')
                 c = '_';

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <fstream>
 #include <sstream>
 
@@ -20,7 +22,7 @@ protected:
     {
         mFolder = ZpJoinPath(ZpGetSystemPath(kZpTemporaryFolder),
                              ZpString("zp_plugin_configuration_")
-                                 .Concat(ZpString::FromInteger(::testing::UnitTest::GetInstance()->random_seed())));
+                                 .Concat(ZpString::FromUTF8(std::to_string(std::random_device{}()))));
         if (ZpPathExists(mFolder))
             ZpDeletePath(mFolder, false);
         ZpCreatePath(mFolder);
