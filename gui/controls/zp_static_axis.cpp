@@ -100,7 +100,19 @@ void ZpAxisRenderer::DrawLabels(ZpControl* control, ZpDrawer& drawer, const ZpRe
 {
     if (rect.IsEmpty())
         return;
-    LayoutLabels(control, drawer, rect, orientation, options);
+    const void* font = drawer.GetStdFont(control != nullptr ? control->GetFont() : 0);
+    const ZpAxisLabelOptions& o = mLayoutOptions;
+    if (!mLaidOut || !(rect == mLayoutRect) || orientation != mLayoutOrientation || font != mLayoutFont ||
+        o.minimalGap != options.minimalGap || o.drawTicks != options.drawTicks || o.mirror != options.mirror ||
+        o.tickLength != options.tickLength)
+    {
+        LayoutLabels(control, drawer, rect, orientation, options);
+        mLaidOut = true;
+        mLayoutRect = rect;
+        mLayoutOrientation = orientation;
+        mLayoutOptions = options;
+        mLayoutFont = font;
+    }
     ZpColor color;
     drawer.GetStdColor(color, int32_t(ZpStdColor::kShape));
     color.a = uint8_t((color.a + 1) / 2);
@@ -140,6 +152,7 @@ ZpAxisRenderer::Label& ZpAxisRendererList::AddLabel(double position, const ZpStr
     label->content = ZpContent(text);
     label->content.Edit().mTextFlags = 8;
     label->position = position;
+    mLaidOut = false;
     try
     {
         mLabels.Add(label);
@@ -154,6 +167,7 @@ ZpAxisRenderer::Label& ZpAxisRendererList::AddLabel(double position, const ZpStr
 
 void ZpAxisRendererList::RemoveAllLabels()
 {
+    mLaidOut = false;
     mLabels.Clear();
 }
 
