@@ -4,6 +4,7 @@
 #include "graphics/zp_drawer.h"
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_control_helpers.h"
+#include "gui/controls/zp_progress_bar.h"
 #include "gui/styles/zp_textured_style.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/layouts/zp_xml_loader.h"
@@ -828,4 +829,5 @@ void ZpRegisterValueControls()
     Loader::AddCreator(new Loader::Control<ZpTracker>("tracker"));
     Loader::AddCreator(new Loader::Control<ZpRotator>("rotator"));
     Loader::AddCreator(new Loader::Control<ZpSwitcher>("switcher"));
+    Loader::AddCreator(new Loader::Control<ZpProgressBar>("progressbar"));
 }

@@ -183,5 +183,5 @@ private:
     ZpRepeaterButton* mDecrease; // a child
 };
 
-// Registers "tracker", "rotator" and "switcher" with the XML loader.
+// Registers "tracker", "rotator", "switcher" and "progressbar" with the XML loader.
 void ZpRegisterValueControls();

@@ -93,9 +93,23 @@ TEST_F(ZpValueControlsGoldenTest, ValueControlsMetersAndAxesInTheirStates)
     place(da, 248, 132, 50, 120);
     Show();
     t2->SetFocus();
+    // The pointer over an empty place, wherever the system's pointer is.
+    window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kMouseMove, 330, 290));
     ZpBitmap buffer;
     Capture(buffer);
     ZpExpectGoldenIn(buffer, "controls", "value_controls");
+    // The pointer over the first selector's last item, then the first tracker pressed at 75 %
+    // (focused, highlighted, clicked).
+    window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kMouseMove, sel1->GetOriginX() + 140, sel1->GetOriginY() + 10));
+    Capture(buffer);
+    ZpExpectGoldenIn(buffer, "controls", "value_controls_hover");
+    const int32_t x = t1->GetOriginX() + 120, y = t1->GetOriginY() + 8;
+    window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kMouseMove, x, y));
+    window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kLeftDown, x, y));
+    Capture(buffer);
+    ZpExpectGoldenIn(buffer, "controls", "value_controls_pressed");
+    window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kLeftUp, x, y));
+    EXPECT_EQ(v1.GetNumber(), 75);
     for (ZpBarMeter* meter : {hm, vm})
     {
         meter->RemoveRange(&level);

@@ -1,6 +1,7 @@
 #include "gui/controls/zp_value_controls.h"
 
 #include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_progress_bar.h"
 #include "gui/controls/zp_standard_controls.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/values/zp_value.h"
@@ -406,6 +407,13 @@ TEST_F(ZpValueControlsTest, ControlsFromXmlOwnTheirValues)
     auto* switcher = dynamic_cast<ZpSwitcher*>(ZpControl::ZpXmlLoader::FindCreator(item)->Create(window, item, false));
     ASSERT_NE(switcher, nullptr);
     EXPECT_FALSE(switcher->HasChoices());
+    // The progress bar's element: 0..100 unless the element says otherwise.
+    ZpXmlItem bar;
+    bar.SetName(ZpString("progressbar"));
+    bar.SetAttribute("value", "25");
+    auto* progress = dynamic_cast<ZpProgressBar*>(ZpControl::ZpXmlLoader::FindCreator(bar)->Create(window, bar, false));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->GetValue(), 0.25);
 }
 
 TEST_F(ZpValueControlsTest, HelpRecordsDescribeEachKind)
