@@ -15,11 +15,6 @@ namespace {
 
 std::atomic<ZpColorSelectDialog> gColorSelectDialog{nullptr};
 
-ZpContent EmptyText()
-{
-    return ZpContent(ZpString());
-}
-
 bool ReadInteger(ZpXmlItem& item, const char* name, int32_t& value)
 {
     if (!item.HasAttribute(name))
@@ -42,7 +37,7 @@ ZpContent StandardContent(ZpButton::Kind kind)
 // ---------------------------------------------------------------- ZpButton
 
 ZpButton::ZpButton(ZpControl* parent, const ZpString& name)
-    : ZpButton(parent, name, EmptyText())
+    : ZpButton(parent, name, ZpContent())
 {
 }
 
@@ -64,8 +59,6 @@ ZpButton::ZpButton(ZpControl* parent, const ZpString& name, Kind kind)
 ZpButton::~ZpButton()
 {
     LeaveGroup();
-    if (mDefault)
-        GetRoot()->UnregisterKeyHandler(this);
 }
 
 void ZpButton::LoadFromXml(ZpXmlItem& item)

@@ -22,7 +22,7 @@ public:
         kProcess,
     };
 
-    // The XML creator's form: an empty text, centred.
+    // The XML creator's form: an empty content, centred.
     ZpButton(ZpControl* parent, const ZpString& name);
     ZpButton(ZpControl* parent, const ZpString& name, const ZpContent& content);
     template <class T>

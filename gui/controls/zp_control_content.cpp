@@ -31,6 +31,9 @@ void ZpControlContent::LoadFromXml(ZpXmlItem& item)
 
 void ZpControlContent::GetMinimalSize(int32_t& width, int32_t& height)
 {
+    // The tree lock before the content lock, in the order every other path takes them (the
+    // layout pass that calls this holds it already).
+    ZpRWLockGuard tree(GetTreeLock(), ZpERWLock::kRead);
     ZpLockGuard guard(&mContentLock);
     std::unique_ptr<ZpDrawer> drawer = NewMeasuringDrawer();
     const ZpContent content = GetContent();

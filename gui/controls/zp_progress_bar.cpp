@@ -3,7 +3,7 @@
 #include "core/zp_translation.h"
 #include "graphics/zp_drawer.h"
 #include "gui/controls/zp_buttons.h"
-#include "gui/controls/zp_control_colors.h"
+#include "gui/controls/zp_control_defaults.h"
 #include "gui/controls/zp_control_helpers.h"
 #include "gui/styles/zp_textured_style.h"
 #include "gui/window/layouts/zp_layout_side.h"

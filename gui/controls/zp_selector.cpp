@@ -2,7 +2,7 @@
 
 #include "graphics/zp_drawer.h"
 #include "graphics/zp_drawer_to_bitmap.h"
-#include "gui/controls/zp_control_colors.h"
+#include "gui/controls/zp_control_defaults.h"
 #include "gui/window/values/zp_value.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_style.h"

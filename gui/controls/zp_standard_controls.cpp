@@ -1,7 +1,9 @@
 #include "gui/controls/zp_standard_controls.h"
 
 #include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_scroll_controls.h"
+#include "gui/controls/zp_statics.h"
 #include "gui/controls/zp_value_controls.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 
@@ -17,6 +19,8 @@ void RegisterAll()
     ZpControl::ZpXmlLoader::RegisterStandardCreators();
     // One call per control group, each in its group's source.
     ZpRegisterButtonControls();
+    ZpRegisterCheckBoxControls();
+    ZpRegisterStaticControls();
     ZpRegisterScrollControls();
     ZpRegisterValueControls();
 }

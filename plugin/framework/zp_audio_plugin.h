@@ -106,6 +106,9 @@ public:
     static constexpr int32_t kMaxBlock = 16384;           // longer host blocks are processed in pieces
     static constexpr int32_t kMaxProcessingRate = 768000; // the oversampled rate never exceeds this
 
+    // The editor control that the host's window embeds (zp_audio_plugin_editor.h).
+    class ZpEditor;
+
     // One run of consecutive global parameter indexes.
     class AutomationAdapter
     {
@@ -353,6 +356,9 @@ public:
         change();
     }
     ZpLock& GetEditorLock() { return mEditorLock; }
+    // Set while the host shows the editor; the editor's refresh ticks do nothing without it.
+    bool IsEditorOpen() const { return mEditorOpen.load(std::memory_order_acquire) != 0; }
+    void SetEditorOpen(bool open) { mEditorOpen.store(open ? 1 : 0, std::memory_order_release); }
     void RaiseReinitialisation() { mReinitialising.fetch_add(1); }
     void LowerReinitialisation() { mReinitialising.fetch_sub(1); }
 
@@ -494,6 +500,7 @@ protected:
     int32_t mBlockOutGroups = 0;
     ZpProcessingLock mProcessingLock;
     ZpLock mEditorLock;
+    std::atomic<uint8_t> mEditorOpen{0};
 
     ZpSampleDelayLine mBypassDelay[kChannelSlots];
     ZpSampleDelayLine mPassThrough[kGroups]; // one per group, so groups never mix

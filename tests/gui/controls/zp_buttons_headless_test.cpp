@@ -149,14 +149,9 @@ TEST_F(ZpButtonTest, RepeaterClicksAtTheShrinkingIntervalsWhileHeld)
     auto* repeater = new ZpRepeaterButton(window, ZpString("repeat"), ZpContent(ZpString("+")));
     repeater->SetPosition(10, 10);
     repeater->SetSize(40, 20);
-    int32_t clicks = 0;
-    struct Counter : ZpEventTarget
-    {
-        int32_t* count;
-        void OnClick(const ZpOnClickParams&) { ++*count; }
-    } counter;
-    counter.count = &clicks;
-    repeater->GetButtonClickEvent().Connect(&counter, &Counter::OnClick);
+    ZpClickCounter counter;
+    int32_t& clicks = counter.count;
+    repeater->GetButtonClickEvent().Connect(&counter, &ZpClickCounter::OnClick);
     Ready(window);
     ws->InjectMouse(window, ZpSystemEvent::kLeftDown, 20, 20);
     Pump();
@@ -197,3 +192,32 @@ TEST_F(ZpButtonTest, RepeaterIntervalsShrinkToTheMinimum)
                                           40}));
 }
 
+
+// A second press source while one holds the button neither clicks nor restarts the repeat; the
+// repeat ends with the last release.
+TEST_F(ZpButtonTest, RepeaterHeldByMouseAndKeyRepeatsUntilBothAreReleased)
+{
+    ZpControl* window = MakeWindow(200, 100);
+    auto* repeater = new ZpRepeaterButton(window, ZpString("repeat"));
+    repeater->SetSize(40, 20);
+    ZpClickCounter counter;
+    repeater->GetButtonClickEvent().Connect(&counter, &ZpClickCounter::OnClick);
+    Ready(window);
+    ws->InjectMouse(window, ZpSystemEvent::kLeftDown, 5, 5);
+    Pump();
+    ws->AdvanceClock(100);
+    repeater->SetFocus();
+    ws->InjectKey(window, ZpSystemEvent::kKeyDown, kZpKeyReturn);
+    Pump();
+    EXPECT_EQ(counter.count, 1);
+    ws->InjectMouse(window, ZpSystemEvent::kLeftUp, 5, 5);
+    Pump();
+    ws->AdvanceClock(100);
+    Pump();
+    EXPECT_EQ(counter.count, 2) << "still held by the key: the tick at 200 ms";
+    ws->InjectKey(window, ZpSystemEvent::kKeyUp, kZpKeyReturn);
+    Pump();
+    ws->AdvanceClock(400);
+    Pump();
+    EXPECT_EQ(counter.count, 2);
+}

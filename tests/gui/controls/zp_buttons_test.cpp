@@ -1,5 +1,7 @@
 #include "gui/controls/zp_buttons.h"
 
+#include "graphics/zp_bitmap.h"
+#include "graphics/zp_drawer_to_bitmap.h"
 #include "io/zp_xml_item.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +112,59 @@ TEST(ZpColorButton, ColourTextRoundTripsAndShortTextsFillFromTheLeft)
     ASSERT_TRUE(ZpColorButton::ParseColor(ZpString("ff"), color));
     EXPECT_EQ(color, ZpColor::FromARGB(0x00FF0000));
     EXPECT_FALSE(ZpColorButton::ParseColor(ZpString("zz"), color));
+}
+
+// Without background a button draws nothing until hovered, then a faint highlight, and an
+// inverted strong one while pressed.
+TEST(ZpButton, ButtonWithoutBackgroundHighlightsOnlyWhenHoveredOrPressed)
+{
+    ZpControl root(nullptr, ZpString("root"));
+    ZpButton button(&root, ZpString("flat"));
+    button.SetControlType(1);
+    button.SetSize(8, 4);
+    ZpBitmap target(ZpSize{8, 4}, false);
+    auto drawn = [&] {
+        target.Fill(ZpColor(100, 100, 100, 255));
+        ZpDrawerToZpBitmap drawer(&target);
+        button.DrawFrame(drawer);
+        return target.GetPixel(3, 2);
+    };
+    EXPECT_EQ(drawn(), ZpColor(100, 100, 100, 255));
+    button.SetFlag(ZpControl::kHovered, true);
+    const ZpColor hovered = drawn();
+    EXPECT_LT(hovered.r, 100) << "a faint highlight in the (black) shape colour";
+    EXPECT_GT(hovered.r, 80);
+    button.SetSwitchable(true);
+    button.SetSwitched(true);
+    const ZpColor pressed = drawn();
+    EXPECT_GT(pressed.r, 220) << "the inverted colour, strong";
+    EXPECT_TRUE(button.HasFlag(ZpControl::kContentInversion));
+    // A content control with the inverted-background flag fills itself with the inverted shape
+    // colour at the drawer's opacity, whatever its type.
+    button.SetControlType(6);
+    button.SetSwitched(false);
+    button.SetFlag(ZpControl::kContentInversion, true);
+    EXPECT_EQ(drawn(), ZpColor(255, 255, 255, 255));
+}
+
+TEST(ZpColorSelectButton, TheDialogsChoiceIsKeptOnOkAndTheOldColourOnCancel)
+{
+    ZpControl root(nullptr, ZpString("root"));
+    ZpColorSelectButton button(&root, ZpString("pick"), ZpStorageRef<ZpColor>(ZpColor::FromARGB(0xFF000010)));
+    static bool accept = true;
+    ZpSetColorSelectDialog([](ZpControl*, const ZpString& title, ZpColor& color) {
+        EXPECT_EQ(title.ToUTF8String(), "Select a color");
+        color = ZpColor::FromARGB(0xFF00FF00);
+        return accept;
+    });
+    button.Click(0, 0);
+    EXPECT_EQ(button.GetColor(), ZpColor::FromARGB(0xFF00FF00));
+    accept = false;
+    button.SetColorRef(ZpStorageRef<ZpColor>(ZpColor::FromARGB(0xFF000010)));
+    button.Click(0, 0);
+    EXPECT_EQ(button.GetColor(), ZpColor::FromARGB(0xFF000010));
+    ZpSetColorSelectDialog(nullptr);
+    ZpXmlItem state;
+    button.SaveState(state);
+    EXPECT_EQ(state.GetAttribute(ZpString("color"), ZpString()).ToUTF8String(), "000010ff");
 }

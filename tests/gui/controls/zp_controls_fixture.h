@@ -13,6 +13,13 @@
 #include <memory>
 #include <vector>
 
+// Counts the click events it receives.
+struct ZpClickCounter : ZpEventTarget
+{
+    void OnClick(const ZpOnClickParams&) { ++count; }
+    int32_t count = 0;
+};
+
 class ZpControlsTest : public ::testing::Test
 {
 protected:

@@ -1,6 +1,7 @@
 #pragma once
-// Files of the style tests: the environment's folders, whole files read as bytes, and bitmaps
-// compared with the golden PNGs under tests/golden (ZP_UPDATE_GOLDEN=1 rewrites them).
+// Files of the style tests: the environment's folders, whole files read as bytes, the default pack's
+// style, and bitmaps compared with the golden PNGs under tests/golden (ZP_UPDATE_GOLDEN=1 rewrites
+// them).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "graphics/zp_bitmap.h"
+#include "gui/styles/zp_textured_style.h"
 #include "io/zp_stream.h"
 
 inline std::string ZpTestEnv(const char* name, const char* fallback)
@@ -23,6 +25,18 @@ inline std::vector<uint8_t> ZpReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A textured style holding the default pack of the build, its definition not yet read.
+inline ZpTexturedStyle* ZpNewDefaultPackStyle()
+{
+    const std::vector<uint8_t> pack = ZpReadFileBytes(ZpTestEnv("ZP_BINARY_DIR", ".") + "/zpstyle.zprf");
+    EXPECT_GT(pack.size(), 12u);
+    auto* style = new ZpTexturedStyle;
+    ZpMemoryStream stream;
+    stream.AttachBuffer(pack.data(), int32_t(pack.size()));
+    style->LoadResources(stream);
+    return style;
 }
 
 // Compares with tests/golden/<folder>/<name>.png; writes <name>.actual.png into the build folder

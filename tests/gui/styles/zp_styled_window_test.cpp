@@ -23,18 +23,6 @@
 
 namespace {
 
-// A textured style holding the default pack of the build, its definition not yet read.
-ZpTexturedStyle* newDefaultPackStyle()
-{
-    const std::vector<uint8_t> pack = ZpReadFileBytes(ZpTestEnv("ZP_BINARY_DIR", ".") + "/zpstyle.zprf");
-    EXPECT_GT(pack.size(), 12u);
-    auto* style = new ZpTexturedStyle;
-    ZpMemoryStream stream;
-    stream.AttachBuffer(pack.data(), int32_t(pack.size()));
-    style->LoadResources(stream);
-    return style;
-}
-
 // Shows the window of the golden through a window manager given the style and compares it.
 void expectGoldenWindow(ZpStyle* style)
 {
@@ -88,7 +76,7 @@ void expectGoldenWindow(ZpStyle* style)
 
 TEST(ZpStyledWindow, DefaultPackDrawsTheSameWindowInBothBuilds)
 {
-    ZpTexturedStyle* style = newDefaultPackStyle();
+    ZpTexturedStyle* style = ZpNewDefaultPackStyle();
     style->ReadDefinition();
     style->ReadElements();
     expectGoldenWindow(style);
@@ -98,5 +86,5 @@ TEST(ZpStyledWindow, DefaultPackDrawsTheSameWindowInBothBuilds)
 // every control through the drawer of that style: no step by hand between the pack and the pixels.
 TEST(ZpStyledWindow, WindowManagerInitialisesTheStyleItIsGiven)
 {
-    expectGoldenWindow(newDefaultPackStyle());
+    expectGoldenWindow(ZpNewDefaultPackStyle());
 }

@@ -315,3 +315,53 @@ TEST(ZpContentData, StmlWithoutStylesShowsPlainText)
 }
 
 } // namespace
+
+namespace {
+
+// A document whose copy lets go of another holder of the record being copied, as a second thread
+// releasing its handle in the middle of a writer's copy would.
+ZpContent* gReleasedDuringCopy = nullptr;
+
+class ReleasingText : public ZpContentStyledText
+{
+public:
+    std::unique_ptr<ZpContentStyledText> Clone() const override
+    {
+        if (gReleasedDuringCopy != nullptr)
+            *gReleasedDuringCopy = ZpContent();
+        return std::make_unique<ReleasingText>();
+    }
+    void Draw(ZpDrawer&, const ZpRect&, int32_t, ZpColor) override {}
+    int32_t GetHeightForWidth(ZpDrawer&, int32_t, int32_t) override { return 0; }
+    int32_t GetWidthForHeight(ZpDrawer&, int32_t, int32_t) override { return 0; }
+    int32_t GetMinimalWidth(ZpDrawer&, int32_t) override { return 0; }
+    int32_t GetNaturalHeight(ZpDrawer&, int32_t) override { return 0; }
+    bool IsWidthDependent() const override { return false; }
+};
+
+std::unique_ptr<ZpContentStyledText> MakeReleasingText(const ZpString&, bool)
+{
+    return std::make_unique<ReleasingText>();
+}
+
+// The writer copies the shared record while it still holds its reference and releases the old
+// block only afterwards: the other holder letting go during the copy cannot free the block under it
+// (the sanitizer build reports a use after free otherwise).
+TEST(ZpContent, EditCopiesBeforeReleasingTheSharedBlock)
+{
+    const ZpStyledTextFactory saved = ZpGetStyledTextFactory();
+    ZpSetStyledTextFactory(&MakeReleasingText);
+    ZpContent other;
+    other.Edit().SetSTML("x");
+    other.Edit().mTextOpacity = 77;
+    ZpContent writer = other;
+    gReleasedDuringCopy = &other;
+    ZpContentData& copy = writer.Edit();
+    gReleasedDuringCopy = nullptr;
+    ZpSetStyledTextFactory(saved);
+    EXPECT_EQ(copy.mTextOpacity, 77);
+    EXPECT_NE(copy.GetSTML(), nullptr);
+    EXPECT_EQ(other->mTextOpacity, 255) << "the other holder let go";
+}
+
+} // namespace

@@ -1,6 +1,19 @@
-#include "gui/controls/zp_control_colors.h"
+#include "gui/controls/zp_control_defaults.h"
+
+#include "gui/styles/zp_base_style.h"
+#include "gui/window/zp_control.h"
 
 #include <algorithm>
+
+void ZpSizeFromStyleDefault(ZpControl& control)
+{
+    auto* style = dynamic_cast<ZpBaseStyle*>(&control.GetStyle());
+    if (style == nullptr)
+        return;
+    int32_t width = 0, height = 0;
+    style->GetTypeDefaultSize(control.GetControlType(), width, height);
+    control.SetSize(width, height);
+}
 
 ZpColor ZpShiftBrightness(ZpColor color, int32_t amount)
 {
