@@ -1,5 +1,7 @@
 #include "gui/controls/zp_control_helpers.h"
 
+#include "gui/controls/zp_control_defaults.h"
+
 #include "core/zp_translation.h"
 #include "gui/styles/zp_textured_style.h"
 #include "gui/window/zp_control.h"
@@ -9,13 +11,7 @@
 
 void ZpApplyTypeDefaultSize(ZpControl& control)
 {
-    if (auto* style = dynamic_cast<ZpBaseStyle*>(&control.GetStyle()))
-    {
-        int32_t width = 0, height = 0;
-        style->GetTypeDefaultSize(control.GetControlType(), width, height);
-        if (width > 0 || height > 0)
-            control.SetSize(width, height);
-    }
+    ZpSizeFromStyleDefault(control);
     control.SetMinimalClientSize(0, 0);
 }
 

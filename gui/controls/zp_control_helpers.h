@@ -12,8 +12,7 @@ class ZpControl;
 class ZpTexturedStyle;
 class ZpXmlItem;
 
-// Sets the control's size to the style's default size of its control type and its minimal client
-// size to 0 x 0 (a style without sizes leaves the size as it is).
+// ZpSizeFromStyleDefault, then the minimal client size 0 x 0.
 void ZpApplyTypeDefaultSize(ZpControl& control);
 
 // The control's style when it is a textured style (the standard controls draw their parts

@@ -5,6 +5,7 @@
 #include "gui/controls/zp_control_content.h"
 #include "gui/controls/zp_control_helpers.h"
 #include "gui/controls/zp_scroll_bar.h"
+#include "gui/controls/zp_statics.h"
 #include "gui/window/layouts/zp_layout_corner.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_style.h"
@@ -20,6 +21,11 @@ ZpScroller::ZpScroller(ZpControl* parent, const ZpString& name, int32_t bars, in
     SetFlag(kPassive, true);
     SetControlType(controlType);
     auto* corner = new ZpLayoutCorner(this);
+    // The corner's spacing is the style's scroller spacing; a layout adds its own space to the
+    // style's general one.
+    ZpStyle& style = GetStyle();
+    corner->SetLayoutSpace(style.GetMetric(int32_t(ZpStyleMetric::kScrollerlayoutspace)) -
+                           style.GetMetric(ZpStyle::kMetricLayoutSpace));
     mHorizontal = new ZpScrollBar(this, ZpString("hscrollbar"), 1, 0, 100, 0, 10, 1);
     mHorizontal->SetIncrease(kBarIncrease);
     mVertical = new ZpScrollBar(this, ZpString("vscrollbar"), 0, 0, 100, 0, 10, 1);
@@ -30,9 +36,8 @@ ZpScroller::ZpScroller(ZpControl* parent, const ZpString& name, int32_t bars, in
     mVertical->GetNotifyEvent().Connect(this, &ZpScroller::OnBarMoved);
     mHorizontal->SetVisible((bars & kHorizontalBar) != 0);
     mVertical->SetVisible((bars & kVerticalBar) != 0);
-    mContainer = new ZpControl(this, ZpString("container"));
+    mContainer = new ZpContainer(this, ZpString("container"));
     mContainer->SetControlType(int32_t(ZpControlType::kEmpty));
-    mContainer->SetHelpContainer(true);
     SetFlag(kFitChildren, false);
     ZpApplyTypeDefaultSize(*this);
 }
@@ -109,7 +114,8 @@ ZpViewer::ZpViewer(ZpControl* parent, const ZpString& name, const ZpContent& con
     : ZpScroller(parent, name, kVerticalBar, int32_t(ZpControlType::kPanel))
 {
     new ZpLayoutOccupyBorder(this, kBorder, kBorder, kBorder, kBorder);
-    mText = new ZpControlContent(GetContainer(), ZpString("static"), content);
+    mText = new ZpStaticMultiLine(GetContainer(), ZpString("static"));
+    mText->SetContent(content);
     mText->SetLayoutRatio(100, 100);
     mText->SetMinimalClientSize(kMinimalTextWidth, 0);
     mText->SetFlag(kPlastic, true);

@@ -8,7 +8,8 @@
 #include "gui/window/zp_control.h"
 
 class ZpScrollBar;
-class ZpControlContent;
+class ZpContainer;
+class ZpStaticMultiLine;
 
 class ZpScroller : public ZpControl
 {
@@ -25,7 +26,7 @@ public:
     ZpScrollBar* GetHorizontalBar() const { return mHorizontal; }
     ZpScrollBar* GetVerticalBar() const { return mVertical; }
     // The parent of the scrolled children.
-    ZpControl* GetContainer() const { return mContainer; }
+    ZpContainer* GetContainer() const { return mContainer; }
 
     // "hscrollbar", "vscrollbar": non-zero shows that bar.
     void LoadFromXml(ZpXmlItem& item) override;
@@ -43,7 +44,7 @@ private:
 
     ZpScrollBar* mVertical = nullptr;
     ZpScrollBar* mHorizontal = nullptr;
-    ZpControl* mContainer = nullptr;
+    ZpContainer* mContainer = nullptr;
 };
 
 class ZpViewer : public ZpScroller
@@ -55,10 +56,10 @@ public:
     // fit: size the text to a block with the aspect of the work area (at most half of it).
     ZpViewer(ZpControl* parent, const ZpString& name, const ZpContent& content, bool fit);
 
-    ZpControlContent* GetTextControl() const { return mText; }
+    ZpStaticMultiLine* GetTextControl() const { return mText; }
     // The size the fitting gives the content for a work area of that size.
     static ZpSize FitContent(ZpControl& control, const ZpContent& content, ZpSize workArea);
 
 private:
-    ZpControlContent* mText = nullptr;
+    ZpStaticMultiLine* mText = nullptr;
 };

@@ -44,10 +44,12 @@ void WalkTracks(const std::vector<ZpSplitter::Track>& tracks, int32_t origin, in
 } // namespace
 
 ZpSplitter::ZpSplitter(ZpControl* parent, const ZpString& name, bool framed)
-    : ZpControl(parent, name)
+    : ZpPanel(parent, name, framed)
 {
     if (!framed)
         SetControlType(int32_t(ZpControlType::kNobackground));
+    // Unlike a plain panel it answers the pointer: its bars show hover and press.
+    SetFlag(kPassive, false);
     SetFlag(kHot, true);
     SetHelpContainer(true);
     ZpApplyTypeDefaultSize(*this);

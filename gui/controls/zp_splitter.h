@@ -3,11 +3,11 @@
 // rows and columns. Track sizes hold pixels after every layout, so a resize rescales what the user
 // dragged; they are kept in the window state.
 
-#include "gui/window/zp_control.h"
+#include "gui/controls/zp_statics.h"
 
 #include <vector>
 
-class ZpSplitter : public ZpControl
+class ZpSplitter : public ZpPanel
 {
 public:
     struct Cell

@@ -38,12 +38,7 @@ protected:
     void SetUp() override
     {
         ZpRegisterStandardControls();
-        const std::vector<uint8_t> pack = ZpReadFileBytes(ZpTestEnv("ZP_BINARY_DIR", ".") + "/zpstyle.zprf");
-        ASSERT_GT(pack.size(), 12u);
-        style = new ZpTexturedStyle;
-        ZpMemoryStream stream;
-        stream.AttachBuffer(pack.data(), int32_t(pack.size()));
-        style->LoadResources(stream);
+        style = ZpNewDefaultPackStyle();
         ZpSetWindows(nullptr);
         windows = new ZpWindows(style, nullptr);
         ZpSetWindows(windows);

@@ -98,6 +98,14 @@ TEST_F(ZpScrollControlsGoldenTest, ScrollBarsZoomersSplitterAndTabSets)
     Capture(buffer);
     ZpExpectGoldenIn(buffer, "controls", "scroll_controls_dragging");
     window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kLeftUp, x, y));
+    // A scroll bar's thumb held by the pointer: the bar pressed and highlighted.
+    const int32_t tx = h2->GetOriginX() + (h2->GetThumbStart() + h2->GetThumbEnd()) / 2, ty = h2->GetOriginY() + 6;
+    window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kMouseMove, tx, ty));
+    window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kLeftDown, tx, ty));
+    ASSERT_TRUE(h2->IsDragging());
+    Capture(buffer);
+    ZpExpectGoldenIn(buffer, "controls", "scroll_controls_thumb_held");
+    window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kLeftUp, tx, ty));
 }
 
 TEST_F(ZpScrollControlsGoldenTest, ColourAndVectorPieces)

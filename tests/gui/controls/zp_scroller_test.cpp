@@ -1,6 +1,6 @@
 #include "gui/controls/zp_scroller.h"
 
-#include "gui/controls/zp_control_content.h"
+#include "gui/controls/zp_statics.h"
 #include "gui/controls/zp_scroll_bar.h"
 #include "zp_scroll_controls_fixture.h"
 
