@@ -8,6 +8,7 @@
 #include "gui/controls/zp_progress_bar.h"
 #include "gui/window/zp_control.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -109,4 +110,78 @@ private:
     ZpPeakMeterAxis(ZpControl* parent, bool narrow, ZpAxisRenderer* renderer);
     std::unique_ptr<ZpAxisRenderer> mRenderer;
     ZpStaticAxis* mAxis = nullptr;
+};
+
+// A metering group of Items items of up to Channels channels each: a window of shown channels
+// over the available ones, fed from the host's channel pointers. The feeding runs on the audio
+// thread and writes the items' ballistics only; UpdateDisplay runs on the GUI thread.
+template <int Items, int Channels>
+class ZpPeakMeter
+{
+    static_assert(Items > 0 && Channels > 0 && Channels <= ZpPeakMeterItem::kMaxChannels);
+
+public:
+    // The item is the caller's control; the group tells it the shown count and the rate.
+    void SetItem(int32_t index, ZpPeakMeterItem* item)
+    {
+        if (index < 0 || index >= Items)
+            return;
+        mItems[index] = item;
+        if (item != nullptr)
+        {
+            item->SetChannelCount(mShown);
+            item->SetRate(mRate);
+        }
+    }
+    ZpPeakMeterItem* GetItem(int32_t index) const { return index >= 0 && index < Items ? mItems[index] : nullptr; }
+    void SetRate(double rate)
+    {
+        mRate = rate;
+        for (ZpPeakMeterItem* item : mItems)
+            if (item != nullptr)
+                item->SetRate(rate);
+    }
+    // shown is limited to 0..Channels and to the available channels.
+    void SetChannels(int32_t shown, int32_t available)
+    {
+        mAvailable = std::max(0, available);
+        mShown = std::clamp(shown, 0, std::min(int32_t(Channels), mAvailable));
+        SetFirstShownChannel(mFirst);
+        for (ZpPeakMeterItem* item : mItems)
+            if (item != nullptr)
+                item->SetChannelCount(mShown);
+    }
+    void SetFirstShownChannel(int32_t first) { mFirst = std::clamp(first, 0, std::max(0, mAvailable - mShown)); }
+    int32_t GetFirstShownChannel() const { return mFirst; }
+    int32_t GetShownChannels() const { return mShown; }
+    int32_t GetAvailableChannels() const { return mAvailable; }
+    std::vector<ZpPeakMeterChannelEntry> GetChannelEntries() const
+    {
+        return ZpPeakMeterChannelEntries(mShown, mAvailable, mFirst);
+    }
+
+    // Audio thread: the item's shown channels from the host channels first .. first + shown - 1
+    // (null pointers and channels beyond count are skipped).
+    void Feed(int32_t index, const float* const* channels, int32_t channelCount, int32_t samples)
+    {
+        ZpPeakMeterItem* item = GetItem(index);
+        if (item == nullptr || channels == nullptr)
+            return;
+        for (int32_t c = 0; c < mShown && mFirst + c < channelCount; ++c)
+            item->ProcessSamples(c, channels[mFirst + c], samples);
+    }
+    // GUI thread.
+    void UpdateDisplay()
+    {
+        for (ZpPeakMeterItem* item : mItems)
+            if (item != nullptr)
+                item->UpdateDisplay();
+    }
+
+private:
+    ZpPeakMeterItem* mItems[Items] = {};
+    double mRate = 44100.0 / 256.0;
+    int32_t mShown = Channels;
+    int32_t mAvailable = Channels;
+    int32_t mFirst = 0;
 };

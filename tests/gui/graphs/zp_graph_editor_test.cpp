@@ -356,3 +356,91 @@ TEST_F(ZpGraphEditorTest, XmlCreatesAnEditorWithDefaultSettings)
     EXPECT_EQ(created->GetZoomerX()->GetName().ToUTF8String(), "ZoomerX");
     EXPECT_EQ(created->GetZoomerY()->GetName().ToUTF8String(), "ZoomerY");
 }
+
+namespace {
+
+// A fixed style colour for the colour rules.
+class OneColorDrawer : public ZpDrawer
+{
+public:
+    explicit OneColorDrawer(ZpColor c)
+        : mColor(c)
+    {
+    }
+    void GetStdColor(ZpColor& color, int32_t index) override
+    {
+        color = mColor;
+        lastIndex = index;
+    }
+    int32_t lastIndex = -1;
+
+private:
+    ZpColor mColor;
+};
+
+} // namespace
+
+TEST_F(ZpGraphEditorTest, GraphColoursScaleTheAlphaByTheOpacity)
+{
+    MakeEditor(200, 150);
+    struct Case
+    {
+        ZpColor own;
+        float opacity;
+        ZpColor style;
+        ZpColor expected;
+    };
+    const ZpColor shape(10, 20, 30, 200);
+    const Case cases[] = {
+        {ZpColor(0, 0, 0, 0), 1.0f, shape, ZpColor(10, 20, 30, 200)},
+        {ZpColor(0, 0, 0, 0), 0.5f, shape, ZpColor(10, 20, 30, 100)},
+        {ZpColor(1, 2, 3, 255), 0.5f, shape, ZpColor(1, 2, 3, 127)},
+        {ZpColor(1, 2, 3, 255), 3.0f, shape, ZpColor(1, 2, 3, 255)},
+        {ZpColor(1, 2, 3, 255), 0.0f, shape, ZpColor(1, 2, 3, 1)},
+        {ZpColor(1, 2, 3, 255), -1.0f, shape, ZpColor(1, 2, 3, 1)},
+        {ZpColor(0, 0, 0, 0), std::numeric_limits<float>::quiet_NaN(), shape, ZpColor(10, 20, 30, 200)},
+    };
+    for (const Case& c : cases)
+    {
+        ZpRecordingGraph graph(1, nullptr);
+        graph.mOwnColor = c.own;
+        graph.mOpacity = c.opacity;
+        graph.mColorIndex = 6;
+        OneColorDrawer drawer(c.style);
+        const ZpColor got = graph.GetColor(*editor, drawer);
+        EXPECT_EQ(got.b, c.expected.b) << c.opacity;
+        EXPECT_EQ(got.g, c.expected.g) << c.opacity;
+        EXPECT_EQ(got.r, c.expected.r) << c.opacity;
+        EXPECT_EQ(got.a, c.expected.a) << c.opacity;
+        if (c.own.a == 0)
+        {
+            EXPECT_EQ(drawer.lastIndex, 6);
+        }
+    }
+}
+
+TEST_F(ZpGraphEditorTest, OverlayGraphsPaintThroughTheirOwnPainterInEditorCoordinates)
+{
+    MakeEditor(200, 150);
+    ZpRecordingGraph overlay(1, nullptr);
+    overlay.SetFlag(ZpGraph::kOverlay, true);
+    overlay.fill = ZpColor(0, 255, 0, 255);
+    editor->AddGraph(&overlay, false);
+    ASSERT_NE(overlay.GetOverlayPainter(), nullptr);
+    EXPECT_EQ(overlay.GetOverlayPainter()->GetParent(), editor);
+    Show();
+    const ZpRect& o = editor->GetOverlayRect();
+    EXPECT_EQ(overlay.GetOverlayPainter()->GetPosX(), o.left);
+    EXPECT_EQ(overlay.GetOverlayPainter()->GetPosY(), o.top);
+    EXPECT_EQ(overlay.GetOverlayPainter()->GetWidth(), int32_t(o.GetWidth()));
+    ZpBitmap buffer;
+    Capture(buffer);
+    // The graph fills the plot rectangle: the painter's drawer keeps the editor's coordinates.
+    const ZpRect& p = editor->GetPlotRect();
+    const int32_t ox = editor->GetOriginX(), oy = editor->GetOriginY();
+    EXPECT_EQ(buffer.GetPixel(ox + p.left, oy + p.top).g, 255);
+    EXPECT_EQ(buffer.GetPixel(ox + p.right, oy + p.bottom).g, 255);
+    EXPECT_NE(buffer.GetPixel(ox + p.left - 1, oy + p.top).g, 255) << "nothing left of the plot";
+    // Another thread may ask for a repaint of the painter alone.
+    overlay.GetOverlayPainter()->RequestRepaint();
+}

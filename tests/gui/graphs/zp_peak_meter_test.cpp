@@ -155,3 +155,30 @@ TEST_F(ZpPeakMeterTest, ScalesCarryTheirRenderers)
     EXPECT_EQ(log->GetAxis()->GetRenderer()->GetLabelCount(), 5);
     EXPECT_EQ(volume->GetAxis()->GetRenderer()->GetLabel(0).content->mText.ToUTF8String(), "silence");
 }
+
+TEST_F(ZpPeakMeterTest, AGroupFeedsItsItemsFromTheFirstShownChannel)
+{
+    ZpPeakMeterItem* in = MakeItem(ZpPeakMeterItem::kLevel);
+    ZpPeakMeter<3, 8> group;
+    group.SetChannels(2, 4);
+    group.SetItem(0, in);
+    group.SetItem(5, in);
+    EXPECT_EQ(group.GetItem(5), nullptr);
+    EXPECT_EQ(in->GetChannelCount(), 2);
+    EXPECT_EQ(group.GetChannelEntries().size(), 3u);
+    group.SetFirstShownChannel(7);
+    EXPECT_EQ(group.GetFirstShownChannel(), 2) << "the last window";
+    const float a[4] = {0.5f, 0.5f, 0.5f, 0.5f}, b[4] = {0.25f, 0.0f, 0.0f, 0.0f};
+    const float* channels[4] = {a, a, b, nullptr};
+    group.Feed(0, channels, 4, 4);
+    group.UpdateDisplay();
+    EXPECT_EQ(Box(in), "-12.0 dB") << "channel 3 of the host is the item's first";
+    EXPECT_EQ(To(in->GetBarRange(1)), 0.0) << "a missing channel pointer is skipped";
+    // More shown than available or than the group holds.
+    group.SetChannels(12, 3);
+    EXPECT_EQ(group.GetShownChannels(), 3);
+    EXPECT_TRUE(group.GetChannelEntries().empty());
+    ZpPeakMeter<2, 2> stereo;
+    stereo.SetChannels(8, 8);
+    EXPECT_EQ(stereo.GetShownChannels(), 2);
+}
