@@ -596,7 +596,6 @@ void ZpGraphEditor::DrawPointerLabel(ZpDrawer& drawer, const ZpString& text, ZpC
 {
     const ZpPoint pointer = GetCursorPosition();
     const int32_t x = pointer.x - GetOriginX(), y = pointer.y - GetOriginY();
-    ZpFont* font = drawer.GetStdFont(GetFont() >= 0 ? GetFont() : kLabelFont);
     if (color.a == 0)
     {
         drawer.GetStdColor(color, 1);
@@ -604,17 +603,15 @@ void ZpGraphEditor::DrawPointerLabel(ZpDrawer& drawer, const ZpString& text, ZpC
     }
     const auto gray = uint8_t((19595 * (255 - color.r) + 38469 * (255 - color.g) + 7471 * (255 - color.b)) >> 16);
     const ZpColor background{gray, gray, gray, color.a};
-    // Measure by laying the text out in a generous box.
-    int32_t lines = 1;
-    int32_t longest = 0, current = 0;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
-    {
-        if (text.GetChar(i) == u'\n')
-            ++lines, current = 0;
-        else
-            longest = std::max(longest, ++current);
-    }
-    const int32_t w = longest * 7 + 8, h = lines * 13 + 8;
+    ZpContentData content;
+    content.SetText(text);
+    content.mTextFlags = 0;
+    content.SetMargins(0, 0);
+    content.mFont = kLabelFont;
+    content.mTextColorIndex = -1;
+    content.mTextColor = color;
+    const ZpSize size = content.ComputeSize(this, drawer);
+    const int32_t w = size.width + 8, h = size.height + 8;
     ZpRect box(x + 12, y - h - 4, x + 12 + w - 1, y - 5);
     if (box.right > mPlot.right)
         box = ZpRect(x - 12 - w + 1, box.top, x - 12, box.bottom);
@@ -622,8 +619,7 @@ void ZpGraphEditor::DrawPointerLabel(ZpDrawer& drawer, const ZpString& text, ZpC
         box = ZpRect(box.left, y + 16, box.right, y + 16 + h - 1);
     drawer.FillRectangle(box, background, ZpColorOp(1));
     drawer.Rectangle(box, color, ZpColorOp(1));
-    drawer.AlignedTextOut(font, ZpRect(box.left + 4, box.top + 4, box.right - 4, box.bottom - 4), text, 0, color,
-                          ZpColorOp(1));
+    content.Draw(this, drawer, ZpRect(box.left + 4, box.top + 4, box.right - 4, box.bottom - 4));
 }
 
 // ---------------------------------------------------------------------------------------------

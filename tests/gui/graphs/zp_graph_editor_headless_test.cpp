@@ -73,3 +73,32 @@ TEST_F(ZpGraphEditorHeadlessTest, InjectedGesturesZoomScrollAndSetTheCursor)
     EXPECT_NEAR(XSize(), 0.5, 1e-12);
     EXPECT_NEAR(YSize(), 0.5, 1e-12);
 }
+
+TEST_F(ZpGraphEditorHeadlessTest, PointerReadoutShowsTheValuesBesideThePointer)
+{
+    MakeEditor(300, 200);
+    editor->mXMinimum = 20, editor->mXMaximum = 20000;
+    Show();
+    const ZpRect& p = editor->GetPlotRect();
+    const int32_t x = (p.left + p.right) / 2, y = (p.top + p.bottom) / 2;
+    ZpBitmap plain, readout;
+    Headless().MovePointer(window->GetPosX() + editor->GetOriginX() + x, window->GetPosY() + editor->GetOriginY() + y);
+    Capture(plain);
+    editor->SetSetting(ZpGraphEditor::kPointerReadout, true);
+    editor->Invalidate();
+    Capture(readout);
+    const ZpPoint at = editor->GetCursorPosition();
+    ASSERT_EQ(at.x - editor->GetOriginX(), x);
+    ASSERT_EQ(at.y - editor->GetOriginY(), y);
+    // The box lies right of and above the pointer.
+    int32_t changed = 0;
+    for (int32_t dy = -40; dy < 0; ++dy)
+        for (int32_t dx = 10; dx < 80; ++dx)
+        {
+            const int32_t px = editor->GetOriginX() + x + dx, py = editor->GetOriginY() + y + dy;
+            const ZpColor a = plain.GetPixel(px, py), b = readout.GetPixel(px, py);
+            changed += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_GT(changed, 200);
+    EXPECT_EQ(editor->FormatPoint(0.5, 0.25).ToUTF8String(), "50.0%\n25.0%");
+}
