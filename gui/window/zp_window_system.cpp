@@ -102,8 +102,14 @@ void ZpWindowSystem::RunModalLoop(ZpControl* window)
             PostQuit(message.code);
             break;
         }
+        // The end message of an earlier run of the same window (its loop ended on the result
+        // before taking it) carries no result of this run.
         if (message.kind == ZpWindowMessage::kEndModal && message.control == id)
-            break;
+        {
+            if (window->GetModalResult() != 0)
+                break;
+            continue;
+        }
         DispatchMessage(message);
         DeliverPostedEvents();
         // The window may have been destroyed by a handler.

@@ -82,6 +82,8 @@ ZpMenuT<ItemList>::ZpMenuT(ZpControl* owner, const ZpString& name)
 {
     this->mEnabledItemsOnly = true;
     this->SetFlag(ZpControl::kAutoDetectMinimalSize, false);
+    // The window is always as large as its items need.
+    this->SetFlag(ZpControl::kSizeEqualsMinimal, true);
     this->SetFlag(ZpControl::kMoveToScreenCenter, false);
     this->SetFlag(ZpControl::kAutoSaveState, false);
     this->SetFlag(ZpControl::kPassInactiveMouse, true);
@@ -122,7 +124,7 @@ ZpMenuT<ItemList>* ZpMenuT<ItemList>::GetTopMenu()
 template <class ItemList>
 int32_t ZpMenuT<ItemList>::GetMarkWidth(ZpDrawer* drawer)
 {
-    ZpBitmap* mark = drawer != nullptr ? drawer->GetStdBitmap(1) : nullptr;
+    ZpBitmap* mark = drawer != nullptr ? drawer->GetStdIcon(int32_t(ZpStdIcon::kRight)) : nullptr;
     return (mark != nullptr ? mark->GetWidth() : 0) + mSubmenuMarkSpacing;
 }
 
@@ -131,9 +133,12 @@ void ZpMenuT<ItemList>::GetMinimalSize(int32_t& width, int32_t& height)
 {
     ZpRWLockGuard guard(this->GetTreeLock(), ZpERWLock::kWrite);
     Base::GetMinimalSize(width, height);
+    // The work area less the window's frame, so that the whole window fits.
     const ZpRect area = this->GetScreenWorkArea(this);
-    const int32_t areaWidth = int32_t(std::min<int64_t>(area.GetWidth(), INT32_MAX / 4));
-    const int32_t areaHeight = int32_t(std::min<int64_t>(area.GetHeight(), INT32_MAX / 4));
+    const int32_t areaWidth = std::max(
+        0, this->GetStyle().RemoveFrame(*this, 0, int32_t(std::min<int64_t>(area.GetWidth(), INT32_MAX / 4))));
+    const int32_t areaHeight = std::max(
+        0, this->GetStyle().RemoveFrame(*this, 1, int32_t(std::min<int64_t>(area.GetHeight(), INT32_MAX / 4))));
     std::unique_ptr<ZpDrawerToZpBitmap> drawer = this->GetStyle().CreateDrawer(nullptr, *this);
     const int32_t count = this->GetItemCount();
     mHasSubmenus = 0;
@@ -148,8 +153,11 @@ void ZpMenuT<ItemList>::GetMinimalSize(int32_t& width, int32_t& height)
     for (int32_t i = 0; i < count; ++i)
     {
         const Item* item = this->mItems->Get(i);
-        int32_t used = 0;
-        const int32_t h = item->GetContent(i == this->mCurrent)->ComputeHeightForWidth(this, *drawer, layoutWidth, &used);
+        // The height at the whole width, then the narrowest width that keeps that height (a
+        // styled-text row fills whatever width it is given).
+        const ZpContentData& content = *item->GetContent(i == this->mCurrent).operator->();
+        const int32_t h = content.ComputeHeightForWidth(this, *drawer, layoutWidth);
+        const int32_t used = std::min(layoutWidth, content.ComputeWidthForHeight(this, *drawer, h));
         maxHeight = std::max(maxHeight, h);
         widest = std::max(widest, used + extra);
     }
@@ -186,9 +194,6 @@ template <class ItemList>
 void ZpMenuT<ItemList>::PlaceAt(ZpPoint point)
 {
     UpdateMinimalSize();
-    int32_t width = 0, height = 0;
-    this->GetMinimalSizeStored(width, height);
-    this->SetSize(std::max(width, 1), std::max(height, 1));
     this->MoveToScreenPosition(point);
 }
 
@@ -338,12 +343,21 @@ void ZpMenuT<ItemList>::OnFocusLeft(ZpControl* window)
 {
     if (GetTopMenu()->mHost != nullptr)
         return;
-    for (ZpMenuT* m = mOpenSubmenu; m != nullptr; m = m->mOpenSubmenu)
-        if (m == window)
+    // The focus may already be back in the chain when a late loss arrives (a menu shown again
+    // right after it closed): only a focus outside the chain cancels.
+    ZpWindowSystem* ws = this->GetWindowSystem();
+    ZpControl* foreground = ws != nullptr ? ws->GetForegroundControl() : nullptr;
+    for (ZpControl* target : {window, foreground})
+    {
+        if (target == this && target == foreground)
             return;
-    for (ZpMenuT* m = mParentMenu; m != nullptr; m = m->mParentMenu)
-        if (m == window)
-            return;
+        for (ZpMenuT* m = mOpenSubmenu; m != nullptr; m = m->mOpenSubmenu)
+            if (m == target)
+                return;
+        for (ZpMenuT* m = mParentMenu; m != nullptr; m = m->mParentMenu)
+            if (m == target)
+                return;
+    }
     CancelMenu();
 }
 
@@ -361,11 +375,11 @@ int32_t ZpMenuT<ItemList>::OnEvent(const ZpSystemEvent& event)
         case kZpKeyLeft:
             if (ZpMenuT* parent = mParentMenu)
             {
-                parent->ActivateWindow();
                 if (parent->mOpenSubmenu == this)
                     parent->mOpenSubmenu = nullptr;
                 mParentMenu = nullptr;
                 HideMenuChain();
+                parent->ActivateWindow();
             }
             else if (mHost != nullptr)
                 mHost->OnEvent(event);
@@ -442,19 +456,22 @@ void ZpMenuT<ItemList>::DrawItemContent(ZpDrawer& drawer, const ZpContent& conte
         const int32_t markWidth = GetMarkWidth(&drawer);
         inner.right = rect.right - markWidth - 2;
         Item* item = this->GetItem(index);
-        ZpBitmap* mark = drawer.GetStdBitmap(1);
-        if (item != nullptr && item->mSubmenu != nullptr && mark != nullptr && mark->GetWidth() > 0)
+        if (item != nullptr && item->mSubmenu != nullptr)
         {
-            const int32_t w = mark->GetWidth(), h = mark->GetHeight();
-            const int32_t left = rect.right - markWidth + (markWidth - w) / 2;
-            const int32_t top = rect.top + (int32_t(rect.GetHeight()) - h) / 2;
-            drawer.BitBlt(ZpRect(left, top, left + w - 1, top + h - 1), *mark, 0, 0, 255, ZpColorOp::Alphablend);
+            // The standard "right" icon, drawn as contents draw their icons (masks in the icon
+            // colour), centred in the mark column.
+            ZpContent mark;
+            mark.Edit().SetStdIcon(int32_t(ZpStdIcon::kRight));
+            mark.Edit().mAlignment = uint8_t(ZpAlignment::kCenterCenter);
+            mark.Edit().SetMargins(0, 0);
+            mark->Draw(this, drawer, ZpRect(rect.right - markWidth, rect.top, rect.right - 2, rect.bottom));
         }
     }
     if (!inner.IsEmpty())
         content->Draw(this, drawer, inner);
 }
 
+template class ZpListBoxT<ZpList<ZpMenuItem, 2>>;
 template class ZpMenuT<ZpList<ZpMenuItem, 2>>;
 
 // ---------------------------------------------------------------- ZpMenu
