@@ -1,3 +1,4 @@
+#include "gui/controls/zp_edit.h"
 #include "gui/controls/zp_standard_controls.h"
 #include "gui/controls/zp_tab_set.h"
 #include "gui/controls/zp_value_controls.h"
@@ -6,6 +7,7 @@
 #include "gui/lists/zp_list_box.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/window/layouts/zp_xml_loader.h"
+#include "gui/window/values/zp_value_enum.h"
 
 #include <mutex>
 
@@ -37,6 +39,51 @@ int32_t TabMenu(ZpTabSet& tabSet, const std::vector<ZpTabSet::MenuItem>& items)
     return chosen < 0 ? -1 : items[size_t(chosen)].index;
 }
 
+// The screen point of a point in owner's window coordinates.
+ZpPoint ToScreen(ZpControl& owner, int32_t x, int32_t y)
+{
+    ZpControl* root = owner.GetRoot();
+    return ZpPoint{root->GetPosX() + x, root->GetPosY() + y};
+}
+
+int32_t EditContextMenu(ZpControl& owner, const std::vector<ZpEditMenuItem>& items, int32_t x, int32_t y)
+{
+    ZpMenu menu(owner.GetRoot(), ZpString());
+    for (const ZpEditMenuItem& entry : items)
+    {
+        int32_t icon = -1;
+        if (entry.icon != nullptr)
+        {
+            try
+            {
+                icon = ZpParseStdIcon(ZpString::FromText(entry.icon));
+            }
+            catch (...)
+            {
+                icon = -1;
+            }
+        }
+        ZpMenuItem* item = menu.AddTextItem(entry.caption, icon, entry.command);
+        if (!entry.enabled)
+            item->mFlags = uint8_t(item->mFlags & ~kZpItemEnabled);
+    }
+    if (menu.ShowModalAt(owner.GetRoot(), ToScreen(owner, x, y)) != 1)
+        return -1;
+    return menu.GetResultId();
+}
+
+// The combo edit's choices as plain text rows, right below the edit.
+int32_t ComboChoices(ZpControl& owner, const std::vector<ZpString>& texts)
+{
+    ZpMenu menu(owner.GetRoot(), ZpString());
+    for (size_t i = 0; i < texts.size(); ++i)
+        menu.AddItem(new ZpMenuItem(ZpContent(texts[i]), int32_t(i)));
+    const ZpPoint below = ToScreen(owner, owner.GetOriginX(), owner.GetOriginY() + owner.GetHeight());
+    if (menu.ShowModalAt(owner.GetRoot(), below) != 1)
+        return -1;
+    return menu.GetResultId();
+}
+
 void RegisterAll()
 {
     ZpRegisterStandardControls();
@@ -53,6 +100,10 @@ void ZpInstallMenuHooks()
 {
     ZpSetChoicesMenuHook(&RunContentMenu);
     ZpTabSet::SetMenuHook(&TabMenu);
+    ZpEditHooks hooks = ZpGetEditHooks();
+    hooks.showContextMenu = &EditContextMenu;
+    hooks.showChoices = &ComboChoices;
+    ZpSetEditHooks(hooks);
 }
 
 void ZpRegisterListControls()

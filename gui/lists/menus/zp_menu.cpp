@@ -201,11 +201,17 @@ template <class ItemList>
 int32_t ZpMenuT<ItemList>::ShowModal(ZpControl* owner)
 {
     ZpWindowSystem* ws = this->GetWindowSystem();
+    return ShowModalAt(owner, ws != nullptr ? ws->GetCursorPos() : ZpPoint{0, 0});
+}
+
+template <class ItemList>
+int32_t ZpMenuT<ItemList>::ShowModalAt(ZpControl* owner, ZpPoint point)
+{
     {
         ZpRWLockGuard guard(this->GetTreeLock(), ZpERWLock::kWrite);
         if (owner != reinterpret_cast<ZpControl*>(intptr_t(-1)) && owner != nullptr)
             this->SetStyle(&owner->GetRoot()->GetStyle());
-        PlaceAt(ws != nullptr ? ws->GetCursorPos() : ZpPoint{0, 0});
+        PlaceAt(point);
         mChosenItem = nullptr;
         mResultId = -1;
         mOpenSubmenu = mParentMenu = nullptr;

@@ -69,6 +69,8 @@ public:
                          int32_t index) override;
     void SelectItemByInput(const ZpSystemEvent& event, int32_t index) override;
 
+    // As ShowModal, at a screen point instead of the pointer.
+    int32_t ShowModalAt(ZpControl* owner, ZpPoint point);
     // Shown at the screen point without a modal loop; the host is told the end by kZpMenuClosed.
     void PopupForHost(int32_t x, int32_t y, ZpControl* styleSource, ZpControl* host);
     void ExecuteCurrent();

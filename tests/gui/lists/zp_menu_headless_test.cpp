@@ -1,6 +1,7 @@
 // Popup menus and the menu bar on the virtual screen: shown at the pointer, run modally with
 // scripted input, submenus by the arrow keys, columns on a small work area, drop-downs that follow
 // the pointer along the bar, the standard controls' menus through their hooks, and the look.
+#include "gui/controls/zp_edit.h"
 #include "gui/controls/zp_tab_set.h"
 #include "gui/lists/menus/zp_menu_bar.h"
 #include "gui/styles/stml/zp_stml.h"
@@ -362,4 +363,31 @@ TEST_F(ZpMenuTest, Golden)
             Press(kZpKeyEscape)});
     EXPECT_EQ(menu.ShowModal(nullptr), 2);
     ZpExpectGoldenIn(buffer, "lists", "menu");
+}
+
+TEST_F(ZpMenuTest, TheComboEditDropDownOpensBelowTheEdit)
+{
+    MakeWindow(300, 100);
+    auto* combo = new ZpComboEdit(window.get(), ZpString("combo"), ZpString("two"));
+    combo->SetPosition(10, 10);
+    combo->SetSize(200, 24);
+    combo->SetItems({ZpString("one"), ZpString("two"), ZpString("three")});
+    Show();
+    ZpRect shown;
+    ZpControl* dropDown = nullptr;
+    Script({[&] {
+                dropDown = hws->GetActiveWindow();
+                shown = hws->GetWindowState(dropDown).rect;
+            },
+            Press(kZpKeyDown), Press(kZpKeyDown), Press(kZpKeyReturn)});
+    combo->ChooseFromMenu();
+    ASSERT_NE(dropDown, window.get());
+    EXPECT_EQ(shown.top, hws->GetWindowState(window.get()).rect.top + 10 + 24);
+    EXPECT_EQ(shown.left, hws->GetWindowState(window.get()).rect.left + 10);
+    EXPECT_EQ(combo->GetText().ToUTF8String(), "three");
+    // No choices: an empty menu that Escape cancels; the text stays.
+    combo->SetItems({});
+    Script({Press(kZpKeyReturn), Press(kZpKeyEscape)});
+    combo->ChooseFromMenu();
+    EXPECT_EQ(combo->GetText().ToUTF8String(), "three");
 }
