@@ -332,3 +332,59 @@ TEST_F(ZpListBoxTest, Golden)
     Capture(buffer);
     ZpExpectGoldenIn(buffer, "lists", "list_box");
 }
+
+TEST_F(ZpListBoxTest, AutomaticRowsFillNewspaperColumns)
+{
+    ZpListBox* list = NewList({}, 200, 100);
+    list->SetItemHeight(0);
+    list->SetColumnCount(2);
+    // Alternating one- and three-line rows.
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        auto* item = new ZpListBoxItem(ZpContent(ZpString::FromUTF8(i % 2 == 0 ? "one" : "one\ntwo\nthree")));
+        item->mContent.Edit().mTextFlags = 8;
+        list->AddItem(item);
+    }
+    Pump();
+    const ZpRect rows = list->GetRowsRect();
+    const int32_t h0 = list->MeasureItemHeight(0), h1 = list->MeasureItemHeight(1);
+    ASSERT_GT(h1, h0);
+    EXPECT_EQ(list->GetItemRect(0), ZpRect(rows.left, rows.top, rows.left + list->GetColumnWidth() - 1, rows.top + h0 - 1));
+    EXPECT_EQ(list->GetItemRect(1).top, rows.top + h0);
+    // The first item that does not fit below the others starts the second column.
+    int32_t y = 0, firstOfSecond = 0;
+    while (y + list->MeasureItemHeight(firstOfSecond) <= int32_t(rows.GetHeight()))
+        y += list->MeasureItemHeight(firstOfSecond++);
+    EXPECT_EQ(list->GetItemRect(firstOfSecond).left, rows.left + list->GetColumnWidth());
+    EXPECT_EQ(list->GetItemRect(firstOfSecond).top, rows.top);
+    // Hit tests by column and height; Right moves into the next column.
+    EXPECT_EQ(list->GetItemAt(rows.left + 2, rows.top + h0 + 1), 1);
+    EXPECT_EQ(list->GetItemAt(rows.left + list->GetColumnWidth() + 2, rows.top + 1), firstOfSecond);
+    Key(kZpKeyRight);
+    EXPECT_EQ(list->GetCurrentItem(), firstOfSecond);
+    Key(kZpKeyLeft);
+    EXPECT_EQ(list->GetCurrentItem(), 0);
+    // Scrolled to the end, the view shows the last item wholly.
+    Key(kZpTestKeyEnd);
+    EXPECT_EQ(list->GetCurrentItem(), 11);
+    EXPECT_LE(list->GetFirstVisible(), 11);
+    EXPECT_LT(11, list->GetFirstVisible() + list->GetPageSize());
+}
+
+TEST_F(ZpListBoxTest, HelpNamesTheUsageOfItsMode)
+{
+    ZpListBox* list = NewList(Numbered(2), 100, 60);
+    auto lines = [list] {
+        ZpXmlItem help;
+        list->GetHelpRecord(help);
+        ZpXmlItem::Iterator it(&help, ZpString("controlitem"));
+        int32_t n = 0;
+        while (it.Next() != nullptr)
+            ++n;
+        return std::to_string(n) + " " + help.GetAttribute(ZpString("controlname"), ZpString()).ToUTF8String();
+    };
+    EXPECT_EQ(lines(), "5 Listbox");
+    list->SetMultiSelect(true);
+    list->SetItemMovable(true);
+    EXPECT_EQ(lines(), "8 Multi-selection listbox");
+}
