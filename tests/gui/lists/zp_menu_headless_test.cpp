@@ -293,6 +293,14 @@ TEST_F(ZpMenuTest, MenuBarDropDownsFollowThePointer)
     EXPECT_EQ(menuEvents.menus[1], nullptr);
     EXPECT_EQ(menuEvents.items[1], bar->GetItem(2));
     EXPECT_FALSE(bar->IsOpen());
+    // A click on the empty part of the bar turns menu mode on; moving over an item then opens it.
+    Mouse(ZpSystemEvent::kLeftDown, ZpPoint{bar->GetOriginX() + 295, bar->GetOriginY() + 12});
+    EXPECT_TRUE(bar->IsOpen());
+    EXPECT_FALSE(hws->IsVisible(menus[0]) || hws->IsVisible(menus[1]));
+    Mouse(ZpSystemEvent::kMouseMove, centre(1));
+    EXPECT_TRUE(hws->IsVisible(menus[1]));
+    menus[1]->OnEvent(ZpKeyEvent(ZpSystemEvent::kKeyDown, kZpKeyEscape));
+    Pump();
     // A menu deleted by someone else leaves a command item.
     ZpMenu* watched = new ZpMenu(nullptr, ZpString("watched"));
     auto* item = new ZpMenuBar::Item(ZpContent(ZpString("Tools")), watched, false, true);
