@@ -102,8 +102,14 @@ void ZpWindowSystem::RunModalLoop(ZpControl* window)
             PostQuit(message.code);
             break;
         }
+        // An end posted with a result while this run has none is left over from an earlier run
+        // of the same window, whose loop ended on the result before taking the message.
         if (message.kind == ZpWindowMessage::kEndModal && message.control == id)
+        {
+            if (message.code != 0 && window->GetModalResult() == 0)
+                continue;
             break;
+        }
         DispatchMessage(message);
         DeliverPostedEvents();
         // The window may have been destroyed by a handler.
@@ -132,7 +138,7 @@ void ZpWindowSystem::EndModal(ZpControl* window, int32_t result)
     if (window->GetModalResult() != 0)
         return;
     window->SetModalResult(result);
-    PostEndModal(window);
+    PostEndModal(window, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -272,7 +278,7 @@ intptr_t ZpWindowSystem::HandleMessage(const ZpWindowMessage& message, bool& han
                 window->OnMouseLeave();
             break;
         case ZpWindowMessage::kClose:
-            PostEndModal(window);
+            PostEndModal(window, false);
             break;
         case ZpWindowMessage::kSize:
             window->Resize(message.x, message.y);

@@ -257,7 +257,8 @@ protected:
     // HandleMessage for its windows).
     virtual void DispatchMessage(const ZpWindowMessage& message) = 0;
     // Posts the end-modal message of the window to its queue (any thread).
-    virtual void PostEndModal(ZpControl* window) = 0;
+    // withResult: posted after a result was stored (code 1), else a close request's end (code 0).
+    virtual void PostEndModal(ZpControl* window, bool withResult) = 0;
     // Posts a quit message with the code to the calling thread's queue.
     virtual void PostQuit(int32_t code) = 0;
     // Makes sure the window's back buffer has the window's current size (true when recreated).

@@ -200,10 +200,11 @@ std::vector<ZpWindowMessage> ZpWindowSystemHeadless::TakeTrace()
     return trace;
 }
 
-void ZpWindowSystemHeadless::PostEndModal(ZpControl* window)
+void ZpWindowSystemHeadless::PostEndModal(ZpControl* window, bool withResult)
 {
     ZpWindowMessage message;
     message.kind = ZpWindowMessage::kEndModal;
+    message.code = withResult ? 1 : 0;
     message.window = window->GetControlId();
     message.control = window->GetControlId();
     PostMessage(message);

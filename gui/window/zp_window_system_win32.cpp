@@ -267,6 +267,7 @@ void ZpWindowSystemMSWindows::TranslateMessage(ZpWindowMessage& message)
     else if (id == kMessageEndModal && hwnd != nullptr && hwnd != AsWindow(mWakeUpWindow))
     {
         message.kind = ZpWindowMessage::kEndModal;
+        message.code = static_cast<int32_t>(message.platform[2]);
         message.control = static_cast<uint32_t>(message.platform[3]);
     }
     else if (id == WM_PAINT)
@@ -308,10 +309,10 @@ void ZpWindowSystemMSWindows::DispatchMessage(const ZpWindowMessage& message)
     DispatchMessageW(&msg);
 }
 
-void ZpWindowSystemMSWindows::PostEndModal(ZpControl* window)
+void ZpWindowSystemMSWindows::PostEndModal(ZpControl* window, bool withResult)
 {
     HWND hwnd = AsWindow(GetHandle(window));
-    PostMessageW(hwnd != nullptr ? hwnd : AsWindow(mWakeUpWindow), kMessageEndModal, 0,
+    PostMessageW(hwnd != nullptr ? hwnd : AsWindow(mWakeUpWindow), kMessageEndModal, withResult ? 1 : 0,
                  static_cast<LPARAM>(window->GetRoot()->GetControlId()));
 }
 

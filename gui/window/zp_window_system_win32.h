@@ -67,7 +67,7 @@ public:
 protected:
     bool TakeMessage(ZpWindowMessage& message, bool wait) override;
     void DispatchMessage(const ZpWindowMessage& message) override;
-    void PostEndModal(ZpControl* window) override;
+    void PostEndModal(ZpControl* window, bool withResult) override;
     void PostQuit(int32_t code) override;
     bool PrepareBackBuffer(ZpControl* window) override;
     void ShowOnGuiThread(ZpControl* window) override;

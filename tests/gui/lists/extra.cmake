@@ -1,0 +1,7 @@
+# The golden windows read the default style pack of the build.
+add_dependencies(${ZP_TEST_EXE} ZpDefaultStylePack)
+# Under win32 the control tests use the session's one system clipboard and desktop: no other test
+# executable that touches either runs at the same time.
+if(ZP_WIN32)
+    set_tests_properties(${ZP_TEST_EXE} PROPERTIES RESOURCE_LOCK "system_clipboard;desktop")
+endif()
