@@ -23,6 +23,8 @@ public:
     void ResetRange(bool notify);
     // Below minimum: minimum; past the end: maximum - page + 1. Notifies only a change.
     void SetPosition(int32_t position, bool notify);
+    // The control's place in its parent stays reachable: SetPosition(x, y) with two integers.
+    using ZpControl::SetPosition;
     void StepBack(bool notify);
     void StepForward(bool notify);
     void PageBack(bool notify);

@@ -37,6 +37,8 @@ public:
     void SetZoom(double fraction, bool notify);
     // Both update only when the value differs.
     void SetPosition(double x, bool notify);
+    // The control's place in its parent: SetPosition(x, y) with two integers.
+    using ZpControl::SetPosition;
     void SetPageSize(double x, bool notify);
     void SetRange(double minimum, double maximum, double position, double pageSize, bool notify);
 

@@ -174,3 +174,29 @@ TEST_F(ZpSplitterTest, ACrossingDragsARowAndAColumnAtOnce)
     EXPECT_EQ(help.GetAttribute(ZpString("controlname"), ZpString()).ToUTF8String(), "Splitter");
     EXPECT_EQ(help.GetSubItemCount(), 2);
 }
+
+TEST_F(ZpSplitterTest, ChildrenBeyondTheLastCellAreNotPlaced)
+{
+    ZpControl* root = MakeWindow(400, 300);
+    auto item = ZpParseXml("<w><splitter id=\"s\" columns=\"2\" rows=\"1\"><control id=\"c0\"/>"
+                           "<control id=\"c1\"/><control id=\"extra\"/></splitter>"
+                           "<splitter id=\"huge\" columns=\"100000000\" rows=\"100000000\"/></w>");
+    ZpControl::LoadChildren(root, *item, false);
+    auto* s = dynamic_cast<ZpSplitter*>(ZpFindControl(root, "s"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetControlType(), int32_t(ZpControlType::kNobackground));
+    EXPECT_EQ(s->GetCell(0, 0), ZpFindControl(root, "c0"));
+    EXPECT_EQ(s->GetCell(1, 0), ZpFindControl(root, "c1"));
+    ZpControl* extra = ZpFindControl(root, "extra");
+    s->SetPosition(0, 0);
+    s->SetSize(204, 100);
+    extra->SetPosition(7, 9);
+    Show();
+    EXPECT_EQ(extra->GetPosX(), 7); // left where it was
+    EXPECT_EQ(extra->GetPosY(), 9);
+    EXPECT_EQ(ZpFindControl(root, "c1")->GetPosX(), 104);
+    // A broken description's counts are bounded instead of allocating for them.
+    auto* huge = dynamic_cast<ZpSplitter*>(ZpFindControl(root, "huge"));
+    ASSERT_NE(huge, nullptr);
+    EXPECT_LE(int64_t(huge->GetColumnCount()) * huge->GetRowCount(), 65536);
+}

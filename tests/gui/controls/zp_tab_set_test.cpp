@@ -19,6 +19,14 @@ int32_t ScriptedMenu(ZpTabSet&, const std::vector<ZpTabSet::MenuItem>& items)
     return sMenuAnswer;
 }
 
+// Counts the shortcut deliveries of a page.
+class ShortcutTarget : public ZpEventTarget
+{
+public:
+    void OnShortcut(const ZpOnKeyboardShortcutParams& p) { keys.push_back(p.key); }
+    std::vector<int32_t> keys;
+};
+
 class ZpTabSetTest : public ZpScrollControlsTest
 {
 protected:
@@ -228,4 +236,29 @@ TEST_F(ZpTabSetTest, XmlItemsBecomeTabs)
     tabs->GetHelpRecord(help);
     EXPECT_EQ(help.GetAttribute(ZpString("controlname"), ZpString()).ToUTF8String(), "Tab-set");
     EXPECT_EQ(help.GetSubItemCount(), 4);
+}
+
+TEST_F(ZpTabSetTest, TheSelectedPagesShortcutsWorkWhileTheTabSetHasTheFocus)
+{
+    ZpTabSet* tabs = MakeTabs(2, true);
+    ShortcutTarget first, second;
+    tabs->GetTab(0).page->GetKeyboardShortcuts().ConnectShortcut(&first, &ShortcutTarget::OnShortcut, 'S', 0, false, 0);
+    tabs->GetTab(1).page->GetKeyboardShortcuts().ConnectShortcut(&second, &ShortcutTarget::OnShortcut, 'S', 0, false, 0);
+    Show();
+    tabs->SetFocus();
+    ASSERT_TRUE(tabs->HasFocus());
+    window->DispatchEvent(ZpKeyEvent(ZpSystemEvent::kKeyDown, 'S'));
+    window->DispatchEvent(ZpKeyEvent(ZpSystemEvent::kKeyUp, 'S'));
+    Pump();
+    EXPECT_EQ(first.keys, std::vector<int32_t>{'S'});
+    EXPECT_TRUE(second.keys.empty());
+    tabs->SetSelection(ZpStorageRef<int32_t>(1), false);
+    tabs->SetFocus();
+    window->DispatchEvent(ZpKeyEvent(ZpSystemEvent::kKeyDown, 'S'));
+    Pump();
+    EXPECT_EQ(second.keys, std::vector<int32_t>{'S'});
+    EXPECT_EQ(first.keys.size(), 1u);
+    // The tab set's own keys still reach it.
+    window->DispatchEvent(ZpKeyEvent(ZpSystemEvent::kKeyDown, kZpKeyLeft));
+    EXPECT_EQ(tabs->GetSelection(), 0);
 }
