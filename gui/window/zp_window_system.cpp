@@ -223,7 +223,8 @@ intptr_t ZpWindowSystem::HandleMessage(const ZpWindowMessage& message, bool& han
             result = HandleMouse(window, message);
             break;
         case ZpWindowMessage::kKey:
-            if (IsKeyboardInputEnabled())
+            // A window under a modal or input-blocking window of its own takes no keys.
+            if (IsKeyboardInputEnabled() && window->FindShownModalOwned() == nullptr)
             {
                 ZpSystemEvent event;
                 event.type = message.type;
