@@ -223,8 +223,10 @@ intptr_t ZpWindowSystem::HandleMessage(const ZpWindowMessage& message, bool& han
             result = HandleMouse(window, message);
             break;
         case ZpWindowMessage::kKey:
-            // A window under a modal or input-blocking window of its own takes no keys.
-            if (IsKeyboardInputEnabled() && window->FindShownModalOwned() == nullptr)
+            // A window under an input-blocking window of its own (a progress window) takes no
+            // keys; under a modal one the keys go where they always went.
+            if (ZpControl* above = window->FindShownModalOwned();
+                IsKeyboardInputEnabled() && (above == nullptr || above->HasFlag(ZpControl::kModal)))
             {
                 ZpSystemEvent event;
                 event.type = message.type;

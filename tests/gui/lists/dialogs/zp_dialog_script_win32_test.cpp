@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -53,6 +54,11 @@ struct Answerer : ZpEventTarget
 
 TEST(ZpDialogsWin32, DialogsAnsweredByWindowMessages)
 {
+    // The text entry remembers its placement: in a folder of the test's own.
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "zp_dialogs_win32";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ZpSetWindowStateFolder(ZpString::FromUTF8(folder.string()));
     ZpSetWindows(nullptr);
     // The style of the headless run: the same layout and tab ring.
     auto* windows = new ZpWindows(ZpNewDefaultPackStyle(), nullptr);
@@ -82,4 +88,6 @@ TEST(ZpDialogsWin32, DialogsAnsweredByWindowMessages)
     }
     ZpSetWindows(nullptr);
     delete windows;
+    ZpSetWindowStateFolder(ZpString());
+    std::filesystem::remove_all(folder);
 }

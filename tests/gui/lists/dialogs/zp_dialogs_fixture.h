@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,6 +24,12 @@ class ZpDialogsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The dialogs that remember their placement write into a folder of the test's own.
+        mFolder = std::filesystem::path(::testing::TempDir()) /
+                  ("zp_dialogs_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        std::filesystem::remove_all(mFolder);
+        std::filesystem::create_directories(mFolder);
+        ZpSetWindowStateFolder(ZpString::FromUTF8(mFolder.string()));
         ZpRegisterStandardControls();
         ZpRegisterSTMLContent();
         ws = new ZpWindowSystemHeadless;
@@ -43,6 +51,8 @@ protected:
         main.reset();
         ZpSetWindows(nullptr);
         delete windows;
+        ZpSetWindowStateFolder(ZpString());
+        std::filesystem::remove_all(mFolder);
     }
     void Script(std::vector<std::function<void()>> steps)
     {
@@ -87,4 +97,5 @@ protected:
     ZpWindows* windows = nullptr;
     std::unique_ptr<ZpControl> main;
     std::deque<std::function<void()>> mSteps;
+    std::filesystem::path mFolder;
 };

@@ -93,6 +93,30 @@ TEST_F(ZpMessageBoxTest, BoxCentresItsOwnCopyOfTheMessageAndRestoresTheForcedCur
     EXPECT_GT(rect.GetHeight(), 60);
 }
 
+// One remembered placement serves every text entry: the next dialog appears where the last was
+// moved and sized.
+TEST_F(ZpMessageBoxTest, TextEntryRemembersItsPlacement)
+{
+    const ZpRect moved(40, 50, 439, 219);
+    Script({[&] {
+        ws->GetActiveWindow()->SetWindowRect(moved);
+        Pump();
+        Key(kZpKeyEscape);
+    }});
+    ZpString text = S("a");
+    AskForText(ZpContent(S("Name")), text, true, main.get());
+    ZpRect again;
+    Script({[&] {
+        again = ws->GetWindowState(ws->GetActiveWindow()).rect;
+        Key(kZpKeyEscape);
+    }});
+    AskForText(ZpContent(S("Name")), text, true, main.get());
+    EXPECT_EQ(again.left, moved.left);
+    EXPECT_EQ(again.top, moved.top);
+    EXPECT_EQ(again.GetWidth(), moved.GetWidth());
+    EXPECT_EQ(again.GetHeight(), moved.GetHeight());
+}
+
 TEST_F(ZpMessageBoxTest, TextEntryWithoutPromptOrTitleAndWithPassword)
 {
     ZpEditTextDialog plain(main.get(), ZpContent(), S("abc"), false, ZpString(), ZpCharFilter::AllFilter(), true, false);
