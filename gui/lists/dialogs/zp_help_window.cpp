@@ -122,6 +122,19 @@ ZpString ZpBuildHelpMarkup(int32_t mode, ZpControl* control)
     return text;
 }
 
+void ZpInstallDialogEditHooks()
+{
+    ZpEditHooks hooks = ZpGetEditHooks();
+    hooks.showError = [](ZpControl& owner, const ZpString& message) { ShowErrorMessage(ZpContent(message), &owner); };
+    ZpSetEditHooks(hooks);
+}
+
+ZpDialogWindows::ZpDialogWindows(ZpStyle* style, ZpWindowSystem* windowSystem)
+    : ZpWindows(style, windowSystem)
+{
+    ZpInstallDialogEditHooks();
+}
+
 void ZpDialogWindows::ShowHelp(int32_t mode, ZpControl* control)
 {
     if (control == nullptr)

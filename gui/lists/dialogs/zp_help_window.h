@@ -28,11 +28,14 @@ void ShowHelpWindow(const ZpContent& content, ZpControl* owner, const ZpString& 
 // there is nothing to show.
 ZpString ZpBuildHelpMarkup(int32_t mode, ZpControl* control);
 
-// The window manager with the help window: ShowHelp shows the markup of ZpBuildHelpMarkup, or in
-// mode 1 "Sorry, no help is defined for this control.".
+// The window manager with the dialogs: ShowHelp shows the markup of ZpBuildHelpMarkup, or in mode 1
+// "Sorry, no help is defined for this control."; the edits' errors are shown in error boxes.
 class ZpDialogWindows : public ZpWindows
 {
 public:
-    using ZpWindows::ZpWindows;
+    ZpDialogWindows(ZpStyle* style, ZpWindowSystem* windowSystem);
     void ShowHelp(int32_t mode, ZpControl* control) override;
 };
+
+// The edits' error hook shows ShowErrorMessage with the default title (the other hooks stay).
+void ZpInstallDialogEditHooks();

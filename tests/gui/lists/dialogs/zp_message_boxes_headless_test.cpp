@@ -132,6 +132,19 @@ TEST_F(ZpMessageBoxTest, TextEntryWithoutPromptOrTitleAndWithPassword)
     EXPECT_NE(titled.GetCaptionType(), 0);
 }
 
+// The dialog layer's window manager answers the edits' error hook with an error box.
+TEST_F(ZpMessageBoxTest, EditErrorsAreShownInAnErrorBox)
+{
+    ASSERT_NE(ZpGetEditHooks().showError, nullptr);
+    std::string title;
+    Script({[&] {
+        title = ws->GetWindowState(ws->GetActiveWindow()).title.ToUTF8String();
+        Key(kZpKeyReturn);
+    }});
+    ZpGetEditHooks().showError(*main, S("The clipboard could not be read."));
+    EXPECT_EQ(title, "Error");
+}
+
 TEST_F(ZpMessageBoxTest, ButtonRows)
 {
     ZpControl window(nullptr, S("rows"));
