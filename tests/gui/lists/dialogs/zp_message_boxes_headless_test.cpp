@@ -1,3 +1,4 @@
+#include "gui/controls/zp_scroller.h"
 #include "gui/controls/zp_statics.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
@@ -165,4 +166,28 @@ TEST_F(ZpMessageBoxTest, ButtonRows)
     EXPECT_NE(panel.GetLayouts()[0], first);
     for (ZpControl* child : panel.GetChildren())
         EXPECT_FALSE(static_cast<ZpButton*>(child)->IsDefault()) << child->GetName().ToUTF8String();
+}
+
+// The help button on a window without help shows the apology; F1 there shows nothing.
+TEST_F(ZpMessageBoxTest, HelpWindowIsAtLeast400WideAndTitledInformation)
+{
+    auto* plain = new ZpControl(main.get(), S("plain"));
+    std::string title;
+    int32_t width = 0;
+    std::string shown;
+    Script({[&] {
+        auto* window = static_cast<ZpViewerWindow*>(ws->GetActiveWindow());
+        title = ws->GetWindowState(window).title.ToUTF8String();
+        width = window->GetWidth();
+        shown = static_cast<ZpControlContent*>(window->GetViewer()->GetTextControl())->GetContent()->mText.ToUTF8String();
+        Key(kZpKeyReturn);
+    }});
+    windows->ShowHelp(1, plain);
+    EXPECT_EQ(title, "Information");
+    EXPECT_GE(width, 400);
+    EXPECT_EQ(shown, "Sorry, no help is defined for this control.");
+    // Mode 0 with nothing to show opens no window (a window would wait for input and throw).
+    Script({});
+    windows->ShowHelp(0, plain);
+    windows->ShowHelp(1, nullptr);
 }
