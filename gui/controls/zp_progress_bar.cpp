@@ -86,6 +86,22 @@ int64_t ZpProgressBar::GetPercent(double fraction)
     return p < 9.2e18 ? int64_t(p) : INT64_MAX;
 }
 
+void ZpProgressBar::SetRange(double minimum, double maximum, double value)
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    mMinimum = minimum;
+    mMaximum = maximum;
+    SetValue(value);
+    Invalidate();
+}
+
+double ZpProgressBar::AddValue(double delta)
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    SetValue(mValue + delta);
+    return delta;
+}
+
 void ZpProgressBar::SetValue(double x)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);

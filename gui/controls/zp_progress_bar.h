@@ -38,6 +38,11 @@ public:
     void SetValue(double x);
     double GetMinimum() const { return mMinimum; }
     double GetMaximum() const { return mMaximum; }
+    double GetRawValue() const { return mValue; }
+    // Range and value at once; the whole bar repaints.
+    void SetRange(double minimum, double maximum, double value);
+    // Value + delta; returns delta.
+    double AddValue(double delta);
 
     // The whole percentage shown for a fraction: 100 f rounded, halves up.
     static int64_t GetPercent(double fraction);

@@ -1785,6 +1785,55 @@ void ZpControl::CreateWindow(ZpControl* owner, bool inTaskbar)
         SetOwner(owner);
 }
 
+void ZpControl::CreateWindow(ZpControl* owner, const ZpString& title, bool inTaskbar, ZpPoint position, ZpSize size)
+{
+    if (!IsRoot() || HasSystemWindow())
+        return;
+    if (owner != nullptr && owner->mRoot->mStyle != nullptr)
+        SetStyle(owner->mRoot->mStyle);
+    SetFlag(kMovable, true);
+    SetFlag(kStretchX, true);
+    SetFlag(kStretchY, true);
+    SetFlag(kTabStop, false);
+    SetFlag(kShown, false);
+    mCaption = title;
+    mCaptionContent.Reset();
+    mPosX = position.x;
+    mPosY = position.y;
+    mWidth = std::max(ScaleWidth(size.width), 1);
+    mHeight = std::max(ScaleHeight(size.height), 1);
+    CreateWindow(owner, inTaskbar);
+}
+
+void ZpControl::MoveLayoutToFront(ZpLayout* layout)
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    const int32_t index = mLayouts.IndexOf(layout);
+    if (index > 0)
+    {
+        mLayouts.MoveItem(index, 0);
+        Relayout();
+    }
+}
+
+void ZpControl::ShowWindow()
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    SetFlag(kShown, true);
+    ShowWindowTree();
+    ActivateWindow();
+    UpdateWindow();
+}
+
+void ZpControl::PumpMessages()
+{
+    ZpWindowSystem* ws = GetWindowSystem();
+    if (ws == nullptr)
+        return;
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
+    ws->PumpMessages();
+}
+
 void ZpControl::SetOwner(ZpControl* owner)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
@@ -1899,6 +1948,9 @@ void ZpControl::HideWindow()
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
     SetFlag(kModal, false);
+    // A hidden input-blocking window no longer blocks.
+    if (mBlocksInput)
+        SetFlag(kShown, false);
     if (IsRoot() && HasFlag(kAutoSaveState))
         SaveStateFile();
     std::vector<ZpControl*> owned = mOwnedWindows;
@@ -2044,7 +2096,7 @@ ZpControl* ZpControl::FindShownModalOwned()
 {
     for (ZpControl* window : mOwnedWindows)
     {
-        if (window->HasFlag(kModal) && window->IsShown())
+        if ((window->HasFlag(kModal) || (window->mBlocksInput && window->HasFlag(kShown))) && window->IsShown())
             return window;
         if (ZpControl* found = window->FindShownModalOwned())
             return found;
@@ -2055,7 +2107,7 @@ ZpControl* ZpControl::FindShownModalOwned()
 ZpControl* ZpControl::FindBlockingModal()
 {
     ZpControl* c = mRoot;
-    while (!c->HasFlag(kModal) && c->mOwner != nullptr)
+    while (!c->HasFlag(kModal) && !c->mBlocksInput && c->mOwner != nullptr)
         c = c->mOwner;
     return c->FindShownModalOwned();
 }

@@ -261,6 +261,8 @@ public:
     bool DeleteChildren(int32_t first);
     void ClearLayouts();
     const ZpList<ZpLayout>& GetLayouts() const { return mLayouts; }
+    // Arranges layout (one of this control's) before all others.
+    void MoveLayoutToFront(ZpLayout* layout);
     ZpLayout* GetPlacingLayout() const { return mPlacingLayout; }
     void SetPlacingLayout(ZpLayout* layout);
 
@@ -424,6 +426,20 @@ public:
     // ---- windows ----
     // Makes this root a top-level window: tree lock, descriptor, system window.
     void CreateWindow(ZpControl* owner, bool inTaskbar);
+    // The dialogs' form: the owner window's own style, title, position (unscaled) and a size in
+    // style units (scaled, at least 1 x 1); movable and resizable both ways.
+    void CreateWindow(ZpControl* owner, const ZpString& title, bool inTaskbar, ZpPoint position, ZpSize size);
+    // Shows a top-level window without a modal loop, activates it and paints it at once.
+    void ShowWindow();
+    // Lets the window system handle the calling thread's pending messages (bounded, see
+    // ZpWindowSystem::PumpMessages).
+    void PumpMessages();
+    // A shown window that blocks input counts as a modal window for its owner chain (mouse, keys,
+    // activation) without running a modal loop of its own.
+    bool BlocksInput() const { return mBlocksInput; }
+    void SetBlocksInput(bool on) { mBlocksInput = on; }
+    // The style set on this control itself (null: the root's or the default one).
+    ZpStyle* GetOwnStyle() const { return mStyle; }
     bool HasSystemWindow() const { return HasFlag(kHasSystemWindow); }
     void ShowWindowTree();
     void HideWindow();
@@ -565,6 +581,7 @@ private:
     int32_t mTimerInterval = 0;
     bool mHelpItem = true;
     bool mHelpContainer = false;
+    bool mBlocksInput = false;
 };
 
 // The folder of window state files; empty (the default) means the module's user data folder.

@@ -229,7 +229,10 @@ intptr_t ZpWindowSystem::HandleMessage(const ZpWindowMessage& message, bool& han
             result = HandleMouse(window, message);
             break;
         case ZpWindowMessage::kKey:
-            if (IsKeyboardInputEnabled())
+            // A window under an input-blocking window of its own (a progress window) takes no
+            // keys; under a modal one the keys go where they always went.
+            if (ZpControl* above = window->FindShownModalOwned();
+                IsKeyboardInputEnabled() && (above == nullptr || above->HasFlag(ZpControl::kModal)))
             {
                 ZpSystemEvent event;
                 event.type = message.type;

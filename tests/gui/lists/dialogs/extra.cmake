@@ -1,0 +1,5 @@
+# The dialog windows are measured and drawn with the default style pack of the build.
+add_dependencies(${ZP_TEST_EXE} ZpDefaultStylePack)
+if(ZP_WIN32)
+    set_tests_properties(${ZP_TEST_EXE} PROPERTIES RESOURCE_LOCK "system_clipboard;desktop")
+endif()
