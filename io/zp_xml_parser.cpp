@@ -341,7 +341,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             ZpAttribute* attribute = used < attributes.GetCount() ? attributes[used] : nullptr;
             if (attribute == nullptr)
             {
-                attributes.Add(new ZpAttribute{attributeName, ZpString()});
+                attributes.Add(parser.NewAttribute(attributeName));
                 attribute = attributes[used];
             }
             else
@@ -424,7 +424,7 @@ bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attribut
         {
             if (mDepth >= kMaxDepth)
                 ZpThrowInvalidContents("Elements are nested too deeply.");
-            mCurrent = mCurrent->AddSubItem(name);
+            mCurrent = mCurrent->AddSubItemFrom(mRoot->mArena, name);
         }
         ++mDepth;
         mCurrent->TakeAttributes(attributes);
@@ -441,6 +441,11 @@ bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attribut
     }
     mCurrent = mCurrent->GetParent();
     return false;
+}
+
+ZpAttribute* ZpXMLParser::NewAttribute(const ZpString& name)
+{
+    return new (mRoot->mArena) ZpAttribute{name, ZpString()};
 }
 
 bool ZpXMLParser::ProcessText(const ZpString& text)
@@ -599,6 +604,7 @@ private:
 bool ZpXmlItem::LoadFromStream(ZpStream& stream, const ZpXmlLoadLimits& limits)
 {
     ClearContent();
+    StartArena();
     ZpTextReader reader(stream, "utf-8", 1024);
     ZpTokenizer tokenizer(reader);
     ZpXMLParser parser(this, limits);
