@@ -73,6 +73,12 @@ void ZpEncoding::Codec::WriteLine(ZpTextOutputBuffer& output, const ZpString& te
 namespace {
 
 // Collects decoded characters of a line and appends them in chunks.
+// Bytes that are their own character and neither end a line nor are dropped there.
+inline bool isPlainAscii(uint8_t b)
+{
+    return b < 0x80 && (b > 13 || b == 9);
+}
+
 class LineCollector
 {
 public:
@@ -98,7 +104,7 @@ public:
             Flush();
         return false;
     }
-    // Bytes 14-127: never a line end or a dropped character. They are widened straight into the
+    // Bytes 9 and 14-127: never a line end or a dropped character. They are widened straight into the
     // line's own block, which grows geometrically and is reused from line to line.
     void AddAscii(const uint8_t* bytes, int32_t n)
     {
@@ -341,11 +347,11 @@ public:
             while (p < filled)
             {
                 const uint8_t b = data[p];
-                // Plain printable ASCII outside a sequence goes straight into the line.
-                if (b > 13 && b < 0x80 && decoder.Idle())
+                // Plain ASCII outside a sequence (printable, and tabs) goes straight into the line.
+                if (isPlainAscii(b) && decoder.Idle())
                 {
                     int32_t q = p + 1;
-                    while (q < filled && data[q] > 13 && data[q] < 0x80)
+                    while (q < filled && isPlainAscii(data[q]))
                         ++q;
                     collector.AddAscii(data + p, q - p);
                     p = q;
