@@ -89,8 +89,10 @@ public:
     // True when the block may run; false while another thread holds the lock (try again).
     bool EnterBlock(Ticket& ticket)
     {
+        // An owner seen at once is waited for without marking the slot (which its wait would see).
         Slot* slot = mDesignated.load(std::memory_order_relaxed);
-        if (slot != nullptr && slot->mThread.load(std::memory_order_relaxed) == ThreadKey())
+        if (slot != nullptr && mOwner.load(std::memory_order_relaxed) == 0 &&
+            slot->mThread.load(std::memory_order_relaxed) == ThreadKey())
         {
             slot->mInside.store(1, std::memory_order_relaxed);
             std::atomic_signal_fence(std::memory_order_seq_cst);
