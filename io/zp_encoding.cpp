@@ -79,6 +79,32 @@ inline bool isPlainAscii(uint8_t b)
     return b < 0x80 && (b > 13 || b == 9);
 }
 
+// The end of the run of plain ASCII bytes from p (at most filled): eight bytes at a time where no
+// byte of the eight is above 127 or below 14 (a byte below n shows in (w - n...n) & ~w & 80...80
+// when no byte has its high bit), others one by one.
+inline int32_t plainAsciiEnd(const uint8_t* data, int32_t p, int32_t filled)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    for (;;)
+    {
+        while (filled - p >= 8)
+        {
+            uint64_t w;
+            std::memcpy(&w, data + p, 8);
+            if ((w & kHigh) != 0 || ((w - 14 * kOnes) & ~w & kHigh) != 0)
+                break;
+            p += 8;
+        }
+        // The eight bytes one by one (a tab among them is plain too).
+        const int32_t end = std::min(p + 8, filled);
+        while (p < end && isPlainAscii(data[p]))
+            ++p;
+        if (p < end || p == filled)
+            return p;
+    }
+}
+
 class LineCollector
 {
 public:
@@ -350,9 +376,7 @@ public:
                 // Plain ASCII outside a sequence (printable, and tabs) goes straight into the line.
                 if (isPlainAscii(b) && decoder.Idle())
                 {
-                    int32_t q = p + 1;
-                    while (q < filled && isPlainAscii(data[q]))
-                        ++q;
+                    const int32_t q = plainAsciiEnd(data, p + 1, filled);
                     collector.AddAscii(data + p, q - p);
                     p = q;
                     continue;
