@@ -172,30 +172,33 @@ namespace {
 class NameCache
 {
 public:
-    // The cached string, valid until the next Get.
-    const ZpString& Get(const char16_t* chars, int32_t length)
+    // The cached string, valid until a later Get replaces it; a Get never replaces keep.
+    const ZpString& Get(const char16_t* chars, int32_t length, const ZpString* keep = nullptr)
     {
-        if (length > kMaxLength)
+        ZpString* slot = &mLong;
+        if (length <= kMaxLength)
         {
-            mLong = ZpString(chars, length);
-            return mLong;
+            uint32_t hash = uint32_t(length);
+            for (int32_t i = 0; i < length; ++i)
+                hash = hash * 31 + chars[i];
+            slot = &mSlots[(hash ^ (hash >> 7)) & (kSlots - 1)];
+            const char16_t* cached = slot->GetWideChars();
+            if (slot->GetLength() == length && cached != nullptr &&
+                memcmp(cached, chars, size_t(length) * sizeof(char16_t)) == 0)
+                return *slot;
         }
-        uint32_t hash = uint32_t(length);
-        for (int32_t i = 0; i < length; ++i)
-            hash = hash * 31 + chars[i];
-        ZpString& slot = mSlots[(hash ^ (hash >> 7)) & (kSlots - 1)];
-        const char16_t* cached = slot.GetWideChars();
-        if (slot.GetLength() != length || cached == nullptr ||
-            memcmp(cached, chars, size_t(length) * sizeof(char16_t)) != 0)
-            slot = ZpString(chars, length);
-        return slot;
+        if (slot == keep)
+            slot = &mSpare;
+        *slot = ZpString(chars, length);
+        return *slot;
     }
 
 private:
     static constexpr int32_t kSlots = 128;
     static constexpr int32_t kMaxLength = 64;
     ZpString mSlots[kSlots];
-    ZpString mLong;
+    ZpString mLong;  // the last name too long for the slots
+    ZpString mSpare; // a name whose slot is kept
 };
 
 // Unescape of a text of our own: a text without "&" is handed on as it is (no shared copy).
@@ -206,14 +209,14 @@ ZpString decoded(ZpString&& text)
     return ZpXmlEntities::Unescape(text);
 }
 
-const ZpString& readName(ZpTokenizer& tokenizer, NameCache& cache)
+const ZpString& readName(ZpTokenizer& tokenizer, NameCache& cache, const ZpString* keep = nullptr)
 {
     static const ZpString kNone;
     const char16_t* chars = nullptr;
     int32_t length = 0;
     if (!tokenizer.ReadWordView(chars, length))
         return kNone;
-    return cache.Get(chars, length);
+    return cache.Get(chars, length, keep);
 }
 
 // target = text, skipping the shared block's counting when target holds that block already.
@@ -260,7 +263,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         const char16_t delimiter = tokenizer.ReadDelimiter();
         if (delimiter == u'/')
         {
-            const ZpString name = readName(tokenizer, names);
+            const ZpString& name = readName(tokenizer, names);
             if (tokenizer.ReadDelimiter() != u'>')
                 syntaxError("Invalid closing element syntax.");
             none.Clear(false);
@@ -291,8 +294,8 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         if (delimiter != 0)
             continue;
 
-        // An opening tag.
-        const ZpString name = readName(tokenizer, names);
+        // An opening tag; the cache keeps its name while the attributes' names are read.
+        const ZpString& name = readName(tokenizer, names);
         if (name.GetLength() == 0)
             syntaxError("No element name found.");
         // The records a parser left in the list are filled again: their strings keep their blocks.
@@ -326,7 +329,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
                 break;
             if (d != 0)
                 syntaxError("Special character found where attribute expected.");
-            const ZpString& attributeName = readName(tokenizer, names);
+            const ZpString& attributeName = readName(tokenizer, names, &name);
             if (attributeName.GetLength() == 1 && attributeName[0] == u'?')
             {
                 if (tokenizer.ReadDelimiter() != u'>')
