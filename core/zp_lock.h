@@ -204,3 +204,9 @@ public:
 // Millisecond clock (wraps about every 49.7 days) and processor yield.
 uint32_t ZpGetMilliseconds();
 void ZpYieldThread();
+
+// The heavy side of an asymmetric fence: when it returns, every thread of the process has passed
+// a full memory fence. A thread whose side is only a compiler barrier (std::atomic_signal_fence)
+// is then ordered against the caller as if both had fenced: of a store before the barrier on
+// either side, at least one side's later load sees the other's store.
+void ZpProcessWideFence();

@@ -1,10 +1,19 @@
 #include "core/zp_lock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <semaphore.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#endif
 
 static_assert(sizeof(pthread_mutex_t) <= ZpLock::kStorageSize, "ZpLock storage too small");
 
@@ -183,4 +192,57 @@ uint32_t ZpGetMilliseconds()
 void ZpYieldThread()
 {
     sched_yield();
+}
+
+namespace {
+
+#if defined(__linux__)
+long membarrier(int command)
+{
+    return syscall(__NR_membarrier, command, 0, 0);
+}
+#endif
+
+// Without the system call: taking the write right of a page every thread may have in its
+// translation cache makes the kernel interrupt each processor that runs one of the process's
+// threads, and an interrupt is a full fence there.
+class PageFence
+{
+public:
+    PageFence()
+    {
+        mSize = size_t(sysconf(_SC_PAGESIZE));
+        mPage = mmap(nullptr, mSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mPage == MAP_FAILED)
+            mPage = nullptr;
+    }
+    void Run()
+    {
+        const std::lock_guard<std::mutex> guard(mMutex);
+        if (mPage == nullptr || mprotect(mPage, mSize, PROT_READ | PROT_WRITE) != 0)
+        {
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            return;
+        }
+        __atomic_add_fetch(static_cast<int*>(mPage), 1, __ATOMIC_SEQ_CST);
+        mprotect(mPage, mSize, PROT_NONE);
+    }
+
+private:
+    std::mutex mMutex;
+    void* mPage = nullptr;
+    size_t mSize = 0;
+};
+
+} // namespace
+
+void ZpProcessWideFence()
+{
+#if defined(__linux__)
+    static const bool expedited = membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+    if (expedited && membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0)
+        return;
+#endif
+    static PageFence fallback;
+    fallback.Run();
 }

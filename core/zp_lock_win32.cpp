@@ -115,3 +115,23 @@ void ZpYieldThread()
 {
     SwitchToThread();
 }
+
+void ZpProcessWideFence()
+{
+    FlushProcessWriteBuffers();
+    // Wine (8.0) answers the call above without doing anything. Taking the write right of a page this
+    // thread has just written makes the system flush it from the translation cache of every
+    // processor that runs a thread of the process: that interrupt is a full fence there.
+    static SRWLOCK lock = SRWLOCK_INIT;
+    static void* page = VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (page == nullptr)
+        return;
+    AcquireSRWLockExclusive(&lock);
+    DWORD previous = 0;
+    if (VirtualProtect(page, 4096, PAGE_READWRITE, &previous))
+    {
+        InterlockedIncrement(static_cast<volatile LONG*>(page));
+        VirtualProtect(page, 4096, PAGE_NOACCESS, &previous);
+    }
+    ReleaseSRWLockExclusive(&lock);
+}

@@ -1347,6 +1347,131 @@ int32_t ZpWriteMagnitude(char16_t* out, uint64_t magnitude, bool negative, int32
     return k;
 }
 
+namespace {
+
+// 64 x 64 -> 128-bit product as (high, low), in 32-bit halves (no 128-bit type on every target).
+inline void multiplyWide(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) noexcept
+{
+    const uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+    const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    low = (middle << 32) | (p00 & 0xFFFFFFFFu);
+    high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+constexpr uint64_t kPowersOfTen[20] = {1u,
+                                       10u,
+                                       100u,
+                                       1000u,
+                                       10000u,
+                                       100000u,
+                                       1000000u,
+                                       10000000u,
+                                       100000000u,
+                                       1000000000u,
+                                       10000000000u,
+                                       100000000000u,
+                                       1000000000000u,
+                                       10000000000000u,
+                                       100000000000000u,
+                                       1000000000000000u,
+                                       10000000000000000u,
+                                       100000000000000000u,
+                                       1000000000000000000u,
+                                       10000000000000000000u};
+
+// The fixed-point text of a finite value whose digits fit in 64 bits, exactly as std::to_chars
+// writes it (the binary value rounded to decimals, a tie to the even last digit, "-" for any value
+// with the sign bit): the value is m * 2^e, so value * 10^decimals is m * 10^decimals / 2^-e,
+// divided exactly in integers. 0 when the value is outside that range (to_chars does it then).
+int32_t writeFixedExactly(char* out, double value, int32_t decimals) noexcept
+{
+    if (decimals > 19)
+        return 0;
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    const int32_t biased = int32_t((bits >> 52) & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    const uint64_t m = biased == 0 ? fraction : fraction | (uint64_t(1) << 52);
+    const int32_t e = biased == 0 ? -1074 : biased - 1075;
+    const uint64_t scale = kPowersOfTen[decimals];
+    uint64_t scaled = 0; // value * 10^decimals, rounded
+    if (m != 0 && e >= 0)
+    {
+        if (e > 10)
+            return 0;
+        uint64_t high = 0;
+        multiplyWide(m << e, scale, high, scaled);
+        if (high != 0)
+            return 0;
+    }
+    else if (m != 0)
+    {
+        uint64_t high = 0, low = 0;
+        multiplyWide(m, scale, high, low);
+        const int32_t k = -e;
+        // The product is below 2^117: from k = 118 on it is below half of 2^k and rounds to 0.
+        if (k < 118)
+        {
+            uint64_t quotient, remainderHigh, remainderLow, halfHigh = 0, halfLow = 0;
+            if (k < 64)
+            {
+                if ((high >> k) != 0)
+                    return 0;
+                quotient = (low >> k) | (k == 0 ? 0 : high << (64 - k));
+                remainderHigh = 0;
+                remainderLow = k == 0 ? 0 : low & ((uint64_t(1) << k) - 1);
+                halfLow = k == 0 ? 0 : uint64_t(1) << (k - 1);
+            }
+            else
+            {
+                quotient = k == 64 ? high : high >> (k - 64);
+                remainderHigh = k == 64 ? 0 : high & ((uint64_t(1) << (k - 64)) - 1);
+                remainderLow = low;
+                if (k == 64)
+                    halfLow = uint64_t(1) << 63;
+                else
+                    halfHigh = uint64_t(1) << (k - 65);
+            }
+            const bool above = remainderHigh != halfHigh ? remainderHigh > halfHigh : remainderLow > halfLow;
+            const bool tie = remainderHigh == halfHigh && remainderLow == halfLow && k > 0;
+            if (above || (tie && (quotient & 1) != 0))
+            {
+                if (quotient == ~uint64_t(0))
+                    return 0;
+                ++quotient;
+            }
+            scaled = quotient;
+        }
+    }
+    int32_t n = 0;
+    if ((bits >> 63) != 0)
+        out[n++] = '-';
+    char digits[20];
+    int32_t count = 0;
+    uint64_t whole = scaled / scale;
+    do
+    {
+        digits[count++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    while (count > 0)
+        out[n++] = digits[--count];
+    if (decimals > 0)
+    {
+        out[n++] = '.';
+        uint64_t part = scaled % scale;
+        for (int32_t i = decimals; i > 0; --i)
+        {
+            out[n + i - 1] = char('0' + part % 10);
+            part /= 10;
+        }
+        n += decimals;
+    }
+    return n;
+}
+
+} // namespace
+
 int32_t ZpWriteFixedNarrow(char* out, double value, int32_t decimals) noexcept
 {
     const char* special = nullptr;
@@ -1364,8 +1489,10 @@ int32_t ZpWriteFixedNarrow(char* out, double value, int32_t decimals) noexcept
         }
         return k;
     }
-    const auto r =
-        std::to_chars(out, out + kZpMaxFixedLength, value, std::chars_format::fixed, std::clamp(decimals, 0, 99));
+    decimals = std::clamp(decimals, 0, 99);
+    if (const int32_t n = writeFixedExactly(out, value, decimals); n > 0)
+        return n;
+    const auto r = std::to_chars(out, out + kZpMaxFixedLength, value, std::chars_format::fixed, decimals);
     return r.ec != std::errc() ? 0 : static_cast<int32_t>(r.ptr - out);
 }
 

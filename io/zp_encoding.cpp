@@ -73,6 +73,38 @@ void ZpEncoding::Codec::WriteLine(ZpTextOutputBuffer& output, const ZpString& te
 namespace {
 
 // Collects decoded characters of a line and appends them in chunks.
+// Bytes that are their own character and neither end a line nor are dropped there.
+inline bool isPlainAscii(uint8_t b)
+{
+    return b < 0x80 && (b > 13 || b == 9);
+}
+
+// The end of the run of plain ASCII bytes from p (at most filled): eight bytes at a time where no
+// byte of the eight is above 127 or below 14 (a byte below n shows in (w - n...n) & ~w & 80...80
+// when no byte has its high bit), others one by one.
+inline int32_t plainAsciiEnd(const uint8_t* data, int32_t p, int32_t filled)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    for (;;)
+    {
+        while (filled - p >= 8)
+        {
+            uint64_t w;
+            std::memcpy(&w, data + p, 8);
+            if ((w & kHigh) != 0 || ((w - 14 * kOnes) & ~w & kHigh) != 0)
+                break;
+            p += 8;
+        }
+        // The eight bytes one by one (a tab among them is plain too).
+        const int32_t end = std::min(p + 8, filled);
+        while (p < end && isPlainAscii(data[p]))
+            ++p;
+        if (p < end || p == filled)
+            return p;
+    }
+}
+
 class LineCollector
 {
 public:
@@ -98,7 +130,7 @@ public:
             Flush();
         return false;
     }
-    // Bytes 14-127: never a line end or a dropped character. They are widened straight into the
+    // Bytes 9 and 14-127: never a line end or a dropped character. They are widened straight into the
     // line's own block, which grows geometrically and is reused from line to line.
     void AddAscii(const uint8_t* bytes, int32_t n)
     {
@@ -341,12 +373,10 @@ public:
             while (p < filled)
             {
                 const uint8_t b = data[p];
-                // Plain printable ASCII outside a sequence goes straight into the line.
-                if (b > 13 && b < 0x80 && decoder.Idle())
+                // Plain ASCII outside a sequence (printable, and tabs) goes straight into the line.
+                if (isPlainAscii(b) && decoder.Idle())
                 {
-                    int32_t q = p + 1;
-                    while (q < filled && data[q] > 13 && data[q] < 0x80)
-                        ++q;
+                    const int32_t q = plainAsciiEnd(data, p + 1, filled);
                     collector.AddAscii(data + p, q - p);
                     p = q;
                     continue;

@@ -44,7 +44,7 @@ void ZpTokenizer::SetLine(const ZpString& line)
     mLineAvailable = true;
 }
 
-bool ZpTokenizer::Fetch()
+bool ZpTokenizer::FetchLine()
 {
     for (;;)
     {
@@ -195,6 +195,12 @@ ZpString ZpTokenizer::TakeScratch()
 
 ZpString ZpTokenizer::ReadWordsUntil(char16_t stop)
 {
+    ReadWordsUntilView(stop);
+    return TakeScratch();
+}
+
+const ZpString& ZpTokenizer::ReadWordsUntilView(char16_t stop)
+{
     ZpString& result = mScratch;
     if (result.GetReferenceCount() == 1)
         result.SetLength(0);
@@ -209,13 +215,13 @@ ZpString ZpTokenizer::ReadWordsUntil(char16_t stop)
             skipped = true;
         }
         if (mEnd)
-            return TakeScratch();
+            return result;
         const int32_t start = mPosition++;
         if (mChars[start] == stop)
         {
             if (skipped)
                 result.AppendChar(u' ');
-            return TakeScratch();
+            return result;
         }
         if (skipped || result.GetLength() != 0)
             result.AppendChar(u' ');
@@ -225,7 +231,7 @@ ZpString ZpTokenizer::ReadWordsUntil(char16_t stop)
         if (mPosition < mLength && mChars[mPosition] == stop)
         {
             ++mPosition;
-            return TakeScratch();
+            return result;
         }
     }
 }
@@ -294,6 +300,19 @@ ZpString ZpTokenizer::ReadUntilChar(char16_t stop, bool collapse)
         // The line break inside the run vanishes.
         mPosition = mLength + 1;
     }
+}
+
+bool ZpTokenizer::ReadUntilCharView(char16_t stop, const char16_t*& chars, int32_t& length)
+{
+    if (!Fetch())
+        return false;
+    const char16_t* end = std::char_traits<char16_t>::find(mChars + mPosition, size_t(mLength - mPosition), stop);
+    if (end == nullptr)
+        return false;
+    chars = mChars + mPosition;
+    length = int32_t(end - chars);
+    mPosition = int32_t(end - mChars) + 1;
+    return true;
 }
 
 ZpString ZpTokenizer::ReadUntilText(const ZpString& terminator)

@@ -47,9 +47,16 @@ public:
     // The words (runs of characters above 32) up to stop, joined by single blanks; a blank run in
     // front of the first word or of stop leaves one blank. stop is consumed. No error at the end.
     ZpString ReadWordsUntil(char16_t stop);
+    // The same as a string of the tokenizer's own, valid until the next read (its block is reused
+    // when nobody else holds it).
+    const ZpString& ReadWordsUntilView(char16_t stop);
     // With collapse as ReadWordsUntil; without it the raw characters up to stop (line breaks
     // vanish). The end of the data before stop throws "No ending delimiter found." (code 256).
     ZpString ReadUntilChar(char16_t stop, bool collapse);
+    // ReadUntilChar without collapse when stop is on the current line: the characters before it as
+    // a view into the line (valid until the next read), stop consumed. False otherwise (nothing is
+    // consumed but a finished line).
+    bool ReadUntilCharView(char16_t stop, const char16_t*& chars, int32_t& length);
     // The words before the first occurrence of terminator (which holds no blanks), joined by single
     // blanks; the terminator is consumed, the rest of its word stays. The end of the data throws.
     ZpString ReadUntilText(const ZpString& terminator);
@@ -58,7 +65,8 @@ private:
     uint8_t ClassOf(char16_t c) const { return c > 255 ? kWord : mClasses[c]; }
     // Makes the character at the position available (the virtual 0 at the line's end included),
     // reading further lines; false at the end of the data.
-    bool Fetch();
+    bool Fetch() { return (mLineAvailable && mPosition <= mLength) || FetchLine(); }
+    bool FetchLine();
     void SetLine(const ZpString& line);
     [[noreturn]] void ThrowNoEnd();
     ZpString TakeScratch();

@@ -1,7 +1,9 @@
 #include "io/zp_xml_item.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <new>
 
 #include "io/zp_hexa_stream.h"
 #include "io/zp_io_internal.h"
@@ -11,6 +13,98 @@
 using namespace ZpLibraryInternals;
 
 // ---------------------------------------------------------------- construction
+
+// ---------------------------------------------------------------- record memory
+
+namespace ZpLibraryInternals {
+
+// Bump allocation in chunks that double up to 256 KiB. Counts its records and the root that owns
+// it (one thread uses a tree at a time, so the count is plain); the last to go frees the chunks.
+class ZpXmlArena
+{
+public:
+    static ZpXmlArena* Create() { return new ZpXmlArena(); }
+    ZpXmlArena(const ZpXmlArena&) = delete;
+    ZpXmlArena& operator=(const ZpXmlArena&) = delete;
+
+    void* Allocate(size_t size)
+    {
+        size = (size + kAlignment - 1) & ~(kAlignment - 1);
+        if (size > mLeft)
+            Grow(size);
+        void* memory = mNext;
+        mNext += size;
+        mLeft -= size;
+        ++mUsers;
+        return memory;
+    }
+    void Release() noexcept
+    {
+        if (--mUsers == 0)
+            delete this;
+    }
+
+private:
+    static constexpr size_t kAlignment = alignof(std::max_align_t);
+    static constexpr size_t kChunkHeader = kAlignment; // the previous chunk's address
+    static constexpr size_t kMaxChunk = size_t(256) << 10;
+
+    ZpXmlArena() = default;
+    ~ZpXmlArena()
+    {
+        while (mChunks != nullptr)
+        {
+            void* previous = *static_cast<void**>(mChunks);
+            ::operator delete(mChunks);
+            mChunks = previous;
+        }
+    }
+    void Grow(size_t size)
+    {
+        const size_t bytes = std::max(mChunkSize, size + kChunkHeader);
+        void* chunk = ::operator new(bytes);
+        *static_cast<void**>(chunk) = mChunks;
+        mChunks = chunk;
+        mNext = static_cast<char*>(chunk) + kChunkHeader;
+        mLeft = bytes - kChunkHeader;
+        mChunkSize = std::min(mChunkSize * 2, kMaxChunk);
+    }
+
+    void* mChunks = nullptr;
+    char* mNext = nullptr;
+    size_t mLeft = 0;
+    size_t mChunkSize = 2048;
+    int64_t mUsers = 1; // the owning root
+};
+
+namespace {
+
+// In front of every record: its arena, or null for the heap.
+constexpr size_t kRecordHeader = alignof(std::max_align_t);
+
+} // namespace
+
+void* ZpXmlAllocate(size_t size, ZpXmlArena* arena)
+{
+    void* block = arena != nullptr ? arena->Allocate(size + kRecordHeader) : ::operator new(size + kRecordHeader);
+    *static_cast<ZpXmlArena**>(block) = arena;
+    return static_cast<char*>(block) + kRecordHeader;
+}
+
+void ZpXmlRelease(void* memory) noexcept
+{
+    if (memory == nullptr)
+        return;
+    void* block = static_cast<char*>(memory) - kRecordHeader;
+    if (ZpXmlArena* arena = *static_cast<ZpXmlArena**>(block))
+        arena->Release();
+    else
+        ::operator delete(block);
+}
+
+} // namespace ZpLibraryInternals
+
+// ---------------------------------------------------------------- items
 
 ZpXmlItem::ZpXmlItem() = default;
 
@@ -24,6 +118,20 @@ ZpXmlItem::~ZpXmlItem()
     mUserData.Reset();
     mAttributes.Clear(false);
     DestroySubItems(this);
+    ReleaseArena();
+}
+
+void ZpXmlItem::StartArena()
+{
+    ReleaseArena();
+    mArena = ZpXmlArena::Create();
+}
+
+void ZpXmlItem::ReleaseArena() noexcept
+{
+    if (mArena != nullptr)
+        mArena->Release();
+    mArena = nullptr;
 }
 
 void ZpXmlItem::DestroySubItems(ZpXmlItem* item)
@@ -59,6 +167,7 @@ void ZpXmlItem::ClearContent()
     mValue.Clear();
     DestroySubItems(this);
     ResetCaches();
+    ReleaseArena();
 }
 
 // ---------------------------------------------------------------- attributes
@@ -238,15 +347,26 @@ ZpXmlItem* ZpXmlItem::GetOrAddSubItem(const ZpString& name)
 
 ZpXmlItem* ZpXmlItem::AddSubItem(const ZpString& name)
 {
+    return AddSubItemFrom(nullptr, name);
+}
+
+ZpXmlItem* ZpXmlItem::AddSubItemFrom(ZpLibraryInternals::ZpXmlArena* arena, const ZpString& name)
+{
     // Listed before it is linked: a list that cannot grow leaves neither a leak nor a sibling
     // pointing at a deleted item.
-    auto owned = std::make_unique<ZpXmlItem>(name);
-    ZpXmlItem* item = owned.get();
+    auto* item = new (arena) ZpXmlItem(name);
     item->mParent = this;
     item->mDepth = mDepth + 1;
     const int32_t count = mSubItems.GetCount();
-    mSubItems.Add(item);
-    owned.release();
+    try
+    {
+        mSubItems.Add(item);
+    }
+    catch (...)
+    {
+        delete item;
+        throw;
+    }
     if (count > 0)
     {
         ZpXmlItem* last = mSubItems[count - 1];

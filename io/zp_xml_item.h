@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,11 +10,33 @@
 
 class ZpStream;
 
+namespace ZpLibraryInternals {
+
+class ZpXmlArena;
+class ZpXMLParser;
+// The memory of the tree's records: from the heap, or (arena not null) from the arena of a loaded
+// tree, which frees all of it at once when its last record and its root let go of it.
+void* ZpXmlAllocate(size_t size, ZpXmlArena* arena);
+void ZpXmlRelease(void* memory) noexcept;
+
+} // namespace ZpLibraryInternals
+
 // One attribute; the same pair carries HTTP form fields and header pairs.
 struct ZpAttribute
 {
     ZpString mName;
     ZpString mValue;
+
+    static void* operator new(size_t size) { return ZpLibraryInternals::ZpXmlAllocate(size, nullptr); }
+    static void* operator new(size_t size, ZpLibraryInternals::ZpXmlArena* arena)
+    {
+        return ZpLibraryInternals::ZpXmlAllocate(size, arena);
+    }
+    static void operator delete(void* memory) noexcept { ZpLibraryInternals::ZpXmlRelease(memory); }
+    static void operator delete(void* memory, ZpLibraryInternals::ZpXmlArena*) noexcept
+    {
+        ZpLibraryInternals::ZpXmlRelease(memory);
+    }
 };
 
 using ZpAttributeList = ZpList<ZpAttribute, 2>;
@@ -79,6 +102,17 @@ public:
     ZpXmlItem();
     explicit ZpXmlItem(const ZpString& name);
     ~ZpXmlItem();
+
+    static void* operator new(size_t size) { return ZpLibraryInternals::ZpXmlAllocate(size, nullptr); }
+    static void* operator new(size_t size, ZpLibraryInternals::ZpXmlArena* arena)
+    {
+        return ZpLibraryInternals::ZpXmlAllocate(size, arena);
+    }
+    static void operator delete(void* memory) noexcept { ZpLibraryInternals::ZpXmlRelease(memory); }
+    static void operator delete(void* memory, ZpLibraryInternals::ZpXmlArena*) noexcept
+    {
+        ZpLibraryInternals::ZpXmlRelease(memory);
+    }
     ZpXmlItem(const ZpXmlItem&) = delete;
     ZpXmlItem& operator=(const ZpXmlItem&) = delete;
 
@@ -164,6 +198,12 @@ public:
 
 private:
     friend class ZpXmlWriter;
+    friend class ZpLibraryInternals::ZpXMLParser;
+    // AddSubItem with the item's memory from arena (null: the heap).
+    ZpXmlItem* AddSubItemFrom(ZpLibraryInternals::ZpXmlArena* arena, const ZpString& name);
+    // Lets go of the arena of the records loaded below this item; a new one for the next load.
+    void ReleaseArena() noexcept;
+    void StartArena();
     void ResetCaches()
     {
         mFoundAttribute = nullptr;
@@ -185,6 +225,7 @@ private:
     ZpAttribute* mFoundAttribute = nullptr;
     ZpXmlItem* mFoundSubItem = nullptr;
     ZpHeldPointer mUserData;
+    ZpLibraryInternals::ZpXmlArena* mArena = nullptr; // of the records loaded below this item
 };
 
 template <class List>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "io/zp_encoding.h"
 #include "io/zp_io_internal.h"
@@ -171,25 +172,33 @@ namespace {
 class NameCache
 {
 public:
-    ZpString Get(const char16_t* chars, int32_t length)
+    // The cached string, valid until a later Get replaces it; a Get never replaces keep.
+    const ZpString& Get(const char16_t* chars, int32_t length, const ZpString* keep = nullptr)
     {
-        if (length > kMaxLength)
-            return ZpString(chars, length);
-        uint32_t hash = uint32_t(length);
-        for (int32_t i = 0; i < length; ++i)
-            hash = hash * 31 + chars[i];
-        ZpString& slot = mSlots[(hash ^ (hash >> 7)) & (kSlots - 1)];
-        const char16_t* cached = slot.GetWideChars();
-        if (slot.GetLength() != length || cached == nullptr ||
-            memcmp(cached, chars, size_t(length) * sizeof(char16_t)) != 0)
-            slot = ZpString(chars, length);
-        return slot;
+        ZpString* slot = &mLong;
+        if (length <= kMaxLength)
+        {
+            uint32_t hash = uint32_t(length);
+            for (int32_t i = 0; i < length; ++i)
+                hash = hash * 31 + chars[i];
+            slot = &mSlots[(hash ^ (hash >> 7)) & (kSlots - 1)];
+            const char16_t* cached = slot->GetWideChars();
+            if (slot->GetLength() == length && cached != nullptr &&
+                memcmp(cached, chars, size_t(length) * sizeof(char16_t)) == 0)
+                return *slot;
+        }
+        if (slot == keep)
+            slot = &mSpare;
+        *slot = ZpString(chars, length);
+        return *slot;
     }
 
 private:
     static constexpr int32_t kSlots = 128;
     static constexpr int32_t kMaxLength = 64;
     ZpString mSlots[kSlots];
+    ZpString mLong;  // the last name too long for the slots
+    ZpString mSpare; // a name whose slot is kept
 };
 
 // Unescape of a text of our own: a text without "&" is handed on as it is (no shared copy).
@@ -200,13 +209,36 @@ ZpString decoded(ZpString&& text)
     return ZpXmlEntities::Unescape(text);
 }
 
-ZpString readName(ZpTokenizer& tokenizer, NameCache& cache)
+const ZpString& readName(ZpTokenizer& tokenizer, NameCache& cache, const ZpString* keep = nullptr)
 {
+    static const ZpString kNone;
     const char16_t* chars = nullptr;
     int32_t length = 0;
     if (!tokenizer.ReadWordView(chars, length))
-        return ZpString();
-    return cache.Get(chars, length);
+        return kNone;
+    return cache.Get(chars, length, keep);
+}
+
+// target = text, skipping the shared block's counting when target holds that block already.
+void assignShared(ZpString& target, const ZpString& text)
+{
+    const char16_t* chars = text.GetWideChars();
+    if (chars == nullptr || chars != target.GetWideChars() || text.GetLength() != target.GetLength())
+        target = text;
+}
+
+// value = the unescaped characters; written into value's own block where it has one.
+void assignValue(ZpString& value, const char16_t* chars, int32_t length)
+{
+    if (length > 0 && std::char_traits<char16_t>::find(chars, size_t(length), u'&') != nullptr)
+        value = ZpXmlEntities::Unescape(ZpString(chars, length));
+    else if (length > 0 && value.GetReferenceCount() == 1)
+    {
+        value.SetLength(0);
+        value.AppendWide(chars, length);
+    }
+    else
+        value = ZpString(chars, length);
 }
 
 } // namespace
@@ -216,11 +248,14 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
     tokenizer.SetCharClasses(nullptr, "<>\"/!=");
     bool markupSeen = false;
     ZpAttributeList attributes;
+    ZpAttributeList none; // of closing tags
     NameCache names;
     for (;;)
     {
-        const ZpString text = decoded(tokenizer.ReadWordsUntil(u'<'));
-        if (text.GetLength() != 0 && parser.ProcessText(text))
+        // The text is the tokenizer's own string: a parser that keeps it shares its block.
+        const ZpString& words = tokenizer.ReadWordsUntilView(u'<');
+        if (words.GetLength() != 0 &&
+            (words.Find(u'&', 0) < 0 ? parser.ProcessText(words) : parser.ProcessText(ZpXmlEntities::Unescape(words))))
             return markupSeen;
         if (tokenizer.IsEnd())
             return markupSeen;
@@ -228,11 +263,11 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         const char16_t delimiter = tokenizer.ReadDelimiter();
         if (delimiter == u'/')
         {
-            const ZpString name = readName(tokenizer, names);
+            const ZpString& name = readName(tokenizer, names);
             if (tokenizer.ReadDelimiter() != u'>')
                 syntaxError("Invalid closing element syntax.");
-            attributes.Clear(false);
-            if (parser.ProcessElement(name, attributes, 1))
+            none.Clear(false);
+            if (parser.ProcessElement(name, none, 1))
                 return true;
             continue;
         }
@@ -259,14 +294,19 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         if (delimiter != 0)
             continue;
 
-        // An opening tag.
-        const ZpString name = readName(tokenizer, names);
+        // An opening tag; the cache keeps its name while the attributes' names are read.
+        const ZpString& name = readName(tokenizer, names);
         if (name.GetLength() == 0)
             syntaxError("No element name found.");
-        attributes.Clear(false);
+        // The records a parser left in the list are filled again: their strings keep their blocks.
+        int32_t used = 0;
         // Attributes are appended as they come and put in order once, at the end of the tag.
         bool inOrder = true;
+        bool trimmed = false;
         auto putInOrder = [&] {
+            if (!trimmed)
+                attributes.RemoveFrom(used);
+            trimmed = true;
             if (!inOrder)
                 ZpXmlItem::SortAttributesAsInserted(attributes);
             inOrder = true;
@@ -289,7 +329,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
                 break;
             if (d != 0)
                 syntaxError("Special character found where attribute expected.");
-            ZpString attributeName = readName(tokenizer, names);
+            const ZpString& attributeName = readName(tokenizer, names, &name);
             if (attributeName.GetLength() == 1 && attributeName[0] == u'?')
             {
                 if (tokenizer.ReadDelimiter() != u'>')
@@ -299,25 +339,33 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             }
             if (tokenizer.ReadDelimiter() != u'=')
                 syntaxError("Invalid character found where attribute expected.");
-            ZpString value;
+            if (used > 0 && attributes[used - 1]->mName.CompareNoCase(attributeName) >= 0)
+                inOrder = false;
+            ZpAttribute* attribute = used < attributes.GetCount() ? attributes[used] : nullptr;
+            if (attribute == nullptr)
+            {
+                attributes.Add(parser.NewAttribute(attributeName));
+                attribute = attributes[used];
+            }
+            else
+                assignShared(attribute->mName, attributeName);
+            ++used;
+            const char16_t* chars = nullptr;
+            int32_t length = 0;
             const char16_t next = tokenizer.PeekNonSeparator();
             if (next == u'"')
             {
                 tokenizer.ReadDelimiter();
-                value = tokenizer.ReadUntilChar(u'"', false);
+                if (tokenizer.ReadUntilCharView(u'"', chars, length))
+                    assignValue(attribute->mValue, chars, length);
+                else
+                    attribute->mValue = decoded(tokenizer.ReadUntilChar(u'"', false));
             }
+            // A word is the value; a delimiter where the value should be is left for the tag.
+            else if (tokenizer.ReadWordView(chars, length))
+                assignValue(attribute->mValue, chars, length);
             else
-            {
-                // A word is the value; a delimiter where the value should be is left for the tag.
-                const char16_t* chars = nullptr;
-                int32_t length = 0;
-                if (tokenizer.ReadWordView(chars, length))
-                    value = ZpString(chars, length);
-            }
-            const int32_t count = attributes.GetCount();
-            if (count > 0 && attributes[count - 1]->mName.CompareNoCase(attributeName) >= 0)
-                inOrder = false;
-            attributes.Add(new ZpAttribute{std::move(attributeName), decoded(std::move(value))});
+                attribute->mValue = ZpString();
         }
         putInOrder();
         if (name[0] == u'?')
@@ -335,7 +383,6 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         }
         else if (parser.ProcessElement(name, attributes, closing))
             return true;
-        attributes.Clear(false);
     }
 }
 
@@ -380,7 +427,7 @@ bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attribut
         {
             if (mDepth >= kMaxDepth)
                 ZpThrowInvalidContents("Elements are nested too deeply.");
-            mCurrent = mCurrent->AddSubItem(name);
+            mCurrent = mCurrent->AddSubItemFrom(mRoot->mArena, name);
         }
         ++mDepth;
         mCurrent->TakeAttributes(attributes);
@@ -399,19 +446,28 @@ bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attribut
     return false;
 }
 
+ZpAttribute* ZpXMLParser::NewAttribute(const ZpString& name)
+{
+    return new (mRoot->mArena) ZpAttribute{name, ZpString()};
+}
+
 bool ZpXMLParser::ProcessText(const ZpString& text)
 {
-    // Trimming copies only when there is something to trim.
-    const int32_t n = text.GetLength();
-    ZpString trimmed = text;
-    if (n == 0 || text[0] <= 32 || text[n - 1] <= 32)
-        trimmed.Trim();
-    if (trimmed.GetLength() == 0)
+    int32_t first = 0;
+    int32_t end = text.GetLength();
+    while (end > 0 && text[end - 1] <= 32)
+        --end;
+    while (first < end && text[first] <= 32)
+        ++first;
+    if (first == end)
         return false;
     if (mCurrent == nullptr)
         ZpThrowIo(kZpErrorGeneral, "Text outside of any element.");
-    Account(0, 2 * int64_t(trimmed.GetLength()) + 2);
-    mCurrent->AppendValue(trimmed);
+    const int32_t length = end - first;
+    Account(0, 2 * int64_t(length) + 2);
+    // The text may be the reader's reused string: the tree keeps a copy of the exact size.
+    const char16_t* chars = text.GetWideChars();
+    mCurrent->AppendValue(chars != nullptr ? ZpString(chars + first, length) : text.Mid(first, length));
     return false;
 }
 
@@ -551,6 +607,7 @@ private:
 bool ZpXmlItem::LoadFromStream(ZpStream& stream, const ZpXmlLoadLimits& limits)
 {
     ClearContent();
+    StartArena();
     ZpTextReader reader(stream, "utf-8", 1024);
     ZpTokenizer tokenizer(reader);
     ZpXMLParser parser(this, limits);

@@ -16,6 +16,8 @@ class ZpMLParser : public ZpObject
 public:
     virtual bool ProcessElement(const ZpString& name, AttributeList& attributes, int32_t closing) = 0;
     virtual bool ProcessText(const ZpString&) { return false; }
+    // A new attribute record with its name, for the list of the next element.
+    virtual Attribute* NewAttribute(const ZpString& name) { return new Attribute{name, ZpString()}; }
 };
 
 using ZpMarkupParser = ZpMLParser<ZpAttribute, ZpAttributeList>;
@@ -62,6 +64,8 @@ public:
     }
     bool ProcessElement(const ZpString& name, ZpAttributeList& attributes, int32_t closing) override;
     bool ProcessText(const ZpString& text) override;
+    // From the root's arena: the tree frees its records at once.
+    ZpAttribute* NewAttribute(const ZpString& name) override;
     // True while an element is open (the data ended inside the document).
     bool IsInsideElement() const { return mCurrent != nullptr; }
 

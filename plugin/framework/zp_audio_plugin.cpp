@@ -137,20 +137,140 @@ uintptr_t ThreadKey()
 
 } // namespace
 
+ZpProcessingLock::Owning ZpProcessingLock::TryOwn(uintptr_t me)
+{
+    uintptr_t free = 0;
+    if (mOwner.compare_exchange_strong(free, me, std::memory_order_acquire))
+        return kOwnedFirst;
+    if (free != me)
+        return kNotOwned;
+    mDepth++;
+    return kOwnedAgain;
+}
+
+void ZpProcessingLock::Release()
+{
+    if (mDepth > 0)
+    {
+        mDepth--;
+        return;
+    }
+    mOwner.store(0, std::memory_order_release);
+}
+
+ZpProcessingLock::Slot* ZpProcessingLock::InsideSlot(uintptr_t me)
+{
+    for (Slot& slot : mSlots)
+        if (slot.mThread.load(std::memory_order_relaxed) == me)
+            return slot.mInside.load(std::memory_order_relaxed) != 0 ? &slot : nullptr;
+    return nullptr;
+}
+
+bool ZpProcessingLock::AnyInside() const
+{
+    for (const Slot& slot : mSlots)
+        if (slot.mInside.load(std::memory_order_acquire) != 0)
+            return true;
+    return false;
+}
+
+namespace {
+
+void backOff(int32_t attempt)
+{
+    if (attempt < 64)
+        ZpYieldThread();
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+} // namespace
+
 int32_t ZpProcessingLock::Lock(int32_t timeout)
 {
-    if (TryLock())
-        return 0;
-    if (timeout == 0)
-        return 1;
-    for (int32_t attempt = 1; !TryLock(); attempt++)
+    const uintptr_t me = ThreadKey();
+    // The audio thread inside its block holds the lock already.
+    if (InsideSlot(me) != nullptr)
     {
-        if (attempt < 64)
-            ZpYieldThread();
-        else
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        mBlockDepth++;
+        return 0;
+    }
+    Owning owning = TryOwn(me);
+    for (int32_t attempt = 1; owning == kNotOwned; attempt++)
+    {
+        if (timeout == 0)
+            return 1;
+        backOff(attempt);
+        owning = TryOwn(me);
+    }
+    if (owning == kOwnedAgain)
+        return 0;
+    // A block entered before the owner word was seen ends first; a later one sees the word.
+    ZpProcessWideFence();
+    for (int32_t attempt = 1; AnyInside(); attempt++)
+    {
+        if (timeout == 0)
+        {
+            mOwner.store(0, std::memory_order_release);
+            return 1;
+        }
+        backOff(attempt);
     }
     return 0;
+}
+
+void ZpProcessingLock::Unlock()
+{
+    const uintptr_t me = ThreadKey();
+    if (mOwner.load(std::memory_order_relaxed) == me)
+        Release();
+    else if (mBlockDepth > 0 && InsideSlot(me) != nullptr)
+        mBlockDepth--;
+}
+
+bool ZpProcessingLock::EnterBlockSlowly(Ticket& ticket)
+{
+    const uintptr_t me = ThreadKey();
+    const Owning owning = TryOwn(me);
+    if (owning == kNotOwned)
+        return false;
+    ticket.mSlot = nullptr;
+    if (owning == kOwnedAgain)
+        return true; // a block inside this thread's own hold
+    Slot* mine = nullptr;
+    for (Slot& slot : mSlots)
+    {
+        const uintptr_t thread = slot.mThread.load(std::memory_order_relaxed);
+        if (thread == me || (thread == 0 && mine == nullptr))
+            mine = &slot;
+        if (thread == me)
+            break;
+    }
+    if (mine != nullptr)
+        mine->mThread.store(me, std::memory_order_relaxed);
+    Slot* const previous = mDesignated.load(std::memory_order_relaxed);
+    if (mine == nullptr || mine != previous)
+    {
+        // The previously designated thread may be inside a block, or about to enter one: after
+        // the fence it either is seen inside or sees that it is no longer designated.
+        if (mine != nullptr)
+            mDesignated.store(mine, std::memory_order_relaxed);
+        ZpProcessWideFence();
+        if (AnyInside())
+        {
+            // Two threads processing at once (a host should not): this one tries again.
+            mDesignated.store(previous, std::memory_order_relaxed);
+            mOwner.store(0, std::memory_order_release);
+            return false;
+        }
+        if (mine == nullptr)
+            return true; // no slot left: the owner word holds the block
+    }
+    // Designated and owning the word: the slot takes the hold over from the word.
+    mine->mInside.store(1, std::memory_order_relaxed);
+    mOwner.store(0, std::memory_order_release);
+    ticket.mSlot = mine;
+    return true;
 }
 
 int32_t* ZpAudioPlugin::OwnUses() const

@@ -58,33 +58,59 @@ private:
 
 // The processing lock: re-entrant. Lock(0) tries once (1 when another thread holds it); any other
 // timeout waits without limit, yielding and then sleeping in short steps (the waiters are other
-// threads than the audio thread, and a block is short). The audio thread takes it with the inline
-// TryLock (one compare-exchange) and Release (one store): nobody is ever woken.
+// threads than the audio thread, and a block is short). Nobody is ever woken.
+//
+// The audio thread holds it for a block through EnterBlock / LeaveBlock, with no locked
+// instruction: it marks its own slot as inside with a plain store and then checks that no other
+// thread owns the lock. The other threads, rare by comparison, take the owner word with a
+// compare-exchange, run a process-wide fence (ZpProcessWideFence) and wait until no slot is inside;
+// the fence orders the audio thread's store before its check as a full fence there would, so one
+// of the two always sees the other. Only the thread the lock designates may enter this way: a
+// block on another thread takes the owner word and designates itself, with the same fence, so two
+// audio threads never enter at once. Threads beyond the slots hold the owner word for the block.
 class ZpProcessingLock : public ZpSynchronizer
 {
-public:
-    int32_t Lock(int32_t timeout = -1) override;
-    void Unlock() override { Release(); }
+    struct Slot
+    {
+        std::atomic<uintptr_t> mThread{0}; // set once, under the owner word
+        std::atomic<uint32_t> mInside{0};  // written by its thread only
+    };
 
-    bool TryLock()
+public:
+    // What LeaveBlock needs: the slot entered, or null for a block held by the owner word.
+    struct Ticket
     {
-        const uintptr_t me = ThreadKey();
-        uintptr_t free = 0;
-        if (mOwner.compare_exchange_strong(free, me, std::memory_order_acquire))
-            return true;
-        if (free != me)
-            return false;
-        mDepth++;
-        return true;
-    }
-    void Release()
+        Slot* mSlot = nullptr;
+    };
+
+    int32_t Lock(int32_t timeout = -1) override;
+    void Unlock() override;
+
+    // True when the block may run; false while another thread holds the lock (try again).
+    bool EnterBlock(Ticket& ticket)
     {
-        if (mDepth > 0)
+        // An owner seen at once is waited for without marking the slot (which its wait would see).
+        Slot* slot = mDesignated.load(std::memory_order_relaxed);
+        if (slot != nullptr && mOwner.load(std::memory_order_relaxed) == 0 &&
+            slot->mThread.load(std::memory_order_relaxed) == ThreadKey())
         {
-            mDepth--;
-            return;
+            slot->mInside.store(1, std::memory_order_relaxed);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            if (mOwner.load(std::memory_order_acquire) == 0 && mDesignated.load(std::memory_order_relaxed) == slot)
+            {
+                ticket.mSlot = slot;
+                return true;
+            }
+            slot->mInside.store(0, std::memory_order_release);
         }
-        mOwner.store(0, std::memory_order_release);
+        return EnterBlockSlowly(ticket);
+    }
+    void LeaveBlock(const Ticket& ticket)
+    {
+        if (ticket.mSlot != nullptr)
+            ticket.mSlot->mInside.store(0, std::memory_order_release);
+        else
+            Release();
     }
     // A key of the calling thread, never 0.
     static uintptr_t ThreadKey()
@@ -94,8 +120,27 @@ public:
     }
 
 private:
+    static constexpr int32_t kSlots = 16;
+
+    enum Owning : int32_t
+    {
+        kNotOwned,
+        kOwnedFirst,
+        kOwnedAgain,
+    };
+    // The owner word, by one compare-exchange.
+    Owning TryOwn(uintptr_t me);
+    void Release();
+    bool EnterBlockSlowly(Ticket& ticket);
+    // The calling thread's slot, inside a block; or null.
+    Slot* InsideSlot(uintptr_t me);
+    bool AnyInside() const;
+
     std::atomic<uintptr_t> mOwner{0};
-    int32_t mDepth = 0; // holds beyond the first, by the owner
+    int32_t mDepth = 0;      // holds beyond the first, by the owner
+    int32_t mBlockDepth = 0; // holds taken inside its block by the audio thread
+    std::atomic<Slot*> mDesignated{nullptr};
+    Slot mSlots[kSlots];
 };
 
 class ZpAudioPlugin : public ZpMIDIProcessor

@@ -310,7 +310,8 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         // Another thread holds the lock only for a short copy: the block waits for it rather than
         // come out silent. A longer change raises the re-initialisation counter first (also while
         // this block already waits), and then the block is silent at once.
-        while (!mProcessingLock.TryLock())
+        ZpProcessingLock::Ticket ticket;
+        while (!mProcessingLock.EnterBlock(ticket))
         {
             if (mReinitialising.load() > 0)
             {
@@ -320,11 +321,12 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             }
             ZpYieldThread();
         }
-        struct Unlock
+        struct Leave
         {
             ZpProcessingLock& lock;
-            ~Unlock() { lock.Release(); }
-        } unlock{mProcessingLock};
+            const ZpProcessingLock::Ticket& ticket;
+            ~Leave() { lock.LeaveBlock(ticket); }
+        } leave{mProcessingLock, ticket};
 
         // The channel shape of this block follows from a few fields: computed again (two divisions)
         // only when they change.

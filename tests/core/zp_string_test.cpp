@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <random>
 #include <vector>
 
 namespace {
@@ -755,6 +758,42 @@ TEST(ZpString, FromDoubleCases)
         EXPECT_EQ(ZpString::FromDouble(c.mValue, c.mDecimals).ToUTF8String(), c.mExpected) << c.mValue;
     EXPECT_EQ(ZpString::FromDouble(std::numeric_limits<double>::max(), 99).GetLength(), 309 + 1 + 99);
     EXPECT_EQ(ZpString::FromDouble(1.0, 1000).GetLength(), 101); // decimals clipped to 99
+}
+
+// Fixed-point texts are the standard library's to the last digit, also where the integer path
+// takes them: ties of every rounding position (k / 2^j), values around the powers of ten, 2^64
+// and the end of the exact range, tiny and subnormal values, each with 0 to 21 decimals.
+TEST(ZpString, FromDoubleMatchesToChars)
+{
+    std::mt19937_64 random(20261227);
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, 0.125, 0.375, 9.995, 1.005, 0.045, 1e-300,
+                                  5e-324, 2.2250738585072014e-308, 18446744073709551616.0, 18446744073709549568.0,
+                                  9223372036854775808.0, 2251799813685248.5, 4503599627370495.5, 1e19, 9.999999e18};
+    for (int32_t i = 0; i < 4000; ++i)
+    {
+        // Halves, quarters, ... of small integers: exact ties at some number of decimals.
+        const double tie = std::ldexp(double(random() % 100000), -int32_t(random() % 30));
+        values.push_back(random() % 2 != 0 ? -tie : tie);
+        values.push_back(std::pow(10.0, double(int64_t(random() % 44) - 22)) * (1.0 + double(random() % 1000) / 1e3));
+        values.push_back(std::bit_cast<double>(random() & ~(uint64_t(1) << 63)));
+        values.push_back(std::nextafter(std::pow(10.0, double(random() % 20)), 0.0));
+    }
+    int32_t checked = 0;
+    for (const double value : values)
+    {
+        if (!std::isfinite(value))
+            continue;
+        for (int32_t decimals = 0; decimals <= 21; ++decimals)
+        {
+            char expected[1024];
+            const auto r = std::to_chars(expected, expected + sizeof(expected), value, std::chars_format::fixed, decimals);
+            ASSERT_EQ(r.ec, std::errc());
+            ASSERT_EQ(ZpString::FromDouble(value, decimals).ToUTF8String(), std::string(expected, r.ptr))
+                << std::hexfloat << value << " " << decimals;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300000);
 }
 
 TEST(ZpString, NumberTextMatchesPythonReference)

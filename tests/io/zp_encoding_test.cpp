@@ -271,6 +271,62 @@ TEST(ZpTextReader, ReadsLinesInEveryCodec)
     }
 }
 
+// UTF-8 lines of every kind of character, against the code points they were written from: long
+// runs of plain ASCII, tabs and other control characters inside them (carriage returns vanish),
+// two- to four-byte sequences at every offset, through buffers that end anywhere.
+TEST(ZpTextReader, UTF8LinesMatchTheirCodePoints)
+{
+    std::mt19937 random(1227);
+    const char32_t controls[] = {1, 7, 8, 9, 9, 9, 11, 12, 13, 14, 27, 31};
+    std::vector<std::u16string> lines;
+    std::string bytes;
+    for (int32_t l = 0; l < 300; ++l)
+    {
+        std::u16string line;
+        const int32_t length = int32_t(random() % 90);
+        for (int32_t i = 0; i < length; ++i)
+        {
+            const uint32_t kind = random() % 10;
+            char32_t c = kind < 6 ? char32_t(32 + random() % 95)
+                         : kind == 6 ? controls[random() % std::size(controls)]
+                         : kind == 7 ? char32_t(0x80 + random() % 0x780)
+                         : kind == 8 ? char32_t(0x800 + random() % 0xD000)
+                                     : char32_t(0x10000 + random() % 0xFFFFF);
+            if (c < 0x80)
+                bytes += char(c);
+            else if (c < 0x800)
+                bytes += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+            else if (c < 0x10000)
+                bytes += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+            else
+                bytes += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
+                          char(0x80 | (c & 0x3F))};
+            if (c == 13)
+                continue;
+            if (c < 0x10000)
+                line += char16_t(c);
+            else
+                line += {char16_t(0xD800 + ((c - 0x10000) >> 10)), char16_t(0xDC00 + ((c - 0x10000) & 0x3FF))};
+        }
+        bytes += '\n';
+        lines.push_back(line);
+    }
+    for (int32_t bufferSize : {7, 64, 1024})
+    {
+        ZpMemoryStream memory;
+        memory.Write(bytes.data(), int32_t(bytes.size()));
+        memory.Seek(0, kZpSeekBegin);
+        ZpTextReader reader(memory, "utf-8", bufferSize);
+        ZpString line;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            ASSERT_TRUE(reader.ReadLine(line)) << bufferSize << " " << i;
+            ASSERT_EQ(Std(line), lines[i]) << bufferSize << " " << i;
+        }
+        EXPECT_FALSE(reader.ReadLine(line));
+    }
+}
+
 TEST(ZpTextReader, UTF16NeedsItsMark)
 {
     ZpMemoryStream wrong;

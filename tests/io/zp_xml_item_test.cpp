@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "io/zp_stream.h"
 #include "tests/io/zp_io_test_util.h"
 
@@ -211,4 +213,45 @@ TEST(ZpXmlItem, FindAllSubItemsWalksInDocumentOrderAndRemoveSubItemsKeepsTheRest
     EXPECT_EQ(root.GetSubItem(1)->GetName().ToUTF8String(), "copy");
     // Only direct sub-items go.
     EXPECT_EQ(dir->GetSubItemCount(), 1);
+}
+
+namespace {
+
+void loadText(ZpXmlItem& item, const char* text)
+{
+    ZpMemoryStream stream;
+    stream.Write(text, int32_t(std::strlen(text)));
+    stream.Seek(0, kZpSeekBegin);
+    item.LoadFromStream(stream);
+}
+
+} // namespace
+
+// A loaded tree keeps its records together; every edit of it still works, a sub-item can be loaded
+// again inside it, and strings taken from it outlive it (under AddressSanitizer a record that
+// outlived its memory would be a use after free).
+TEST(ZpXmlItem, LoadedTreesStayEditableAndOutliveNothing)
+{
+    auto* root = new ZpXmlItem();
+    loadText(*root, "<a x=\"1\" y=\"two\"><b z=\"3\"/><c>text<d w=\"4\"/></c><e/></a>");
+    const ZpString kept = root->FindSubItem("b")->GetAttribute("z", "");
+    root->FindSubItem("b")->Remove();
+    root->RemoveAttribute("x");
+    root->SetAttribute("added", "5");
+    root->FindSubItem("c")->AddSubItem("f")->SetAttribute("v", "6");
+    ZpXmlItem* e = root->FindSubItem("e");
+    loadText(*e, "<e2 q=\"7\"><g/></e2>");
+    EXPECT_EQ(shape(*root), "a[added=5][y=two]{c(text){d[w=4],f[v=6]},e2[q=7]{g}}");
+    // Loading again replaces the nested tree; clearing the root lets go of both loads.
+    loadText(*e, "<e3/>");
+    const ZpString nested = e->GetName();
+    ZpXmlItem copy;
+    copy.CopyFrom(*root);
+    root->ClearContent();
+    EXPECT_EQ(root->GetSubItemCount(), 0);
+    loadText(*root, "<h i=\"8\"/>");
+    delete root;
+    EXPECT_EQ(shape(copy), "a[added=5][y=two]{c(text){d[w=4],f[v=6]},e3}");
+    EXPECT_EQ(kept.ToUTF8String(), "3");
+    EXPECT_EQ(nested.ToUTF8String(), "e3");
 }

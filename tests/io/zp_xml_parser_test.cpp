@@ -561,3 +561,38 @@ TEST(ZpXmlParser, SaveToFileKeepsThePreviousFileOnFailure)
     loaded.LoadFromFile(ZpString::FromUTF8(path));
     EXPECT_EQ(loaded.GetName().ToUTF8String(), "good");
 }
+
+// Names are shared through a cache of a few slots: the names of 2000 attributes (far more than the
+// slots) never take the place of their element's name, and every record holds its own name and
+// value, also when a parser reads the next element into the same records.
+TEST(ZpXmlParser, ManyAttributeNamesLeaveTheElementNamesAlone)
+{
+    // Appends only (gcc 12 at -O3 warns falsely on chains of string additions).
+    std::string text = "<root>";
+    for (const char* element : {"first", "second"})
+    {
+        text.append("<").append(element);
+        for (int i = 0; i < 2000; ++i)
+            text.append(" n").append(std::to_string(i)).append("=\"").append(element).append(std::to_string(i)).append("\"");
+        text.append("><inner/></").append(element).append(">");
+    }
+    text.append("</root>");
+    ZpXmlItem root;
+    ASSERT_TRUE(loadText(root, text));
+    ASSERT_EQ(root.GetSubItemCount(), 2);
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        const ZpXmlItem* item = root.GetSubItem(k);
+        const std::string element = k == 0 ? "first" : "second";
+        EXPECT_EQ(item->GetName().ToUTF8String(), element);
+        ASSERT_EQ(item->GetAttributeCount(), 2000);
+        for (int i = 0; i < 2000; i += 37)
+        {
+            std::string name = "n";
+            name.append(std::to_string(i));
+            std::string value = element;
+            value.append(std::to_string(i));
+            EXPECT_EQ(item->GetAttribute(ZpString::FromUTF8(name), "").ToUTF8String(), value);
+        }
+    }
+}

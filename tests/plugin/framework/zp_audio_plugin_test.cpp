@@ -813,6 +813,78 @@ TEST(ZpAudioPlugin, AutomationPointsStepAtTheirOffsets)
     }
 }
 
+// Every two holders of the processing lock exclude each other: blocks on audio threads that take
+// turns (a host's worker threads) or even run at once (as a host should not), beyond the threads
+// that can enter without a locked instruction, other threads locking in between, and locks taken
+// again inside a block. A plain counter that every holder changes counts exactly; the guard of
+// overlaps uses relaxed operations, so that ThreadSanitizer sees only the lock's own ordering.
+TEST(ZpProcessingLock, ExcludesEveryPairOfHolders)
+{
+    struct Case
+    {
+        int32_t audioThreads;
+        int32_t editors;
+        int32_t blocks; // per audio thread
+    };
+    for (const Case c : {Case{1, 2, 20000}, Case{2, 2, 10000}, Case{20, 1, 500}})
+    {
+        SCOPED_TRACE(c.audioThreads);
+        ZpProcessingLock lock;
+        int64_t counter = 0;
+        std::atomic<int32_t> holders{0};
+        std::atomic<bool> overlap{false};
+        std::atomic<bool> nestedFailed{false};
+        auto hold = [&] {
+            if (holders.fetch_add(1, std::memory_order_relaxed) != 0)
+                overlap.store(true, std::memory_order_relaxed);
+            counter++;
+            holders.fetch_sub(1, std::memory_order_relaxed);
+        };
+        std::atomic<int32_t> audioLeft{c.audioThreads};
+        std::vector<std::thread> threads;
+        for (int32_t t = 0; t < c.audioThreads; t++)
+            threads.emplace_back([&] {
+                for (int32_t i = 0; i < c.blocks; i++)
+                {
+                    ZpProcessingLock::Ticket ticket;
+                    while (!lock.EnterBlock(ticket))
+                        ZpYieldThread();
+                    hold();
+                    if (i % 64 == 0)
+                    {
+                        if (lock.Lock(0) != 0)
+                            nestedFailed.store(true);
+                        else
+                            lock.Unlock();
+                    }
+                    lock.LeaveBlock(ticket);
+                }
+                audioLeft.fetch_sub(1);
+            });
+        std::atomic<int64_t> editorHolds{0};
+        for (int32_t t = 0; t < c.editors; t++)
+            threads.emplace_back([&] {
+                for (int32_t own = 0; audioLeft.load() > 0 || own < 10; own++)
+                {
+                    {
+                        ZpLockGuard outer(lock, -1);
+                        ZpLockGuard inner(lock, -1);
+                        hold();
+                    }
+                    editorHolds.fetch_add(1);
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_FALSE(overlap.load());
+        EXPECT_FALSE(nestedFailed.load());
+        EXPECT_EQ(counter, int64_t(c.audioThreads) * c.blocks + editorHolds.load());
+        EXPECT_EQ(lock.Lock(0), 0) << "free again";
+        lock.Unlock();
+    }
+}
+
 // A thread that waits for the processing lock while a block runs gets it when that block ends,
 // also when no further block comes to wake it; it is the same lock a second time on its own thread.
 TEST(ZpAudioPlugin, WaitingForTheProcessingLockEndsWithTheBlock)
