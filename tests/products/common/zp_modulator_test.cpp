@@ -566,13 +566,14 @@ TEST(ZpLFO, TargetListChangesWhileBlocksRun)
         while (!stop.load())
         {
             ZpProcessingLock& lock = plugin.GetProcessingLock();
-            if (!lock.TryLock())
+            ZpProcessingLock::Ticket ticket;
+            if (!lock.EnterBlock(ticket))
             {
                 std::this_thread::yield();
                 continue;
             }
             lfo.Process(&t, nullptr, 32, 2, false);
-            lock.Release();
+            lock.LeaveBlock(ticket);
             blocks++;
         }
     });
