@@ -9,6 +9,7 @@
 #include "gui/controls/zp_scroll_bar.h"
 #include "gui/controls/zp_standard_controls.h"
 #include "gui/controls/zp_zoomer.h"
+#include "gui/lists/zp_list_box.h"
 #include "gui/graphs/zp_axis_layout.h"
 #include "gui/window/layouts/zp_layout_corner.h"
 #include "gui/window/layouts/zp_xml_loader.h"
@@ -886,7 +887,8 @@ std::once_flag sGraphControlsRegistered;
 void ZpRegisterGraphControls()
 {
     std::call_once(sGraphControlsRegistered, [] {
-        ZpRegisterStandardControls();
+        // The layers below first: the standard controls, the lists and the menus they open.
+        ZpRegisterListControls();
         using Loader = ZpControl::ZpXmlLoader;
         Loader::AddCreator(new Loader::Control<ZpGraphEditor>(ZpString("grapheditor")));
     });
