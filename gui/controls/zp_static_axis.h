@@ -59,10 +59,14 @@ public:
     const Label& GetLabel(int32_t index) const { return *mLabels.Get(index); }
     bool GetDropLabels() const { return mDropLabels != 0; }
     void SetDropLabels(bool on) { mDropLabels = on ? 1 : 0; }
+    // Whether labels dropped by a graph's layout become minor grid lines (else the graph
+    // subdivides the intervals itself).
+    bool GetMinorTicks() const { return mMinorTicks != 0; }
 
 protected:
     ZpList<Label> mLabels; // owns
     uint8_t mDropLabels = 1;
+    uint8_t mMinorTicks = 1;
 };
 
 // The base of the renderers whose labels are a list built once.
