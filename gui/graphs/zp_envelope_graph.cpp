@@ -1,6 +1,7 @@
 #include "gui/graphs/zp_envelope_graph.h"
 
 #include "core/zp_display_text.h"
+#include "core/zp_formatter.h"
 #include "core/zp_library.h"
 #include "core/zp_lock.h"
 #include "core/zp_translation.h"
@@ -1119,4 +1120,218 @@ void ZpRandomizeEnvelopePoints(ZpEnvelope& envelope, std::vector<ZpEnvelopePoint
         p->y += (envelope.maxy - envelope.miny) * 0.1 * (r - 16383) / 16384.0;
     }
     envelope.Normalize();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties window actions
+
+ZpEnvelopeGraphMenuActions::ZpEnvelopeGraphMenuActions(ZpGraphEditor& editor, ZpEnvelopeGraph& graph, int32_t x,
+                                                       int32_t y, std::vector<ZpEnvelopePoint*>& targets,
+                                                       bool offerInsert)
+    : mEditor(editor)
+    , mGraph(graph)
+    , mX(x)
+    , mY(y)
+    , mTargets(targets)
+    , mOfferInsert(offerInsert)
+{
+}
+
+ZpString ZpEnvelopeGraphMenuActions::GetCaption() const
+{
+    const int32_t n = int32_t(mTargets.size());
+    if (n == mGraph.GetEnvelope()->GetCount())
+        return ZpTranslate(ZpString::FromText("Properties of all points"));
+    if (n == 1)
+        return ZpTranslate(ZpString::FromText("Point properties"));
+    return ZpFormat(ZpTranslate(ZpString::FromText("Properties of {0} points")), n);
+}
+
+bool ZpEnvelopeGraphMenuActions::IsInsertEnabled() const
+{
+    return mGraph.GetEnvelope()->GetCount() < mGraph.mMaximumPoints;
+}
+
+bool ZpEnvelopeGraphMenuActions::IsClearEnabled() const
+{
+    return mGraph.GetEnvelope()->GetCount() > mGraph.mMinimumPoints;
+}
+
+bool ZpEnvelopeGraphMenuActions::IsLockedInitially() const
+{
+    const auto locked =
+        std::count_if(mTargets.begin(), mTargets.end(), [](const ZpEnvelopePoint* p) { return IsLocked(*p); });
+    return size_t(locked) == mTargets.size();
+}
+
+int32_t ZpEnvelopeGraphMenuActions::GetInitialType() const
+{
+    return mTargets.empty() ? kZpEnvelopeMode2 : mTargets.front()->Type;
+}
+
+bool ZpEnvelopeGraphMenuActions::IsLockSidesInitially() const
+{
+    return !mTargets.empty() && (mTargets.front()->flags & kZpPointLockSides) != 0;
+}
+
+bool ZpEnvelopeGraphMenuActions::IsProportionalInitially() const
+{
+    return !mTargets.empty() && (mTargets.front()->flags & kZpPointProportional) != 0;
+}
+
+bool ZpEnvelopeGraphMenuActions::IsFasterSmoothingInitially() const
+{
+    return !mTargets.empty() && mTargets.front()->SmoothingType != 0;
+}
+
+void ZpEnvelopeGraphMenuActions::SetDrawingMode(bool on)
+{
+    mGraph.GetEnvelope()->DrawingMode = on;
+    mEditor.Invalidate();
+}
+
+void ZpEnvelopeGraphMenuActions::SetSnapToGridX(bool on)
+{
+    mGraph.GetEnvelope()->SnapToGridX = on;
+    mEditor.Invalidate();
+}
+
+void ZpEnvelopeGraphMenuActions::SetSnapToGridY(bool on)
+{
+    mGraph.GetEnvelope()->SnapToGridY = on;
+    mEditor.Invalidate();
+}
+
+template <class F>
+void ZpEnvelopeGraphMenuActions::ForTargets(F&& change)
+{
+    {
+        ZpOptionalLockGuard guard(mGraph.mLock);
+        for (ZpEnvelopePoint* p : mTargets)
+            change(*p);
+    }
+    Notify();
+}
+
+namespace {
+
+void SetPointFlag(ZpEnvelopePoint& p, uint8_t flag, bool on)
+{
+    p.flags = on ? uint8_t(p.flags | flag) : uint8_t(p.flags & ~flag);
+}
+
+} // namespace
+
+void ZpEnvelopeGraphMenuActions::SetLocked(bool on)
+{
+    ForTargets([on](ZpEnvelopePoint& p) { SetPointFlag(p, kZpPointLocked, on); });
+}
+
+void ZpEnvelopeGraphMenuActions::SetType(int32_t type)
+{
+    if (type < 0 || type >= kZpEnvelopePointTypeCount)
+        return;
+    ForTargets([type](ZpEnvelopePoint& p) { p.Type = type; });
+}
+
+void ZpEnvelopeGraphMenuActions::ClearCurvature()
+{
+    ForTargets([](ZpEnvelopePoint& p) { p.cx = p.c = 0.0; });
+}
+
+void ZpEnvelopeGraphMenuActions::SetLockSides(bool on)
+{
+    ForTargets([on](ZpEnvelopePoint& p) { SetPointFlag(p, kZpPointLockSides, on); });
+}
+
+void ZpEnvelopeGraphMenuActions::SetProportional(bool on)
+{
+    ForTargets([on](ZpEnvelopePoint& p) { SetPointFlag(p, kZpPointProportional, on); });
+}
+
+void ZpEnvelopeGraphMenuActions::SetFasterSmoothing(bool on)
+{
+    ForTargets([on](ZpEnvelopePoint& p) { p.SmoothingType = on ? 1 : 0; });
+}
+
+void ZpEnvelopeGraphMenuActions::ClearSmoothing()
+{
+    ForTargets([](ZpEnvelopePoint& p) { p.SmoothX1 = p.SmoothX2 = 0.0; });
+}
+
+void ZpEnvelopeGraphMenuActions::Distribute()
+{
+    {
+        ZpOptionalLockGuard guard(mGraph.mLock);
+        ZpDistributeEnvelopePoints(mTargets);
+    }
+    Notify();
+}
+
+void ZpEnvelopeGraphMenuActions::Randomize()
+{
+    {
+        ZpOptionalLockGuard guard(mGraph.mLock);
+        ZpRandomizeEnvelopePoints(*mGraph.GetEnvelope(), mTargets);
+    }
+    Notify();
+}
+
+void ZpEnvelopeGraphMenuActions::PrepareSteps(ZpEnvelopeGraph& graph)
+{
+    if (graph.mStepCount >= 0)
+        return;
+    graph.mStepCount = 8;
+    std::fill(std::begin(graph.mStepValues), std::end(graph.mStepValues), float(graph.mBaseLevel));
+}
+
+void ZpEnvelopeGraphMenuActions::ApplySteps()
+{
+    PrepareSteps(mGraph);
+    {
+        ZpOptionalLockGuard guard(mGraph.mLock);
+        ZpEnvelope& e = *mGraph.GetEnvelope();
+        e.points.Clear();
+        const int32_t n = std::min(mGraph.mStepCount, int32_t(32));
+        for (int32_t i = 0; i < n; ++i)
+        {
+            ZpEnvelopePoint& p = e.AddPoint(e.minx + (double(i) / n) * (e.maxx - e.minx), mGraph.mStepValues[i]);
+            p.flags = kZpPointLockSides | kZpPointProportional;
+            p.Type = kZpEnvelopeStairs;
+        }
+    }
+    Notify();
+}
+
+void ZpEnvelopeGraphMenuActions::Execute(int32_t result)
+{
+    if (result == kResultInsert)
+    {
+        mGraph.InsertPointAt(mEditor, mX, mY, 0);
+        return;
+    }
+    if (result != kResultClear)
+        return;
+    // The list keeps only the targets that stay.
+    std::vector<ZpEnvelopePoint*> kept;
+    {
+        ZpOptionalLockGuard guard(mGraph.mLock);
+        ZpEnvelope& e = *mGraph.GetEnvelope();
+        for (ZpEnvelopePoint* p : mTargets)
+        {
+            const int32_t index = e.points.IndexOf(p);
+            if ((p->flags & (kZpPointLockX | kZpPointLockY)) != 0)
+                kept.push_back(p);
+            else if (index >= 0)
+                e.points.RemoveAt(index);
+        }
+    }
+    mTargets = kept;
+    Notify();
+}
+
+void ZpEnvelopeGraphMenuActions::Notify()
+{
+    mGraph.PostChange();
+    mEditor.Invalidate();
 }

@@ -132,6 +132,69 @@ private:
     double mRectX1 = 0.0, mRectY1 = 0.0, mRectX2 = 0.0, mRectY2 = 0.0;
 };
 
+// What the properties window of an envelope graph offers and does, without the window: the
+// caption, which commands are offered and enabled, the initial states of its boxes, each control's
+// action on the target points and the two results that close it (insert, clear).
+class ZpEnvelopeGraphMenuActions
+{
+public:
+    static constexpr int32_t kResultInsert = 10;
+    static constexpr int32_t kResultClear = 12;
+
+    // targets: in envelope order, owned by the caller. x, y: where the menu was asked for (control
+    // coordinates).
+    ZpEnvelopeGraphMenuActions(ZpGraphEditor& editor, ZpEnvelopeGraph& graph, int32_t x, int32_t y,
+                               std::vector<ZpEnvelopePoint*>& targets, bool offerInsert);
+
+    ZpString GetCaption() const;
+    bool HasInsert() const { return mOfferInsert; }
+    bool IsInsertEnabled() const;
+    bool IsClearEnabled() const;
+    bool HasDistribute() const { return mTargets.size() > 2; }
+    // The point rows (distribute, randomize, clear, curvature, smoothing).
+    bool HasPointRows() const { return !mTargets.empty(); }
+    // On when every target is locked.
+    bool IsLockedInitially() const;
+    // The first target's fields (defaults without targets).
+    int32_t GetInitialType() const;
+    bool IsLockSidesInitially() const;
+    bool IsProportionalInitially() const;
+    bool IsFasterSmoothingInitially() const;
+
+    // Envelope-wide boxes: a repaint, no change event.
+    void SetDrawingMode(bool on);
+    void SetSnapToGridX(bool on);
+    void SetSnapToGridY(bool on);
+    // Target changes under the graph's lock, then the change event and a repaint.
+    void SetLocked(bool on);
+    void SetType(int32_t type);
+    void ClearCurvature();
+    void SetLockSides(bool on);
+    void SetProportional(bool on);
+    void SetFasterSmoothing(bool on);
+    void ClearSmoothing();
+    void Distribute();
+    void Randomize();
+    // Rebuilds the envelope as stairs from the graph's steps (the step sequencer's OK); a graph that
+    // never used the steps starts with 8 at its base level.
+    void ApplySteps();
+    static void PrepareSteps(ZpEnvelopeGraph& graph);
+    // Carries out the result that closed the window.
+    void Execute(int32_t result);
+    // Posts the graph's change event and repaints the editor.
+    void Notify();
+
+private:
+    template <class F>
+    void ForTargets(F&& change);
+
+    ZpGraphEditor& mEditor;
+    ZpEnvelopeGraph& mGraph;
+    int32_t mX, mY;
+    std::vector<ZpEnvelopePoint*>& mTargets;
+    bool mOfferInsert;
+};
+
 // Spaces the inner targets evenly in x between the first and the last (more than two targets).
 void ZpDistributeEnvelopePoints(std::vector<ZpEnvelopePoint*>& targets);
 // Moves each target's level by up to a tenth of the Y range from the library's shared random

@@ -393,3 +393,113 @@ TEST_F(ZpEnvelopeGraphTest, HandleOfAFlatFreeSegmentKeepsFiniteCurvature)
     EXPECT_TRUE(std::isfinite(E()[0].cx));
     EXPECT_TRUE(std::isfinite(E().GetValueAt(0.5)));
 }
+
+TEST_F(ZpEnvelopeGraphTest, PropertiesActionsOnTheTargetsOfARightClick)
+{
+    MakeGraph({0.1, 0.2, 0.3, 0.9, 0.5, 0.8, 0.9, 0.4});
+    E()[0].flags |= kZpPointLockX | kZpPointLockY;
+    E()[2].flags |= kZpPointLocked;
+    std::unique_ptr<ZpEnvelopeGraphMenuActions> actions;
+    int32_t x = 0, y = 0;
+    graph.mMenuHandler = [&](ZpGraphEditor& ed, ZpEnvelopeGraph& g, int32_t px, int32_t py,
+                             std::vector<ZpEnvelopePoint*>& targets, bool offerInsert) {
+        menuTargets = targets;
+        x = px, y = py;
+        actions = std::make_unique<ZpEnvelopeGraphMenuActions>(ed, g, px, py, menuTargets, offerInsert);
+    };
+    Paint();
+    // Empty space, nothing selected: every point, insert offered.
+    RightClick(X(0.7), Y(0.1));
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->GetCaption().ToUTF8String(), "Properties of all points");
+    EXPECT_TRUE(actions->HasInsert());
+    EXPECT_TRUE(actions->HasDistribute());
+    EXPECT_FALSE(actions->IsLockedInitially()) << "mixed lock states";
+    int32_t before = changes.count;
+    actions->SetLocked(true);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_NE(E()[i].flags & kZpPointLocked, 0) << i;
+    actions->SetLocked(false);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(E()[i].flags & kZpPointLocked, 0) << i;
+    actions->SetType(kZpEnvelopePulses);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(E()[i].Type, kZpEnvelopePulses) << i;
+    Pump();
+    EXPECT_EQ(changes.count, before + 3);
+    before = changes.count;
+    actions->SetDrawingMode(true);
+    actions->SetSnapToGridX(true);
+    Pump();
+    EXPECT_TRUE(E().DrawingMode);
+    EXPECT_EQ(changes.count, before) << "envelope-wide boxes post no change";
+    actions->SetDrawingMode(false);
+    actions->SetSnapToGridX(false);
+
+    // A single point: no insert, no distribute.
+    Paint();
+    RightClick(X(0.5), Y(0.8));
+    EXPECT_EQ(actions->GetCaption().ToUTF8String(), "Point properties");
+    EXPECT_FALSE(actions->HasInsert());
+    EXPECT_FALSE(actions->HasDistribute());
+    // Two selected points.
+    E()[1].flags |= kZpPointSelected;
+    E()[3].flags |= kZpPointSelected;
+    RightClick(X(0.5), Y(0.1));
+    EXPECT_EQ(actions->GetCaption().ToUTF8String(), "Properties of 2 points");
+
+    // Limits of insert and clear; clearing keeps the X- and Y-locked targets, removes locked ones.
+    E().DeselectAll();
+    E()[2].flags |= kZpPointLocked;
+    E()[3].flags |= kZpPointLockY;
+    RightClick(X(0.7), Y(0.1));
+    graph.mMaximumPoints = 4;
+    graph.mMinimumPoints = 4;
+    EXPECT_FALSE(actions->IsInsertEnabled());
+    EXPECT_FALSE(actions->IsClearEnabled());
+    graph.mMaximumPoints = 5;
+    graph.mMinimumPoints = 0;
+    actions->Execute(ZpEnvelopeGraphMenuActions::kResultClear);
+    ASSERT_EQ(E().GetCount(), 2);
+    EXPECT_DOUBLE_EQ(E()[0].x, 0.1);
+    EXPECT_DOUBLE_EQ(E()[1].x, 0.9);
+    EXPECT_EQ(menuTargets.size(), 2u);
+    // Insert: a point at the position of the request.
+    actions->Execute(ZpEnvelopeGraphMenuActions::kResultInsert);
+    ASSERT_EQ(E().GetCount(), 3);
+    EXPECT_NEAR(E()[1].x, graph.PixelToX(*editor, x, false), 1e-12);
+    EXPECT_NEAR(E()[1].y, graph.PixelToY(*editor, y, false), 1e-12);
+
+    // The step sequencer's first use: 8 stairs at the base level over the X range.
+    graph.mBaseLevel = 0.25;
+    actions->ApplySteps();
+    ASSERT_EQ(E().GetCount(), 8);
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        EXPECT_DOUBLE_EQ(E()[i].x, i / 8.0);
+        EXPECT_DOUBLE_EQ(E()[i].y, 0.25);
+        EXPECT_EQ(E()[i].Type, kZpEnvelopeStairs);
+        EXPECT_EQ(E()[i].flags, kZpPointLockSides | kZpPointProportional);
+    }
+}
+
+TEST_F(ZpEnvelopeGraphTest, RectangleSelectionInProgressMatchesTheGolden)
+{
+    MakeGraph({0.0, 0.1, 0.25, 0.8, 0.5, 0.3, 0.75, 0.9, 1.0, 0.2});
+    graph.mOwnColor = ZpColor(255, 120, 40, 255);
+    graph.SetFlag(ZpEnvelopeGraph::kFill, false);
+    Paint();
+    // From empty space below the curve up to the right, over the third and fourth points.
+    Mouse(ZpSystemEvent::kLeftDown, X(0.4), Y(0.05), kZpModifierLeftButton);
+    Mouse(ZpSystemEvent::kMouseMove, X(0.8), Y(0.95), kZpModifierLeftButton);
+    // The drag label stands beside the system pointer.
+    ws->SetCursorPosInWindow(window.get(), ZpPoint{editor->GetOriginX() + X(0.8), editor->GetOriginY() + Y(0.95)});
+    editor->Invalidate();
+    ZpBitmap buffer;
+    Capture(buffer);
+    ZpExpectGoldenIn(buffer, "graphs", "envelope_rectangle");
+    Mouse(ZpSystemEvent::kLeftUp, X(0.8), Y(0.95));
+    EXPECT_EQ(E().CountSelected(), 2);
+    EXPECT_NE(E()[2].flags & kZpPointSelected, 0);
+    EXPECT_NE(E()[3].flags & kZpPointSelected, 0);
+}
