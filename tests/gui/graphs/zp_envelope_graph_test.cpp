@@ -6,6 +6,10 @@
 #include "gui/graphs/zp_envelope_graph.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -502,4 +506,59 @@ TEST_F(ZpEnvelopeGraphTest, RectangleSelectionInProgressMatchesTheGolden)
     EXPECT_EQ(E().CountSelected(), 2);
     EXPECT_NE(E()[2].flags & kZpPointSelected, 0);
     EXPECT_NE(E()[3].flags & kZpPointSelected, 0);
+}
+
+// One script of gestures through the window's dispatch; after each step the envelope as text. The
+// log is stored once and every build (natively and under Wine) must give the same one.
+TEST_F(ZpEnvelopeGraphTest, GestureScriptGivesTheStoredLog)
+{
+    MakeGraph({0.0, 0.2, 1.0, 0.6});
+    std::string log;
+    const auto note = [&](const char* step) {
+        Paint();
+        char line[96];
+        std::snprintf(line, sizeof line, "%s: mode %d, %d changes,", step, int(graph.GetDragMode()), changes.count);
+        log += line;
+        for (int32_t i = 0; i < E().GetCount(); ++i)
+        {
+            const ZpEnvelopePoint& p = E()[i];
+            std::snprintf(line, sizeof line, " (%.6f %.6f %02x %d %.3f %.3f)", p.x, p.y, unsigned(p.flags), int(p.Type),
+                          p.c, p.SmoothX1);
+            log += line;
+        }
+        log += "\n";
+    };
+    const uint8_t left = kZpModifierLeftButton, ctrl = kZpModifierCtrl;
+    Mouse(ZpSystemEvent::kLeftDoubleClick, X(0.5), Y(0.9), left);
+    Mouse(ZpSystemEvent::kMouseMove, X(0.4), Y(0.8), left);
+    Mouse(ZpSystemEvent::kLeftUp, X(0.4), Y(0.8));
+    note("double click and drag");
+    double hx = 0.0, hy = 0.0;
+    graph.GetCurvatureHandle(0, hx, hy);
+    Drag(X(hx), Y(hy), X(hx), Y(hy) + 30);
+    note("curvature");
+    Mouse(ZpSystemEvent::kMouseWheel, X(0.4), Y(0.8), 0, 360);
+    note("wheel");
+    Mouse(ZpSystemEvent::kLeftDown, X(0.6), Y(0.3), uint8_t(left | ctrl));
+    for (int32_t x = X(0.6) + 8; x <= X(0.9); x += 8)
+        Mouse(ZpSystemEvent::kMouseMove, x, Y(0.3), uint8_t(left | ctrl));
+    Mouse(ZpSystemEvent::kLeftUp, X(0.9), Y(0.3), ctrl);
+    note("stroke");
+    Drag(X(0.05), Y(0.98), X(0.95), Y(0.25));
+    note("rectangle");
+    Key(0x2E, 0);
+    note("delete");
+    Key('A', ctrl);
+    note("select all");
+
+    const std::string path = ZpTestEnv("ZP_TEST_DATA", ".") + "/graphs/envelope_script.trace";
+    if (ZpTestEnv("ZP_UPDATE_GOLDEN", "0") == "1")
+    {
+        std::ofstream(path, std::ios::binary) << log;
+        return;
+    }
+    std::ifstream expected(path, std::ios::binary);
+    std::stringstream text;
+    text << expected.rdbuf();
+    EXPECT_EQ(log, text.str());
 }
