@@ -42,6 +42,18 @@ public:
     const T* GetSamples() const noexcept { return mSamples.get(); }
     T* GetSamples() noexcept { return mSamples.get(); }
 
+    // Largest magnitude stored.
+    float GetPeakAbs() const noexcept
+    {
+        float peak = 0.0f;
+        for (int32_t i = 0; i < mLength; i++)
+        {
+            const float a = mSamples[i] < 0 ? -mSamples[i] : mSamples[i];
+            peak = a > peak ? a : peak;
+        }
+        return peak;
+    }
+
     // Zeroes the content (length and head stay).
     void Clear() noexcept
     {
@@ -204,5 +216,15 @@ private:
         return p - whole;
     }
 };
+
+// True when each of the first count lines holds only samples below level in magnitude.
+template <class Line>
+bool AllBelow(const Line* lines, int32_t count, float level) noexcept
+{
+    for (int32_t c = 0; c < count; c++)
+        if (lines[c].GetPeakAbs() >= level)
+            return false;
+    return true;
+}
 
 } // namespace ZpAudioFilters

@@ -171,12 +171,5 @@ void ZpFlangerProcessor::Skip(int32_t count)
 
 bool ZpFlangerProcessor::IsSilent() const
 {
-    for (int32_t c = 0; c < mChannels; c++)
-    {
-        const float* s = mLines[c].GetSamples();
-        for (int32_t i = 0; i < mLines[c].GetLength(); i++)
-            if (std::fabs(s[i]) >= 1e-20f)
-                return false;
-    }
-    return true;
+    return ZpAudioFilters::AllBelow(mLines, mChannels, 1e-20f);
 }
