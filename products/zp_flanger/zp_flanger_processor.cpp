@@ -37,10 +37,14 @@ void ZpFlangerProcessor::Init(int32_t channels, double sampleRate)
     mSaturator.Setup(5, 0.0);
 }
 
-void ZpFlangerProcessor::Prepare(const ZpFlangerSettings& settings)
+bool ZpFlangerProcessor::Prepare(const ZpFlangerSettings& settings)
 {
     if (!(mSampleRate > 0.0))
-        return;
+        return false;
+    const int32_t latency = GetLatency();
+    if (mPrepared && settings.sinc != mSettings.sinc)
+        Init(mChannels, mSampleRate);
+    mPrepared = true;
     mSettings = settings;
     const double fs = mSampleRate;
     // High-pass, Q 0.7.
@@ -92,6 +96,7 @@ void ZpFlangerProcessor::Prepare(const ZpFlangerSettings& settings)
         line.Sinc = settings.sinc;
         mDry[c].Resize(tape + (settings.sinc ? 18 : 1));
     }
+    return GetLatency() != latency;
 }
 
 double ZpFlangerProcessor::Run(const Section& s, History& h, double in)

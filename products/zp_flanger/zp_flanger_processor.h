@@ -39,8 +39,10 @@ public:
     // Clears every line and filter history, starts the range at its next target and sets up the
     // saturator (rational curve, amount 0, even term 1).
     void Init(int32_t channels, double sampleRate);
-    // Derived state from the settings; nothing before Init gave a positive rate.
-    void Prepare(const ZpFlangerSettings& settings);
+    // Derived state from the settings; nothing before Init gave a positive rate. A change of the
+    // read (sinc or cubic) starts over as Init does, since the lines change their layout. Returns
+    // true when the latency changed (the host is to be told).
+    bool Prepare(const ZpFlangerSettings& settings);
     // inputs may equal outputs (each input sample is read before its output is written).
     void Process(const float* const* inputs, float* const* outputs, int32_t count);
     void Skip(int32_t count);
@@ -75,6 +77,7 @@ private:
     double mMaxDepth = 0.0;
     double mRange = 0.0, mTarget = 0.0, mStep = 0.0;
     bool mDryDelayed = false;
+    bool mPrepared = false;
     Section mLowPass, mHighPass;
     History mLowHistory[kMaxChannels], mHighHistory[kMaxChannels];
     ZpSaturator mSaturator;

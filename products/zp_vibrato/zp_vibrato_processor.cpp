@@ -24,10 +24,14 @@ void ZpVibratoProcessor::Init(int32_t channels, double sampleRate)
     mDepth = 0.0;
 }
 
-void ZpVibratoProcessor::Prepare(const ZpVibratoSettings& settings)
+bool ZpVibratoProcessor::Prepare(const ZpVibratoSettings& settings)
 {
     if (!(mSampleRate > 0.0))
-        return;
+        return false;
+    const int32_t latency = GetLatency();
+    if (mPrepared && settings.sinc != mSettings.sinc)
+        Init(mChannels, mSampleRate);
+    mPrepared = true;
     mSettings = settings;
     mIncrement = settings.rate / mSampleRate;
     const double d = mSampleRate * kDepthPerRate * settings.depth;
@@ -39,6 +43,7 @@ void ZpVibratoProcessor::Prepare(const ZpVibratoSettings& settings)
     }
     else
         mStep = std::fmax(-0.01, std::fmin(0.01, mTarget - mDepth));
+    return GetLatency() != latency;
 }
 
 void ZpVibratoProcessor::Process(const float* const* inputs, float* const* outputs, int32_t count)

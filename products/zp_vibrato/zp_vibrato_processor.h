@@ -34,7 +34,9 @@ public:
 
     // Sizes and clears the lines (2 M + 39 samples, M the largest depth) and zeroes the depth.
     void Init(int32_t channels, double sampleRate);
-    void Prepare(const ZpVibratoSettings& settings);
+    // A change of the read (sinc or cubic) starts over as Init does. Returns true when the latency
+    // changed (the host is to be told).
+    bool Prepare(const ZpVibratoSettings& settings);
     // inputs may equal outputs.
     void Process(const float* const* inputs, float* const* outputs, int32_t count);
     void Skip(int32_t count);
@@ -55,5 +57,6 @@ private:
     int32_t mMaxDepth = 0;
     double mPhase = 0.0, mIncrement = 0.0;
     double mDepth = 0.0, mTarget = 0.0, mStep = 0.0;
+    bool mPrepared = false;
     ZpAudioFilters::Vibrato<float> mLines[kMaxChannels];
 };

@@ -207,3 +207,40 @@ TEST(ZpFlangerProcessor, RangeGlidesAtAHundredthOfASamplePerSample)
 }
 
 } // namespace
+
+namespace {
+
+// Switching the read mid-stream starts over: the lines hold silence, no stale sample is stretched
+// into the longer dry line, and the latency change is reported once.
+TEST(ZpFlangerProcessor, SwitchingTheReadStartsOverAndReportsTheLatency)
+{
+    const Lfo lfo(0.0);
+    ZpFlangerProcessor p(lfo.table);
+    p.Init(1, 44100.0);
+    ZpFlangerSettings s;
+    s.depth = 0.0;
+    EXPECT_FALSE(p.Prepare(s));
+    std::vector<float> noise(300);
+    for (size_t i = 0; i < noise.size(); i++)
+        noise[i] = static_cast<float>(std::sin(1.7 * static_cast<double>(i)) + 0.5);
+    float* io[1] = {noise.data()};
+    p.Process(io, io, 300);
+    EXPECT_FALSE(p.IsSilent());
+    s.sinc = true;
+    EXPECT_TRUE(p.Prepare(s));
+    EXPECT_EQ(p.GetLatency(), 18);
+    EXPECT_TRUE(p.IsSilent());
+    EXPECT_FALSE(p.Prepare(s));
+    std::vector<float> ramp(40);
+    for (size_t i = 0; i < ramp.size(); i++)
+        ramp[i] = static_cast<float>(i + 1);
+    float* r[1] = {ramp.data()};
+    p.Process(r, r, 40);
+    for (int32_t i = 0; i < 40; i++)
+        EXPECT_EQ(ramp[static_cast<size_t>(i)], i < 18 ? 0.0f : static_cast<float>(i + 1 - 18)) << i;
+    s.sinc = false;
+    EXPECT_TRUE(p.Prepare(s));
+    EXPECT_EQ(p.GetLatency(), 0);
+}
+
+} // namespace

@@ -141,3 +141,24 @@ TEST(ZpVibratoProcessor, DepthGlidesAndChannelsShareOnePhase)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ZpVibratoProcessor, SwitchingTheReadStartsOverAndReportsTheLatency)
+{
+    const Lfo lfo = Lfo::Sine();
+    ZpVibratoProcessor p(lfo.table);
+    p.Init(1, 44100.0);
+    ZpVibratoSettings s;
+    EXPECT_TRUE(p.Prepare(s)); // 0 -> 80 samples
+    EXPECT_FALSE(p.Prepare(s));
+    std::vector<float> signal(500, 0.25f);
+    RunInPlace(p, signal, 500);
+    s.sinc = true;
+    EXPECT_TRUE(p.Prepare(s));
+    EXPECT_EQ(p.GetLatency(), 98);
+    EXPECT_TRUE(p.IsSilent());
+    EXPECT_DOUBLE_EQ(p.GetDepth(), 80.0); // straight to the target, no glide from 0
+}
+
+} // namespace
