@@ -244,3 +244,47 @@ TEST(ZpFlangerProcessor, SwitchingTheReadStartsOverAndReportsTheLatency)
 }
 
 } // namespace
+
+namespace {
+
+// Under a sweep the wet signal alone (depth 2) is the band-limited input read 4 + (1 - g(t)) R
+// samples back: a 1 kHz sine comes out with the filters' gain and phase at 1 kHz and the swept
+// delay, so the comb's notches sit at odd multiples of fs / (2 tau(t)).
+TEST(ZpFlangerProcessor, SweptDelayFollowsTheLfo)
+{
+    Lfo lfo(0.0);
+    for (int32_t i = 0; i <= 8192; i++)
+        lfo.table[i] = static_cast<float>(std::sin(2.0 * kPi * (i % 8192) / 8192.0));
+    for (double rate : {44100.0, 96000.0})
+    {
+        ZpFlangerProcessor p(lfo.table);
+        p.Init(1, rate);
+        ZpFlangerSettings s;
+        s.depth = 2.0;
+        s.rate = 3.0;
+        p.Prepare(s);
+        const double range = rate * 0.0008, w0 = 2.0 * kPi * 1000.0 / rate;
+        const Complex z1 = std::polar(1.0, -w0);
+        const Complex filters = LowPass(20000.0, rate, z1) * HighPass(40.0, rate, z1);
+        const int32_t n = 40000;
+        std::vector<float> signal(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; i++)
+            signal[static_cast<size_t>(i)] = static_cast<float>(std::sin(w0 * i));
+        for (int32_t at = 0; at < n; at += 512)
+        {
+            float* io[1] = {signal.data() + at};
+            p.Process(io, io, std::min(512, n - at));
+        }
+        double worst = 0.0;
+        for (int32_t i = 20000; i < n; i++)
+        {
+            const double g = std::sin(2.0 * kPi * std::fmod(i * 3.0 / rate, 1.0));
+            const double tau = 4.0 + (1.0 - g) * range;
+            const double expected = std::abs(filters) * std::sin(w0 * (i - tau) + std::arg(filters));
+            worst = std::fmax(worst, std::fabs(signal[static_cast<size_t>(i)] - expected));
+        }
+        EXPECT_LT(worst, 2e-3) << rate;
+    }
+}
+
+} // namespace
