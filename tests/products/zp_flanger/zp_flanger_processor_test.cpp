@@ -1,5 +1,7 @@
 #include "products/zp_flanger/zp_flanger_processor.h"
 
+#include "support/zp_counting_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -284,6 +286,40 @@ TEST(ZpFlangerProcessor, SweptDelayFollowsTheLfo)
             worst = std::fmax(worst, std::fabs(signal[static_cast<size_t>(i)] - expected));
         }
         EXPECT_LT(worst, 2e-3) << rate;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// After preparation a block allocates nothing, with every stage on and with either read.
+TEST(ZpFlangerProcessor, BlocksAllocateNothing)
+{
+    Lfo lfo(0.0);
+    for (int32_t i = 0; i <= 8192; i++)
+        lfo.table[i] = static_cast<float>(std::sin(2.0 * kPi * (i % 8192) / 8192.0));
+    for (bool sinc : {false, true})
+    {
+        ZpFlangerProcessor p(lfo.table);
+        p.Init(2, 48000.0);
+        ZpFlangerSettings s;
+        s.sinc = sinc;
+        s.saturation = 0.5;
+        s.jet = -0.5;
+        s.feedback = 0.8;
+        s.mode = 1;
+        p.Prepare(s);
+        s.range = 0.005; // gliding
+        p.Prepare(s);
+        std::vector<float> l(4096, 0.5f), r(4096, -0.25f);
+        ZpCountingHooks hooks;
+        for (int32_t block : {1, 7, 256, 4096})
+        {
+            float* io[2] = {l.data(), r.data()};
+            p.Process(io, io, block);
+        }
+        EXPECT_EQ(hooks.GetAllocations(), 0) << sinc;
     }
 }
 

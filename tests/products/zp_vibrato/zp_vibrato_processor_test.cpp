@@ -1,5 +1,7 @@
 #include "products/zp_vibrato/zp_vibrato_processor.h"
 
+#include "support/zp_counting_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,6 +161,35 @@ TEST(ZpVibratoProcessor, SwitchingTheReadStartsOverAndReportsTheLatency)
     EXPECT_EQ(p.GetLatency(), 98);
     EXPECT_TRUE(p.IsSilent());
     EXPECT_DOUBLE_EQ(p.GetDepth(), 80.0); // straight to the target, no glide from 0
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZpVibratoProcessor, BlocksAllocateNothing)
+{
+    const Lfo lfo = Lfo::Sine();
+    for (bool sinc : {false, true})
+    {
+        ZpVibratoProcessor p(lfo.table);
+        p.Init(2, 96000.0);
+        ZpVibratoSettings s;
+        s.sinc = sinc;
+        s.tremolo = 0.5;
+        s.phaseDifference = -0.5;
+        p.Prepare(s);
+        s.depth = 0.9; // gliding
+        p.Prepare(s);
+        std::vector<float> l(4096, 0.5f), r(4096, -0.25f);
+        ZpCountingHooks hooks;
+        for (int32_t block : {1, 7, 256, 4096})
+        {
+            float* io[2] = {l.data(), r.data()};
+            p.Process(io, io, block);
+        }
+        EXPECT_EQ(hooks.GetAllocations(), 0) << sinc;
+    }
 }
 
 } // namespace
