@@ -1,0 +1,88 @@
+#pragma once
+// The flanger's signal path per channel: pre-delay, high-pass at the minimum and low-pass at the
+// maximum frequency, optional saturation, then a modulated line fed with its own output scaled by
+// the feedback, read at an offset the LFO sweeps, amplitude-modulated by a second LFO read (the
+// jet) and mixed with the dry input (delayed in tape mode and for the sinc read's latency). All
+// channels share one LFO phase, channel k shifted by k x the phase difference. Prepare allocates
+// (line sizes); Process never does.
+
+#include "dsp/kernels/zp_saturator.h"
+#include "products/common/zp_delay_line.h"
+
+#include <cstdint>
+
+struct ZpFlangerSettings
+{
+    int32_t mode = 0;              // 0 default, 1 tape
+    double depth = 1.0;            // -2 .. 2: wet = depth in -1 .. 1, dry = min(1, 2 - |depth|)
+    double range = 0.0008;         // seconds
+    double rate = 0.2;             // Hz
+    double feedback = 0.0;         // limited to +-0.99
+    double phaseDifference = 0.0;  // cycles per channel
+    double delay = 0.0;            // seconds
+    double minFrequency = 40.0;    // Hz
+    double maxFrequency = 20000.0; // Hz
+    double jet = 0.0;              // -1 .. 1
+    double jetPhase = 0.0;         // cycles
+    double saturation = 0.0;       // 0 .. 1
+    bool sinc = false;
+};
+
+class ZpFlangerProcessor
+{
+public:
+    static constexpr int32_t kMaxChannels = 8;
+
+    // The LFO's one-period table (8192 + 1 floats, values in -1 .. 1); it must outlive the processor.
+    explicit ZpFlangerProcessor(const float* lfoTable) : mLfo(lfoTable) {}
+
+    // Clears every line and filter history, starts the range at its next target and sets up the
+    // saturator (rational curve, amount 0, even term 1).
+    void Init(int32_t channels, double sampleRate);
+    // Derived state from the settings; nothing before Init gave a positive rate. A change of the
+    // read (sinc or cubic) starts over as Init does, since the lines change their layout. Returns
+    // true when the latency changed (the host is to be told).
+    bool Prepare(const ZpFlangerSettings& settings);
+    // inputs may equal outputs (each input sample is read before its output is written).
+    void Process(const float* const* inputs, float* const* outputs, int32_t count);
+    void Skip(int32_t count);
+
+    // Samples of latency: 18 with the sinc read, else 0.
+    int32_t GetLatency() const { return mSettings.sinc ? 18 : 0; }
+    double GetPhase() const { return mPhase; }
+    void SetPhase(double phase) { mPhase = phase; }
+    double GetRange() const { return mRange; }
+    double GetRangeTarget() const { return mTarget; }
+    const ZpAudioFilters::Vibrato<float>& GetLine(int32_t channel) const { return mLines[channel]; }
+    bool IsSilent() const;
+
+private:
+    struct Section
+    {
+        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0; // a1, a2 negated: y = ... + a1 y1 + a2 y2
+    };
+    struct History
+    {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+    static double Run(const Section& s, History& h, double in);
+    double Lfo(double phase) const;
+
+    const float* mLfo;
+    ZpFlangerSettings mSettings;
+    int32_t mChannels = 0;
+    double mSampleRate = 0.0;
+    double mPhase = 0.0;
+    double mRate = 0.0; // cycles per sample
+    double mMaxDepth = 0.0;
+    double mRange = 0.0, mTarget = 0.0, mStep = 0.0;
+    bool mDryDelayed = false;
+    bool mPrepared = false;
+    Section mLowPass, mHighPass;
+    History mLowHistory[kMaxChannels], mHighHistory[kMaxChannels];
+    ZpSaturator mSaturator;
+    double mEven = 0.0;
+    ZpAudioFilters::Vibrato<float> mLines[kMaxChannels];
+    ZpAudioFilters::Delay<float> mPreDelay[kMaxChannels];
+    ZpAudioFilters::Delay<float> mDry[kMaxChannels];
+};

@@ -1,0 +1,1 @@
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpFlanger)
