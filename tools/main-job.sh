@@ -45,4 +45,13 @@ for p in "${plugins[@]}"; do
         fi
     done
 done
+# ZpEqualizer with three bands set, through both interfaces: the audio (checked against the
+# cascade of its sections computed in Python), the state and the state saved again after loading.
+equalizer="$build/products/zp_equalizer/ZpEqualizer.dll"
+if [ -f "$equalizer" ]; then
+    echo "== ZpEqualizer with bands set (outputs in $out/ZpEqualizer)"
+    python3 "$(dirname "$0")/../tests/products/zp_equalizer/zp_equalizer_host_check.py" "$out/ZpEqualizer" --wine \
+        "$host" "$equalizer" "$build/vst3/ZpEqualizer.vst3" || status=1
+    # The editor's screenshot (ZpEqualizer-editor.png) is saved here once the editor exists.
+fi
 exit $status

@@ -191,6 +191,15 @@ void ZpBiquadFilter::Design(int type, double gain, double frequency, double samp
         KeepStable(mC[2], mC[4]);
 }
 
+void ZpBiquadFilter::SubtractInput()
+{
+    // (c0 + c3 z^-1 + c1 z^-2) / (1 - c4 z^-1 - c2 z^-2) - 1: the denominator stays.
+    mC[0] -= 1.0;
+    mC[3] += mC[4];
+    mC[1] += mC[2];
+    ++mChangeCounter;
+}
+
 void ZpBiquadFilter::Process(ZpBiquadFilterState& state, const float* input, float* output, int count) const
 {
     if (count <= 0)

@@ -43,6 +43,8 @@ public:
     // A type outside 0..9 throws ZpException "Invalid filter type." (code 2) after the parameters
     // and the counter were stored, leaving the coefficients as they were.
     void Design(int type, double gain, double frequency, double sampleRate, double q);
+    // Turns the section H into H - 1 (what it adds to its input) and counts the change.
+    void SubtractInput();
     // Runs the section over a block through the state's library IIR state (input may equal output),
     // adding 1e-15 to every output in the same pass.
     void Process(ZpBiquadFilterState& state, const float* input, float* output, int count) const;

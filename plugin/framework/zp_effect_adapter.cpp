@@ -3,15 +3,37 @@
 #include "core/zp_display_text.h"
 #include "core/zp_exception.h"
 #include "core/zp_formatter.h"
+#include "io/zp_stream.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_framework_helpers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
 constexpr const char* kNoTime = nullptr;
+
+// The sub-elements of an item as compact UTF-8 XML, without the item itself.
+std::string SubItemsText(const ZpXmlItem& item)
+{
+    if (item.GetSubItemCount() == 0)
+        return std::string();
+    ZpXmlItem wrapper("settings");
+    wrapper.CopyFrom(item);
+    while (wrapper.GetAttributeCount() > 0)
+        wrapper.RemoveAttribute(wrapper.GetAttributeAt(0).mName);
+    wrapper.SetValue(ZpString());
+    ZpMemoryStream stream;
+    wrapper.SaveToStream(stream, true, "utf-8");
+    const std::string text(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+    const size_t open = text.find("<settings>");
+    const size_t close = text.rfind("</settings>");
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return std::string();
+    return text.substr(open + 10, close - open - 10);
+}
 
 } // namespace
 
@@ -236,6 +258,12 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ParseValueName(in
             return ToNormalised(*r, ProductValue(*r));
         return ToNormalised(*r, squareRoot ? std::sqrt(value) : value);
     }
+    if (r->mKind == kZpParameterReal && r->mValueToText == &ZpAudioEffectPlugin::PercentText)
+    {
+        if (!ZpParsePercentsText(text, &value))
+            return ToNormalised(*r, ProductValue(*r));
+        return ToNormalised(*r, value);
+    }
     if (!ZpReadLeadingNumber(text, &value))
         return ToNormalised(*r, ProductValue(*r));
     return ToNormalised(*r, value);
@@ -344,6 +372,20 @@ void ZpAudioEffectPluginToAudioPluginAdapter::CreateParameterAdapters()
     }
     if (!exposed.empty())
         AddAutomationAdapter(new RecordAdapter(this, std::move(exposed)));
+    // Adapters the product makes and keeps (special records of kind 3), in their order.
+    const bool pointers = (description.mFlags0 & ZpEffectDescription::kPointerRecords) != 0;
+    const int32_t specials = pointers ? static_cast<int32_t>(description.mSpecialPointers.size())
+                                      : (description.mSpecialRecords != nullptr ? description.mSpecialCount : 0);
+    for (int32_t i = 0; i < specials; i++)
+    {
+        const ZpEffectSpecialParameter* special =
+            pointers ? description.mSpecialPointers[static_cast<size_t>(i)] : &description.mSpecialRecords[i];
+        if (special == nullptr || special->mKind != 3 || special->mPointer1 == nullptr)
+            continue;
+        auto* adapter = static_cast<AutomationAdapter*>(special->mPointer1);
+        adapter->mOwned = false;
+        AddAutomationAdapter(adapter);
+    }
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::TakeOverBlockSizeLimit()
@@ -485,7 +527,19 @@ void ZpAudioEffectPluginToAudioPluginAdapter::StoreRecords(ZpSettingsDocument& d
             const ZpAttribute& attribute = item.GetAttributeAt(i);
             document.SetText(attribute.mName.ToUTF8String().c_str(), attribute.mValue);
         }
+        document.SetContent(SubItemsText(item));
         return;
+    }
+    // The sub-elements first: content that is no XML fails the load before anything changed.
+    if (!document.GetContent().empty())
+    {
+        const std::string text = "<settings>" + document.GetContent() + "</settings>";
+        ZpMemoryStream stream;
+        stream.Write(text.data(), static_cast<int32_t>(text.size()));
+        stream.Seek(0, kZpSeekBegin);
+        if (!item.LoadFromStream(stream))
+            ZpThrow("Invalid settings.");
+        item.SetName("settings");
     }
     for (int32_t i = 0; i < document.GetCount(); i++)
         item.SetAttribute(document.GetNameAt(i), document.GetValueAt(i));

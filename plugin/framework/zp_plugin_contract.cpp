@@ -1,5 +1,7 @@
 #include "plugin/framework/zp_plugin_contract.h"
 
+#include "core/zp_display_text.h"
+
 #include "core/zp_library.h"
 #include "dsp/kernels/zp_vector_kernels.h"
 
@@ -316,6 +318,11 @@ int32_t ZpAudioEffectPlugin::InitProcessingAndUpdate(int32_t channelCount, int32
 ZpString ZpAudioEffectPlugin::LinearAmplitudeText(const ZpEffectParameter& /*parameter*/, double value, void*)
 {
     return ZpString::FromDouble(value > 0.0 ? 20.0 * std::log10(value) : -144.0, 2);
+}
+
+ZpString ZpAudioEffectPlugin::PercentText(const ZpEffectParameter& /*parameter*/, double value, void*)
+{
+    return ZpFormatPercents(value);
 }
 
 ZpString ZpAudioEffectPlugin::SquareRootAmplitudeText(const ZpEffectParameter& /*parameter*/, double value, void*)

@@ -213,6 +213,8 @@ public:
     uint8_t mFlags1 = 0;
     ZpEffectParameter* mRecords = nullptr; // the product's
     int32_t mRecordCount = 0;
+    // Kind 3: mPointer1 is an automation adapter that the product owns; the framework exposes its
+    // values after the records' parameters.
     ZpEffectSpecialParameter* mSpecialRecords = nullptr; // the product's
     int32_t mSpecialCount = 0;
     std::vector<ZpEffectParameter*> mRecordPointers;
@@ -318,4 +320,6 @@ public:
     // Value-to-text callbacks that mark a parameter as a linear or square-root amplitude.
     static ZpString LinearAmplitudeText(const ZpEffectParameter& parameter, double value, void* data);
     static ZpString SquareRootAmplitudeText(const ZpEffectParameter& parameter, double value, void* data);
+    // A fraction shown in percent ("25.0%"); a typed number is read in percent.
+    static ZpString PercentText(const ZpEffectParameter& parameter, double value, void* data);
 };

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -257,7 +258,14 @@ std::string ZpSettingsDocument::ToXml() const
         AppendEscaped(out, a.mValue);
         out += '"';
     }
-    out += "/>";
+    if (mContent.empty())
+    {
+        out += "/>";
+        return out;
+    }
+    out += '>';
+    out += mContent;
+    out += "</settings>";
     return out;
 }
 
@@ -367,13 +375,24 @@ bool ZpSettingsDocument::ParseXml(const char* text, size_t size)
             return false;
         attributes.push_back({std::move(attribute), std::move(value)});
     }
+    std::string content;
     if (*reader.p == '/')
     {
         if (reader.end - reader.p < 2 || reader.p[1] != '>')
             return false;
     }
-    else if (!reader.SkipTo("</settings"))
-        return false; // the content is skipped, the end tag must be there
+    else
+    {
+        // The content runs to the last end tag of the root, which must be there.
+        const std::string_view rest(reader.p + 1, static_cast<size_t>(reader.end - reader.p - 1));
+        const size_t close = rest.rfind("</settings");
+        if (close == std::string_view::npos)
+            return false;
+        content.assign(rest.substr(0, close));
+        // Blanks alone are no content.
+        if (std::all_of(content.begin(), content.end(), IsSpace))
+            content.clear();
+    }
     std::stable_sort(attributes.begin(), attributes.end(),
                      [](const Attribute& a, const Attribute& b) { return a.mName < b.mName; });
     // A repeated attribute: the first one counts.
@@ -381,5 +400,6 @@ bool ZpSettingsDocument::ParseXml(const char* text, size_t size)
                                  [](const Attribute& a, const Attribute& b) { return a.mName == b.mName; }),
                      attributes.end());
     mAttributes = std::move(attributes);
+    mContent = std::move(content);
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The plug-in state as the "settings" element: attributes only (sorted by name, so the same state
-// always gives the same bytes), written as compact "utf-8" XML compressed by zlib at level 9 and
-// read back compressed or plain. Sub-elements of a document are skipped when reading.
+// The plug-in state as the "settings" element: its attributes (sorted by name, so the same state
+// always gives the same bytes) and the product's sub-elements as compact XML text, kept as they
+// are; written as compact "utf-8" XML compressed by zlib at level 9 and read back compressed or
+// plain. A document without sub-elements is the empty element.
 
 #include "core/zp_string.h"
 
@@ -37,7 +38,15 @@ public:
     {
         return ZpString::FromUTF8(mAttributes[static_cast<size_t>(index)].mValue);
     }
-    void Clear() { mAttributes.clear(); }
+    void Clear()
+    {
+        mAttributes.clear();
+        mContent.clear();
+    }
+    // The sub-elements as compact UTF-8 XML (empty: none). Reading keeps what stands between the
+    // root's start tag and its end tag; the owner parses it.
+    void SetContent(std::string content) { mContent = std::move(content); }
+    const std::string& GetContent() const { return mContent; }
 
     // The compact XML text.
     std::string ToXml() const;
@@ -55,5 +64,6 @@ private:
         std::string mValue; // UTF-8
     };
     std::vector<Attribute> mAttributes; // sorted by name
+    std::string mContent;
     const Attribute* Find(const char* name) const;
 };

@@ -327,6 +327,14 @@ VstInt32 ZpAudioPluginVSTAdapter::getVendorVersion()
     return kZpProductVersion;
 }
 
+VstInt32 ZpAudioPluginVSTAdapter::getTailSize()
+{
+    return ZpGuardEntry("ZpAudioPluginVSTAdapter::getTailSize", VstInt32{0}, [&]() -> VstInt32 {
+        const int32_t tail = mPlugin != nullptr ? mPlugin->GetTailSize() : -1;
+        return tail > 0 ? tail : (tail == 0 ? 1 : 0);
+    });
+}
+
 VstPlugCategory ZpAudioPluginVSTAdapter::getPlugCategory()
 {
     return (cEffect.flags & effFlagsIsSynth) != 0 ? kPlugCategSynth : kPlugCategEffect;

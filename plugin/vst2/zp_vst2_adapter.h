@@ -47,6 +47,9 @@ public:
     VstInt32 getVendorVersion() override;
     // An instrument (flagged as a synth) or an effect.
     VstPlugCategory getPlugCategory() override;
+    // The plug-in's tail in samples; 1 (none) for a plug-in without one, 0 (the host's default)
+    // when it does not say.
+    VstInt32 getTailSize() override;
 
     // ---- the plug-in's side
     void SendAutomation(int32_t index, double value) override;

@@ -73,6 +73,25 @@ TEST(ZpSettingsDocument, RoundTripIsByteIdenticalAndPlainXmlIsAccepted)
     EXPECT_EQ(plain.ToXml(), xml);
 }
 
+TEST(ZpSettingsDocument, SubElementsTravelAsTheyAre)
+{
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><settings a=\"1\"><Graph><point x=\"2\" "
+                            "t=\"&lt;/settings\"/></Graph><Analyzer/></settings>";
+    ZpSettingsDocument document;
+    ASSERT_TRUE(document.ParseXml(xml.data(), xml.size()));
+    EXPECT_EQ(document.GetContent(), "<Graph><point x=\"2\" t=\"&lt;/settings\"/></Graph><Analyzer/>");
+    EXPECT_EQ(document.ToXml(), xml);
+    const std::vector<uint8_t> saved = document.Save();
+    ZpSettingsDocument loaded;
+    ASSERT_TRUE(loaded.Load(saved.data(), saved.size()));
+    EXPECT_EQ(loaded.Save(), saved);
+    // Blanks alone are no content; a document without any is the empty element.
+    const std::string blank = "<settings a=\"1\">\n  </settings>";
+    ASSERT_TRUE(loaded.ParseXml(blank.data(), blank.size()));
+    EXPECT_TRUE(loaded.GetContent().empty());
+    EXPECT_EQ(loaded.ToXml(), "<?xml version=\"1.0\" encoding=\"utf-8\"?><settings a=\"1\"/>");
+}
+
 TEST(ZpSettingsDocument, MalformedTruncatedAndOversizedInputIsRefused)
 {
     ZpSettingsDocument document;

@@ -1,0 +1,2 @@
+# The equalizer's objects.
+target_link_libraries(${ZP_FUZZ_EXE} PRIVATE ZpEqualizer)

@@ -1,0 +1,372 @@
+#include "products/zp_equalizer/zp_equalizer_effect.h"
+
+#include "io/zp_xml_item.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Taylor coefficients of sin(pi x / 2) in odd powers x, x^3, ... x^15.
+constexpr double kSineSeries[8] = {
+    1.5707963267948966,
+    -0.64596409750624617,
+    0.079692626246167034,
+    -0.0046817541353186866,
+    0.00016044118478735975,
+    -3.5988432352120839e-06,
+    5.692172921967924e-08,
+    -6.6880351098114635e-10};
+
+const char* const kDryWetHelp =
+    "<name>Dry/wet</name> defines ratio between dry and wet signals. 100% means fully processed, 0% means no "
+    "processing at all. In normal mode only peak and shelf filters are affected correctly, other filters are left "
+    "at 100% unless the ratio is set to 0%, in which case the equalizer is bypassed.";
+const char* const kGainHelp = "<name>Gain</name> defines output gain applied after the equalization.";
+const char* const kSaturationHelp =
+    "<name>Soft saturation</name> defines amount of saturation simulating analog equalizers.";
+
+// The analyzer's settings in an "Analyzer" element and its children.
+class AnalyzerElement : public ZpAnalyzerSettingsDocument
+{
+public:
+    explicit AnalyzerElement(ZpXmlItem& item)
+        : mItem(item)
+    {
+    }
+    bool GetAttribute(const char* element, const char* key, ZpString& value) override
+    {
+        ZpXmlItem* item = Find(element);
+        if (item == nullptr || !item->HasAttribute(ZpString::FromText(key)))
+            return false;
+        value = item->GetFoundAttribute();
+        return true;
+    }
+    void SetAttribute(const char* element, const char* key, const ZpString& value) override
+    {
+        Make(element)->SetAttribute(ZpString::FromText(key), value);
+    }
+    void RemoveAttribute(const char* element, const char* key) override
+    {
+        if (ZpXmlItem* item = Find(element))
+            item->RemoveAttribute(ZpString::FromText(key));
+    }
+    bool GetText(const char* element, ZpString& text) override
+    {
+        ZpXmlItem* item = Find(element);
+        if (item == nullptr)
+            return false;
+        text = item->GetValue();
+        return true;
+    }
+    void SetText(const char* element, const ZpString& text) override { Make(element)->SetValue(text); }
+    void RemoveElement(const char* element) override
+    {
+        if (element != nullptr)
+            if (ZpXmlItem* item = mItem.FindSubItem(ZpString::FromText(element)))
+                item->Remove();
+    }
+
+private:
+    // Element and key names may live in the caller's buffers: they are copied.
+    ZpXmlItem* Find(const char* element) const
+    {
+        return element == nullptr ? &mItem : mItem.FindSubItem(ZpString::FromText(element));
+    }
+    ZpXmlItem* Make(const char* element)
+    {
+        return element == nullptr ? &mItem : mItem.GetOrAddSubItem(ZpString::FromText(element));
+    }
+    ZpXmlItem& mItem;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the processor's plug-in binding
+
+template <class O, int N, int A, int B>
+ZpEqualizerProcessorPlugin<O, N, A, B>::ZpEqualizerProcessorPlugin(O* owner)
+    : mOwner(owner)
+{
+}
+
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::UpdateFilters()
+{
+    if (mOwner != nullptr)
+        mOwner->CallHost(1, nullptr);
+    Base::UpdateFilters();
+}
+
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::Update()
+{
+    const double dryWet = mDryWetIndex >= 0 ? mOwner->StageValue(mDryWetIndex) : 1.0;
+    this->SetProcessingState(static_cast<double>(mOwner->GetSampleRate()), static_cast<float>(dryWet));
+}
+
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::ResetChannel(int32_t channel)
+{
+    for (int32_t c = 0; c < kChannels; c++)
+        if (channel < 0 || channel == c)
+        {
+            std::fill(std::begin(mHistory[c]), std::end(mHistory[c]), 0.0);
+            mSectionsInUse[c] = 0;
+        }
+}
+
+template <class O, int N, int A, int B>
+float ZpEqualizerProcessorPlugin<O, N, A, B>::Saturate(float y, double c)
+{
+    // sin(pi h / 2) of the held input h by its series to h^15 (off by less than 1e-11 on -1..1),
+    // so that the loop has no branch and no call; at +-1 it is +-1 within that.
+    const double v = y;
+    const double h = v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v);
+    const double h2 = h * h;
+    double p = kSineSeries[7];
+    for (int k = 6; k >= 0; k--)
+        p = p * h2 + kSineSeries[k];
+    const double s = p * h;
+    const double d = s - h;
+    return static_cast<float>((s + d * d) * c + v * (1.0 - c));
+}
+
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::Process(float** inputs, float** outputs, int32_t count,
+                                                      int32_t channels)
+{
+    if (outputs == nullptr || count <= 0)
+        return;
+    const int32_t filtered = std::clamp(channels, 0, kChannels);
+    const int32_t active = this->mActiveSections;
+    for (int32_t c = 0; c < filtered; c++)
+    {
+        float* out = outputs[c];
+        const float* in = inputs != nullptr ? inputs[c] : nullptr;
+        if (out == nullptr)
+            continue;
+        if (in == nullptr)
+        {
+            std::fill_n(out, count, 0.0f);
+            in = out;
+        }
+        // Sections coming into use start from silence, not from what an earlier band left there.
+        if (active > mSectionsInUse[c])
+            std::fill(&mHistory[c][mSectionsInUse[c] * 4], &mHistory[c][active * 4], 0.0);
+        mSectionsInUse[c] = active;
+        this->ProcessChannel(mHistory[c], in, out, count);
+    }
+    if (mGainIndex >= 0)
+        ZpAudioEffectPlugin::ApplyGain(mOwner->GetRecord(mGainIndex), outputs, filtered, count, nullptr);
+    const double amount = mSaturationIndex >= 0 ? mOwner->GetRecord(mSaturationIndex).mReal.mValue : 0.0;
+    if (amount > 1e-20)
+    {
+        const double c = std::min(amount, 1.0);
+        for (int32_t ch = 0; ch < filtered; ch++)
+            if (float* out = outputs[ch])
+                for (int32_t i = 0; i < count; i++)
+                    out[i] = Saturate(out[i], c);
+    }
+}
+
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::ValueNotification(intptr_t value)
+{
+    ZpPluginArguments arguments(kZpArgumentValue, value);
+    if (mOwner != nullptr)
+        mOwner->CallHost(3, &arguments);
+}
+
+template class ZpEqualizerProcessorPlugin<ZpEqualizerAudioEffectPlugin, 6, 0, 0>;
+
+// ---------------------------------------------------------------- the effect
+
+ZpEqualizerAudioEffectPlugin::ZpEqualizerAudioEffectPlugin()
+    : mProcessor(this)
+{
+    ZpEffectParameter::SetupFloat(mRecords[kDryWet], "Dry/wet", "depth", kDryWetHelp, 0.0, 1.0, 1.0, ZpString(),
+                                  &ZpAudioEffectPlugin::PercentText);
+    ZpEffectParameter::SetupFloat(mRecords[kGain], "Gain", "gain", kGainHelp, -24.0, 24.0, 0.0, "{+0.2} dB");
+    ZpEffectParameter::SetupFloat(mRecords[kSoftSaturation], "Soft saturation", "SoftSaturation", kSaturationHelp,
+                                  0.0, 1.0, 0.0, ZpString(), &ZpAudioEffectPlugin::PercentText);
+    // Dry/wet scales the band gains: a change rebuilds the sections. The gain is ramped per block.
+    mRecords[kDryWet].mFlags = kZpParameterExposed | kZpParameterCallsUpdate | kZpParameterRandom;
+    mRecords[kGain].mFlags = kZpParameterExposed | kZpParameterTransitions;
+    mRecords[kSoftSaturation].mFlags = kZpParameterExposed | kZpParameterRandom;
+    mDescription.mRecords = mRecords;
+    mDescription.mRecordCount = kRecordCount;
+    mSpecial[0].mKind = 3;
+    mSpecial[0].mText1 = "Bands";
+    mSpecial[0].mPointer1 = static_cast<ZpAudioPlugin::AutomationAdapter*>(&mProcessor.GetAutomation());
+    mDescription.mSpecialRecords = mSpecial;
+    mDescription.mSpecialCount = 1;
+    mProcessor.mDryWetIndex = kDryWet;
+    mProcessor.mGainIndex = kGain;
+    mProcessor.mSaturationIndex = kSoftSaturation;
+    mProcessor.SetLock(GetLockReference());
+    mAnalyzer.settings.enabled = false;
+    mAnalyzer.settings.alpha = 0.5;
+}
+
+ZpEqualizerAudioEffectPlugin::~ZpEqualizerAudioEffectPlugin() = default;
+
+double ZpEqualizerAudioEffectPlugin::StageValue(int32_t index) const
+{
+    const ZpEffectParameter& r = mRecords[index];
+    return (r.mFlags & kZpParameterInterpolating) != 0 ? r.mReal.mPending : r.mReal.mValue;
+}
+
+int32_t ZpEqualizerAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
+{
+    mChannels = channelCount;
+    mRate = sampleRate;
+    mProcessor.SetLock(GetLockReference());
+    mProcessor.ResetChannel(-1);
+    mAnalyzer.SetOwnerLock(GetLockReference());
+    mAnalyzer.InitProcessing(sampleRate, true);
+    return 0;
+}
+
+void ZpEqualizerAudioEffectPlugin::Update()
+{
+    if (mRate <= 0)
+        return;
+    mProcessor.SetLock(GetLockReference());
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mProcessor.Update();
+}
+
+void ZpEqualizerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mProcessor.Process(inputs, outputs, count, mChannels);
+    mAnalyzer.AddSamples(outputs, count, std::min(mChannels, 2));
+}
+
+void ZpEqualizerAudioEffectPlugin::SkipSamples(int32_t count)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mAnalyzer.AddSilence(count);
+}
+
+int32_t ZpEqualizerAudioEffectPlugin::GetTailSize()
+{
+    return (mProcessor.GetActiveSectionCount() + 1) * 1024;
+}
+
+int32_t ZpEqualizerAudioEffectPlugin::Randomize(double amount)
+{
+    const int32_t result = ZpAudioEffectPlugin::Randomize(amount);
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mProcessor.RandomizeBands(amount);
+    }
+    mProcessor.UpdateFilters();
+    return result;
+}
+
+void ZpEqualizerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
+{
+    if (context.mItem == nullptr)
+        return;
+    if (context.mStore)
+    {
+        StoreSettings(*context.mItem);
+        return;
+    }
+    if (!mLoadPending)
+        ReadSettings(*context.mItem, mLoadedBands, mLoadedAutoListen);
+    mLoadPending = false;
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mProcessor.GetBands() = mLoadedBands;
+    mProcessor.SetAutoListen(mLoadedAutoListen);
+    mAnalyzer.settings = mLoadedAnalyzer;
+}
+
+bool ZpEqualizerAudioEffectPlugin::LoadParameters(ZpXmlItem* item)
+{
+    if (item == nullptr)
+        return false;
+    ReadSettings(*item, mLoadedBands, mLoadedAutoListen);
+    mLoadPending = true;
+    const bool result = ZpAudioEffectPlugin::LoadParameters(item);
+    mLoadPending = false;
+    return result;
+}
+
+void ZpEqualizerAudioEffectPlugin::StoreSettings(ZpXmlItem& item)
+{
+    mProcessor.StoreBands(*item.GetOrAddSubItem("Graph"));
+    if (mProcessor.GetAutoListen())
+        item.SetAttributeInt("AutoListenEnabled", 1);
+    else
+        item.RemoveAttribute("AutoListenEnabled");
+    ZpXmlItem* analyzer = item.GetOrAddSubItem("Analyzer");
+    AnalyzerElement element(*analyzer);
+    mAnalyzer.settings.Store(element);
+    item.SetAttributeInt("halfgain", 0);
+}
+
+void ZpEqualizerAudioEffectPlugin::ReadSettings(ZpXmlItem& item, std::vector<ZpEqualizerBands::BandPoint>& result,
+                                                bool& autoListenResult)
+{
+    using R = ZpEqualizerRanges;
+    // Everything is read into a copy: a state that fails half-way changes nothing.
+    ZpEqualizerBands bands;
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        bands.GetBands() = mProcessor.GetBands();
+    }
+    if (ZpXmlItem* graph = item.FindSubItem("Graph"))
+        bands.ReadBands(*graph);
+    bands.ResetBands(false);
+    std::vector<ZpEqualizerBands::BandPoint>& list = bands.GetBands();
+    const bool autoListen = item.GetAttribute("AutoListenEnabled", "0").ToInteger(10) != 0;
+    mLoadedAnalyzer = mAnalyzer.settings;
+    if (ZpXmlItem* analyzer = item.FindSubItem("Analyzer"))
+    {
+        AnalyzerElement element(*analyzer);
+        mLoadedAnalyzer.Load(element);
+    }
+
+    // The older three-band form: frequencies in Hz, gains in dB, Q values.
+    if (item.HasAttribute("parameterhighfreq"))
+    {
+        auto number = [&item](const char* name, const char* fallback) {
+            return item.GetAttribute(name, fallback).ToDouble();
+        };
+        auto legacy = [&](ZpEqualizerBands::BandPoint& b, int32_t type, const char* freq, const char* gain,
+                          const char* q) {
+            const double hertz = number(freq, "1000");
+            b.type = type;
+            b.x = hertz > 0.0 && std::isfinite(hertz) ? std::log10(hertz) : R::kMinX;
+            b.y = number(gain, "0");
+            b.q = R::ValueFromQ(number(q, "1"));
+            b.enabled = true;
+            b.HoldInRange();
+        };
+        legacy(list[0], number("parameterlowshelf", "0") != 0.0 ? kZpEqLowShelf : kZpEqPeak, "parameterlowfreq",
+               "parameterlowgain", "parameterlowq");
+        legacy(list[5], number("parameterhighshelf", "0") != 0.0 ? kZpEqHighShelf : kZpEqPeak, "parameterhighfreq",
+               "parameterhighgain", "parameterhighq");
+        legacy(list[3], kZpEqPeak, "parametermidfreq", "parametermiddlegain", "parametermiddleq");
+    }
+    // States before "halfgain" stored half the gain; doubled, the gain stays within its range.
+    if (item.GetAttribute("halfgain", "1").ToInteger(10) != 0)
+        for (ZpEqualizerBands::BandPoint& b : list)
+            b.y = std::clamp(b.y * 2.0, R::kMinGain, R::kMaxGain);
+
+    result = list;
+    autoListenResult = autoListen;
+}
+
+extern "C" intptr_t ZpEqualizerAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new ZpEqualizerAudioEffectPlugin();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<ZpEqualizerAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+}
