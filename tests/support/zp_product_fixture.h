@@ -19,6 +19,7 @@ inline std::unique_ptr<ZpProductAdapter> ZpMakeProduct(const char* name, ZpPlugi
     auto plugin = std::make_unique<ZpProductAdapter>(name, entry);
     plugin->Initialize();
     plugin->SetSampleRate(rate);
+    plugin->InitProcessing(); // as a host's resume does
     return plugin;
 }
 
@@ -61,7 +62,7 @@ inline void ZpRunStereo(ZpProductAdapter& plugin, std::vector<float>& left, std:
     }
     if (!inPlace)
     {
-        left = outLeft;
-        right = outRight;
+        std::copy(outLeft.begin(), outLeft.end(), left.begin());
+        std::copy(outRight.begin(), outRight.end(), right.begin());
     }
 }
