@@ -3,6 +3,7 @@
 // state saved and loaded, and stereo blocks through it in place or out of place.
 
 #include "plugin/framework/zp_effect_adapter.h"
+#include "support/zp_counting_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -65,4 +66,20 @@ inline void ZpRunStereo(ZpProductAdapter& plugin, std::vector<float>& left, std:
         std::copy(outLeft.begin(), outLeft.end(), left.begin());
         std::copy(outRight.begin(), outRight.end(), right.begin());
     }
+}
+
+// Allocations while the blocks after the first run in place (the first may set things up).
+inline int64_t ZpAllocationsAfterFirstBlock(ZpProductAdapter& plugin, std::vector<float>& left,
+                                            std::vector<float>& right, int32_t block)
+{
+    float* first[128] = {left.data(), right.data()};
+    plugin.ProcessAudio(first, first, block);
+    ZpCountingHooks hooks;
+    for (size_t at = static_cast<size_t>(block); at + static_cast<size_t>(block) <= left.size();
+         at += static_cast<size_t>(block))
+    {
+        float* io[128] = {left.data() + at, right.data() + at};
+        plugin.ProcessAudio(io, io, block);
+    }
+    return hooks.GetAllocations();
 }

@@ -236,3 +236,13 @@ TEST(ZpLimiterAudioEffectPlugin, FiniteAtEveryRateAndBlockSizeWithoutAllocating)
                 ASSERT_TRUE(std::isfinite(v)) << rate << " " << block;
         }
 }
+
+TEST(ZpLimiterAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
+{
+    auto plugin = MakeLimiter();
+    Settings(*plugin, "Harmonics=\"1\" H3=\"0.5\" evenharmonics=\"2\" depth=\"0.5\"");
+    std::vector<float> l(8192), r(8192);
+    for (size_t i = 0; i < l.size(); i++)
+        l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
+    EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}

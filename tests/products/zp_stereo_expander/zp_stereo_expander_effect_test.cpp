@@ -172,3 +172,13 @@ TEST(ZpStereoExpanderAudioEffectPlugin, FiniteAtEveryRate)
         EXPECT_LT(std::fabs(l.back()), 100.0f) << rate;
     }
 }
+
+TEST(ZpStereoExpanderAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
+{
+    auto plugin = MakeExpander(Attr("highpassfrequency", 2.5) + Attr("delaydepth", 0.5));
+    
+    std::vector<float> l(8192), r(8192);
+    for (size_t i = 0; i < l.size(); i++)
+        l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
+    EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}

@@ -129,3 +129,13 @@ TEST(ZpTunerAudioEffectPlugin, AudioPassesBitForBit)
         EXPECT_EQ(std::memcmp(r.data(), r0.data(), r.size() * sizeof(float)), 0);
     }
 }
+
+TEST(ZpTunerAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
+{
+    auto plugin = MakeTuner();
+    
+    std::vector<float> l(8192), r(8192);
+    for (size_t i = 0; i < l.size(); i++)
+        l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
+    EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}

@@ -201,3 +201,13 @@ TEST(ZpUtilityAudioEffectPlugin, FiniteAtEveryRateAndBlockSize)
                 ASSERT_TRUE(std::isfinite(v)) << rate << " " << block;
         }
 }
+
+TEST(ZpUtilityAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
+{
+    auto plugin = MakeUtility("parameterDCBlocker=\"1\" parameterDelayEnabled=\"1\" parameterDelaySamples=\"300\" parameterRMSEnabled=\"1\" parameterMathEnabled=\"1\" parameterAdd=\"0.1\" parameterExpressionEnabled=\"1\" parameterExpression=\"sin(x)*p1+y1/2\" parameterCoder=\"1\"");
+    
+    std::vector<float> l(8192), r(8192);
+    for (size_t i = 0; i < l.size(); i++)
+        l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
+    EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}

@@ -208,3 +208,13 @@ TEST(ZpWaveShaperAudioEffectPlugin, StateRoundTripAndShortCurvesLoadTheDefault)
     EXPECT_EQ(Shaper(*second).GetCurve().GetCount(), 2);
     EXPECT_EQ(Shaper(*second).GetCurve()[1].y, 1.0);
 }
+
+TEST(ZpWaveShaperAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
+{
+    auto plugin = MakeShaper();
+    Load(*plugin, 3, 0.5, 3.0, -3.0, {{0.0, 0.0}, {0.5, 0.8}, {1.0, 1.0}});
+    std::vector<float> l(8192), r(8192);
+    for (size_t i = 0; i < l.size(); i++)
+        l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
+    EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}
