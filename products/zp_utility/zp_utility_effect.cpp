@@ -13,6 +13,83 @@ const char* const kBases[3] = {"2", "e", "10"};
 const char* const kCoderModes[4] = {"Left+Right -> Mono+Stereo", "Mono+Stereo -> Left+Right", "Left+Right -> Mono",
                                     "Left+Right -> Stereo"};
 
+// The help texts of the records, in record order.
+const char* const kHelp[30] = {
+    "<name>Basic panel</name> contains basic audio processing features.",
+    "<name>Volume</name> defines input volume adjustment, which is basically only alternative to gain wit"
+    "h different range.",
+    "<name>Gain</name> defines input gain.",
+    "<name>Panorama</name> defines panorama applied on the input.",
+    "<name>Invert left channel</name> inverts sign of all samples in left channel. It is useful when proc"
+    "essing recordings, that are out-of-phase. It should not be used as a form of stereo-expansion.",
+    "<name>Invert right channel</name> inverts sign of all samples in right channel. It is useful when pr"
+    "ocessing recordings, that are out-of-phase. It should not be used as a form of stereo-expansion.",
+    "<name>Swap left and right channels</name> swaps samples between left and right channels.",
+    "<name>DC blocker</name> activates a DC blocking filter. DC is a zero-frequency usually caused by ana"
+    "log to digital converters, tube simulations etc. and you can imagine it by simply moving the wavefor"
+    "m up or down. It can be considered an artifact, because, although it cannot be heard, it lowers avai"
+    "lable bitspace, so it may be needed to remove it. However since it is a filter and you should minimi"
+    "ze filtering of the audio, you should use it only when needed, not as a general precaution.",
+    "<name>Quality</name> defines cut-off frequency of the DC blocker filter. There is no difference in C"
+    "PU requirements, however higher quality causes longer filter tail. This means, that after the audio "
+    "signal finishes, the filter will decay for longer time, which may be perceived as post-ringing.",
+    "<name>Attenuation</name> defines attenuation for the DC component. Higher attenuation causes longer "
+    "filter tail, higher affection of the frequencies above DC and higher CPU cost.",
+    "<name>Delay panel</name> contains multiple ways of delaying the input signal. You may use it to fix "
+    "phase problems, compensate for latency etc.",
+    "<name>Samples</name> defines number of samples to delay the signal.",
+    "<name>Milliseconds</name> defines time to delay the signal.",
+    "<name>RMS panel</name> contains RMS (root-mean-square) detection parameters. RMS is usually used as "
+    "input for envelope detector for dynamic processors.",
+    "<name>Length</name> defines length of the RMS. Higher value provides smoother results, but slower re"
+    "sponse to transients.",
+    "<name>RMS hold</name> defines the time that signal RMS level holds its maximum.",
+    "<name>Envelope panel</name> provides a simplified envelope detector. It doesn't make sense on its ow"
+    "n, but you can use it to prepare secondary input for a side-chain compressor for example.",
+    "<name>Attack</name> defines speed the envelope level can rise. The lower the value is, the faster th"
+    "e level can increase.",
+    "<name>Release</name> defines speed the envelope level can fall. The lower the value is, the faster t"
+    "he level can decrease.",
+    "<name>Math panel</name> contains mathematical operations which may come handy for some audio process"
+    "ing.",
+    "<name>Add</name> increases every sample by specified value. Note that this basically adds DC compone"
+    "nt.",
+    "<name>Exp</name> makes every sample y = x ^ base and mixes it with the original value. This operatio"
+    "n inverts logarithm, however note that these operations can be completely inverted only for positive"
+    " input values.",
+    "<name>Log</name> makes every sample y = log_base(x) and mixes it with the original value. This opera"
+    "tion inverts exponential, however note that these operations can be completely inverted only for pos"
+    "itive input values. Logarithm returns correct values for samples above zero only. For samples lower "
+    "than or equal to 1E-20, it returns the same value as for 1E-20.",
+    "<name>Base</name> defines base for the logarithm and exponential functions.",
+    "<name>Expression panel</name> lets you perform processing based on mathematical expressions. Note th"
+    "at this processing is much slower than using standard components and also the audio quality may be w"
+    "orse. However it may server for specific purposes or testing new ideas.",
+    "<name>Expression</name> defines the mathematical expression to use. The expression is calculated on "
+    "every sample and the output is limited to -1..1 to avoid problems with invalid formulas. Some hosts "
+    "do not let keyboard events pass in which case you may need to edit the formula in some text editor a"
+    "nd then copy&paste it into the plugin. Following variables are provided: <p><value>x</value> equals "
+    "current input sample.<p><value>x1,x2,x3,x4</value> are previous input samples.<p><value>y1,y2,y3,y4<"
+    "/value> are previous output samples.<p><value>p1,p2</value> equal parameter values.<p><value>sr</val"
+    "ue> equals current sampling rate.<p><value>n</value> equals index of current sample from the initial"
+    "ization.<p><p><example>Example 1: following expression implements a special case of a biquad filter:"
+    "<p>0.3*x + 0.2*x1 - 0.3*x2 - 0.1*y1 + 0.4*y2</example><p><p><example>Example 2: following expression"
+    " implements a 1000Hz sine wave generator:<p>sin(1000 * 2 * pi * n / sr)</example><p><p>Expressions u"
+    "se traditional C/C++ style formating providing arithmetic, logical and conditional operators. Follow"
+    "ing terms are supported:<p>Unary operators:<i>- (negative sign), ! (logical negation)</i><p>Binary a"
+    "rithmetic operators: <i>+, -, *, /, ^, %, max, min</i><p>Binary logical operators: <i>==, !=, &lt;, "
+    "&lt;=, &gt;, &gt;=, &amp;&amp;, ||, ^^</i><p>Unary functions:<i>log, sqrt, sqr, abs, exp, sin, cos, "
+    "tan, sinh, cosh, tanh, inv, asin, acos, atan, ln, log10, sgn, floor, ceil, round, rand</i><p>Ternary"
+    " logical operator:<i>a ? b : c</i><p>Constants: <i>pi, e, sqrt2, ln2</i>",
+    "<name>Parameter 1</name> defines variable <value>p1</value> (0..1), which may be used in the express"
+    "ion.",
+    "<name>Parameter 2</name> defines variable <value>p2</value> (0..1), which may be used in the express"
+    "ion.",
+    "<name>Coder panel</name> contains operations for encoding and decoding the audio signal between diff"
+    "erent representations.",
+    "<name>Mode</name> defines type of the encoding to perform.",
+};
+
 ZpString MillisecondsText(const ZpEffectParameter&, double value, void*)
 {
     if (value == 0.0)
@@ -109,6 +186,8 @@ ZpUtilityAudioEffectPlugin::ZpUtilityAudioEffectPlugin()
     mRecords[kDelayMilliseconds].mFlags = 0x29;
     for (int32_t index : {kDelay, kEnvelope, kExpressionSection})
         mRecords[index].mFlags |= 0x80;
+    for (int32_t i = 0; i < kRecordCount; i++)
+        mRecords[i].mDescription = kHelp[i];
     mDescription.mRecords = mRecords;
     mDescription.mRecordCount = kRecordCount;
 }

@@ -49,6 +49,14 @@ TEST(ZpUtilityAudioEffectPlugin, PanoramaMatrixVolumeAndTexts)
         EXPECT_NEAR(r[i], 0.25 * (r0[i] + 0.5 * l0[i]), 1e-7);
     }
     EXPECT_EQ(plugin->GetParameterValueName(0).ToUTF8String(), "-12.04");
+    U& u = ZpProductOf<U>(*plugin);
+    EXPECT_EQ(u.GetRecord(U::kBasic).mDescription.ToUTF8String(),
+              "<name>Basic panel</name> contains basic audio processing features.");
+    const std::string help = u.GetRecord(U::kExpression).mDescription.ToUTF8String();
+    EXPECT_NE(help.find("</example><p><p>Expressions use traditional"), std::string::npos);
+    EXPECT_EQ(help.substr(help.size() - 35), "Constants: <i>pi, e, sqrt2, ln2</i>");
+    auto fresh = ZpMakeProduct("ZpUtility", &ZpUtilityAudioEffectPluginInterface);
+    EXPECT_EQ(ZpProductOf<U>(*fresh).GetRecord(U::kExpression).mTextValue.ToUTF8String(), "x");
 }
 
 // The DC blocker's sections against y[n] = c y[n-1] + x[n] - x[n-1] run in single precision,
