@@ -54,4 +54,13 @@ if [ -f "$equalizer" ]; then
         "$host" "$equalizer" "$build/vst3/ZpEqualizer.vst3" || status=1
     # The editor's screenshot (ZpEqualizer-editor.png) is saved here once the editor exists.
 fi
+# The other products beside their references, through both interfaces.
+for check in zp_limiter:ZpLimiter zp_wave_shaper:ZpWaveShaper zp_utility:ZpUtility zp_stereo_expander:ZpStereoExpander zp_tuner:ZpTuner; do
+    folder=${check%%:*}; name=${check##*:}
+    dll="$build/products/$folder/$name.dll"
+    [ -f "$dll" ] || continue
+    echo "== $name beside its reference (outputs in $out/$name)"
+    /usr/bin/python3 "$(dirname "$0")/../tests/products/$folder/${folder}_host_check.py" "$out/$name" --wine \
+        "$host" "$dll" "$build/vst3/$name.vst3" || status=1
+done
 exit $status

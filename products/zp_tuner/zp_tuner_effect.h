@@ -1,0 +1,51 @@
+#pragma once
+// The tuner product: the audio passes unchanged; the first channel's pitch becomes a note name,
+// its deviation in cents, the frequency and a history of the last 20 notes, as the page that the
+// editor's display shows.
+
+#include "plugin/framework/zp_plugin_contract.h"
+#include "products/zp_tuner/zp_pitch_detector_fft.h"
+
+#include <vector>
+
+class ZpTunerAudioEffectPlugin : public ZpAudioEffectPlugin
+{
+public:
+    static constexpr int32_t kHistoryLength = 20;
+
+    struct Note
+    {
+        int32_t index; // 60 is the reference pitch
+        int32_t cents; // -50 to 50
+        const char* name;
+    };
+
+    ZpTunerAudioEffectPlugin();
+
+    int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
+    void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
+    void ProcessUpdate() override;
+    void EditorClosed(void* panel) override;
+
+    // Note index (nearest, halves upwards) and cents of a frequency above 0.
+    static Note NoteOf(double frequency);
+    // Under the plug-in lock: from the current estimate (nothing while it is 0), the history and the
+    // page; true when the page was rebuilt.
+    bool Refresh();
+    // Sets or clears the display the page goes to (the editor's); under the plug-in lock.
+    void SetDisplay(void* display);
+    const ZpString& GetPage() const { return mPage; }
+    const std::vector<ZpString>& GetHistory() const { return mHistory; }
+    ZpPitchDetectorFFT& GetDetector() { return mDetector; }
+
+private:
+    int32_t mChannels = 0;
+    int32_t mRate = 0;
+    ZpPitchDetectorFFT mDetector;
+    void* mDisplay = nullptr;
+    std::vector<ZpString> mHistory;
+    ZpString mPage;
+};
+
+// The product's interface function.
+extern "C" intptr_t ZpTunerAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments);

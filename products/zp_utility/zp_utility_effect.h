@@ -1,0 +1,96 @@
+#pragma once
+// The utility product: volume and panorama, gain, a DC blocker, polarity and swap, a delay, an RMS
+// detector, an envelope follower, sample arithmetic, a per-sample formula and a mid/side coder, in
+// that order, for up to eight channels.
+
+#include "plugin/framework/zp_plugin_contract.h"
+#include "products/zp_utility/zp_expression.h"
+
+#include <memory>
+#include <vector>
+
+class ZpUtilityAudioEffectPlugin : public ZpAudioEffectPlugin
+{
+public:
+    enum Record
+    {
+        kBasic,
+        kVolume,
+        kGain,
+        kPanorama,
+        kInvertLeft,
+        kInvertRight,
+        kSwap,
+        kDCBlocker,
+        kDCQuality,
+        kDCAttenuation,
+        kDelay,
+        kDelaySamples,
+        kDelayMilliseconds,
+        kRMS,
+        kRMSLength,
+        kRMSHold,
+        kEnvelope,
+        kAttack,
+        kRelease,
+        kMath,
+        kAdd,
+        kExp,
+        kLog,
+        kBase,
+        kExpressionSection,
+        kExpression,
+        kParam1,
+        kParam2,
+        kCoder,
+        kCoderMode,
+        kRecordCount
+    };
+    static constexpr int32_t kSlots = 8;
+
+    ZpUtilityAudioEffectPlugin();
+
+    int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
+    void Update() override;
+    void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
+    int32_t GetTailSize() override;
+
+    ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
+    bool IsExpressionActive() const { return mExpressionActive; }
+    int32_t GetDelayLength() const { return mDelayLength; }
+    // Section switches by record index (null for records that are not sections with a switch).
+    uint8_t* Switch(int32_t index);
+
+private:
+    double Effective(int32_t index) const;
+    void VolumeAndPan(float** inputs, float** outputs, int32_t count);
+    void RunDelay(float** outputs, int32_t count);
+    void RunMath(float** outputs, int32_t count);
+    void RunExpression(float** outputs, int32_t count);
+    void RunCoder(float** outputs, int32_t count);
+
+    int32_t mChannels = 0;
+    int32_t mRate = 0;
+    ZpEffectParameter mRecords[kRecordCount];
+    uint8_t mSwitches[kRecordCount] = {};
+    // DC blocker: per channel six sections of previous input and output.
+    float mDcIn[kSlots][6] = {};
+    float mDcOut[kSlots][6] = {};
+    // Delay: per channel a ring of the queue length, its write position.
+    std::vector<float> mDelayRing[kSlots];
+    int32_t mDelayAt[kSlots] = {};
+    int32_t mDelayLength = 0;
+    bool mDelayActive = false;
+    double mRmsLevel[kSlots] = {};
+    double mRmsB = 0.0, mRmsHold = 0.0;
+    bool mRmsActive = false;
+    double mEnvelopeLevel[kSlots] = {};
+    double mAttack = 0.0, mRelease = 0.0;
+    bool mEnvelopeActive = false;
+    std::unique_ptr<ZpExpression::Item> mFormula;
+    bool mExpressionActive = false;
+    double mVariables[kSlots][kZpVarCount] = {};
+};
+
+// The product's interface function.
+extern "C" intptr_t ZpUtilityAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments);

@@ -1,0 +1,141 @@
+#include "products/zp_tuner/zp_tuner_effect.h"
+
+#include "core/zp_library.h"
+#include "support/zp_product_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace {
+
+using T = ZpTunerAudioEffectPlugin;
+constexpr double kPi = 3.14159265358979323846;
+
+std::unique_ptr<ZpProductAdapter> MakeTuner(int32_t rate = 44100)
+{
+    return ZpMakeProduct("ZpTuner", &ZpTunerAudioEffectPluginInterface, rate);
+}
+
+// One second of a sine through the tuner in blocks of 512; the detector's estimate afterwards.
+double Detect(ZpProductAdapter& plugin, double frequency, int32_t rate, double amplitude = 0.5)
+{
+    std::vector<float> l(static_cast<size_t>(rate)), r(l.size(), 0.0f);
+    for (size_t i = 0; i < l.size(); i++)
+        l[i] = static_cast<float>(amplitude * std::sin(2 * kPi * frequency * static_cast<double>(i) / rate));
+    ZpRunStereo(plugin, l, r, 512);
+    return ZpProductOf<T>(plugin).GetDetector().GetEstimate();
+}
+
+} // namespace
+
+TEST(ZpTunerAudioEffectPlugin, NotesAndCents)
+{
+    struct Case
+    {
+        double f;
+        int32_t index;
+        const char* name;
+        int32_t cents;
+    } cases[] = {{440.0, 57, "A", 0}, {446.0, 57, "A", 23}, {453.0, 58, "A#", -50}, {261.63, 48, "C", 0},
+                 {ZpNoteReferenceFrequency * std::pow(2.0, 0.5 / 12), 61, "C#", -50}, {50.0, 19, "G", 35}};
+    for (const Case& c : cases)
+    {
+        const T::Note n = T::NoteOf(c.f);
+        EXPECT_EQ(n.index, c.index) << c.f;
+        EXPECT_STREQ(n.name, c.name) << c.f;
+        EXPECT_EQ(n.cents, c.cents) << c.f;
+    }
+}
+
+// Sines at 440, 446, 453 and 261.63 Hz read A 0, A +23, A# -50 and C 0 at 44.1 and 48 kHz.
+TEST(ZpTunerAudioEffectPlugin, DetectedSinesReadTheirNotes)
+{
+    struct Case
+    {
+        double f;
+        const char* name;
+        int32_t cents;
+        const char* text;
+    } cases[] = {{440.0, "A", 0, "<l1> 0 cents</l1></td><td width=50%><l1>440.0 Hz</l1>"},
+                 {446.0, "A", 23, "<l1> +23 cents</l1></td><td width=50%><l1>446.0 Hz</l1>"},
+                 {453.0, "A#", -50, "<l1> -50 cents</l1></td><td width=50%><l1>453.0 Hz</l1>"},
+                 {261.63, "C", 0, "<l1> 0 cents</l1></td><td width=50%><l1>261.6 Hz</l1>"}};
+    for (int32_t rate : {44100, 48000})
+        for (const Case& c : cases)
+        {
+            auto plugin = MakeTuner(rate);
+            T& tuner = ZpProductOf<T>(*plugin);
+            EXPECT_FALSE(tuner.Refresh()); // nothing detected yet
+            const double f = Detect(*plugin, c.f, rate);
+            EXPECT_NEAR(f, c.f, 0.01) << rate;
+            const T::Note n = T::NoteOf(f);
+            EXPECT_STREQ(n.name, c.name) << c.f;
+            EXPECT_EQ(n.cents, c.cents) << c.f;
+            ASSERT_TRUE(tuner.Refresh());
+            const std::string page = tuner.GetPage().ToUTF8String();
+            EXPECT_EQ(page.rfind(std::string("<center><l4>") + c.name + "</l4><indicator width=100% height=32 value=" +
+                                     std::to_string(c.cents),
+                                 0),
+                      0u)
+                << page;
+            EXPECT_NE(page.find(c.text), std::string::npos) << page;
+            EXPECT_EQ(page.substr(page.size() - 4 - std::string(c.name).size()), std::string("... ") + c.name);
+        }
+    // Outside 50..2000 Hz the estimate stays where it was (the last frame that still held the A).
+    auto plugin = MakeTuner();
+    Detect(*plugin, 440.0, 44100);
+    EXPECT_NEAR(Detect(*plugin, 3000.0, 44100), 440.0, 1.0);
+}
+
+TEST(ZpTunerAudioEffectPlugin, HistoryKeepsTwentyCloseNotes)
+{
+    auto plugin = MakeTuner();
+    T& tuner = ZpProductOf<T>(*plugin);
+    Detect(*plugin, 440.0, 44100);
+    tuner.Refresh();
+    tuner.Refresh();
+    ASSERT_EQ(tuner.GetHistory().size(), 1u); // the same note again is not recorded
+    Detect(*plugin, 453.0, 44100);             // A# at -50 cents: shown, not recorded
+    tuner.Refresh();
+    EXPECT_EQ(tuner.GetHistory().size(), 1u);
+    EXPECT_NE(tuner.GetPage().ToUTF8String().find("<l4>A#</l4>"), std::string::npos);
+    const double notes[2] = {ZpNoteReferenceFrequency, ZpNoteReferenceFrequency * std::pow(2.0, 2.0 / 12)}; // C, D
+    for (int i = 0; i < 25; i++)
+    {
+        Detect(*plugin, notes[i % 2], 44100);
+        tuner.Refresh();
+    }
+    ASSERT_EQ(tuner.GetHistory().size(), 20u);
+    EXPECT_EQ(tuner.GetHistory().front().ToUTF8String(), "D");
+    EXPECT_EQ(tuner.GetHistory().back().ToUTF8String(), "C");
+    const std::string page = tuner.GetPage().ToUTF8String();
+    EXPECT_EQ(page.substr(page.size() - 43), "... D C D C D C D C D C D C D C D C D C D C");
+}
+
+TEST(ZpTunerAudioEffectPlugin, AudioPassesBitForBit)
+{
+    for (bool inPlace : {true, false})
+    {
+        auto plugin = MakeTuner(48000);
+        std::mt19937 g(2);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        std::vector<float> l(10000), r(10000), l0(10000), r0(10000);
+        for (size_t i = 0; i < l.size(); i++)
+            l0[i] = l[i] = u(g), r0[i] = r[i] = u(g);
+        l0[5] = l[5] = NAN;
+        ZpRunStereo(*plugin, l, r, 333, inPlace);
+        EXPECT_EQ(std::memcmp(l.data(), l0.data(), l.size() * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(r.data(), r0.data(), r.size() * sizeof(float)), 0);
+    }
+}
+
+TEST(ZpTunerAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
+{
+    auto plugin = MakeTuner();
+    
+    std::vector<float> l(8192), r(8192);
+    for (size_t i = 0; i < l.size(); i++)
+        l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
+    EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}

@@ -1,0 +1,221 @@
+#include "products/zp_utility/zp_utility_effect.h"
+
+#include "support/zp_product_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+using U = ZpUtilityAudioEffectPlugin;
+
+std::unique_ptr<ZpProductAdapter> MakeUtility(const std::string& attributes, int32_t rate = 44100)
+{
+    auto plugin = ZpMakeProduct("ZpUtility", &ZpUtilityAudioEffectPluginInterface, rate);
+    ZpLoadProductXml(*plugin, "<settings " + attributes + "/>");
+    return plugin;
+}
+
+std::vector<float> Noise(size_t n, uint32_t seed)
+{
+    std::vector<float> v(n);
+    for (float& s : v)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        s = static_cast<float>((seed >> 8) / 16777216.0 * 1.6 - 0.8);
+    }
+    return v;
+}
+
+} // namespace
+
+TEST(ZpUtilityAudioEffectPlugin, PanoramaMatrixVolumeAndTexts)
+{
+    auto plugin = MakeUtility("parameterpanorama=\"-1\"");
+    EXPECT_EQ(plugin->GetParameterValueName(2).ToUTF8String(), "100% left");
+    std::vector<float> l = Noise(300, 1), r = Noise(300, 2);
+    const std::vector<float> l0 = l, r0 = r;
+    ZpRunStereo(*plugin, l, r, 100);
+    for (size_t i = 0; i < l.size(); i++)
+    {
+        EXPECT_FLOAT_EQ(l[i], l0[i] + r0[i]);
+        EXPECT_EQ(r[i], 0.0f);
+    }
+    plugin = MakeUtility("parameterpanorama=\"0.5\" parameterVolume=\"0.5\"");
+    l = l0, r = r0;
+    ZpRunStereo(*plugin, l, r, 64, false);
+    for (size_t i = 0; i < l.size(); i++)
+    {
+        EXPECT_NEAR(l[i], 0.25 * 0.5 * l0[i], 1e-7);
+        EXPECT_NEAR(r[i], 0.25 * (r0[i] + 0.5 * l0[i]), 1e-7);
+    }
+    EXPECT_EQ(plugin->GetParameterValueName(0).ToUTF8String(), "-12.04");
+    U& u = ZpProductOf<U>(*plugin);
+    EXPECT_EQ(u.GetRecord(U::kBasic).mDescription.ToUTF8String(),
+              "<name>Basic panel</name> contains basic audio processing features.");
+    const std::string help = u.GetRecord(U::kExpression).mDescription.ToUTF8String();
+    EXPECT_NE(help.find("</example><p><p>Expressions use traditional"), std::string::npos);
+    EXPECT_EQ(help.substr(help.size() - 35), "Constants: <i>pi, e, sqrt2, ln2</i>");
+    auto fresh = ZpMakeProduct("ZpUtility", &ZpUtilityAudioEffectPluginInterface);
+    EXPECT_EQ(ZpProductOf<U>(*fresh).GetRecord(U::kExpression).mTextValue.ToUTF8String(), "x");
+}
+
+// The DC blocker's sections against y[n] = c y[n-1] + x[n] - x[n-1] run in single precision,
+// cascaded; swap, polarity and the coder round trip.
+TEST(ZpUtilityAudioEffectPlugin, DcBlockerSwapAndCoder)
+{
+    auto plugin = MakeUtility("parameterDCBlocker=\"1\" parameterDCBlockerAttenuationEnum=\"-12dB / octave\"");
+    std::vector<float> l(2000, 0.5f), r = Noise(2000, 3);
+    const std::vector<float> r0 = r;
+    ZpRunStereo(*plugin, l, r, 128);
+    std::vector<float> expected = r0;
+    for (int s = 0; s < 2; s++)
+    {
+        float xp = 0, yp = 0;
+        for (float& v : expected)
+        {
+            const float y = 0.997f * yp + v - xp + 1e-15f;
+            xp = v, yp = y, v = y;
+        }
+    }
+    for (size_t i = 0; i < r.size(); i++)
+        EXPECT_NEAR(r[i], expected[i], 1e-6) << i;
+    EXPECT_LT(std::fabs(l.back()), 0.01f); // a constant decays
+
+    auto swap = MakeUtility("parameterSwapLeftRight=\"1\" parameterInvertLeft=\"1\"");
+    std::vector<float> a = Noise(100, 4), b = Noise(100, 5);
+    const std::vector<float> a0 = a, b0 = b;
+    ZpRunStereo(*swap, a, b, 100);
+    for (size_t i = 0; i < a.size(); i++)
+    {
+        EXPECT_EQ(a[i], b0[i]);
+        EXPECT_EQ(b[i], -a0[i]);
+    }
+    auto encode = MakeUtility("parameterCoder=\"1\"");
+    auto decode = MakeUtility("parameterCoder=\"1\" parameterCoderModeEnum=\"Mono+Stereo -> Left+Right\"");
+    a = a0, b = b0;
+    ZpRunStereo(*encode, a, b, 100);
+    EXPECT_FLOAT_EQ(a[7], (a0[7] + b0[7]) / 2);
+    ZpRunStereo(*decode, a, b, 100);
+    for (size_t i = 0; i < a.size(); i++)
+    {
+        EXPECT_NEAR(a[i], a0[i], 1e-7);
+        EXPECT_NEAR(b[i], b0[i], 1e-7);
+    }
+}
+
+TEST(ZpUtilityAudioEffectPlugin, DelayRoundsMillisecondsAndAddsSamples)
+{
+    struct Case
+    {
+        double seconds;
+        int samples;
+        int expected;
+    } cases[] = {{0.0015, 10, 76}, {0.00151, 10, 77}, {0.0, 1, 1}, {0.0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        auto plugin = MakeUtility("parameterDelayEnabled=\"1\" parameterDelayMilliseconds=\"" +
+                                  std::to_string(c.seconds) + "\" parameterDelaySamples=\"" +
+                                  std::to_string(c.samples) + "\"");
+        U& u = ZpProductOf<U>(*plugin);
+        EXPECT_EQ(c.expected == 0 ? 0 : u.GetDelayLength(), c.expected) << c.seconds;
+        std::vector<float> l = Noise(500, 6), r = Noise(500, 7);
+        const std::vector<float> l0 = l;
+        ZpRunStereo(*plugin, l, r, 33);
+        for (size_t i = 0; i < l.size(); i++)
+            EXPECT_EQ(l[i], i < static_cast<size_t>(c.expected) ? 0.0f : l0[i - static_cast<size_t>(c.expected)]);
+        EXPECT_EQ(plugin->GetTailSize(), c.expected);
+    }
+}
+
+// A formula that gives not-a-number outputs silence and keeps it out of the y history; a formula
+// that does not compile leaves the stage off; the envelope of a negative signal stays finite.
+TEST(ZpUtilityAudioEffectPlugin, ExpressionStageAndEnvelopeStayFinite)
+{
+    auto plugin = MakeUtility("parameterExpressionEnabled=\"1\" parameterExpression=\"x &lt; 0 ? sqrt(x) : y1 + 0.25\"");
+    EXPECT_TRUE(ZpProductOf<U>(*plugin).IsExpressionActive());
+    EXPECT_EQ(plugin->GetTailSize(), -1);
+    std::vector<float> l(8, -0.5f), r(8, 0.5f);
+    l[4] = l[5] = l[6] = l[7] = 0.5f;
+    ZpRunStereo(*plugin, l, r, 8);
+    const float expectedLeft[8] = {0, 0, 0, 0, 0.25f, 0.5f, 0.75f, 1.0f};
+    for (int i = 0; i < 8; i++)
+    {
+        EXPECT_EQ(l[static_cast<size_t>(i)], expectedLeft[i]) << i;
+        EXPECT_EQ(r[static_cast<size_t>(i)], std::min(0.25f * static_cast<float>(i + 1), 1.0f)) << i;
+    }
+    // A formula nested too deeply is a compile error: the stage is off and the signal passes.
+    std::string deep;
+    for (int i = 0; i < 400; i++)
+        deep += "abs(";
+    plugin = MakeUtility("parameterExpressionEnabled=\"1\" parameterExpression=\"" + deep + "x\"");
+    EXPECT_FALSE(ZpProductOf<U>(*plugin).IsExpressionActive());
+    std::vector<float> a = Noise(64, 8), b = Noise(64, 9);
+    const std::vector<float> a0 = a;
+    ZpRunStereo(*plugin, a, b, 64);
+    EXPECT_EQ(a, a0);
+
+    plugin = MakeUtility("parameterEnvelopeEnabled=\"1\"");
+    std::vector<float> neg(256, -0.5f), pos(256, 0.5f);
+    ZpRunStereo(*plugin, neg, pos, 64);
+    for (float v : neg)
+        EXPECT_EQ(v, 0.0f);
+    // level = x (1 - k) + level k, the release coefficient while x does not rise above the level.
+    const double k = std::exp(-1.0 / (0.01 * 44100));
+    double level = 0.0;
+    for (float v : pos)
+    {
+        level = 0.5 * (1 - k) + level * k + 1e-15;
+        EXPECT_NEAR(v, std::sqrt(level), 1e-6);
+    }
+}
+
+TEST(ZpUtilityAudioEffectPlugin, MathAndRms)
+{
+    auto plugin = MakeUtility("parameterMathEnabled=\"1\" parameterExp=\"1\"");
+    std::vector<float> l = {0.0f, 1.0f, -1.0f}, r = {0.5f, 0.0f, 0.0f};
+    ZpRunStereo(*plugin, l, r, 3);
+    EXPECT_FLOAT_EQ(l[0], 1.0f);
+    EXPECT_FLOAT_EQ(l[1], 2.0f);
+    EXPECT_FLOAT_EQ(l[2], 0.5f);
+    plugin = MakeUtility("parameterMathEnabled=\"1\" parameterLog=\"1\" parameterBaseEnum=\"10\"");
+    l = {0.0f, 1e-30f, 100.0f}, r = {0.0f, 0.0f, 0.0f};
+    ZpRunStereo(*plugin, l, r, 3);
+    EXPECT_FLOAT_EQ(l[0], -20.0f);
+    EXPECT_FLOAT_EQ(l[1], -20.0f);
+    EXPECT_FLOAT_EQ(l[2], 2.0f);
+    // RMS of a full-scale square wave settles at 1.
+    plugin = MakeUtility("parameterRMSEnabled=\"1\"");
+    std::vector<float> sq(44100), other(44100, 0.0f);
+    for (size_t i = 0; i < sq.size(); i++)
+        sq[i] = (i / 50) % 2 == 0 ? 1.0f : -1.0f;
+    ZpRunStereo(*plugin, sq, other, 512);
+    EXPECT_NEAR(sq.back(), 1.0f, 1e-5);
+    EXPECT_EQ(plugin->GetTailSize(), static_cast<int32_t>(44100 * 4 * 0.01));
+}
+
+TEST(ZpUtilityAudioEffectPlugin, FiniteAtEveryRateAndBlockSize)
+{
+    for (int32_t rate : {8000, 22050, 48000, 192000, 384000})
+        for (int32_t block : {1, 5, 512, 4096})
+        {
+            auto plugin = MakeUtility("parameterDCBlocker=\"1\" parameterDelayEnabled=\"1\" parameterDelaySamples=\"7\" "
+                                      "parameterRMSEnabled=\"1\" parameterEnvelopeEnabled=\"1\" parameterMathEnabled=\"1\" "
+                                      "parameterExp=\"0.5\" parameterExpressionEnabled=\"1\" "
+                                      "parameterExpression=\"x/y1\" parameterCoder=\"1\"",
+                                      rate);
+            std::vector<float> l = Noise(4096, 10), r = Noise(4096, 11);
+            ZpRunStereo(*plugin, l, r, block, block % 2 == 1);
+            for (float v : l)
+                ASSERT_TRUE(std::isfinite(v)) << rate << " " << block;
+        }
+}
+
+TEST(ZpUtilityAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
+{
+    auto plugin = MakeUtility("parameterDCBlocker=\"1\" parameterDelayEnabled=\"1\" parameterDelaySamples=\"300\" parameterRMSEnabled=\"1\" parameterMathEnabled=\"1\" parameterAdd=\"0.1\" parameterExpressionEnabled=\"1\" parameterExpression=\"sin(x)*p1+y1/2\" parameterCoder=\"1\"");
+    
+    std::vector<float> l(8192), r(8192);
+    for (size_t i = 0; i < l.size(); i++)
+        l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
+    EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}
