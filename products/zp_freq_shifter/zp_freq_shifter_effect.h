@@ -50,6 +50,7 @@ public:
     double GetIncrement(int32_t channel) const { return mChannel[channel].increment; }
     bool NeedsPrefilter(int32_t channel) const { return mChannel[channel].prefiltered; }
     double GetPrefilterFrequency(int32_t channel) const { return mChannel[channel].prefilterFrequency; }
+    const double* GetPrefilter(int32_t channel) const { return mChannel[channel].prefilter; }
     const double* GetSection(int32_t index) const { return mSections[index]; }
     int32_t GetDelayLength() const { return mDelayLength; }
 
