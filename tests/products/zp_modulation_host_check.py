@@ -1,14 +1,14 @@
 #!/usr/bin/python3
 """A modulation product through the project's host, through both interfaces, at its defaults.
 
-  zp_modulation_host_check.py OUTDIR PRODUCT HOST PLUGIN [BUNDLE]
+  zp_modulation_host_check.py OUTDIR PRODUCT [--wine] HOST PLUGIN [BUNDLE]
 
 Writes OUTDIR/input.wav (stereo noise, 48 kHz, float), then per interface the processed audio and
 its state; loads that state into a fresh instance, processes again and saves again. Checks: the
 second state is byte-identical to the first, the audio is the same both times (within -120 dB) and through both
 interfaces, and for the ring modulator, the tremolo and the auto-pan it matches their formulas at
 the defaults computed here (difference below -90 dB of the signal). Exit status 0 when every check
-holds.
+holds. With --wine the host is run through wine and file names get the Z: drive.
 """
 import math
 import os
@@ -91,8 +91,13 @@ def difference_db(channels, against):
 
 
 def main(argv):
-    out, product, host, plugin = argv[1:5]
-    bundle = argv[5] if len(argv) > 5 else plugin
+    out, product = argv[1:3]
+    wine = argv[3] == "--wine"
+    rest = argv[4:] if wine else argv[3:]
+    host, plugin = rest[0], rest[1]
+    bundle = rest[2] if len(rest) > 2 else plugin
+    z = (lambda p: "Z:" + os.path.abspath(p)) if wine else (lambda p: p)
+    prefix = ["wine", host] if wine else [host]
     os.makedirs(out, exist_ok=True)
     rng = random.Random(33)
     noise = [[0.25 * (rng.random() * 2.0 - 1.0) for _ in range(FRAMES)] for _ in range(2)]
@@ -101,10 +106,10 @@ def main(argv):
     failures = []
 
     def run(iface, target, output, save, load=None):
-        command = [host, target, "--" + iface, "--in", source, "--out", output, "--format", "float", "--block",
-                   "256", "--save-state", save]
+        command = prefix + [z(target), "--" + iface, "--in", z(source), "--out", z(output), "--format", "float",
+                            "--block", "256", "--save-state", z(save)]
         if load:
-            command += ["--load-state", load]
+            command += ["--load-state", z(load)]
         result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
         if result.returncode != 0:
             sys.stdout.write(result.stdout.decode(errors="replace"))
