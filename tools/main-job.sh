@@ -63,4 +63,14 @@ for check in zp_limiter:ZpLimiter zp_wave_shaper:ZpWaveShaper zp_utility:ZpUtili
     /usr/bin/python3 "$(dirname "$0")/../tests/products/$folder/${folder}_host_check.py" "$out/$name" --wine \
         "$host" "$dll" "$build/vst3/$name.vst3" || status=1
 done
+# The modulation products at their defaults through both interfaces: state round trip, the two
+# interfaces alike and, where the formula is simple, the audio against it.
+for name in ZpRingModulator ZpTremolo ZpAutopan ZpPhaser ZpFreqShifter; do
+    folder=$(echo "$name" | sed 's/RingModulator/ring_modulator/; s/FreqShifter/freq_shifter/; s/^Zp/zp_/' | tr 'A-Z' 'a-z')
+    dll="$build/products/$folder/$name.dll"
+    [ -f "$dll" ] || continue
+    echo "== $name at its defaults (outputs in $out/$name)"
+    python3 "$(dirname "$0")/../tests/products/zp_modulation_host_check.py" "$out/$name" "$name" --wine \
+        "$host" "$dll" "$build/vst3/$name.vst3" || status=1
+done
 exit $status

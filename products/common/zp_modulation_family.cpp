@@ -1,0 +1,56 @@
+#include "products/common/zp_modulation_family.h"
+
+#include "core/zp_display_text.h"
+#include "gui/graphs/models/zp_signal_generator.h"
+#include "io/zp_xml_item.h"
+#include "products/common/zp_host_sync.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The enabled bit of a record's second flag byte.
+constexpr uint8_t kRecordEnabled = 0x04;
+
+} // namespace
+
+ZpString ZpLogFrequencyText(const ZpEffectParameter& /*parameter*/, double value, void*)
+{
+    return ZpFormatFrequencyLog(value);
+}
+
+ZpString ZpPhaseText(const ZpEffectParameter& /*parameter*/, double value, void*)
+{
+    return ZpFormatDegrees(value);
+}
+
+void ZpLoadModulationShape(ZpSignalGenerator& generator, ZpXmlItem& item, const ZpString& subItem,
+                           const ZpString& attribute)
+{
+    if (ZpXmlItem* shape = item.FindSubItem(subItem))
+    {
+        generator.Load(shape);
+        return;
+    }
+    generator.EnvelopeDepth = 0.0;
+    if (item.HasAttribute(attribute))
+    {
+        const double position = item.GetFoundAttribute().ToDouble();
+        if (std::isfinite(position))
+            generator.value = std::clamp(position, 0.0, 15.0);
+    }
+    generator.Update();
+}
+
+void ZpUpdateSyncedRate(ZpAudioEffectPlugin& plugin, ZpAudioPluginHostSync& sync, ZpEffectParameter& rate)
+{
+    sync.UpdateRate();
+    const uint8_t before = rate.mMoreFlags;
+    if (sync.IsEnabled())
+        rate.mMoreFlags = static_cast<uint8_t>(rate.mMoreFlags & ~kRecordEnabled);
+    else
+        rate.mMoreFlags = static_cast<uint8_t>(rate.mMoreFlags | kRecordEnabled);
+    if (rate.mMoreFlags != before)
+        plugin.CallHost(2, nullptr);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What the modulation products share besides the modulator engine: the value texts of their
+// frequency and phase records, the LFO shape in their settings, and the Rate control that tempo
+// synchronisation replaces.
+
+#include "plugin/framework/zp_plugin_contract.h"
+
+#include <cmath>
+
+class ZpAudioPluginHostSync;
+class ZpSignalGenerator;
+class ZpXmlItem;
+
+// The fractional part of an LFO phase (x - floor x, in [0, 1)).
+inline double ZpWrapPhase(double x)
+{
+    return x - std::floor(x);
+}
+
+// 10^value shown as a frequency ("1000 Hz", "2.00 Hz").
+ZpString ZpLogFrequencyText(const ZpEffectParameter& parameter, double value, void* data);
+// A fraction of a period shown in degrees and percent ("90\u00B0 (25.0%)").
+ZpString ZpPhaseText(const ZpEffectParameter& parameter, double value, void* data);
+
+// The shape from the sub-item of that name; without one (older documents) no custom envelope and
+// the catalogue position from the attribute of that name, kept when absent, held in 0..15.
+void ZpLoadModulationShape(ZpSignalGenerator& generator, ZpXmlItem& item, const ZpString& subItem,
+                           const ZpString& attribute);
+
+// Updates the synchronisation's rate and enables the Rate record while synchronisation is off;
+// a change of that is reported to the host (call code 2).
+void ZpUpdateSyncedRate(ZpAudioEffectPlugin& plugin, ZpAudioPluginHostSync& sync, ZpEffectParameter& rate);

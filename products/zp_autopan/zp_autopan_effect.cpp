@@ -1,0 +1,151 @@
+#include "products/zp_autopan/zp_autopan_effect.h"
+
+#include "io/zp_xml_item.h"
+#include "products/common/zp_modulation_family.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kOffset = 1e-15;
+
+const char* const kDepthHelp = "<name>Depth</name> determines how powerful the effect is, thus this is the ratio "
+                               "between dry and wet signals.";
+const char* const kRateHelp = "<name>Rate</name> determines speed of the autopan low frequency oscillator.";
+const char* const kPanLawHelp =
+    "<name>Pan law</name> defines how the panner compensates loss of gain when the signal is panned. 0dB means no "
+    "compensation. 6dB means 0dB in center and 6dB in extreme left or extreme right.";
+
+} // namespace
+
+ZpAutopanAudioEffectPlugin::ZpAutopanAudioEffectPlugin()
+{
+    constexpr uint8_t kShown = kZpParameterExposed | kZpParameterRandom;
+    ZpEffectParameter::SetupFloat(mRecords[kDepth], "Depth", "depth", kDepthHelp, 0.0, 1.0, 0.4, ZpString(),
+                                  &ZpAudioEffectPlugin::PercentText);
+    mRecords[kDepth].mFlags = kShown;
+    ZpEffectParameter::SetupFloat(mRecords[kRate], "Rate", "rate", kRateHelp, -2.0, std::log10(20.0),
+                                  std::log10(4.0), ZpString(), &ZpLogFrequencyText);
+    mRecords[kRate].mFlags = kShown | kZpParameterCallsUpdate;
+    ZpEffectParameter::SetupFloat(mRecords[kPanLaw], "Pan law", "panlaw2", kPanLawHelp, -12.0, 12.0, 6.0,
+                                  "{+0.2} dB");
+    mRecords[kPanLaw].mFlags = kShown | kZpParameterTransitions;
+    mSync.SetupParameters(&mRecords[kSync], &mRecords[kSyncLength], &mRecords[kSyncType], &mRecords[kSyncPhase],
+                          ZpString(), false);
+    for (int32_t r : {kSyncLength, kSyncType, kSyncPhase})
+        mRecords[r].mFlags = kShown | kZpParameterCallsUpdate;
+    mRecords[kSync].mFlags = static_cast<uint8_t>(mRecords[kSync].mFlags | kZpParameterCallsUpdate);
+    mDescription.mRecords = mRecords;
+    mDescription.mRecordCount = kRecordCount;
+    mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
+    mDescription.mFlags1 = static_cast<uint8_t>(mDescription.mFlags1 | 0x01);
+}
+
+int32_t ZpAutopanAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
+{
+    mChannels = channelCount;
+    mRate = sampleRate;
+    return 0;
+}
+
+void ZpAutopanAudioEffectPlugin::Update()
+{
+    if (mRate < 1)
+        return;
+    mIncrement = std::pow(10.0, mRecords[kRate].mReal.mValue) / mRate;
+    ZpUpdateSyncedRate(*this, mSync, mRecords[kRate]);
+}
+
+void ZpAutopanAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
+{
+    if (outputs == nullptr || count <= 0)
+        return;
+    mSync.Apply(time, &mPhase, &mIncrement, mRate);
+    const int32_t channels = std::max(mChannels, 0);
+    auto copy = [&](int32_t c) {
+        float* out = outputs[c];
+        const float* in = inputs != nullptr ? inputs[c] : nullptr;
+        if (out == nullptr)
+            return;
+        if (in == nullptr)
+            std::fill_n(out, count, 0.0f);
+        else if (in != out)
+            std::copy_n(in, count, out);
+    };
+    if (channels < 2)
+    {
+        for (int32_t c = 0; c < channels; c++)
+            copy(c);
+        return;
+    }
+    for (int32_t c = 2; c < channels; c++)
+        copy(c);
+    // The pair is read from the outputs once a missing input has become silence there.
+    copy(0);
+    copy(1);
+    float* left = outputs[0];
+    float* right = outputs[1];
+    if (left == nullptr || right == nullptr)
+        return;
+    const double c = std::pow(10.0, (mRecords[kPanLaw].mReal.mValue - 6.0) * 0.05);
+    double start = 0.0;
+    double step = 0.0;
+    mRecords[kDepth].GetRamp(count, &start, &step);
+    double phase = mPhase;
+    for (int32_t i = 0; i < count; i++)
+    {
+        const double e = mGenerator.GetValue(phase) * (start + i * step);
+        phase += mIncrement;
+        const double m = std::abs(e);
+        const double h = c * m + (1.0 - m);
+        const double a = left[i] + kOffset;
+        const double b = right[i] + kOffset;
+        if (e >= 0.0)
+        {
+            left[i] = static_cast<float>(a * (1.0 - e) * h);
+            right[i] = static_cast<float>((b + a * e) * h);
+        }
+        else
+        {
+            left[i] = static_cast<float>((a + b * m) * h);
+            right[i] = static_cast<float>(b * (1.0 - m) * h);
+        }
+    }
+    mPhase = ZpWrapPhase(phase);
+}
+
+void ZpAutopanAudioEffectPlugin::SkipSamples(int32_t count)
+{
+    mPhase = ZpWrapPhase(mPhase + count * mIncrement);
+}
+
+void ZpAutopanAudioEffectPlugin::StoreAdditional(const StoreContext& context)
+{
+    if (context.mItem == nullptr)
+        return;
+    if (context.mStore)
+    {
+        mGenerator.Store(context.mItem->GetOrAddSubItem("shape"));
+        return;
+    }
+    ZpLoadModulationShape(mGenerator, *context.mItem, "shape", "Shape");
+    mSync.LoadLegacyLength(context.mItem);
+    // The older pan law counted from the 6 dB law.
+    if (context.mItem->HasAttribute("parameterpanlaw"))
+    {
+        const double older = context.mItem->GetFoundAttribute().ToDouble();
+        ZpEffectParameter& law = mRecords[kPanLaw];
+        if (std::isfinite(older))
+            law.mReal.mValue = std::clamp(older + 6.0, law.mReal.mMinimum, law.mReal.mMaximum);
+    }
+}
+
+extern "C" intptr_t ZpAutopanAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new ZpAutopanAudioEffectPlugin();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<ZpAutopanAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+}

@@ -1,0 +1,201 @@
+#include "products/zp_phaser/zp_phaser_effect.h"
+
+#include "core/zp_display_text.h"
+#include "io/zp_xml_item.h"
+#include "products/common/zp_modulation_family.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kOffset = 1e-15;
+
+const char* const kDepthHelp =
+    "<name>Dry/wet</name> defines how powerful the effect is, thus this is the ratio between dry and wet signals.";
+const char* const kMinHelp = "<name>Min frequency</name> defines minimal phaser oscillator frequency.";
+const char* const kMaxHelp = "<name>Max frequency</name> defines maximal phaser oscillator frequency.";
+const char* const kRateHelp = "<name>Rate</name> defines rate of the phaser low-frequency oscillator, that walks "
+                              "between minimal and maximal frequency.";
+const char* const kFeedbackHelp = "<name>Feedback</name> defines phase signal feedback.";
+const char* const kModeHelp = "<name>Mode</name> defines number of phaser delays which changes the sound character.";
+const char* const kPhaseDifferenceHelp =
+    "<name>Phase difference</name> defines phase difference between particular channels. This is very simple and "
+    "often practical way to accomplish some kind of stereo expansion.";
+
+// The feedback is shown as the decibels of its square, the loop's gain.
+ZpString FeedbackText(const ZpEffectParameter& /*parameter*/, double value, void*)
+{
+    return ZpFormatVolume(value * value);
+}
+
+} // namespace
+
+ZpPhaserAudioEffectPlugin::ZpPhaserAudioEffectPlugin()
+{
+    constexpr uint8_t kShown = kZpParameterExposed | kZpParameterRandom;
+    constexpr uint8_t kUpdates = kShown | kZpParameterCallsUpdate;
+    ZpEffectParameter::SetupFloat(mRecords[kDepth], "Dry/wet", "Depth", kDepthHelp, 0.0, 1.0, 0.4, ZpString(),
+                                  &ZpAudioEffectPlugin::PercentText);
+    mRecords[kDepth].mFlags = kShown | kZpParameterStandardFont;
+    ZpEffectParameter::SetupFloat(mRecords[kMinFrequency], "Min frequency", "MinFreq", kMinHelp, 2.0, 4.0,
+                                  std::log10(400.0), ZpString(), &ZpLogFrequencyText);
+    mRecords[kMinFrequency].mFlags = kUpdates;
+    ZpEffectParameter::SetupFloat(mRecords[kMaxFrequency], "Max frequency", "MaxFreq", kMaxHelp, 2.0, 4.0,
+                                  std::log10(1600.0), ZpString(), &ZpLogFrequencyText);
+    mRecords[kMaxFrequency].mFlags = kUpdates;
+    ZpEffectParameter::SetupFloat(mRecords[kRate], "Rate", "rate", kRateHelp, -1.0, 1.0, std::log10(2.0), ZpString(),
+                                  &ZpLogFrequencyText);
+    mRecords[kRate].mFlags = kUpdates | kZpParameterStandardFont;
+    ZpEffectParameter::SetupFloat(mRecords[kFeedback], "Feedback", "feedback", kFeedbackHelp, 0.0, 1.0, 0.7,
+                                  ZpString(), &FeedbackText);
+    mRecords[kFeedback].mFlags = kUpdates;
+    ZpEffectParameter::SetupInteger(mRecords[kMode], "Mode", "delays", 1, kMaxStages, 6);
+    mRecords[kMode].mDescription = kModeHelp;
+    mRecords[kMode].mFlags = kUpdates;
+    ZpEffectParameter::SetupFloat(mRecords[kPhaseDifference], "Phase difference", "phasediff", kPhaseDifferenceHelp,
+                                  -1.0, 1.0, 0.5, ZpString(), &ZpPhaseText);
+    mRecords[kPhaseDifference].mFlags = kUpdates | kZpParameterTransitions;
+    mSync.SetupParameters(&mRecords[kSync], &mRecords[kSyncLength], &mRecords[kSyncType], &mRecords[kSyncPhase],
+                          ZpString(), false);
+    for (int32_t r : {kSyncLength, kSyncType, kSyncPhase})
+        mRecords[r].mFlags = kUpdates;
+    mRecords[kSync].mFlags = static_cast<uint8_t>(mRecords[kSync].mFlags | kZpParameterCallsUpdate);
+    mDescription.mRecords = mRecords;
+    mDescription.mRecordCount = kRecordCount;
+    mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
+    mDescription.mFlags1 = static_cast<uint8_t>(mDescription.mFlags1 | 0x01);
+}
+
+int32_t ZpPhaserAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
+{
+    mChannels = channelCount;
+    mRate = sampleRate;
+    for (Channel& channel : mChannelState)
+        channel = Channel();
+    return 0;
+}
+
+void ZpPhaserAudioEffectPlugin::Update()
+{
+    if (mRate < 1)
+        return;
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mLower = 2.0 * std::pow(10.0, mRecords[kMinFrequency].mReal.mValue) / mRate;
+    mUpper = 2.0 * std::pow(10.0, mRecords[kMaxFrequency].mReal.mValue) / mRate;
+    mIncrement = std::pow(10.0, mRecords[kRate].mReal.mValue) / mRate;
+    const double feedback = mRecords[kFeedback].mReal.mValue;
+    mFeedbackGain = std::clamp(feedback * feedback, 0.0, kMaxFeedbackGain);
+    const int32_t stages = std::clamp(mRecords[kMode].mInteger.mValue, 1, kMaxStages);
+    if (stages > mStages)
+        for (Channel& channel : mChannelState)
+            std::fill(channel.stages + std::max(mStages, 0), channel.stages + stages, 0.0);
+    mStages = stages;
+    const double difference = mRecords[kPhaseDifference].mReal.mValue;
+    mOffsets[0] = 0.0;
+    for (int32_t k = 1; k < kMaxChannels; k++)
+        mOffsets[k] = mOffsets[k - 1] + difference + 1.0;
+    mJoinPending = true;
+    ZpUpdateSyncedRate(*this, mSync, mRecords[kRate]);
+}
+
+void ZpPhaserAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
+{
+    if (outputs == nullptr || count <= 0)
+        return;
+    mSync.Apply(time, &mPhase, &mIncrement, mRate);
+    double start = 0.0;
+    double step = 0.0;
+    mRecords[kDepth].GetRamp(count, &start, &step);
+    const int32_t channels = std::clamp(mChannels, 0, kMaxChannels);
+    const double lower = mLower;
+    const double span = mUpper - mLower;
+    const double feedback = mFeedbackGain;
+    const int32_t stages = mStages;
+    for (int32_t c = 0; c < channels; c++)
+    {
+        float* out = outputs[c];
+        const float* in = inputs != nullptr ? inputs[c] : nullptr;
+        if (out == nullptr)
+            continue;
+        Channel& channel = mChannelState[c];
+        const double phase = mOffsets[c] + mPhase;
+        for (int32_t i = 0; i < count; i++)
+        {
+            const double x = (in != nullptr ? in[i] : 0.0) + kOffset;
+            const double t = mGenerator.GetValue(phase + i * mIncrement);
+            const double w = lower + (t + 1.0) * 0.5 * span;
+            const double a = (1.0 - w) / (1.0 + w);
+            double u = x + feedback * channel.feedback;
+            for (int32_t s = 0; s < stages; s++)
+            {
+                const double v = channel.stages[s] - a * u;
+                channel.stages[s] = u + a * v;
+                u = v;
+            }
+            channel.feedback = u;
+            const double d = start + i * step;
+            out[i] = static_cast<float>(x * (1.0 - d) + u * d);
+        }
+    }
+    mPhase = ZpWrapPhase(mPhase + count * mIncrement);
+    JoinBlocks(outputs, channels, count);
+}
+
+void ZpPhaserAudioEffectPlugin::JoinBlocks(float** outputs, int32_t channels, int32_t count)
+{
+    if (mJoinPending)
+    {
+        mJoinPending = false;
+        if (count < 32)
+            return;
+        const int32_t m = std::clamp(count / 2, 16, 128);
+        for (int32_t c = 0; c < channels; c++)
+            if (float* out = outputs[c])
+            {
+                const Channel& channel = mChannelState[c];
+                const double e = 2.0 * channel.last - channel.previous - out[0];
+                for (int32_t k = 0; k < m; k++)
+                    out[k] = static_cast<float>(out[k] + e * (1.0 - static_cast<double>(k) / m));
+            }
+    }
+    for (int32_t c = 0; c < channels; c++)
+        if (const float* out = outputs[c])
+        {
+            Channel& channel = mChannelState[c];
+            channel.previous = count >= 2 ? out[count - 2] : channel.last;
+            channel.last = out[count - 1];
+        }
+}
+
+void ZpPhaserAudioEffectPlugin::SkipSamples(int32_t count)
+{
+    mPhase = ZpWrapPhase(mPhase + count * mIncrement);
+    for (Channel& channel : mChannelState)
+    {
+        channel.feedback = 0.0;
+        std::fill(channel.stages, channel.stages + std::clamp(mStages, 0, kMaxStages), 0.0);
+    }
+}
+
+void ZpPhaserAudioEffectPlugin::StoreAdditional(const StoreContext& context)
+{
+    if (context.mItem == nullptr)
+        return;
+    if (context.mStore)
+    {
+        mGenerator.Store(context.mItem->GetOrAddSubItem("shape"));
+        return;
+    }
+    ZpLoadModulationShape(mGenerator, *context.mItem, "shape", "shape");
+    mSync.LoadLegacyLength(context.mItem);
+}
+
+extern "C" intptr_t ZpPhaserAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new ZpPhaserAudioEffectPlugin();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<ZpPhaserAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+}

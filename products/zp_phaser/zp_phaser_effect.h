@@ -1,0 +1,77 @@
+#pragma once
+// The phaser product: per channel a cascade of 1 to 10 first-order all-pass stages whose break
+// frequency an LFO sweeps between two frequencies, with the cascade output fed back into its
+// input and mixed with the dry signal; a smoother joins blocks after a change of settings.
+
+#include "gui/graphs/models/zp_signal_generator.h"
+#include "plugin/framework/zp_plugin_contract.h"
+#include "products/common/zp_host_sync.h"
+
+class ZpPhaserAudioEffectPlugin : public ZpAudioEffectPlugin
+{
+public:
+    static constexpr int32_t kMaxChannels = 8;
+    static constexpr int32_t kMaxStages = 10;
+    // The feedback loop's gain stays below 1: the cascade passes DC at gain 1.
+    static constexpr double kMaxFeedbackGain = 0.99;
+    enum Record
+    {
+        kDepth,
+        kMinFrequency,
+        kMaxFrequency,
+        kRate,
+        kFeedback,
+        kMode,
+        kPhaseDifference,
+        kSync,
+        kSyncLength,
+        kSyncType,
+        kSyncPhase,
+        kRecordCount
+    };
+
+    ZpPhaserAudioEffectPlugin();
+
+    int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
+    void Update() override;
+    void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
+    void SkipSamples(int32_t count) override;
+    int32_t GetTailSize() override { return 1024; }
+    void StoreAdditional(const StoreContext& context) override;
+
+    ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
+    ZpSignalGenerator& GetGenerator() { return mGenerator; }
+    ZpAudioPluginHostSync& GetSync() { return mSync; }
+    double GetStageState(int32_t channel, int32_t stage) const { return mChannelState[channel].stages[stage]; }
+    double GetFeedbackGain() const { return mFeedbackGain; }
+    double GetOffset(int32_t channel) const { return mOffsets[channel]; }
+
+private:
+    struct Channel
+    {
+        double feedback = 0.0; // the last cascade output
+        double stages[kMaxStages] = {};
+        double last = 0.0; // the block's last two outputs, for the join smoother
+        double previous = 0.0;
+    };
+    // The linear continuation of the previous block, faded into the start of this one.
+    void JoinBlocks(float** outputs, int32_t channels, int32_t count);
+
+    int32_t mChannels = 0;
+    int32_t mRate = 0;
+    ZpEffectParameter mRecords[kRecordCount];
+    ZpSignalGenerator mGenerator;
+    double mPhase = 0.0;
+    double mIncrement = 0.0;
+    double mOffsets[kMaxChannels] = {};
+    Channel mChannelState[kMaxChannels];
+    double mLower = 0.0;
+    double mUpper = 0.0;
+    double mFeedbackGain = 0.0;
+    int32_t mStages = 0;
+    bool mJoinPending = false;
+    ZpAudioPluginHostSync mSync;
+};
+
+// The product's interface function.
+extern "C" intptr_t ZpPhaserAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments);

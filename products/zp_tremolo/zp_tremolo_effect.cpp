@@ -1,0 +1,133 @@
+#include "products/zp_tremolo/zp_tremolo_effect.h"
+
+#include "io/zp_xml_item.h"
+#include "products/common/zp_modulation_family.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const kDepthHelp =
+    "<name>Depth</name> defines how powerful the effect is, thus this is the ratio between dry and wet signals.";
+const char* const kRateHelp = "<name>Rate</name> defines speed of the tremolo low frequency oscillator.";
+const char* const kPhaseDifferenceHelp =
+    "<name>Phase difference</name> defines phase difference between particular channels. This is very simple and "
+    "often practical way to accomplish some kind of stereo expansion.";
+const char* const kInvertHelp = "<name>Invert tremolo phase</name> inverts the resulting shape.";
+
+} // namespace
+
+ZpTremoloAudioEffectPlugin::ZpTremoloAudioEffectPlugin()
+{
+    constexpr uint8_t kShown = kZpParameterExposed | kZpParameterRandom;
+    ZpEffectParameter::SetupFloat(mRecords[kDepth], "Depth", "depth", kDepthHelp, 0.0, 1.0, 0.4, ZpString(),
+                                  &ZpAudioEffectPlugin::PercentText);
+    mRecords[kDepth].mFlags = kShown;
+    ZpEffectParameter::SetupFloat(mRecords[kRate], "Rate", "rate", kRateHelp, -2.0, std::log10(20.0),
+                                  std::log10(4.0), ZpString(), &ZpLogFrequencyText);
+    mRecords[kRate].mFlags = kShown | kZpParameterCallsUpdate;
+    ZpEffectParameter::SetupFloat(mRecords[kPhaseDifference], "Phase difference", "phasediff", kPhaseDifferenceHelp,
+                                  -1.0, 1.0, 0.0, ZpString(), &ZpPhaseText);
+    mRecords[kPhaseDifference].mFlags = kShown | kZpParameterCallsUpdate | kZpParameterTransitions;
+    ZpEffectParameter::SetupBoolean(mRecords[kInvert], "Invert tremolo phase", "invert", false);
+    mRecords[kInvert].mDescription = kInvertHelp;
+    mRecords[kInvert].mFlags = kShown;
+    mSync.SetupParameters(&mRecords[kSync], &mRecords[kSyncLength], &mRecords[kSyncType], &mRecords[kSyncPhase],
+                          ZpString(), false);
+    for (int32_t r : {kSyncLength, kSyncType, kSyncPhase})
+        mRecords[r].mFlags = kShown | kZpParameterCallsUpdate;
+    mRecords[kSync].mFlags = static_cast<uint8_t>(mRecords[kSync].mFlags | kZpParameterCallsUpdate);
+    mDescription.mRecords = mRecords;
+    mDescription.mRecordCount = kRecordCount;
+    mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
+    mDescription.mFlags1 = static_cast<uint8_t>(mDescription.mFlags1 | 0x01);
+}
+
+int32_t ZpTremoloAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
+{
+    mChannels = channelCount;
+    mRate = sampleRate;
+    return 0;
+}
+
+void ZpTremoloAudioEffectPlugin::Update()
+{
+    if (mRate < 1)
+        return;
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mIncrement = std::pow(10.0, mRecords[kRate].mReal.mValue) / mRate;
+    const double difference = mRecords[kPhaseDifference].mReal.mValue;
+    mOffsets[0] = 0.0;
+    for (int32_t k = 1; k < kMaxChannels; k++)
+    {
+        const double offset = mOffsets[k - 1] + difference;
+        mOffsets[k] = offset < 0.0 ? offset + 1.0 : offset;
+    }
+    ZpUpdateSyncedRate(*this, mSync, mRecords[kRate]);
+}
+
+void ZpTremoloAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
+{
+    if (outputs == nullptr || count <= 0)
+        return;
+    mSync.Apply(time, &mPhase, &mIncrement, mRate);
+    double start = 0.0;
+    double step = 0.0;
+    mRecords[kDepth].GetRamp(count, &start, &step);
+    const bool invert = mRecords[kInvert].mBoolean.mValue != 0;
+    const int32_t channels = std::clamp(mChannels, 0, kMaxChannels);
+    for (int32_t c = 0; c < channels; c++)
+    {
+        float* out = outputs[c];
+        const float* in = inputs != nullptr ? inputs[c] : nullptr;
+        if (out == nullptr)
+            continue;
+        if (in == nullptr)
+        {
+            std::fill_n(out, count, 0.0f);
+            continue;
+        }
+        const double phase = mPhase + mOffsets[c];
+        for (int32_t i = 0; i < count; i++)
+        {
+            const double r = (mGenerator.GetValue(phase + i * mIncrement) + 1.0) * 0.5;
+            const double d = start + i * step;
+            const double gain = invert ? 1.0 - r * d : 1.0 - (1.0 - r) * d;
+            out[i] = static_cast<float>(gain * in[i]);
+        }
+    }
+    mPhase = ZpWrapPhase(mPhase + count * mIncrement);
+}
+
+void ZpTremoloAudioEffectPlugin::SkipSamples(int32_t count)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mPhase = ZpWrapPhase(mPhase + count * mIncrement);
+}
+
+void ZpTremoloAudioEffectPlugin::StoreAdditional(const StoreContext& context)
+{
+    if (context.mItem == nullptr)
+        return;
+    if (context.mStore)
+    {
+        mGenerator.Store(context.mItem->GetOrAddSubItem("shape"));
+        context.mItem->SetAttribute("noinvert", "1");
+        return;
+    }
+    ZpLoadModulationShape(mGenerator, *context.mItem, "shape", "shape");
+    mSync.LoadLegacyLength(context.mItem);
+    // Documents from before the invert switch meant the inverted swing.
+    if (!context.mItem->HasAttribute("noinvert"))
+        mRecords[kInvert].mBoolean.mValue = 1;
+}
+
+extern "C" intptr_t ZpTremoloAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new ZpTremoloAudioEffectPlugin();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<ZpTremoloAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+}

@@ -1,0 +1,233 @@
+#include "products/zp_phaser/zp_phaser_effect.h"
+
+#include "support/zp_counting_hooks.h"
+#include "support/zp_product_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zp_test;
+using Effect = ZpPhaserAudioEffectPlugin;
+
+std::unique_ptr<ZpAudioEffectPluginToAudioPluginAdapter> MakePlugin(int32_t rate = 44100)
+{
+    return MakeProductPlugin("ZpPhaser", &ZpPhaserAudioEffectPluginInterface, rate);
+}
+
+Effect& Product(ZpAudioEffectPluginToAudioPluginAdapter& plugin)
+{
+    return *static_cast<Effect*>(plugin.GetProduct());
+}
+
+// M first-order all-passes (z^-1 - a) / (1 - a z^-1) at break value w = 2 f / fs, a = (1 - w) / (1 + w).
+std::complex<double> Cascade(double hertz, double breakHertz, int32_t rate, int32_t stages)
+{
+    const double w = 2.0 * breakHertz / rate;
+    const double a = (1.0 - w) / (1.0 + w);
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * hertz / rate);
+    return std::pow((z1 - a) / (1.0 - a * z1), stages);
+}
+
+// The complex gain at a frequency with whole periods in a second: the plug-in's output over its input.
+std::complex<double> Measure(ZpAudioEffectPluginToAudioPluginAdapter& plugin, double hertz, int32_t rate)
+{
+    std::vector<float> warm = Sine(hertz, rate, 8192), warmRight = warm;
+    RunBlocks(plugin, warm, warmRight, 512);
+    std::vector<float> in(static_cast<size_t>(rate));
+    for (size_t i = 0; i < in.size(); i++)
+        in[i] = static_cast<float>(std::sin(2.0 * kPi * hertz * static_cast<double>(8192 + i) / rate));
+    std::vector<float> left = in, right = in;
+    RunBlocks(plugin, left, right, 512);
+    auto bin = [&](const std::vector<float>& x) {
+        std::complex<double> sum = 0.0;
+        for (size_t i = 0; i < x.size(); i++)
+            sum += static_cast<double>(x[i]) * std::polar(1.0, -2.0 * kPi * hertz * static_cast<double>(i) / rate);
+        return sum;
+    };
+    return bin(left) / bin(in);
+}
+
+// A phaser with the LFO's sweep frozen at one break frequency.
+std::unique_ptr<ZpAudioEffectPluginToAudioPluginAdapter> Frozen(int32_t rate, double breakHertz, int32_t stages,
+                                                                double depth)
+{
+    auto plugin = MakePlugin(rate);
+    SetRecord(*plugin, Effect::kMinFrequency, std::log10(breakHertz));
+    SetRecord(*plugin, Effect::kMaxFrequency, std::log10(breakHertz));
+    SetRecord(*plugin, Effect::kFeedback, 0.0);
+    SetRecord(*plugin, Effect::kMode, stages);
+    SetRecord(*plugin, Effect::kDepth, depth);
+    return plugin;
+}
+
+} // namespace
+
+TEST(ZpPhaserAudioEffectPlugin, ParametersKeysAndTexts)
+{
+    auto plugin = MakePlugin();
+    ASSERT_EQ(plugin->GetParameterCount(), 10);
+    const char* ids[10] = {"Depth", "MinFreq", "MaxFreq", "rate", "feedback", "delays", "phasediff",
+                           "synclength__", "synctype", "syncphase"};
+    const char* texts[7] = {"40.0%", "400 Hz", "1600 Hz", "2.00 Hz", "-6.20 dB", "6", "180\u00B0 (50.0%)"};
+    for (int32_t i = 0; i < 10; i++)
+        EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), ids[i]);
+    for (int32_t i = 0; i < 7; i++)
+        EXPECT_EQ(plugin->GetParameterValueName(i).ToUTF8String(), texts[i]) << ids[i];
+    EXPECT_EQ(plugin->GetTailSize(), 1024);
+}
+
+// Depth 1 without feedback and with the sweep frozen: unit gain and the phase of M stages.
+TEST(ZpPhaserAudioEffectPlugin, FrozenCascadeIsAllPass)
+{
+    struct Case
+    {
+        int32_t rate;
+        double breakHertz;
+        int32_t stages;
+    } cases[] = {{44100, 1000.0, 1}, {48000, 400.0, 6}, {22050, 5000.0, 10}, {96000, 10000.0, 4}};
+    for (const Case& k : cases)
+    {
+        auto plugin = Frozen(k.rate, k.breakHertz, k.stages, 1.0);
+        for (double hertz : {200.0, 1000.0, 7000.0})
+        {
+            const std::complex<double> measured = Measure(*plugin, hertz, k.rate);
+            const std::complex<double> expected = Cascade(hertz, k.breakHertz, k.rate, k.stages);
+            EXPECT_NEAR(std::abs(measured), 1.0, 1e-4) << k.rate << " " << hertz;
+            EXPECT_NEAR(std::abs(measured - expected), 0.0, 1e-4) << k.rate << " " << k.stages << " " << hertz;
+        }
+    }
+}
+
+// At Depth 0.5 the notch lies where the cascade's phase is pi: break value w = tan(pi f / fs) / tan(pi / 2M).
+TEST(ZpPhaserAudioEffectPlugin, NotchWhereTheCascadePhaseIsPi)
+{
+    for (int32_t stages : {2, 6})
+    {
+        const int32_t rate = 44100;
+        const double notch = 1000.0;
+        const double w = std::tan(kPi * notch / rate) / std::tan(kPi / (2.0 * stages));
+        const double breakHertz = w * rate / 2.0;
+        ASSERT_NEAR(std::arg(-Cascade(notch, breakHertz, rate, stages)), 0.0, 1e-9);
+        auto plugin = Frozen(rate, breakHertz, stages, 0.5);
+        EXPECT_LT(std::abs(Measure(*plugin, notch, rate)), 1e-4) << stages;
+        const double other = 3000.0;
+        EXPECT_NEAR(std::abs(Measure(*plugin, other, rate)),
+                    std::abs(0.5 + 0.5 * Cascade(other, breakHertz, rate, stages)), 1e-4) << stages;
+    }
+}
+
+// Raising Mode starts the new stages from zero and keeps the old ones.
+TEST(ZpPhaserAudioEffectPlugin, ModeChangeKeepsStageStates)
+{
+    auto plugin = MakePlugin();
+    std::vector<float> left = Sine(300.0, 44100, 2000), right = left;
+    RunBlocks(*plugin, left, right, 500);
+    Effect& effect = Product(*plugin);
+    double before[6];
+    for (int32_t s = 0; s < 6; s++)
+    {
+        before[s] = effect.GetStageState(0, s);
+        EXPECT_NE(before[s], 0.0) << s;
+    }
+    SetRecord(*plugin, Effect::kMode, 10);
+    for (int32_t s = 0; s < 6; s++)
+        EXPECT_EQ(effect.GetStageState(0, s), before[s]) << s;
+    for (int32_t s = 6; s < 10; s++)
+        EXPECT_EQ(effect.GetStageState(0, s), 0.0) << s;
+}
+
+// Full feedback would put the loop's pole on DC: its gain stays at 0.99 and a DC input stays bounded.
+TEST(ZpPhaserAudioEffectPlugin, FeedbackLoopStaysBelowUnitGain)
+{
+    auto plugin = MakePlugin();
+    SetRecord(*plugin, Effect::kFeedback, 1.0);
+    SetRecord(*plugin, Effect::kDepth, 1.0);
+    EXPECT_EQ(Product(*plugin).GetFeedbackGain(), 0.99);
+    std::vector<float> left(44100 * 3, 0.5f), right = left;
+    RunBlocks(*plugin, left, right, 1024);
+    for (size_t i = 0; i < left.size(); i++)
+        ASSERT_LT(std::abs(left[i]), 0.5f / 0.01f + 1.0f) << i;
+    EXPECT_NEAR(left.back(), 50.0, 0.5);
+}
+
+// The channel offsets add phasediff + 1; synchronisation disables the Rate control.
+TEST(ZpPhaserAudioEffectPlugin, ChannelOffsetsAndSync)
+{
+    auto plugin = MakePlugin();
+    Effect& effect = Product(*plugin);
+    EXPECT_EQ(effect.GetOffset(1), 1.5);
+    EXPECT_EQ(effect.GetOffset(2), 3.0);
+    SetRecord(*plugin, Effect::kPhaseDifference, -1.0);
+    EXPECT_EQ(effect.GetOffset(3), 0.0);
+    EXPECT_NE(effect.GetRecord(Effect::kRate).mMoreFlags & 0x04, 0);
+    effect.GetSync().SetEnabled(true);
+    effect.Update();
+    EXPECT_EQ(effect.GetRecord(Effect::kRate).mMoreFlags & 0x04, 0);
+}
+
+TEST(ZpPhaserAudioEffectPlugin, StateRoundTripAndOlderForms)
+{
+    auto plugin = MakePlugin();
+    SetRecord(*plugin, Effect::kMode, 9);
+    SetRecord(*plugin, Effect::kFeedback, 0.3);
+    Product(*plugin).GetGenerator().value = 1.5;
+    Product(*plugin).GetGenerator().Update();
+    const std::vector<uint8_t> first = SaveState(*plugin);
+    EXPECT_NE(StateContent(first).find("<shape"), std::string::npos);
+    auto fresh = MakePlugin();
+    LoadState(*fresh, first);
+    EXPECT_EQ(SaveState(*fresh), first);
+
+    struct Case
+    {
+        const char* attributes;
+        double shape;
+        int32_t mode;
+        int length;
+    } cases[] = {
+        {"shape=\"2\" parameterdelays=\"3\"", 2.0, 3, 9},
+        {"shape=\"30\" parameterdelays=\"40\" parametersynclength=\"1\"", 15.0, 10, 5},
+        {"parameterdelays=\"-4\"", 5.0, 1, 9},
+    };
+    for (const Case& k : cases)
+    {
+        auto older = MakePlugin();
+        LoadXml(*older, std::string("<settings ") + k.attributes + "/>");
+        Effect& effect = Product(*older);
+        EXPECT_EQ(effect.GetGenerator().value, k.shape) << k.attributes;
+        EXPECT_EQ(effect.GetRecord(Effect::kMode).mInteger.mValue, k.mode) << k.attributes;
+        EXPECT_EQ(effect.GetSync().GetLength(), k.length) << k.attributes;
+    }
+}
+
+TEST(ZpPhaserAudioEffectPlugin, FiniteEverywhereWithoutAllocation)
+{
+    for (int32_t rate : {8000, 22050, 32000, 44100, 96000, 384000})
+        for (bool inPlace : {true, false})
+        {
+            auto plugin = MakePlugin(rate);
+            SetRecord(*plugin, Effect::kMode, 10);
+            SetRecord(*plugin, Effect::kFeedback, 1.0);
+            SetRecord(*plugin, Effect::kMaxFrequency, 4.0);
+            std::vector<float> left(4096, 0.9f), right(4096, -0.9f);
+            std::vector<float> out[2] = {left, right};
+            RunBlocks(*plugin, left, right, 4096, inPlace ? nullptr : out);
+            ZpCountingHooks hooks;
+            for (int32_t block : {1, 2, 31, 256, 1000, 4096})
+            {
+                plugin->SetParameter(0, block / 4096.0);
+                std::fill(left.begin(), left.end(), 0.9f);
+                std::fill(right.begin(), right.end(), -0.9f);
+                RunBlocks(*plugin, left, right, block, inPlace ? nullptr : out);
+                for (size_t i = 0; i < left.size(); i++)
+                    ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << rate << " " << block;
+            }
+            EXPECT_EQ(hooks.GetAllocations(), 0) << rate;
+        }
+}

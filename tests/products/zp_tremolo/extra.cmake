@@ -1,0 +1,14 @@
+# The tremolo's objects (without its plug-in entries, which the tests make themselves).
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpTremolo ZpProductsCommon)
+
+# The plug-in file through the project's host, both interfaces: the state round trip, the two
+# interfaces alike and, where the formula is simple, the audio against it.
+if(NOT ZP_WIN32)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_test(NAME zp_tremolo_host_check
+             COMMAND Python3::Interpreter "${CMAKE_CURRENT_SOURCE_DIR}/products/zp_modulation_host_check.py"
+                     "${CMAKE_BINARY_DIR}/test-output/zp_tremolo" ZpTremolo "$<TARGET_FILE:zp_host>"
+                     "$<TARGET_FILE:ZpTremoloPlugin>" "$<TARGET_PROPERTY:ZpTremoloPlugin,ZP_VST3_BUNDLE>")
+    set_tests_properties(zp_tremolo_host_check PROPERTIES LABELS "products/zp_tremolo" TIMEOUT 120)
+    add_dependencies(${ZP_TEST_EXE} ZpTremoloPlugin zp_host)
+endif()
