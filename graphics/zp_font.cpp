@@ -617,3 +617,93 @@ ZpFontDescriptor* ZpFont::FindInstalled(const ZpString& name, bool bold, bool it
         return list[size_t(found)];
     ZpThrowFormat(kZpErrorGeneral, "Font {0} was not found in the system with correct styles.", name);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Line measures
+
+namespace
+{
+
+void clipRange(const ZpString& text, int32_t& start, int32_t& end, int32_t count)
+{
+    const int32_t length = text.GetLength();
+    start = std::clamp(start, 0, length);
+    end = count < 0 || count > length - start ? length : start + count;
+}
+
+} // namespace
+
+int32_t ZpFont::GetTextWidth(const ZpString& text, int32_t start, int32_t count)
+{
+    int32_t end = 0;
+    clipRange(text, start, end, count);
+    int64_t x = 0;
+    for (int32_t i = start; i < end; ++i)
+        x += GetCharAdvance(text.GetChar(i));
+    return int32_t(std::min<int64_t>(x, INT32_MAX));
+}
+
+int32_t ZpFont::GetFitCount(const ZpString& text, int32_t start, int32_t count, int32_t width, int32_t* used)
+{
+    int32_t end = 0;
+    clipRange(text, start, end, count);
+    int64_t x = 0;
+    int32_t candidate = -1;
+    int64_t candidateWidth = 0;
+    int32_t i = start;
+    bool reachedEnd = true;
+    for (; i < end; ++i)
+    {
+        const char16_t c = text.GetChar(i);
+        if (c <= 32)
+        {
+            candidate = i + 1 - start;
+            candidateWidth = x;
+            if (c == 10)
+            {
+                ++i;
+                reachedEnd = i >= end;
+                break;
+            }
+            if (c < 32 && c != 9)
+                continue;
+        }
+        const int32_t advance = GetCharAdvance(c);
+        if (x + advance > width)
+        {
+            reachedEnd = false;
+            break;
+        }
+        x += advance;
+    }
+    int32_t result = i - start;
+    if (!reachedEnd && candidate >= 0)
+    {
+        result = candidate;
+        x = candidateWidth;
+    }
+    if (used != nullptr)
+        *used = int32_t(std::min<int64_t>(x, INT32_MAX));
+    return result;
+}
+
+int32_t ZpFont::GetIndexAtX(const ZpString& text, int32_t start, int32_t count, int32_t x, int32_t* used)
+{
+    int32_t end = 0;
+    clipRange(text, start, end, count);
+    int64_t walked = 0;
+    int32_t i = start;
+    for (; i < end; ++i)
+    {
+        const char16_t c = text.GetChar(i);
+        if (c == 10)
+            break;
+        const int32_t advance = GetCharAdvance(c);
+        if (walked + advance > x)
+            break;
+        walked += advance;
+    }
+    if (used != nullptr)
+        *used = int32_t(walked);
+    return i - start;
+}

@@ -114,6 +114,26 @@ public:
     // Glyphs rendered since the cache was last cleared.
     int32_t GetGlyphCount() const { return mGlyphCount; }
 
+    // Text measures of one line, by glyph advance plus the extra spacing per character; control
+    // characters below 32 other than the tab have no width. The range is [start, start + count) of
+    // the text, clipped to it (count < 0: to the end).
+    // The width of the range.
+    int32_t GetTextWidth(const ZpString& text, int32_t start = 0, int32_t count = -1);
+    // How many characters of the range fit into width when lines break at characters up to 32:
+    // the walk ends at a line feed or at the first character that would pass the width. When it
+    // ended early after a break candidate, the answer ends with that candidate (the blank or line
+    // feed included) and used is the width before it; otherwise it is the characters walked and
+    // their width. used may be null.
+    int32_t GetFitCount(const ZpString& text, int32_t start, int32_t count, int32_t width, int32_t* used);
+    // The number of leading characters of the range whose advances all end at or before x; the
+    // walk stops at a line feed. used (may be null) receives their width.
+    int32_t GetIndexAtX(const ZpString& text, int32_t start, int32_t count, int32_t x, int32_t* used);
+    // The advance of one character as the measures count it.
+    int32_t GetCharAdvance(char16_t character)
+    {
+        return character < 32 && character != 9 ? 0 : GetGlyph(character)->advanceX + mSpaceBetweenChars;
+    }
+
 private:
     struct CacheEntry
     {

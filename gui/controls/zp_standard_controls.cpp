@@ -2,6 +2,7 @@
 
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_check_boxes.h"
+#include "gui/controls/zp_edit.h"
 #include "gui/controls/zp_scroll_controls.h"
 #include "gui/controls/zp_statics.h"
 #include "gui/controls/zp_value_controls.h"
@@ -23,6 +24,7 @@ void RegisterAll()
     ZpRegisterStaticControls();
     ZpRegisterScrollControls();
     ZpRegisterValueControls();
+    ZpRegisterEditControls();
 }
 
 } // namespace

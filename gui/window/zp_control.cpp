@@ -2343,6 +2343,24 @@ void ZpControl::MoveToScreenPosition(ZpPoint point)
 // ---------------------------------------------------------------------------------------------
 // XML properties and state
 
+bool ZpFindXmlAttribute(ZpXmlItem& item, const char* name, ZpString& value)
+{
+    const ZpString key = ZpString::FromText(name);
+    if (!item.HasAttribute(key))
+        return false;
+    value = item.GetFoundAttribute();
+    return true;
+}
+
+bool ZpFindXmlInteger(ZpXmlItem& item, const char* name, int32_t& value)
+{
+    ZpString text;
+    if (!ZpFindXmlAttribute(item, name, text))
+        return false;
+    value = ZpReadXmlInteger(text);
+    return true;
+}
+
 namespace {
 
 ZpString& GetStateFolderOverride()
@@ -2356,23 +2374,14 @@ ZpString Text(const char* text)
     return ZpString::FromText(text);
 }
 
-// Attribute value when present.
 bool FindAttribute(ZpXmlItem& item, const char* name, ZpString& value)
 {
-    ZpString key = Text(name);
-    if (!item.HasAttribute(key))
-        return false;
-    value = item.GetFoundAttribute();
-    return true;
+    return ZpFindXmlAttribute(item, name, value);
 }
 
 bool FindInteger(ZpXmlItem& item, const char* name, int32_t& value)
 {
-    ZpString text;
-    if (!FindAttribute(item, name, text))
-        return false;
-    value = ZpReadXmlInteger(text);
-    return true;
+    return ZpFindXmlInteger(item, name, value);
 }
 
 // Index of an identifier in a list, ignoring case; -1 when absent.

@@ -573,6 +573,10 @@ void ZpSetWindowStateFolder(const ZpString& folder);
 // Reads an XML boolean or integer: optional "-", decimal digits up to the first other character;
 // anything else reads 0.
 int32_t ZpReadXmlInteger(const ZpString& text);
+// The attribute's value when the item has it; false (value unchanged) when not.
+bool ZpFindXmlAttribute(ZpXmlItem& item, const char* name, ZpString& value);
+// The attribute read by ZpReadXmlInteger when the item has it.
+bool ZpFindXmlInteger(ZpXmlItem& item, const char* name, int32_t& value);
 
 template <class Paint>
 void ZpControl::PaintTree(Paint&& paint)

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Types into the scripted edit window of the Win32 window system with real X input (xdotool) under
+# the X server the Wine tests run in: clicks, letters, Shift+Left, Ctrl+C, End, Ctrl+V, Backspace
+# and a filtered edit. Its trace must equal the headless run's. (The caret blinks, so the screen is
+# not compared with the back buffer here.)
+set -uo pipefail
+driver="$1"
+out="$2"
+expected="$3"
+pack="$4"
+command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
+rm -rf "$out"
+mkdir -p "$out"
+wine "$driver" "Z:$out" edit "Z:$pack" &
+pid=$!
+for _ in $(seq 150); do
+    [ -f "$out/ready" ] && break
+    sleep 0.1
+done
+if [ ! -f "$out/ready" ]; then
+    echo "the driver did not show its window"
+    kill "$pid" 2>/dev/null
+    exit 1
+fi
+step() { "$@"; sleep 0.25; }
+step xdotool mousemove 400 191
+step xdotool click 1
+step xdotool type --delay 120 "ab"
+step xdotool key shift+Left
+step xdotool key ctrl+c
+step xdotool key End
+step xdotool key ctrl+v
+step xdotool key BackSpace
+step xdotool mousemove 400 227
+step xdotool click 1
+step xdotool type --delay 120 "a1-b2"
+step xdotool key F2
+wait "$pid"
+rc=$?
+status=0
+if [ $rc -ne 0 ]; then
+    echo "driver ended with $rc"
+    status=1
+fi
+if ! diff -u "$expected" "$out/trace.txt"; then
+    echo "the trace differs from the headless run's"
+    status=1
+fi
+exit $status
