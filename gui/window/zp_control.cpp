@@ -1925,6 +1925,20 @@ void ZpControl::CloseWindow()
     SetFlag(kShown, false);
 }
 
+void ZpControl::SetParentWindow(uintptr_t foreignHandle)
+{
+    if (!IsRoot() || !HasSystemWindow())
+        return;
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    SetFlag(kEmbedded, foreignHandle != 0);
+    if (ZpWindowSystem* ws = GetWindowSystem())
+    {
+        ws->EmbedWindow(this, foreignHandle);
+        if (foreignHandle != 0)
+            ws->SetPosition(this, ZpPoint{0, 0});
+    }
+}
+
 void ZpControl::FetchWindowRect(bool sizeChanged)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);

@@ -245,6 +245,7 @@ ZpAudioPlugin::ZpAudioPlugin()
 
 ZpAudioPlugin::~ZpAudioPlugin()
 {
+    DestroyEditor();
     ClearAutomationAdapters();
 }
 
