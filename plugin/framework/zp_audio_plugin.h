@@ -385,6 +385,9 @@ public:
     // A key from the host, passed on only while the editor is attached and its window has the
     // keyboard focus; true when a control used it.
     bool ForwardHostKey(bool down, int32_t virtualKey, int32_t character);
+    // Deletes the editor tree (and its window); a plug-in whose editor refers to parts that it
+    // destroys itself calls this first.
+    void DestroyEditor();
     // Set while the host shows the editor; the editor's refresh ticks do nothing without it.
     bool IsEditorOpen() const { return mEditorOpen.load(std::memory_order_acquire) != 0; }
     void SetEditorOpen(bool open) { mEditorOpen.store(open ? 1 : 0, std::memory_order_release); }
@@ -531,7 +534,6 @@ protected:
     ZpLock mEditorLock;
     ZpControl* mEditorControl = nullptr; // owns
     bool mEditorShown = false;
-    void DestroyEditor();
     std::atomic<uint8_t> mEditorOpen{0};
 
     ZpSampleDelayLine mBypassDelay[kChannelSlots];

@@ -1,4 +1,7 @@
+#include "plugin/framework/zp_plugin_module.h"
+#include "plugin/framework/zp_plugin_parameters.h"
 #include "plugin/vst2/zp_vst2_adapter.h"
+#include "tests/plugin/test_product/zp_test_product.h"
 #include "tests/plugin/zp_editor_test_plugin.h"
 
 #include "gui/controls/zp_controls_fixture.h"
@@ -12,8 +15,12 @@ using namespace ZpEditorTesting;
 
 namespace {
 
-VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+std::vector<std::pair<VstInt32, float>> sAutomated;
+
+VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt)
 {
+    if (opcode == audioMasterAutomate)
+        sAutomated.emplace_back(index, opt);
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
@@ -23,6 +30,13 @@ protected:
     AEffect* Make(EditorPlugin* plugin)
     {
         mPlugin = plugin;
+        mAdapter = new ZpAudioPluginVSTAdapter(&SilentHost, plugin, 0x5A546564);
+        return mEffect = mAdapter->getAeffect();
+    }
+    AEffect* MakeProduct()
+    {
+        ZpAudioPlugin* plugin = CreateProductPlugin();
+        EXPECT_NE(plugin, nullptr);
         mAdapter = new ZpAudioPluginVSTAdapter(&SilentHost, plugin, 0x5A546564);
         return mEffect = mAdapter->getAeffect();
     }
@@ -225,5 +239,43 @@ TEST_F(ZpVst2EditorTest, HostKeysBecomeCharacterAndKeyEvents)
         EXPECT_EQ(used, c.expected.empty() ? 0 : 1) << c.character << " " << c.virt;
     }
     ws->SetModifiers(0);
+    Call(effEditClose);
+}
+
+TEST_F(ZpVst2EditorTest, TheTestProductShowsItsParametersPanelAndAKeyOnASliderReachesTheHost)
+{
+    AEffect* e = MakeProduct();
+    ASSERT_NE(e->flags & effFlagsHasEditor, 0);
+    ERect rect{};
+    ASSERT_TRUE(GetRect(rect));
+    EXPECT_GT(rect.right, 4);
+    EXPECT_GT(rect.bottom, 4);
+    ASSERT_EQ(Call(effEditOpen, 0, 0, &mParent), 1);
+    ZpAudioPlugin* plugin = mAdapter->GetPlugin();
+    ZpControl* editor = plugin->GetEditorControl();
+    ASSERT_NE(editor, nullptr);
+    auto* panel = dynamic_cast<ZpPluginParameters*>(editor->GetChild(0));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetName(), ZpString("MainPluginParameters"));
+    ZpControl* gain = panel->GetParameterControl(ZpTestProduct::kGain);
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(panel->GetParameterControl(ZpTestProduct::kLabel) != nullptr, true);
+    editor->ActivateWindow();
+    Pump();
+    gain->SetFocus();
+    ASSERT_TRUE(gain->HasFocus());
+    const int32_t index = plugin->FindParameterIndex(ZpString("Gain"));
+    ASSERT_GE(index, 0);
+    const float before = e->getParameter(e, index);
+    sAutomated.clear();
+    EXPECT_EQ(Key(true, 0, VKEY_RIGHT), 1);
+    Key(false, 0, VKEY_RIGHT);
+    Call(effEditIdle); // delivers the change to the panel
+    Pump();
+    const float after = e->getParameter(e, index);
+    EXPECT_GT(after, before);
+    ASSERT_FALSE(sAutomated.empty());
+    EXPECT_EQ(sAutomated.back().first, index);
+    EXPECT_FLOAT_EQ(sAutomated.back().second, after);
     Call(effEditClose);
 }
