@@ -2,6 +2,7 @@
 
 #include "core/zp_event.h"
 #include "core/zp_exception.h"
+#include "gui/styles/zp_textured_style.h"
 #include "gui/window/zp_window_system.h"
 #include "gui/window/zp_windows.h"
 
@@ -47,8 +48,20 @@ void ZpAudioPlugin::ShowEditor()
     if (editor == nullptr || mEditorShown)
         return;
     // A plug-in inside a host that runs no window manager of ours brings its own.
+    // Its style is the module's own pack; without a readable pack the plain fallback draws.
     if (ZpGetWindows() == nullptr)
-        ZpSetWindows(new ZpWindows(nullptr, nullptr));
+    {
+        ZpWindows* windows = nullptr;
+        try
+        {
+            windows = new ZpWindows(new ZpTexturedStyle, nullptr);
+        }
+        catch (...)
+        {
+            windows = new ZpWindows(nullptr, nullptr);
+        }
+        ZpSetWindows(windows);
+    }
     int32_t width = 0;
     int32_t height = 0;
     GetDefaultEditorSize(width, height);

@@ -1,0 +1,32 @@
+#!/bin/bash
+# The host's editor mode on the test product through both interfaces: the editor opens in the
+# host's window, follows a resize where the interface allows one, and closes and reopens 200
+# times with the GDI and USER object counts steady where the system reports them. Run inside the
+# Wine session of the win32 tests (X server, wineserver).
+# Usage: editor_host.sh HOST.exe PLUGIN.dll RESULTS_DIR
+set -u
+host="$1"
+plugin="$2"
+results="$3"
+mkdir -p "$results"
+failed=0
+for interface in vst2 vst3; do
+    log="$results/$interface.txt"
+    timeout 90 wine "$host" "--$interface" "$plugin" --editor 1000 --editor-size 400x300 --editor-cycles 200 \
+        2>&1 | tr -d '\r' >"$log"
+    cat "$log"
+    grep -q "^editor open$" "$log" || { echo "FAIL $interface: the editor did not open"; failed=1; }
+    grep -q "^editor cycles: 200$" "$log" || { echo "FAIL $interface: open/close cycles"; failed=1; }
+    grep -q "^gui objects: " "$log" || { echo "FAIL $interface: no object counts"; failed=1; }
+    if grep -q "^gui objects: gdi" "$log"; then
+        line=$(grep "^gui objects: gdi" "$log")
+        gdi=$(echo "$line" | sed -E 's/.*gdi ([0-9]+) -> ([0-9]+).*/\1 \2/')
+        user=$(echo "$line" | sed -E 's/.*user ([0-9]+) -> ([0-9]+).*/\1 \2/')
+        [ "${gdi% *}" = "${gdi#* }" ] && [ "${user% *}" = "${user#* }" ] ||
+            { echo "FAIL $interface: object counts changed: $line"; failed=1; }
+    fi
+    if [ "$interface" = vst3 ]; then
+        grep -q "^editor resized: 400x300$" "$log" || { echo "FAIL vst3: the view did not take the host's size"; failed=1; }
+    fi
+done
+exit $failed
