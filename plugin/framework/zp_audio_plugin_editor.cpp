@@ -26,6 +26,15 @@ void ZpAudioPlugin::ZpEditor::OnTimer()
 
 // ---------------------------------------------------------------- the plug-in's editor window
 
+namespace {
+
+// The window manager that editors made in a host without one of ours share: it lives while one of
+// their trees does, so that none of its threads or windows outlives the library in the host.
+ZpWindows* sOwnedWindows = nullptr;
+int32_t sShownEditors = 0;
+
+} // namespace
+
 void ZpAudioPlugin::SetEditorControl(ZpControl* control)
 {
     if (control == mEditorControl)
@@ -37,9 +46,16 @@ void ZpAudioPlugin::SetEditorControl(ZpControl* control)
 void ZpAudioPlugin::DestroyEditor()
 {
     SetEditorOpen(false);
-    mEditorShown = false;
     delete mEditorControl;
     mEditorControl = nullptr;
+    if (mEditorShown && --sShownEditors == 0 && sOwnedWindows != nullptr)
+    {
+        if (ZpGetWindows() == sOwnedWindows)
+            ZpSetWindows(nullptr);
+        delete sOwnedWindows;
+        sOwnedWindows = nullptr;
+    }
+    mEditorShown = false;
 }
 
 void ZpAudioPlugin::ShowEditor()
@@ -61,6 +77,7 @@ void ZpAudioPlugin::ShowEditor()
             windows = new ZpWindows(nullptr, nullptr);
         }
         ZpSetWindows(windows);
+        sOwnedWindows = windows;
     }
     int32_t width = 0;
     int32_t height = 0;
@@ -70,6 +87,7 @@ void ZpAudioPlugin::ShowEditor()
     editor->SetFlag(ZpControl::kAutoSaveState, false);
     editor->CreateWindow(nullptr, false);
     mEditorShown = true;
+    ++sShownEditors;
 }
 
 void ZpAudioPlugin::GetEditorSize(int32_t& width, int32_t& height)
@@ -179,6 +197,8 @@ bool ZpAudioPlugin::AttachEditor(uintptr_t parentWindow)
     mEditorControl->SetParentWindow(parentWindow);
     SetEditorOpen(true);
     mEditorControl->ShowWindowTree();
+    // Showing places a window that was never shown on the screen: back to the host window's corner.
+    mEditorControl->SetParentWindow(parentWindow);
     return true;
 }
 

@@ -14,7 +14,10 @@ for interface in vst2 vst3; do
     log="$results/$interface.txt"
     timeout 90 wine "$host" "--$interface" "$plugin" --editor 1000 --editor-size 400x300 --editor-cycles 200 \
         2>&1 | tr -d '\r' >"$log"
+    status=${PIPESTATUS[0]}
     cat "$log"
+    # A thread or window of the plug-in left behind would fault once the host unloads it.
+    [ "$status" = 0 ] || { echo "FAIL $interface: the host ended with status $status"; failed=1; }
     grep -q "^editor open$" "$log" || { echo "FAIL $interface: the editor did not open"; failed=1; }
     grep -q "^editor cycles: 200$" "$log" || { echo "FAIL $interface: open/close cycles"; failed=1; }
     grep -q "^gui objects: " "$log" || { echo "FAIL $interface: no object counts"; failed=1; }
