@@ -1935,7 +1935,12 @@ void ZpControl::SetParentWindow(uintptr_t foreignHandle)
     {
         ws->EmbedWindow(this, foreignHandle);
         if (foreignHandle != 0)
+        {
             ws->SetPosition(this, ZpPoint{0, 0});
+            // Embedding sets the window's style anew, which hides a shown window.
+            if (HasFlag(kShown))
+                ws->Show(this);
+        }
     }
 }
 
