@@ -135,7 +135,10 @@ const char* HostUsage()
            "  --midi S:B0,B1[,B2]          send a MIDI message (hex bytes) at sample S\n"
            "  --load-state FILE            load the plug-in state before processing\n"
            "  --save-state FILE            save the plug-in state after processing\n"
-           "  --bypass                     process in bypass\n";
+           "  --bypass                     process in bypass\n"
+           "  --editor MS                  show the plug-in's editor in a window for MS milliseconds\n"
+           "  --editor-size WxH            then resize it to W x H\n"
+           "  --editor-cycles N            then close and reopen it N times, with GDI/USER counts\n";
 }
 
 HostOptions ParseHostOptions(const std::vector<std::string>& args)
@@ -159,6 +162,29 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             o.bypass = true;
         else if (a == "--in")
             o.input = next();
+        else if (a == "--editor")
+        {
+            o.editorMs = parseNumber<int32_t>(next(), a);
+            if (o.editorMs < 0)
+                throw UsageError("--editor must not be negative");
+        }
+        else if (a == "--editor-cycles")
+        {
+            o.editorCycles = parseNumber<int32_t>(next(), a);
+            if (o.editorCycles < 0)
+                throw UsageError("--editor-cycles must not be negative");
+        }
+        else if (a == "--editor-size")
+        {
+            const std::string& v = next();
+            const size_t x = v.find('x');
+            if (x == std::string::npos)
+                throw UsageError("--editor-size wants WxH");
+            o.editorWidth = parseNumber<int32_t>(v.substr(0, x), a);
+            o.editorHeight = parseNumber<int32_t>(v.substr(x + 1), a);
+            if (o.editorWidth <= 0 || o.editorHeight <= 0)
+                throw UsageError("--editor-size wants positive sides");
+        }
         else if (a == "--out")
             o.output = next();
         else if (a == "--format")

@@ -53,6 +53,10 @@ struct HostOptions
     std::string loadState;
     std::string saveState;
     bool bypass = false;
+    int32_t editorMs = -1;    // >= 0: show the editor in a window for that long
+    int32_t editorCycles = 0; // then open and close it that many times more
+    int32_t editorWidth = 0;  // > 0: the host resizes the editor to width x height
+    int32_t editorHeight = 0;
 };
 
 class UsageError : public std::runtime_error

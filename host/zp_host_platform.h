@@ -29,6 +29,31 @@ private:
     std::string mError;
 };
 
+// A top-level window that holds a plug-in's editor, and the message loop around it.
+class EditorWindow
+{
+public:
+    EditorWindow() = default;
+    ~EditorWindow();
+    EditorWindow(const EditorWindow&) = delete;
+    EditorWindow& operator=(const EditorWindow&) = delete;
+
+    // A window whose client area is width by height, shown at the screen's top left corner;
+    // false with a message where the system has no windows for the host.
+    bool Create(int width, int height, std::string& error);
+    void Destroy();
+    // The system handle a plug-in embeds into (HWND), or null.
+    void* Handle() const { return mHandle; }
+    void SetClientSize(int width, int height);
+    // Delivers the window messages for milliseconds, calling idle about every 20 ms.
+    void Run(int milliseconds, void (*idle)(void*), void* context);
+    // The calling process's GDI and USER object counts; false where the system does not tell.
+    static bool GuiObjectCounts(unsigned& gdi, unsigned& user);
+
+private:
+    void* mHandle = nullptr;
+};
+
 // Moves `from` over `to`, replacing it in one step where the system allows.
 bool ReplaceFileWith(const std::string& from, const std::string& to);
 

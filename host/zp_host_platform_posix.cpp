@@ -70,4 +70,23 @@ const char* Vst3BinaryExtension()
     return "so";
 }
 
+EditorWindow::~EditorWindow() = default;
+
+bool EditorWindow::Create(int, int, std::string& error)
+{
+    error = "editor windows need the Windows build of the host";
+    return false;
+}
+
+void EditorWindow::Destroy() {}
+
+void EditorWindow::SetClientSize(int, int) {}
+
+void EditorWindow::Run(int, void (*)(void*), void*) {}
+
+bool EditorWindow::GuiObjectCounts(unsigned&, unsigned&)
+{
+    return false;
+}
+
 } // namespace zphost

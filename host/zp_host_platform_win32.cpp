@@ -75,4 +75,101 @@ const char* Vst3BinaryExtension()
     return "vst3";
 }
 
+namespace {
+
+const wchar_t kEditorClass[] = L"ZpHostEditorWindow";
+
+LRESULT CALLBACK editorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+EditorWindow::~EditorWindow()
+{
+    Destroy();
+}
+
+bool EditorWindow::Create(int width, int height, std::string& error)
+{
+    Destroy();
+    static const ATOM registered = [] {
+        WNDCLASSW c{};
+        c.lpfnWndProc = editorWindowProc;
+        c.hInstance = GetModuleHandleW(nullptr);
+        c.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        c.lpszClassName = kEditorClass;
+        return RegisterClassW(&c);
+    }();
+    if (registered == 0)
+    {
+        error = "the editor window class cannot be registered";
+        return false;
+    }
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    RECT r{0, 0, width, height};
+    AdjustWindowRect(&r, style, FALSE);
+    HWND hwnd = CreateWindowExW(0, kEditorClass, L"Editor", style, 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (hwnd == nullptr)
+    {
+        error = "the editor window cannot be created";
+        return false;
+    }
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    UpdateWindow(hwnd);
+    mHandle = hwnd;
+    return true;
+}
+
+void EditorWindow::Destroy()
+{
+    if (mHandle != nullptr)
+        DestroyWindow(static_cast<HWND>(mHandle));
+    mHandle = nullptr;
+}
+
+void EditorWindow::SetClientSize(int width, int height)
+{
+    HWND hwnd = static_cast<HWND>(mHandle);
+    if (hwnd == nullptr)
+        return;
+    RECT r{0, 0, width, height};
+    AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), FALSE);
+    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void EditorWindow::Run(int milliseconds, void (*idle)(void*), void* context)
+{
+    const DWORD start = GetTickCount();
+    DWORD lastIdle = start;
+    for (;;)
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        const DWORD now = GetTickCount();
+        if (now - lastIdle >= 20)
+        {
+            lastIdle = now;
+            if (idle != nullptr)
+                idle(context);
+        }
+        if (static_cast<int>(now - start) >= milliseconds)
+            break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+bool EditorWindow::GuiObjectCounts(unsigned& gdi, unsigned& user)
+{
+    gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    return gdi != 0 || user != 0;
+}
+
 } // namespace zphost

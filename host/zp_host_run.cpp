@@ -76,6 +76,90 @@ std::vector<BlockParameterPoint> blockPoints(const std::vector<ParameterMove>& m
 
 } // namespace
 
+namespace {
+
+void idleEditor(void* plugin)
+{
+    static_cast<HostedPlugin*>(plugin)->IdleEditor();
+}
+
+void printHostLog(HostedPlugin& plugin, std::ostream& out)
+{
+    for (const std::string& line : plugin.TakeHostLog())
+        out << line << "\n";
+}
+
+// Shows the editor in a window of its own for the given time, resizes it when asked, then closes
+// and reopens it the given number of times, reporting the GUI object counts around the cycles.
+int runEditor(HostedPlugin& plugin, const HostOptions& options, std::ostream& out, std::ostream& err)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!plugin.EditorSize(width, height))
+    {
+        err << "the plug-in has no editor\n";
+        return 3;
+    }
+    out << "editor size: " << width << "x" << height << "\n";
+    EditorWindow window;
+    std::string error;
+    if (!window.Create(std::max(width, 1), std::max(height, 1), error))
+    {
+        err << error << "\n";
+        return 3;
+    }
+    if (!plugin.OpenEditor(window.Handle()))
+    {
+        err << "the plug-in did not open its editor\n";
+        return 3;
+    }
+    out << "editor open" << std::endl;
+    window.Run(options.editorMs, &idleEditor, &plugin);
+    if (options.editorWidth > 0)
+    {
+        int32_t w = options.editorWidth;
+        int32_t h = options.editorHeight;
+        if (plugin.ResizeEditor(w, h))
+        {
+            window.SetClientSize(w, h);
+            plugin.EditorSize(w, h);
+            out << "editor resized: " << w << "x" << h << std::endl;
+        }
+        else
+            out << "editor keeps its size\n";
+        window.Run(100, &idleEditor, &plugin);
+    }
+    plugin.CloseEditor();
+    printHostLog(plugin, out);
+    if (options.editorCycles > 0)
+    {
+        unsigned gdi0 = 0;
+        unsigned user0 = 0;
+        const bool counted = EditorWindow::GuiObjectCounts(gdi0, user0);
+        for (int32_t i = 0; i < options.editorCycles; ++i)
+        {
+            if (!plugin.OpenEditor(window.Handle()))
+            {
+                err << "the plug-in did not reopen its editor (cycle " << i << ")\n";
+                return 3;
+            }
+            window.Run(0, &idleEditor, &plugin);
+            plugin.CloseEditor();
+        }
+        unsigned gdi1 = 0;
+        unsigned user1 = 0;
+        if (counted && EditorWindow::GuiObjectCounts(gdi1, user1))
+            out << "gui objects: gdi " << gdi0 << " -> " << gdi1 << ", user " << user0 << " -> " << user1 << "\n";
+        else
+            out << "gui objects: not reported by the system\n";
+        out << "editor cycles: " << options.editorCycles << "\n";
+    }
+    window.Destroy();
+    return 0;
+}
+
+} // namespace
+
 int RunHost(const HostOptions& options, std::ostream& out, std::ostream& err)
 {
     DynamicLibrary library;
@@ -110,6 +194,11 @@ int RunHost(const HostOptions& options, std::ostream& out, std::ostream& err)
         }
         if (options.info)
             printInfo(plugin->Describe(), out);
+        if (options.editorMs >= 0)
+        {
+            if (const int code = runEditor(*plugin, options, out, err); code != 0)
+                return code;
+        }
 
         const bool processing = !options.input.empty() || options.frames >= 0;
         if (processing)

@@ -196,6 +196,21 @@ public:
         return log;
     }
 
+    bool EditorSize(int32_t& width, int32_t& height) override
+    {
+        if ((mEffect->flags & effFlagsHasEditor) == 0)
+            return false;
+        ERect* rect = nullptr;
+        if (dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+            return false;
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+        return true;
+    }
+    bool OpenEditor(void* window) override { return dispatch(effEditOpen, 0, 0, window) != 0; }
+    void IdleEditor() override { dispatch(effEditIdle); }
+    void CloseEditor() override { dispatch(effEditClose); }
+
 private:
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
     {

@@ -233,11 +233,24 @@ using ModuleEntryProc = bool (*)(void*);
 using ModuleExitProc = bool (*)();
 using InitDllProc = bool(PLUGIN_API*)();
 
+// The host side of a view's size requests: the requested size is taken as it is.
+class PlugFrame final : public HostObject<IPlugFrame>
+{
+public:
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) override
+    {
+        if (view == nullptr || newSize == nullptr)
+            return kInvalidArgument;
+        return view->onSize(newSize);
+    }
+};
+
 class Vst3Plugin final : public HostedPlugin
 {
 public:
     ~Vst3Plugin() override
     {
+        CloseEditor();
         Stop();
         if (mController && !mSingleComponent)
             mController->terminate();
@@ -535,7 +548,63 @@ public:
         return log;
     }
 
+    bool EditorSize(int32_t& width, int32_t& height) override
+    {
+        if (!EnsureView())
+            return false;
+        ViewRect rect;
+        if (mView->getSize(&rect) != kResultOk)
+            return false;
+        width = rect.right - rect.left;
+        height = rect.bottom - rect.top;
+        return true;
+    }
+    bool OpenEditor(void* window) override
+    {
+        return EnsureView() && mView->attached(window, kPlatformTypeHWND) == kResultOk;
+    }
+    bool ResizeEditor(int32_t& width, int32_t& height) override
+    {
+        if (mView == nullptr || mView->canResize() != kResultTrue)
+            return false;
+        ViewRect rect(0, 0, width, height);
+        mView->checkSizeConstraint(&rect);
+        if (mView->onSize(&rect) != kResultOk)
+            return false;
+        width = rect.right - rect.left;
+        height = rect.bottom - rect.top;
+        return true;
+    }
+    void CloseEditor() override
+    {
+        if (mView == nullptr)
+            return;
+        mView->removed();
+        mView->setFrame(nullptr);
+        mView->release();
+        mView = nullptr;
+    }
+
 private:
+    // A view of the "editor" kind that takes HWND parents, with the host's frame.
+    bool EnsureView()
+    {
+        if (mView != nullptr)
+            return true;
+        if (!mController)
+            return false;
+        mView = mController->createView(Vst::kEditor);
+        if (mView == nullptr)
+            return false;
+        mView->setFrame(&mFrame);
+        if (mView->isPlatformTypeSupported(kPlatformTypeHWND) != kResultTrue)
+        {
+            CloseEditor();
+            return false;
+        }
+        return true;
+    }
+
     static int32_t sum(const std::vector<int32>& v)
     {
         int32_t n = 0;
@@ -628,6 +697,8 @@ private:
     IPtr<IComponent> mComponent;
     IPtr<IAudioProcessor> mProcessor;
     IPtr<IEditController> mController;
+    IPlugView* mView = nullptr;
+    PlugFrame mFrame;
     IPtr<IMidiMapping> mMidiMapping;
     bool mSingleComponent = false;
     bool mActive = false;

@@ -72,6 +72,15 @@ public:
     virtual bool LoadState(const std::vector<uint8_t>& state) = 0;
     // Host-side record of what the plug-in reported back (automation, latency changes).
     virtual std::vector<std::string> TakeHostLog() = 0;
+
+    // The plug-in's editor in a window of the host (an HWND): its size (false without an
+    // editor), embedding it, the idle calls while it shows, and taking it out again.
+    virtual bool EditorSize(int32_t& /*width*/, int32_t& /*height*/) { return false; }
+    virtual bool OpenEditor(void* /*window*/) { return false; }
+    virtual void IdleEditor() {}
+    // The host resized the editor's window: the size the editor took (false when it cannot follow).
+    virtual bool ResizeEditor(int32_t& /*width*/, int32_t& /*height*/) { return false; }
+    virtual void CloseEditor() {}
 };
 
 std::unique_ptr<HostedPlugin> LoadVst2Plugin(DynamicLibrary& library, std::string& error);

@@ -1977,6 +1977,25 @@ void ZpControl::CloseWindow()
     SetFlag(kShown, false);
 }
 
+void ZpControl::SetParentWindow(uintptr_t foreignHandle)
+{
+    if (!IsRoot() || !HasSystemWindow())
+        return;
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    SetFlag(kEmbedded, foreignHandle != 0);
+    if (ZpWindowSystem* ws = GetWindowSystem())
+    {
+        ws->EmbedWindow(this, foreignHandle);
+        if (foreignHandle != 0)
+        {
+            ws->SetPosition(this, ZpPoint{0, 0});
+            // Embedding sets the window's style anew, which hides a shown window.
+            if (HasFlag(kShown))
+                ws->Show(this);
+        }
+    }
+}
+
 void ZpControl::FetchWindowRect(bool sizeChanged)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);

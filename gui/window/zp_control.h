@@ -327,6 +327,8 @@ public:
     int32_t GetMinimalClientWidth() const { return mMinClientWidth; }
     int32_t GetMinimalClientHeight() const { return mMinClientHeight; }
     void SetCollapsedSize(int32_t width, int32_t height) { mCollapsedWidth = width, mCollapsedHeight = height; }
+    int32_t GetCollapsedWidth() const { return mCollapsedWidth; }
+    int32_t GetCollapsedHeight() const { return mCollapsedHeight; }
     void SetScrollOffset(int32_t x, int32_t y) { mScrollX = x, mScrollY = y; }
     int32_t GetOriginX() const { return mOriginX; }
     int32_t GetOriginY() const { return mOriginY; }
@@ -444,6 +446,9 @@ public:
     void ShowWindowTree();
     void HideWindow();
     void CloseWindow();
+    // Embeds this root's window as a child of a foreign window (a host's HWND) at its top left
+    // corner, or makes it a top-level window again with 0.
+    void SetParentWindow(uintptr_t foreignHandle);
     void RelayoutWindow();
     void Relayout();
     void FetchWindowRect(bool sizeChanged);

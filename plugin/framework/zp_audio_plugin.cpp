@@ -365,6 +365,7 @@ ZpAudioPlugin::ZpAudioPlugin()
 
 ZpAudioPlugin::~ZpAudioPlugin()
 {
+    DestroyEditor();
     ClearAutomationAdapters();
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class ZpControl;
 class ZpXmlItem;
 
 // The host side, implemented by each host adapter.
@@ -401,6 +402,37 @@ public:
         change();
     }
     ZpLock& GetEditorLock() { return mEditorLock; }
+
+    // ---- the editor window (GUI thread; zp_audio_plugin_editor.cpp)
+    // Whether the host may ask for an editor at all.
+    virtual bool HasEditor() { return false; }
+    // Makes the editor control (SetEditorControl) when there is none; false when there is no
+    // editor. The base makes none.
+    virtual bool CreateEditor() { return mEditorControl != nullptr; }
+    // The first time: gives the editor its stored default size (when there is one), makes its
+    // top-level window and marks it shown. The tree then lives until the plug-in is destroyed.
+    void ShowEditor();
+    // Takes ownership of the root of the editor tree.
+    void SetEditorControl(ZpControl* control);
+    ZpControl* GetEditorControl() const { return mEditorControl; }
+    bool IsEditorShown() const { return mEditorShown; }
+    // The editor's size as the host window should be made: the collapsed size when collapsed,
+    // laid out first when narrower than 4; a side of 4 or less is reported as 0.
+    void GetEditorSize(int32_t& width, int32_t& height);
+    // Makes and shows the editor the first time; false when the plug-in has none.
+    bool EnsureEditor();
+    // Embeds the editor's window into a host window (the editor is ready from then on); false
+    // when there is no editor.
+    bool AttachEditor(uintptr_t parentWindow);
+    // Hides the editor's window and takes it out of the host's; the tree stays. False when no
+    // editor was shown.
+    bool DetachEditor();
+    // A key from the host, passed on only while the editor is attached and its window has the
+    // keyboard focus; true when a control used it.
+    bool ForwardHostKey(bool down, int32_t virtualKey, int32_t character);
+    // Deletes the editor tree (and its window); a plug-in whose editor refers to parts that it
+    // destroys itself calls this first.
+    void DestroyEditor();
     // Set while the host shows the editor; the editor's refresh ticks do nothing without it.
     bool IsEditorOpen() const { return mEditorOpen.load(std::memory_order_acquire) != 0; }
     void SetEditorOpen(bool open) { mEditorOpen.store(open ? 1 : 0, std::memory_order_release); }
@@ -545,6 +577,8 @@ protected:
     int32_t mBlockOutGroups = 0;
     ZpProcessingLock mProcessingLock;
     ZpLock mEditorLock;
+    ZpControl* mEditorControl = nullptr; // owns
+    bool mEditorShown = false;
     std::atomic<uint8_t> mEditorOpen{0};
 
     ZpSampleDelayLine mBypassDelay[kChannelSlots];

@@ -23,3 +23,13 @@ public:
 private:
     ZpAudioPlugin* mPlugin;
 };
+
+// A host's virtual key (the numbers VST 2.4 and VST 3 share) as a Windows virtual key; 0 for keys
+// without one (pause, select, snapshot, the keypad, function and modifier keys).
+uint32_t MapVSTKey(int32_t vstKey);
+
+// Delivers one host key to the editor tree: a Character event on key down when there is a
+// character (shifted as a US keyboard does), then KeyDown or KeyUp for keys without a character
+// and for letters and digits. The modifiers are the keyboard's own state, the position the
+// pointer's. True when a control used the key.
+bool ProcessVSTKeyDown(bool down, int32_t virtualKey, int32_t character, ZpControl* editor);

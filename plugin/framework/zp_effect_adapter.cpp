@@ -1,4 +1,6 @@
 #include "plugin/framework/zp_effect_adapter.h"
+#include "plugin/framework/zp_audio_plugin_editor.h"
+#include "plugin/framework/zp_plugin_parameters.h"
 
 #include "core/zp_display_text.h"
 #include "core/zp_exception.h"
@@ -314,8 +316,10 @@ ZpAudioEffectPluginToAudioPluginAdapter::ZpAudioEffectPluginToAudioPluginAdapter
 
 ZpAudioEffectPluginToAudioPluginAdapter::~ZpAudioEffectPluginToAudioPluginAdapter()
 {
-    // No refresh may reach the adapters or the product while they go.
+    // No refresh may reach the adapters or the product while they go; the editor's panel refers
+    // to the host object.
     StopAutomationUpdates();
+    DestroyEditor();
     ClearAutomationAdapters();
     mProduct = nullptr;
     mHost.reset(); // sends the end code to the product
@@ -599,4 +603,57 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Store(ZpSettingsDocument& document
 int32_t ZpAudioEffectPluginToAudioPluginAdapter::SelectParameter(ZpControl* owner, int32_t preselected)
 {
     return ZpSelectParameter(*this, owner, preselected);
+}
+
+// ---------------------------------------------------------------- the editor
+
+namespace {
+
+// The panel of the adapter's editor: every edit is sent to the host as automation.
+class PluginParametersExt : public ZpPluginParameters
+{
+public:
+    PluginParametersExt(ZpControl* parent, ZpAudioEffectPluginToAudioPluginAdapter* adapter)
+        : ZpPluginParameters(parent, ZpString("MainPluginParameters"))
+        , mAdapter(adapter)
+    {
+    }
+    void ParameterEdited(int32_t record) override
+    {
+        ZpEffectDescription* description = GetPlugin() != nullptr ? GetPlugin()->mDescription : nullptr;
+        ZpEffectParameter* r = description != nullptr ? description->GetRecord(record) : nullptr;
+        if (r == nullptr || r->mKey.IsEmpty())
+            return;
+        const int32_t index = mAdapter->FindParameterIndex(r->mKey);
+        if (index >= 0)
+            mAdapter->SendAutomation(index, mAdapter->GetParameter(index));
+    }
+
+private:
+    ZpAudioEffectPluginToAudioPluginAdapter* mAdapter;
+};
+
+} // namespace
+
+bool ZpAudioEffectPluginToAudioPluginAdapter::HasEditor()
+{
+    return mHost != nullptr && mHost->mDescription != nullptr;
+}
+
+bool ZpAudioEffectPluginToAudioPluginAdapter::CreateEditor()
+{
+    if (GetEditorControl() != nullptr)
+        return true;
+    if (!HasEditor())
+        return false;
+    auto* editor = new ZpEditor(this, ZpString("editor"));
+    auto* panel = new PluginParametersExt(editor, this);
+    editor->SetClientLayoutControl(panel);
+    panel->SetPlugin(mHost.get());
+    int32_t width = 0;
+    int32_t height = 0;
+    editor->GetMinimalSize(width, height);
+    editor->SetSize(std::max(width, 320), std::max(height, 120));
+    SetEditorControl(editor);
+    return true;
 }

@@ -55,6 +55,10 @@ public:
     void ProcessUpdate() override;
     void Update() override;
     void UpdateEditor() override;
+    // The product's editor: the parameters panel of its records ("MainPluginParameters"), whose
+    // edits reach the host as automation.
+    bool HasEditor() override;
+    bool CreateEditor() override;
 
     // The whole state: writes into the document, or loads from it (under both locks).
     void Store(ZpSettingsDocument& document, bool store);

@@ -1,4 +1,5 @@
 #include "plugin/vst2/zp_vst2_adapter.h"
+#include "plugin/vst2/zp_vst2_editor.h"
 
 #include "core/zp_exception.h"
 #include "plugin/framework/zp_effect_adapter.h"
@@ -60,7 +61,9 @@ ZpAudioPluginVSTAdapter::ZpAudioPluginVSTAdapter(audioMasterCallback hostCallbac
             PrepareProcessing();
             resume();
         }
-        // No editor yet: effFlagsHasEditor stays clear.
+        // effFlagsHasEditor only for a plug-in that has one.
+        if (mPlugin->HasEditor())
+            setEditor(new ZpEditor(this));
         mPlugin->InitProcessing();
         mAutomating = false;
         mConstructed = true;
@@ -536,9 +539,9 @@ void ZpAudioPluginVSTAdapter::PrepareProcessing()
     });
 }
 
-bool ZpAudioPluginVSTAdapter::ChangeEditorSize(int32_t, int32_t)
+bool ZpAudioPluginVSTAdapter::ChangeEditorSize(int32_t width, int32_t height)
 {
-    return false; // no editor yet
+    return sizeWindow(width, height);
 }
 
 } // namespace Vst2

@@ -15,6 +15,9 @@ class ZpAudioPluginVSTAdapter : public AudioEffectX, public ZpAudioPluginAdapter
 public:
     static constexpr int32_t kMaxQueuedEvents = 512;
 
+    // The host's view of the plug-in's editor (zp_vst2_editor.h).
+    class ZpEditor;
+
     // Takes ownership of plugin, which must be initialised.
     ZpAudioPluginVSTAdapter(audioMasterCallback hostCallback, ZpAudioPlugin* plugin, int32_t uniqueId);
     ~ZpAudioPluginVSTAdapter() override;

@@ -1,4 +1,5 @@
 #include "plugin/vst3/zp_vst3_adapter.h"
+#include "plugin/vst3/zp_vst3_editor.h"
 
 #include "core/zp_exception.h"
 #include "platform/vst3/zp_vst3_string.h"
@@ -53,6 +54,11 @@ ZpAudioPluginVST3Adapter::ZpAudioPluginVST3Adapter(ZpAudioPlugin* plugin)
 ZpAudioPluginVST3Adapter::~ZpAudioPluginVST3Adapter()
 {
     ZpGuardEntry("ZpAudioPluginVST3Adapter::~ZpAudioPluginVST3Adapter", [&]() {
+        for (ZpEditor* view : mViews)
+            view->Forget();
+        mViews.clear();
+        mView = nullptr;
+        mPlugFrame = nullptr;
         if (mPlugin != nullptr)
             mPlugin->mHostAdapter = nullptr;
         delete mPlugin;
@@ -648,9 +654,15 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::getParamValueByString(ParamID id, T
         });
 }
 
-IPlugView* PLUGIN_API ZpAudioPluginVST3Adapter::createView(FIDString)
+IPlugView* PLUGIN_API ZpAudioPluginVST3Adapter::createView(FIDString name)
 {
-    return nullptr; // no editor yet
+    return ZpGuardEntry("ZpAudioPluginVST3Adapter::createView", static_cast<IPlugView*>(nullptr), [&]() -> IPlugView* {
+        if (mPlugin == nullptr || !mPlugin->HasEditor() || (name != nullptr && std::strcmp(name, "editor") != 0))
+            return nullptr;
+        auto* view = new ZpEditor(this);
+        mViews.push_back(view);
+        return view;
+    });
 }
 
 tresult PLUGIN_API ZpAudioPluginVST3Adapter::getMidiControllerAssignment(int32, int16, CtrlNumber number, ParamID& id)
@@ -729,7 +741,10 @@ void ZpAudioPluginVST3Adapter::PrepareProcessing()
         componentHandler->restartComponent(kLatencyChanged);
 }
 
-bool ZpAudioPluginVST3Adapter::ChangeEditorSize(int32_t, int32_t)
+bool ZpAudioPluginVST3Adapter::ChangeEditorSize(int32_t width, int32_t height)
 {
-    return false;
+    if (mPlugFrame == nullptr || mView == nullptr)
+        return false;
+    ViewRect rect(0, 0, width, height);
+    return mPlugFrame->resizeView(mView, &rect) == kResultTrue;
 }

@@ -22,6 +22,9 @@ public:
     static constexpr int32_t kControllerCount = 130; // 0..127, aftertouch 128, pitch bend 129
     static constexpr int32_t kMaxQueuedEvents = 512;
 
+    // The host's view of the plug-in's editor (zp_vst3_editor.h).
+    class ZpEditor;
+
     // Takes ownership of plugin, which must be initialised.
     explicit ZpAudioPluginVST3Adapter(ZpAudioPlugin* plugin);
 
@@ -102,4 +105,10 @@ private:
     std::atomic<bool> mAnyPendingController{false};
     std::vector<float> mSilent;
     std::vector<float> mSpare;
+    // The view the host holds a frame for, and that frame (no reference: the view's setFrame).
+    ZpEditor* mView = nullptr;
+    Vst3::IPlugFrame* mPlugFrame = nullptr;
+    // Every view made (the last one first), so that a view the host keeps longer than the
+    // adapter forgets it.
+    std::vector<ZpEditor*> mViews;
 };

@@ -157,7 +157,7 @@ TEST_F(Vst2Fixture, DescribesThePlugin)
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->flags & (effFlagsCanReplacing | effFlagsProgramChunks),
               effFlagsCanReplacing | effFlagsProgramChunks);
-    EXPECT_EQ(effect->flags & effFlagsHasEditor, 0);
+    EXPECT_NE(effect->flags & effFlagsHasEditor, 0) << "the parameters panel";
     EXPECT_EQ(effect->initialDelay, ZpTestProduct::kLatency);
     EXPECT_EQ(ZpGetPluginInstanceCount(), 1);
 }

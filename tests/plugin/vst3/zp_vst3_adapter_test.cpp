@@ -299,7 +299,11 @@ TEST_F(Vst3Fixture, ParametersWithUniqueIdsTitlesAndOneBypass)
     ASSERT_NE(requirements, nullptr);
     EXPECT_NE(requirements->getProcessContextRequirements() & kNeedTempo, 0u);
     requirements->release();
-    EXPECT_EQ(controller->createView("editor"), nullptr);
+    // The parameters panel is the test product's editor.
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
+    EXPECT_EQ(view->release(), 0u);
 }
 
 TEST_F(Vst3Fixture, MidiMappingAndControllerIds)

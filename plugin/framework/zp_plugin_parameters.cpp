@@ -1,0 +1,285 @@
+#include "plugin/framework/zp_plugin_parameters.h"
+
+#include "core/zp_formatter.h"
+#include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_check_boxes.h"
+#include "gui/controls/zp_edit.h"
+#include "gui/controls/zp_value_controls.h"
+#include "gui/window/layouts/zp_layout_grid.h"
+#include "gui/window/layouts/zp_layout_side.h"
+#include "gui/window/values/zp_value.h"
+#include "gui/window/values/zp_value_enum.h"
+#include "plugin/framework/zp_plugin_host.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t kRecordFramed = 0x01; // more flags
+constexpr uint8_t kRecordEnabled = 0x04; // more flags
+
+// A record's value as the host's parameter text shows it.
+ZpString ValueText(ZpEffectParameter& record, double value)
+{
+    const bool real = record.mKind == kZpParameterReal;
+    if (record.mValueToText != nullptr)
+    {
+        // The callback reads the record: its value is set for the call and restored afterwards.
+        if (real)
+        {
+            const double kept = record.mReal.mValue;
+            record.mReal.mValue = value;
+            ZpString text = record.mValueToText(record, value, record.mCallbackData);
+            record.mReal.mValue = kept;
+            return text;
+        }
+        const int32_t kept = record.mInteger.mValue;
+        record.mInteger.mValue = static_cast<int32_t>(value);
+        ZpString text = record.mValueToText(record, value, record.mCallbackData);
+        record.mInteger.mValue = kept;
+        return text;
+    }
+    if (!record.mDisplayPattern.IsEmpty())
+    {
+        ZpFormatter formatter(record.mDisplayPattern);
+        if (real)
+            formatter.AddReal(value);
+        else
+            formatter.AddInteger(static_cast<int64_t>(value));
+        return formatter.GetText();
+    }
+    return real ? ZpString::FromDouble(value, 6) : ZpString::FromInteger(static_cast<int64_t>(value));
+}
+
+} // namespace
+
+ZpPluginParameters::ZpPluginParameters(ZpControl* parent, const ZpString& name)
+    : ZpPanel(parent, name, false)
+    , mFill(new ZpContainer(this, ZpString("fillcontainer")))
+{
+    SetClientLayoutControl(mFill);
+}
+
+ZpPluginParameters::~ZpPluginParameters()
+{
+    Detach();
+}
+
+void ZpPluginParameters::SetPlugin(ZpPluginHost* host)
+{
+    if (host == mHost)
+        return;
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    const bool focusLost = Detach();
+    mHost = host;
+    if (mHost != nullptr && mHost->mDescription != nullptr)
+    {
+        ZpEffectDescription& description = *mHost->mDescription;
+        BuildControls(description.mRecords, description.mRecords != nullptr ? description.mRecordCount : 0);
+        ZpPluginArguments arguments(kZpArgumentValue, reinterpret_cast<intptr_t>(mFill));
+        mHost->CallPlugin(5, &arguments);
+    }
+    if (focusLost)
+        mFill->FocusPrevious();
+    Relayout();
+}
+
+bool ZpPluginParameters::Detach()
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    mControls.clear();
+    mRecordOf.clear();
+    if (mHost == nullptr)
+        return false;
+    ZpPluginArguments arguments(kZpArgumentValue, reinterpret_cast<intptr_t>(mFill));
+    mHost->CallPlugin(6, &arguments);
+    const bool focusInside = mFill->DeleteChildren(0);
+    mFill->ClearLayouts();
+    mHost = nullptr;
+    return focusInside;
+}
+
+ZpControl* ZpPluginParameters::GetParameterControl(int32_t record) const
+{
+    auto it = mControls.find(record);
+    return it != mControls.end() ? it->second : nullptr;
+}
+
+ZpString ZpPluginParameters::MakeHelpText(ZpEffectParameter& record)
+{
+    if (record.mDescription.IsEmpty())
+        return ZpString();
+    if (record.mKind != kZpParameterReal && record.mKind != kZpParameterInteger)
+        return record.mDescription;
+    const bool real = record.mKind == kZpParameterReal;
+    const double minimum = real ? record.mReal.mMinimum : record.mInteger.mMinimum;
+    const double maximum = real ? record.mReal.mMaximum : record.mInteger.mMaximum;
+    const double fallback = real ? record.mReal.mDefault : record.mInteger.mDefault;
+    ZpFormatter formatter(ZpString("{0}<p><range>Range: {1} to {2}, default {3}</range>"));
+    formatter.AddString(record.mDescription);
+    formatter.AddString(ValueText(record, minimum));
+    formatter.AddString(ValueText(record, maximum));
+    formatter.AddString(ValueText(record, fallback));
+    return formatter.GetText();
+}
+
+void ZpPluginParameters::BuildControls(ZpEffectParameter* records, int32_t count)
+{
+    if (records == nullptr || count <= 0)
+        return;
+    ZpControl* rows = mFill;
+    auto* sections = new ZpLayoutGrid(mFill, 2, 0);
+    ZpLayoutTop* groups = nullptr;
+    ZpLayoutGrid* grid = sections;
+    for (int32_t i = 0; i < count; i++)
+    {
+        ZpEffectParameter& record = records[i];
+        if ((record.mFlags & kZpParameterNoPanelControl) != 0 || record.mKind == kZpParameterNone)
+            continue;
+        const bool enabled = (record.mMoreFlags & kRecordEnabled) != 0;
+        const ZpString index = ZpString::FromInteger(i);
+        if (record.mKind == kZpParameterSection)
+        {
+            if (groups == nullptr)
+                groups = new ZpLayoutTop(mFill);
+            auto* group = new ZpPanel(mFill, ZpString("Group") + index, (record.mMoreFlags & kRecordFramed) != 0);
+            groups->AddControl(group);
+            record.mGroupControl = group;
+            if (!record.mDescription.IsEmpty())
+                group->SetHelpText(record.mDescription);
+            group->SetEnabled(enabled);
+            rows = group;
+            const int32_t columns = 2 * std::max(record.mSection.mColumns, 1);
+            grid = new ZpLayoutGrid(group, columns, 0);
+            // The style gives panels no caption bar: the name heads the group's first row.
+            auto* heading = new ZpStatic(group, ZpString("caption"), ZpContent(record.mName), false);
+            grid->AddControlDefault(heading);
+            grid->SetControlSpace(heading, columns, true);
+            mControls[i] = group;
+            mRecordOf[group] = i;
+            continue;
+        }
+        if (record.mKind == kZpParameterAction)
+        {
+            auto* button = new ZpButton(rows, ZpString("Button") + index, ZpContent(record.mName));
+            button->GetButtonClickEvent().Connect(this, &ZpPluginParameters::OnButtonClicked);
+            if (!record.mDescription.IsEmpty())
+                button->SetHelpText(record.mDescription);
+            grid->AddControlDefault(button);
+            grid->SetControlSpace(button, 2, true);
+            mControls[i] = button;
+            mRecordOf[button] = i;
+            continue;
+        }
+        if (record.mKind < kZpParameterReal || record.mKind > kZpParameterText || record.mKind == kZpParameterSection)
+            continue;
+        bool needsLabel = true;
+        ZpStatic* label = nullptr;
+        if (record.mKind != kZpParameterBoolean)
+        {
+            label = new ZpStatic(rows, record.mName + ZpString("Label"), ZpContent(record.mName), false);
+            if ((record.mFlags & kZpParameterStandardFont) != 0)
+                label->SetFont(1);
+        }
+        ZpControl* control = CreateParameterControl(record, rows, needsLabel);
+        if (control == nullptr)
+        {
+            delete label;
+            continue;
+        }
+        if (label != nullptr && needsLabel)
+        {
+            grid->AddControlDefault(label);
+            grid->AddControlDefault(control);
+        }
+        else
+        {
+            delete label;
+            grid->AddControlDefault(control);
+            grid->SetControlSpace(control, 2, true);
+        }
+        control->SetHelpText(MakeHelpText(record));
+        control->GetNotifyEvent().Connect(this, &ZpPluginParameters::OnControlChanged);
+        control->SetEnabled(enabled);
+        mControls[i] = control;
+        mRecordOf[control] = i;
+    }
+}
+
+ZpControl* ZpPluginParameters::CreateParameterControl(ZpEffectParameter& record, ZpControl* parent, bool& needsLabel)
+{
+    needsLabel = true;
+    switch (record.mKind)
+    {
+    case kZpParameterReal:
+    {
+        auto* value = new ZpValueDouble(ZpValueRef<double>::Of(record.mReal.mValue), record.mReal.mMinimum,
+                                        record.mReal.mMaximum);
+        const double span = record.mReal.mMaximum - record.mReal.mMinimum;
+        value->SetSteps(0.0005 * span, 0.005 * span);
+        value->SetDefaultNumber(record.mReal.mDefault);
+        if (!record.mDisplayPattern.IsEmpty())
+            value->SetDisplayPattern(record.mDisplayPattern);
+        return new ZpTracker(parent, record.mName, value, true);
+    }
+    case kZpParameterInteger:
+    {
+        auto* value = new ZpValueInt(ZpValueRef<int32_t>::Of(record.mInteger.mValue), record.mInteger.mMinimum,
+                                     record.mInteger.mMaximum);
+        value->SetDefaultNumber(record.mInteger.mDefault);
+        if (!record.mDisplayPattern.IsEmpty())
+            value->SetDisplayPattern(record.mDisplayPattern);
+        return new ZpTracker(parent, record.mName, value, true);
+    }
+    case kZpParameterEnumeration:
+    {
+        auto* value = new ZpValueList<char*, char**, int>(ZpValueRef<int32_t>::Of(record.mEnumeration.mValue),
+                                                          record.mEnumeration.mItems, record.mEnumeration.mCount);
+        return new ZpSwitcher(parent, record.mName, value, true);
+    }
+    case kZpParameterBoolean:
+        needsLabel = false;
+        return new ZpCheckBox(parent, record.mName, ZpContent(record.mName),
+                              ZpStorageRef<char>(reinterpret_cast<char*>(&record.mBoolean.mValue)));
+    case kZpParameterText:
+        return new ZpEdit(parent, record.mName, record.mTextValue);
+    default:
+        return nullptr;
+    }
+}
+
+void ZpPluginParameters::UpdateParameterControl(int32_t record)
+{
+    if (ZpControl* control = GetParameterControl(record))
+        control->Repaint();
+}
+
+void ZpPluginParameters::OnControlChanged(const ZpOnNotifyParams& params)
+{
+    auto it = mRecordOf.find(static_cast<ZpControl*>(params.sender));
+    if (it == mRecordOf.end() || mHost == nullptr)
+        return;
+    const int32_t i = it->second;
+    if (mHost->mDescription != nullptr && mHost->mDescription->mRecords != nullptr &&
+        i < mHost->mDescription->mRecordCount && mHost->mDescription->mRecords[i].mKind == kZpParameterText)
+    {
+        if (auto* edit = dynamic_cast<ZpEdit*>(it->first))
+            mHost->mDescription->mRecords[i].mTextValue = edit->GetText();
+    }
+    RecordEdited(i);
+}
+
+void ZpPluginParameters::OnButtonClicked(const ZpOnClickParams& params)
+{
+    auto it = mRecordOf.find(static_cast<ZpControl*>(params.sender));
+    if (it == mRecordOf.end() || mHost == nullptr)
+        return;
+    RecordEdited(it->second);
+}
+
+void ZpPluginParameters::RecordEdited(int32_t record)
+{
+    ZpPluginArguments arguments(kZpArgumentValue, record);
+    mHost->CallPlugin(4, &arguments);
+    ParameterEdited(record);
+}
