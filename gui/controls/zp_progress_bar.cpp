@@ -4,6 +4,7 @@
 #include "graphics/zp_drawer.h"
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_control_defaults.h"
+#include "gui/controls/zp_control_helpers.h"
 #include "gui/styles/zp_textured_style.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_content_data.h"
@@ -21,12 +22,6 @@ ZpString Text(const char* text)
     return ZpString::FromText(text);
 }
 
-// Halves up.
-double roundHalfUp(double y)
-{
-    return std::floor(y + 0.5);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- progress bar
@@ -41,7 +36,7 @@ ZpProgressBar::ZpProgressBar(ZpControl* parent, const ZpString& name, double min
     SetLayoutRatio(GetLayoutRatioX(), 0);
     SetFlag(kTabStop, false);
     SetFlag(kPassive, true);
-    ZpSizeFromStyleDefault(*this);
+    ZpApplyTypeDefaultSize(*this);
 }
 
 void ZpProgressBar::LoadFromXml(ZpXmlItem& item)
@@ -84,7 +79,7 @@ double ZpProgressBar::GetValue()
 
 int64_t ZpProgressBar::GetPercent(double fraction)
 {
-    const double p = roundHalfUp(100.0 * fraction);
+    const double p = std::floor(100.0 * fraction + 0.5);
     // Values far outside the range (or not numbers) show as the nearest end of int64.
     if (!(p > -9.2e18))
         return std::isnan(p) ? 0 : INT64_MIN;
@@ -116,7 +111,7 @@ void ZpProgressBar::SetValue(double x)
 
 void ZpProgressBar::DrawFrame(ZpDrawer& drawer)
 {
-    auto* style = dynamic_cast<ZpTexturedStyle*>(&GetStyle());
+    auto* style = ZpGetTexturedStyle(*this);
     if (style == nullptr)
     {
         ZpControl::DrawFrame(drawer);
@@ -301,8 +296,8 @@ void ZpBarMeter::DrawRange(ZpDrawer& drawer, double from, double to, ZpColor col
     const int32_t s = std::max(1, mSegmentSize);
     const bool horizontal = r.GetWidth() > r.GetHeight();
     const double n = double(horizontal ? r.right - r.left : r.bottom - r.top) / s;
-    const int32_t first = int32_t(roundHalfUp(f * n));
-    const int32_t last = int32_t(roundHalfUp(t * n));
+    const int32_t first = ZpRoundHalfUp(f * n);
+    const int32_t last = ZpRoundHalfUp(t * n);
     const ZpColor light = Lighter(color);
     for (int32_t k = first; k <= last; ++k)
     {

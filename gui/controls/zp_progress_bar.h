@@ -14,7 +14,8 @@ class ZpDrawer;
 class ZpProgressBar : public ZpControl
 {
 public:
-    ZpProgressBar(ZpControl* parent, const ZpString& name, double minimum, double maximum);
+    // The XML element "progressbar" makes one over 0..100.
+    ZpProgressBar(ZpControl* parent, const ZpString& name, double minimum = 0, double maximum = 100);
 
     // Base attributes, then "mmin", "mmax" and "value" (reals, stored as read).
     void LoadFromXml(ZpXmlItem& item) override;

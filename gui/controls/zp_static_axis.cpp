@@ -3,7 +3,7 @@
 #include "core/zp_formatter.h"
 #include "core/zp_translation.h"
 #include "graphics/zp_drawer.h"
-#include "gui/controls/zp_control_defaults.h"
+#include "gui/controls/zp_control_helpers.h"
 #include "gui/window/values/zp_value_enum.h"
 
 #include <algorithm>
@@ -41,8 +41,8 @@ int32_t ZpAxisRenderer::PositionToPixel(double position, const ZpRect& rect, int
 {
     const double p = std::isfinite(position) ? std::clamp(position, 0.0, 1.0) : 0.0;
     if (orientation == kVertical)
-        return rect.bottom - int32_t(roundHalfUp(p * double(rect.GetHeight() - 1)));
-    return rect.left + int32_t(roundHalfUp(p * double(rect.GetWidth() - 1)));
+        return rect.bottom - ZpRoundHalfUp(p * double(rect.GetHeight() - 1));
+    return rect.left + ZpRoundHalfUp(p * double(rect.GetWidth() - 1));
 }
 
 void ZpAxisRenderer::LayoutLabels(ZpControl* control, ZpDrawer& drawer, const ZpRect& rect, int32_t orientation,
@@ -100,7 +100,19 @@ void ZpAxisRenderer::DrawLabels(ZpControl* control, ZpDrawer& drawer, const ZpRe
 {
     if (rect.IsEmpty())
         return;
-    LayoutLabels(control, drawer, rect, orientation, options);
+    const void* font = drawer.GetStdFont(control != nullptr ? control->GetFont() : 0);
+    const ZpAxisLabelOptions& o = mLayoutOptions;
+    if (!mLaidOut || !(rect == mLayoutRect) || orientation != mLayoutOrientation || font != mLayoutFont ||
+        o.minimalGap != options.minimalGap || o.drawTicks != options.drawTicks || o.mirror != options.mirror ||
+        o.tickLength != options.tickLength)
+    {
+        LayoutLabels(control, drawer, rect, orientation, options);
+        mLaidOut = true;
+        mLayoutRect = rect;
+        mLayoutOrientation = orientation;
+        mLayoutOptions = options;
+        mLayoutFont = font;
+    }
     ZpColor color;
     drawer.GetStdColor(color, int32_t(ZpStdColor::kShape));
     color.a = uint8_t((color.a + 1) / 2);
@@ -140,6 +152,7 @@ ZpAxisRenderer::Label& ZpAxisRendererList::AddLabel(double position, const ZpStr
     label->content = ZpContent(text);
     label->content.Edit().mTextFlags = 8;
     label->position = position;
+    mLaidOut = false;
     try
     {
         mLabels.Add(label);
@@ -154,6 +167,7 @@ ZpAxisRenderer::Label& ZpAxisRendererList::AddLabel(double position, const ZpStr
 
 void ZpAxisRendererList::RemoveAllLabels()
 {
+    mLaidOut = false;
     mLabels.Clear();
 }
 
@@ -226,9 +240,9 @@ ZpStaticAxis::ZpStaticAxis(ZpControl* parent, const ZpString& name, ZpAxisRender
     SetControlType(int32_t(ZpControlType::kStatic));
     SetFlag(kTabStop, false);
     SetFlag(kPassive, true);
-    SetMinimalClientSize(12, 12);
     SetFont(3);
-    ZpSizeFromStyleDefault(*this);
+    ZpApplyTypeDefaultSize(*this);
+    SetMinimalClientSize(12, 12);
 }
 
 void ZpStaticAxis::GetMinimalSize(int32_t& width, int32_t& height)

@@ -47,8 +47,9 @@ public:
     // minimal gap to the last label kept. control: whose font the labels use (may be null).
     virtual void LayoutLabels(ZpControl* control, ZpDrawer& drawer, const ZpRect& rect, int32_t orientation,
                               const ZpAxisLabelOptions& options);
-    // Lays the labels out, then draws ticks and the labels kept, in the drawer's shape colour at
-    // half its opacity.
+    // Lays the labels out (again only when the rectangle, orientation, options, font or labels
+    // changed since the last time), then draws ticks and the labels kept, in the drawer's shape
+    // colour at half its opacity.
     void DrawLabels(ZpControl* control, ZpDrawer& drawer, const ZpRect& rect, int32_t orientation,
                     const ZpAxisLabelOptions& options);
 
@@ -58,11 +59,21 @@ public:
     int32_t GetLabelCount() const { return mLabels.GetCount(); }
     const Label& GetLabel(int32_t index) const { return *mLabels.Get(index); }
     bool GetDropLabels() const { return mDropLabels != 0; }
-    void SetDropLabels(bool on) { mDropLabels = on ? 1 : 0; }
+    void SetDropLabels(bool on)
+    {
+        mDropLabels = on ? 1 : 0;
+        mLaidOut = false;
+    }
 
 protected:
-    ZpList<Label> mLabels; // owns
+    ZpList<Label> mLabels; // owns; changes clear mLaidOut
     uint8_t mDropLabels = 1;
+    // What the present label places were laid out for.
+    bool mLaidOut = false;
+    ZpRect mLayoutRect;
+    int32_t mLayoutOrientation = 0;
+    ZpAxisLabelOptions mLayoutOptions;
+    const void* mLayoutFont = nullptr;
 };
 
 // The base of the renderers whose labels are a list built once.

@@ -3,7 +3,8 @@
 #include "core/zp_translation.h"
 #include "graphics/zp_drawer.h"
 #include "gui/controls/zp_buttons.h"
-#include "gui/controls/zp_control_defaults.h"
+#include "gui/controls/zp_control_helpers.h"
+#include "gui/controls/zp_progress_bar.h"
 #include "gui/styles/zp_textured_style.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/layouts/zp_xml_loader.h"
@@ -342,7 +343,7 @@ ZpTracker::ZpTracker(ZpControl* parent, const ZpString& name, ZpValue* value, bo
     SetLayoutRatio(100, 0);
     SetFlag(kHot, true);
     SetFlag(kShowsPressed, true);
-    ZpSizeFromStyleDefault(*this);
+    ZpApplyTypeDefaultSize(*this);
 }
 
 int32_t ZpTracker::GetPlasticity()
@@ -352,7 +353,7 @@ int32_t ZpTracker::GetPlasticity()
 
 ZpRect ZpTracker::GetTextButtonRect()
 {
-    auto* style = dynamic_cast<ZpTexturedStyle*>(&GetStyle());
+    auto* style = ZpGetTexturedStyle(*this);
     if (style == nullptr)
         return ZpRect(0, 0, -1, -1);
     const ZpSize size = GetShownSize();
@@ -362,7 +363,7 @@ ZpRect ZpTracker::GetTextButtonRect()
 double ZpTracker::ValueFromX(int32_t x)
 {
     const int32_t width = GetShownSize().width;
-    if (auto* style = dynamic_cast<ZpTexturedStyle*>(&GetStyle()))
+    if (auto* style = ZpGetTexturedStyle(*this))
         return style->GetTrackerValue(width, x, mTextButtonShown);
     // A track without length has no positions.
     return width > 1 ? double(x) / double(width - 1) : 0.0;
@@ -375,7 +376,7 @@ bool ZpTracker::WantsTextEntry(int32_t x, int32_t y, uint8_t modifiers)
 
 void ZpTracker::DrawFrame(ZpDrawer& drawer)
 {
-    auto* style = dynamic_cast<ZpTexturedStyle*>(&GetStyle());
+    auto* style = ZpGetTexturedStyle(*this);
     if (style == nullptr)
     {
         ZpControlValue::DrawFrame(drawer);
@@ -552,20 +553,22 @@ ZpRotator::ZpRotator(ZpControl* parent, const ZpString& name, ZpValue* value, bo
 {
     SetControlType(int32_t(ZpControlType::kRotator));
     SetLayoutRatio(0, 0);
-    ZpSizeFromStyleDefault(*this);
+    ZpApplyTypeDefaultSize(*this);
 }
 
-ZpRect ZpRotator::GetKnobRect()
+ZpRect ZpRotator::GetKnobRect(ZpDrawer& drawer)
 {
     const ZpSize size = GetShownSize();
-    // A knob taller than wide shows a square knob with the value text below it.
-    const int32_t side = std::min(size.width, size.height);
-    return ZpRect(0, 0, size.width - 1, side - 1);
+    // The value text below the knob while that leaves the knob at least half the height; else the
+    // knob takes the whole control and the text lies over it.
+    const int32_t text = GetContent()->ComputeHeightForWidth(this, drawer, size.width);
+    const int32_t knob = size.height - text >= size.height / 2 ? size.height - text : size.height;
+    return ZpRect(0, 0, size.width - 1, knob - 1);
 }
 
 void ZpRotator::DrawFrame(ZpDrawer& drawer)
 {
-    auto* style = dynamic_cast<ZpTexturedStyle*>(&GetStyle());
+    auto* style = ZpGetTexturedStyle(*this);
     if (style == nullptr)
     {
         ZpControlValue::DrawFrame(drawer);
@@ -577,7 +580,7 @@ void ZpRotator::DrawFrame(ZpDrawer& drawer)
         if (ZpValue* value = GetValue())
             position = value->Get01();
     }
-    const ZpRect knob = GetKnobRect();
+    const ZpRect knob = GetKnobRect(drawer);
     style->DrawRotator(drawer, int32_t(knob.GetWidth()), int32_t(knob.GetHeight()), position, GetVisualState());
 }
 
@@ -586,8 +589,7 @@ void ZpRotator::DrawContent(ZpDrawer& drawer)
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
     ZpLockGuard lock(&GetContentLock());
     const ZpSize size = GetShownSize();
-    const ZpRect knob = GetKnobRect();
-    // The text below the knob; over it when there is no room below.
+    const ZpRect knob = GetKnobRect(drawer);
     const ZpRect text =
         knob.bottom < size.height - 1 ? ZpRect(0, knob.bottom + 1, size.width - 1, size.height - 1) : GetContentRect();
     const ZpContent shown = GetContent();
@@ -690,7 +692,7 @@ ZpSwitcher::ZpSwitcher(ZpControl* parent, const ZpString& name, ZpValue* value, 
     };
     mIncrease = makeButton("Up", 1, &ZpSwitcher::OnIncrease);
     mDecrease = makeButton("Down", 0, &ZpSwitcher::OnDecrease);
-    ZpSizeFromStyleDefault(*this);
+    ZpApplyTypeDefaultSize(*this);
 }
 
 int32_t ZpSwitcher::GetPlasticity()
@@ -827,4 +829,5 @@ void ZpRegisterValueControls()
     Loader::AddCreator(new Loader::Control<ZpTracker>("tracker"));
     Loader::AddCreator(new Loader::Control<ZpRotator>("rotator"));
     Loader::AddCreator(new Loader::Control<ZpSwitcher>("switcher"));
+    Loader::AddCreator(new Loader::Control<ZpProgressBar>("progressbar"));
 }

@@ -139,8 +139,8 @@ public:
 
     void SetTextEntryEnabled(bool on) { mTextEntryEnabled = on; }
     bool IsDragging() const { return mDragging; }
-    // The square at the top (control coordinates) where the knob is drawn.
-    ZpRect GetKnobRect();
+    // Where the knob is drawn (control coordinates): the top part above the value text.
+    ZpRect GetKnobRect(ZpDrawer& drawer);
 
 private:
     int32_t mAnchorX = 0;
@@ -183,5 +183,5 @@ private:
     ZpRepeaterButton* mDecrease; // a child
 };
 
-// Registers "tracker", "rotator" and "switcher" with the XML loader.
+// Registers "tracker", "rotator", "switcher" and "progressbar" with the XML loader.
 void ZpRegisterValueControls();

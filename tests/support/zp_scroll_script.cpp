@@ -1,5 +1,7 @@
 #include "support/zp_scroll_script.h"
 
+#include "support/zp_script_root.h"
+
 #include "gui/controls/zp_scroll_bar.h"
 #include "gui/controls/zp_splitter.h"
 #include "gui/controls/zp_tab_set.h"
@@ -8,41 +10,10 @@
 #include "gui/window/zp_window_system.h"
 #include "gui/window/zp_windows.h"
 
-namespace {
-
-// The root: a Q that nobody took ends the loop.
-class ScriptRoot : public ZpControl
-{
-public:
-    ScriptRoot()
-        : ZpControl(nullptr, ZpString("Scrolling"))
-    {
-    }
-    int32_t OnUnhandledEvent(const ZpSystemEvent& event) override
-    {
-        if (event.type == ZpSystemEvent::kKeyDown && event.keyCode == 'Q')
-        {
-            if (ZpWindows* windows = ZpGetWindows())
-                windows->GetWindowSystem()->Quit(0);
-            return 1;
-        }
-        return ZpControl::OnUnhandledEvent(event);
-    }
-};
-
-} // namespace
-
 ZpScrollScriptWindow::ZpScrollScriptWindow(ZpStyle* style)
 {
-    auto* window = new ScriptRoot;
+    auto* window = new ZpScriptRoot("Scrolling", style, ZpRect(kLeft, kTop, kLeft + kWidth - 1, kTop + kHeight - 1));
     mWindow.reset(window);
-    window->SetStyle(style);
-    window->SetControlType(int32_t(ZpControlType::kNobackground));
-    window->SetSize(kWidth, kHeight);
-    window->SetPosition(kLeft, kTop);
-    window->SetFlag(ZpControl::kAutoSaveState, false);
-    window->SetFlag(ZpControl::kMoveToScreenCenter, false);
-    window->SetFlag(ZpControl::kAutoDetectMinimalSize, false);
     mBar = new ZpScrollBar(window, ZpString("bar"), 1, 0, 99, 0, 10, 5);
     mBar->SetPosition(10, 10);
     mBar->SetSize(200, 14);
@@ -63,18 +34,14 @@ ZpScrollScriptWindow::ZpScrollScriptWindow(ZpStyle* style)
     mSplitter->SetCell(1, 0, new ZpControl(mSplitter, ZpString("right")));
     mBar->GetNotifyEvent().Connect(this, &ZpScrollScriptWindow::OnScroll);
     mTabs->GetNotifyEvent().Connect(this, &ZpScrollScriptWindow::OnTab);
-    window->CreateWindow(nullptr, true);
-    window->ShowWindowTree();
-    window->SetWindowRect(ZpRect(kLeft, kTop, kLeft + kWidth - 1, kTop + kHeight - 1));
-    window->ActivateWindow();
+    window->ShowAtPlace();
 }
 
 ZpScrollScriptWindow::~ZpScrollScriptWindow() = default;
 
 ZpPoint ZpScrollScriptWindow::ToScreen(ZpControl* control, int32_t x, int32_t y) const
 {
-    const ZpRect rect = mWindow->GetWindowSystem()->GetWindowRect(mWindow.get());
-    return ZpPoint{rect.left + control->GetOriginX() + x, rect.top + control->GetOriginY() + y};
+    return static_cast<ZpScriptRoot*>(mWindow.get())->ToScreen(control, x, y);
 }
 
 ZpPoint ZpScrollScriptWindow::GetArrowPoint() const

@@ -7,20 +7,8 @@ driver="$1"
 pack="$2"
 out="$3"
 expected="$4"
-command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
-rm -rf "$out"
-mkdir -p "$out"
-wine "$driver" "Z:$out" "Z:$pack" &
-pid=$!
-for _ in $(seq 150); do
-    [ -f "$out/ready" ] && break
-    sleep 0.1
-done
-if [ ! -f "$out/ready" ]; then
-    echo "the driver did not show its window"
-    kill "$pid" 2>/dev/null
-    exit 1
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/x_input_common.sh"
+zp_start_driver "$driver" "$out" "Z:$pack" || exit 1
 read -r _ ax ay < <(grep '^arrow ' "$out/ready")
 read -r _ tx ty < <(grep '^tab ' "$out/ready")
 read -r _ bx by < <(grep '^bar ' "$out/ready")
@@ -47,15 +35,4 @@ sleep 0.3
 xdotool mouseup 1
 sleep 0.5
 xdotool key q
-wait "$pid"
-rc=$?
-status=0
-if [ $rc -ne 0 ]; then
-    echo "driver ended with $rc"
-    status=1
-fi
-if ! diff -u "$expected" "$out/trace.txt"; then
-    echo "the trace differs from the headless run's"
-    status=1
-fi
-exit $status
+zp_finish_driver "$expected" "$out"

@@ -3,7 +3,7 @@
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_drawer_to_bitmap.h"
 #include "zp_axis_positions_table.h"
-#include "zp_controls_style.h"
+#include "zp_scroll_controls_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -126,16 +126,14 @@ TEST(ZpAxisRenderer, EmptyRangesAndStepsThatCannotAdvanceGiveNoLabels)
     EXPECT_EQ(ZpAxisRendererVolumedB(-121).GetLabelCount(), 1) << "silence only";
 }
 
-TEST(ZpStaticAxis, DrawsTicksAtThePositionsAndDropsCrowdedLabels)
+// Labels measure with the fonts of the default pack.
+using ZpStaticAxisTest = ZpScrollControlsTest;
+
+TEST_F(ZpStaticAxisTest, DrawsTicksAtThePositionsAndDropsCrowdedLabels)
 {
-    // Labels measure with the fonts of the default pack.
-    std::unique_ptr<ZpTexturedStyle> style(ZpNewDefaultPackStyle());
-    style->ReadDefinition();
-    style->ReadElements();
-    ZpControl root(nullptr, ZpString("root"));
-    root.SetStyle(style.get());
+    ZpControl* root = MakeWindow(100, 300);
     ZpAxisRendererVolumedB volume(0);
-    ZpStaticAxis axis(&root, ZpString("axis"), &volume);
+    ZpStaticAxis axis(root, ZpString("axis"), &volume);
     EXPECT_FALSE(axis.HasFlag(ZpControl::kTabStop));
     EXPECT_TRUE(axis.HasFlag(ZpControl::kPassive));
     EXPECT_EQ(axis.GetFont(), 3);
@@ -181,6 +179,15 @@ TEST(ZpStaticAxis, DrawsTicksAtThePositionsAndDropsCrowdedLabels)
     volume.LayoutLabels(&axis, drawer, rect, ZpAxisRenderer::kVertical, options);
     for (int32_t i = 0; i < volume.GetLabelCount(); ++i)
         EXPECT_FALSE(volume.GetLabel(i).rect.IsEmpty()) << i;
+
+    // New labels are laid out at the next drawing, the same rectangle notwithstanding.
+    ZpAxisRendererVolumedBValues values(-30, 0, 10, true);
+    values.DrawLabels(&axis, drawer, rect, ZpAxisRenderer::kVertical, options);
+    values.SetRange(-60, 0, 6, true);
+    values.DrawLabels(&axis, drawer, rect, ZpAxisRenderer::kVertical, options);
+    ASSERT_EQ(values.GetLabelCount(), 11);
+    EXPECT_FALSE(values.GetLabel(10).rect.IsEmpty());
+    EXPECT_EQ(values.GetLabel(10).rect.top, 0) << "0 dB at the top";
 }
 
 TEST(ZpStaticAxis, WithoutRendererDrawsNothing)

@@ -1,15 +1,21 @@
 #include "gui/controls/zp_value_controls.h"
 
 #include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_progress_bar.h"
 #include "gui/controls/zp_standard_controls.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/values/zp_value.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "io/zp_xml_item.h"
 #include "zp_controls_fixture.h"
+#include "zp_value_trace.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -401,6 +407,13 @@ TEST_F(ZpValueControlsTest, ControlsFromXmlOwnTheirValues)
     auto* switcher = dynamic_cast<ZpSwitcher*>(ZpControl::ZpXmlLoader::FindCreator(item)->Create(window, item, false));
     ASSERT_NE(switcher, nullptr);
     EXPECT_FALSE(switcher->HasChoices());
+    // The progress bar's element: 0..100 unless the element says otherwise.
+    ZpXmlItem bar;
+    bar.SetName(ZpString("progressbar"));
+    bar.SetAttribute("value", "25");
+    auto* progress = dynamic_cast<ZpProgressBar*>(ZpControl::ZpXmlLoader::FindCreator(bar)->Create(window, bar, false));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->GetValue(), 0.25);
 }
 
 TEST_F(ZpValueControlsTest, HelpRecordsDescribeEachKind)
@@ -429,4 +442,27 @@ TEST_F(ZpValueControlsTest, HelpRecordsDescribeEachKind)
         EXPECT_EQ(help.GetAttribute(ZpString("controlname"), ZpString()).ToUTF8String(), c.name);
         EXPECT_EQ(help.GetSubItemCount(), c.lines) << c.name;
     }
+}
+
+// The script that the Win32 window procedure runs again under Wine (zp_value_controls_win32_test).
+TEST_F(ZpValueControlsTest, ScriptedInputGivesTheSharedTrace)
+{
+    ZpValueTraceControls controls(window);
+    Ready(window);
+    std::string trace;
+    for (const ZpValueInput& input : ZpValueScript())
+    {
+        if (input.type == ZpSystemEvent::kKeyDown || input.type == ZpSystemEvent::kKeyUp)
+            ws->InjectKey(window, input.type, int32_t(input.key), input.modifiers);
+        else
+            ws->InjectMouse(window, input.type, input.x, input.y, input.modifiers, input.wheel);
+        Pump();
+        trace += controls.Line(input, Pointer().x, Pointer().y);
+    }
+    std::ifstream expected(std::string(std::getenv("ZP_TEST_DATA")) + "/controls/value_controls.trace");
+    std::stringstream text;
+    text << expected.rdbuf();
+    EXPECT_EQ(trace, text.str());
+    if (std::getenv("ZP_PRINT_TRACE") != nullptr)
+        std::printf("%s", trace.c_str());
 }
