@@ -181,6 +181,7 @@ ZpAxisRendererVolumedB::ZpAxisRendererVolumedB(int32_t maximumdB)
 
 ZpAxisRendererVolumedBValues::ZpAxisRendererVolumedBValues(double minimum, double maximum, double step, bool withUnit)
 {
+    mMinorTicks = 0;
     SetRange(minimum, maximum, step, withUnit);
 }
 

@@ -64,10 +64,14 @@ public:
         mDropLabels = on ? 1 : 0;
         mLaidOut = false;
     }
+    // Whether labels dropped by a graph's layout become minor grid lines (else the graph
+    // subdivides the intervals itself).
+    bool GetMinorTicks() const { return mMinorTicks != 0; }
 
 protected:
     ZpList<Label> mLabels; // owns; changes clear mLaidOut
     uint8_t mDropLabels = 1;
+    uint8_t mMinorTicks = 1;
     // What the present label places were laid out for.
     bool mLaidOut = false;
     ZpRect mLayoutRect;
