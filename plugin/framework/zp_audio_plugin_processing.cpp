@@ -5,6 +5,7 @@
 
 #include "core/zp_exception.h"
 #include "dsp/kernels/zp_vector_kernels.h"
+#include "plugin/framework/zp_multi_parameter.h"
 #include "platform/ipp/zp_ipp_core.h"
 #include "platform/ipp/zp_ipp_vector.h"
 
@@ -127,6 +128,7 @@ void ZpAudioPlugin::DeliverEvent(const DeferredEvent& event, int32_t offset)
 
 void ZpAudioPlugin::HostMIDIEvent(int32_t offset, const uint8_t* bytes)
 {
+    const ZpAudioThreadScope audio;
     if (bytes == nullptr)
         return;
     DeferredEvent event{std::max(offset, 0), {bytes[0], bytes[1], bytes[2]}, 0, 0, 0, 0.0};
@@ -138,6 +140,7 @@ void ZpAudioPlugin::HostMIDIEvent(int32_t offset, const uint8_t* bytes)
 
 void ZpAudioPlugin::HostNoteEvent(int32_t offset, int32_t channel, int32_t note, double velocity, bool on)
 {
+    const ZpAudioThreadScope audio;
     DeferredEvent event{std::max(offset, 0), {0, 0, 0}, static_cast<int8_t>(on ? 1 : 2), channel, note, velocity};
     if (event.mOffset >= mMaxBlock && mDeferredCount < kMaxDeferredEvents)
         mDeferred[mDeferredCount++] = event;
@@ -280,6 +283,7 @@ void ZpAudioPlugin::FlushAutomation()
 
 void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
 {
+    const ZpAudioThreadScope audio;
     // Events still waiting when the block ends (a silent block, offsets past its end) arrive at its
     // last piece's start.
     int32_t pieceStart = 0;

@@ -1,6 +1,7 @@
 #include "plugin/editor/presets/zp_preset_owners.h"
 
 #include "core/zp_translation.h"
+#include "io/zp_xml_item.h"
 #include "plugin/framework/zp_effect_adapter.h"
 #include "plugin/framework/zp_settings_document.h"
 
@@ -52,6 +53,13 @@ bool ZpPluginPresetOwner::SaveNewPreset(ZpXmlItem& element, int32_t index, bool 
     for (int32_t i = 0; i < state.GetCount(); ++i)
         if (!IsOwnKey(state.GetNameAt(i)))
             element.SetAttribute(state.GetNameAt(i), state.GetValueAt(i));
+    // The controllers, multi-parameters and other elements of the state go with it.
+    element.RemoveAllSubItems();
+    for (int32_t i = 0; i < state.GetRoot().GetSubItemCount(); ++i)
+    {
+        const ZpXmlItem& child = *state.GetRoot().GetSubItem(i);
+        element.AddSubItem(child.GetName())->CopyFrom(child);
+    }
     return true;
 }
 
@@ -63,6 +71,11 @@ bool ZpPluginPresetOwner::LoadPresetElement(ZpXmlItem& element)
         const ZpAttribute& attribute = element.GetAttributeAt(i);
         if (!IsOwnKey(attribute.mName))
             state.SetText(attribute.mName.ToUTF8String().c_str(), attribute.mValue);
+    }
+    for (int32_t i = 0; i < element.GetSubItemCount(); ++i)
+    {
+        const ZpXmlItem& child = *element.GetSubItem(i);
+        state.GetRoot().AddSubItem(child.GetName())->CopyFrom(child);
     }
     mPlugin.Store(state, false);
     return true;
