@@ -9,6 +9,7 @@
 #include "plugin/framework/zp_framework_helpers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -75,11 +76,11 @@ void ZpCustomParameterAdapter::SetValue(int32_t index, double value, bool silent
 {
     if (index != 0 || mRecord == nullptr || !std::isfinite(value))
         return;
+    // The framework's records are read and written on several threads (the audio thread switches
+    // and maps them): single values, atomically.
     const double v = ToValue(value);
-    if ((mRecord->mFlags & kZpParameterInterpolating) != 0)
-        mRecord->mReal.mPending = v;
-    else
-        mRecord->mReal.mValue = v;
+    double& target = (mRecord->mFlags & kZpParameterInterpolating) != 0 ? mRecord->mReal.mPending : mRecord->mReal.mValue;
+    std::atomic_ref<double>(target).store(v, std::memory_order_relaxed);
     if (!silent && mRefresh && mPlugin != nullptr)
         mPlugin->NeedUpdateEditor(this);
     for (Callback& callback : mCallbacks)
@@ -88,7 +89,9 @@ void ZpCustomParameterAdapter::SetValue(int32_t index, double value, bool silent
 
 double ZpCustomParameterAdapter::GetValue(int32_t index)
 {
-    return index == 0 && mRecord != nullptr ? ToNormalised(mRecord->mReal.mValue) : 0.0;
+    if (index != 0 || mRecord == nullptr)
+        return 0.0;
+    return ToNormalised(std::atomic_ref<double>(mRecord->mReal.mValue).load(std::memory_order_relaxed));
 }
 
 ZpString ZpCustomParameterAdapter::GetName(int32_t index)

@@ -7,6 +7,7 @@
 #include "core/zp_path.h"
 #include "io/zp_xml_item.h"
 #include "tests/plugin/test_product/zp_test_product.h"
+#include "tests/support/zp_counting_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -749,4 +750,46 @@ TEST(ZpMultiParameter, LockOrderHoldsWithGuiAndAudioThreadsBusy)
     audio1.join();
     audio2.join();
     EXPECT_GT(blocks.load(), 0);
+}
+
+TEST(ZpMultiParameter, BlocksWithLinksSwitchesAndMappingsAllocateNothing)
+{
+    auto plugin = MakePlugin();
+    plugin->SetMaxBlockSize(512);
+    plugin->SetEditorOpen(true);
+    for (int32_t m = 0; m < 4; m++)
+    {
+        ZpMultiParameter& mp = plugin->GetMultiParameter(m);
+        mp.mEnabled.mBoolean.mValue = 1;
+        mp.mMode = m == 3 ? ZpMultiParameter::kSwitch : ZpMultiParameter::kNormal;
+        mp.mSwitchTime.mReal.mValue = 0.05;
+        mp.GetLink(0).mKey = m % 2 == 0 ? "Pan" : "LFO";
+        mp.GetLink(0).mShapeEnabled = m == 1;
+        mp.ResolveKeys(false);
+    }
+    for (int32_t c = 0; c < 8; c++)
+    {
+        plugin->mControllers[c].mEnabled = true;
+        plugin->mControllers[c].mController = 20 + c;
+        plugin->mControllers[c].mKey = ZpString("MultiParameter ") + ZpString::FromInteger(1 + c % 4);
+        plugin->mControllers[c].ResolveKey();
+    }
+    plugin->mNoteControllers[0].mEnabled = true;
+    plugin->mNoteControllers[0].mKey = "Gain";
+    plugin->mNoteControllers[0].ResolveKey();
+    std::vector<float> left(512, 0.5f), right(left), outLeft(left), outRight(left);
+    float* inputs[128] = {left.data(), right.data()};
+    float* outputs[128] = {outLeft.data(), outRight.data()};
+    auto block = [&](int32_t i) {
+        for (int32_t c = 0; c < 8; c++)
+            Midi(*plugin, 0xB0, static_cast<uint8_t>(20 + c), static_cast<uint8_t>((i * 13 + c * 7) % 128));
+        Midi(*plugin, 0x90, static_cast<uint8_t>(40 + i % 40), 100);
+        plugin->ProcessAudio(inputs, outputs, 64 + (i % 4) * 128);
+    };
+    for (int32_t i = 0; i < 20; i++)
+        block(i);
+    ZpCountingHooks hooks;
+    for (int32_t i = 0; i < 200; i++)
+        block(i);
+    EXPECT_EQ(hooks.GetAllocations(), 0);
 }
