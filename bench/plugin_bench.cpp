@@ -142,13 +142,16 @@ void PipelineOverhead(benchmark::State& state)
 BENCHMARK(PipelineOverhead)->ArgsProduct({{64, 256, 1024}, {0, 1}, {1, 0}});
 
 // The test product through the pipeline with range(1) = 1: four enabled multi-parameters linked to
-// its parameters (one of them a running switch) and eight controller mappings on them, each
-// mapping receiving one event per block; range(1) = 0: the plain pipeline. Beside the product
-// called directly, interleaved in rounds as above (the outputs differ: the mappings move the gain).
+// its parameters that are not ramped (a ramped one cuts the block into switching blocks, as does a
+// running switch: that is the product's cost per call) and eight controller mappings on them;
+// range(1) = 2: the same with one event for each mapping in every block (the cost per event);
+// range(1) = 0: the plain pipeline. Beside the product
+// called directly, interleaved in rounds as above (the outputs differ: the mappings move the pan).
 void PipelineWithLinksAndMappings(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const bool linked = state.range(1) != 0;
+    const bool events = state.range(1) == 2;
     const unsigned int mode = _mm_getcsr();
     _mm_setcsr(mode | 0x8040u);
     auto make = [&]() {
@@ -164,13 +167,11 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
     auto reference = make();
     if (linked)
     {
-        const char* const keys[4] = {"Gain", "Pan", "Steps", "Invert"};
+        const char* const keys[4] = {"Pan", "Shape", "Steps", "Invert"};
         for (int32_t m = 0; m < 4; m++)
         {
             ZpMultiParameter& mp = plugin->GetMultiParameter(m);
             mp.mEnabled.mBoolean.mValue = 1;
-            mp.mMode = m == 3 ? ZpMultiParameter::kTrigger : ZpMultiParameter::kNormal;
-            mp.mSwitchTime.mReal.mValue = 0.5;
             mp.GetLink(0).mKey = keys[m];
             mp.ResolveKeys(false);
         }
@@ -199,7 +200,7 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     constexpr int kRound = 16;
     std::vector<double> ratios;
-    int32_t events = 0;
+    int32_t sent = 0;
     for (auto _ : state)
     {
         double p = 0.0, d = 0.0;
@@ -210,11 +211,11 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
             if (pipelineSide)
                 for (int k = 0; k < kRound; k++)
                 {
-                    if (linked)
+                    if (events)
                         for (int32_t c = 0; c < 8; c++)
                         {
                             const uint8_t bytes[3] = {0xB0, static_cast<uint8_t>(20 + c),
-                                                      static_cast<uint8_t>((events++ * 7) & 127)};
+                                                      static_cast<uint8_t>((sent++ * 7) & 127)};
                             plugin->HostMIDIEvent(0, bytes);
                         }
                     plugin->ProcessAudio(in, out, n);
@@ -235,9 +236,10 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
     const double ratio = ratios.empty() ? 1.0 : ratios[ratios.size() / 2];
     state.counters["ratio"] = ratio;
     state.counters["overhead_pct"] = (ratio - 1.0) * 100.0;
-    state.SetLabel(linked ? "4 multi-parameters, 8 mappings" : "plain pipeline");
+    state.SetLabel(events ? "4 multi-parameters, 8 mappings, 8 events a block"
+                          : (linked ? "4 multi-parameters, 8 mappings" : "plain pipeline"));
 }
-BENCHMARK(PipelineWithLinksAndMappings)->ArgsProduct({{64, 256, 1024}, {0, 1}});
+BENCHMARK(PipelineWithLinksAndMappings)->ArgsProduct({{64, 256, 1024}, {0, 1, 2}});
 
 void Oversampling(benchmark::State& state)
 {

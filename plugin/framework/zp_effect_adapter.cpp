@@ -1010,11 +1010,9 @@ bool DecodeHex(const ZpString& text, std::vector<uint8_t>& bytes)
 void ZpAudioEffectPluginToAudioPluginAdapter::LoadActivePreset()
 {
     ZpGuardEntry("LoadActivePreset", [&]() {
-        if (mActivePresets.empty())
-            return;
         if (mCurrentActivePreset < 0 || mCurrentActivePreset >= static_cast<int32_t>(mActivePresets.size()))
         {
-            // The list changed since the document was stored: nothing of it is loaded.
+            // The list changed since the document was stored (or is empty): nothing of it loads.
             mCurrentActivePreset = 0;
             return;
         }

@@ -229,6 +229,17 @@ bool ZpSettingsDocument::ParseXml(const char* text, size_t size)
     }
     if (root->GetName().CompareNoCase("settings") != 0)
         return false;
+    // A repeated attribute keeps one value, so that the document saves and reads back the same.
+    ZpXmlItem::TreeIterator it(root.get());
+    for (ZpXmlItem* item = root.get(); item != nullptr; item = it.Next())
+        for (int32_t i = 1; i < item->GetAttributeCount();)
+        {
+            const ZpString name = item->GetAttributeAt(i).mName;
+            if (name.CompareNoCase(item->GetAttributeAt(i - 1).mName) == 0)
+                item->RemoveAttribute(name);
+            else
+                i++;
+        }
     root->SetName("settings");
     mRoot = std::move(root);
     return true;

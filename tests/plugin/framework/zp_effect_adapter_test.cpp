@@ -92,7 +92,7 @@ TEST(ZpSettingsDocument, MalformedTruncatedAndOversizedInputIsRefused)
     // The library's reader takes these leniently; each loads as some document that saves and
     // loads again the same.
     for (const char* text : {"<settings a=1/>", "<settings a=\"&bogus;\"/>", "<settings a=\"&#0;\"/>",
-                             "<settings a=\"x\"b=\"y\"/>"})
+                             "<settings a=\"x\"b=\"y\"/>", "<settings a=\"1\" A=\"2\"><c b=\"1\" b=\"2\"/></settings>"})
     {
         ZpSettingsDocument lenient;
         ASSERT_TRUE(lenient.Load(reinterpret_cast<const uint8_t*>(text), std::strlen(text))) << text;

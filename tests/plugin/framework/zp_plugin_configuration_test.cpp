@@ -134,3 +134,20 @@ TEST_F(ConfigurationFixture, PartialFilesCaseAndSavedForm)
     ASSERT_NE(surround, std::string::npos) << saved;
     EXPECT_LT(confirmation, surround);
 }
+
+TEST_F(ConfigurationFixture, AFileThatDoesNotReadWholeIsKeptAsideBeforeAWrite)
+{
+    const char* damaged = "<Configuration Surround=\"1\" Keep=\"this\"><Other x=\"1\"><Unclosed";
+    Write(GetPluginConfigurationPath(), damaged);
+    SetConfirmationEnabled(false);
+    std::ifstream in((GetPluginConfigurationPath().ToUTF8String() + ".damaged"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), damaged);
+    EXPECT_FALSE(IsConfirmationEnabled());
+    EXPECT_TRUE(IsSurroundEnabled());
+    // A whole file is written over without a copy.
+    ZpDeleteFile(GetPluginConfigurationPath() + ".damaged");
+    SetSurroundEnabled(false);
+    EXPECT_FALSE(ZpPathExists(GetPluginConfigurationPath() + ".damaged"));
+}
