@@ -58,6 +58,45 @@ intptr_t BenchInterface(void* effect, int32_t code, ZpPluginArguments* arguments
     return static_cast<Product*>(effect)->Dispatch(code, arguments);
 }
 
+// Stereo blocks of n samples, as both host adapters set them up.
+void PrepareForBlocks(ZpAudioPlugin& plugin, int32_t n)
+{
+    plugin.SetChannelCounts(2, 2);
+    plugin.SetSampleRate(44100);
+    plugin.SetMaxBlockSize(n);
+    plugin.InitProcessing();
+}
+
+// n samples of input (a sine on the left, a cosine on the right) and the outputs of the pipeline
+// and of the product called directly.
+struct BlockBuffers
+{
+    explicit BlockBuffers(int32_t n)
+        : l(static_cast<size_t>(n))
+        , r(l.size())
+        , ol(l.size())
+        , orr(l.size())
+        , dl(l.size())
+        , dr(l.size())
+    {
+        for (int32_t i = 0; i < n; i++)
+        {
+            l[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.031 * i));
+            r[static_cast<size_t>(i)] = static_cast<float>(0.4 * std::cos(0.017 * i));
+        }
+        in[0] = l.data();
+        in[1] = r.data();
+        out[0] = ol.data();
+        out[1] = orr.data();
+        directOut[0] = dl.data();
+        directOut[1] = dr.data();
+    }
+    std::vector<float> l, r, ol, orr, dl, dr;
+    float* in[128] = {};
+    float* out[128] = {};
+    float* directOut[128] = {};
+};
+
 // Blocks of n samples through the host-facing plug-in beside the same product called directly.
 // range(1): 0 the test product, 1 the near-empty gain and pan product (the framework's share at
 // its largest). range(2): 1 runs the thread with flush-to-zero and denormals-are-zero set, as
@@ -75,10 +114,7 @@ void PipelineOverhead(benchmark::State& state)
         auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>(
             "Bench", light ? &BenchInterface<BenchProduct> : &BenchInterface<ZpTestProduct>);
         plugin->Initialize();
-        plugin->SetChannelCounts(2, 2); // as both host adapters do
-        plugin->SetSampleRate(44100);
-        plugin->SetMaxBlockSize(n);
-        plugin->InitProcessing();
+        PrepareForBlocks(*plugin, n);
         return plugin;
     };
     auto plugin = make();
@@ -86,16 +122,12 @@ void PipelineOverhead(benchmark::State& state)
     // Called through its virtual slot, as the pipeline calls it.
     ZpAudioEffectPlugin* product = reference->GetProduct();
     benchmark::DoNotOptimize(product);
-    std::vector<float> l(static_cast<size_t>(n)), r(l.size());
-    for (int32_t i = 0; i < n; i++)
-    {
-        l[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.031 * i));
-        r[static_cast<size_t>(i)] = static_cast<float>(0.4 * std::cos(0.017 * i));
-    }
-    std::vector<float> ol(l.size()), orr(l.size()), dl(l.size()), dr(l.size());
-    float* in[128] = {l.data(), r.data()};
-    float* out[128] = {ol.data(), orr.data()};
-    float* directOut[128] = {dl.data(), dr.data()};
+    BlockBuffers buffers(n);
+    float** in = buffers.in;
+    float** out = buffers.out;
+    float** directOut = buffers.directOut;
+    std::vector<float>& ol = buffers.ol;
+    std::vector<float>& dl = buffers.dl;
     ZpHostTimeInfo time;
     using Clock = std::chrono::steady_clock;
     constexpr int kRound = 16;
@@ -122,7 +154,7 @@ void PipelineOverhead(benchmark::State& state)
         direct += d;
         if (d > 0.0)
             ratios.push_back(p / d);
-        same = same && ol == dl && orr == dr;
+        same = same && ol == dl && buffers.orr == buffers.dr;
         benchmark::DoNotOptimize(ol.data());
         benchmark::DoNotOptimize(dl.data());
     }
@@ -157,10 +189,7 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
     auto make = [&]() {
         auto plugin = std::make_unique<ZpZephaneAudioEffectPlugin>("Bench", &BenchInterface<ZpTestProduct>);
         plugin->Initialize("Zephane", 100, 100);
-        plugin->SetChannelCounts(2, 2);
-        plugin->SetSampleRate(44100);
-        plugin->SetMaxBlockSize(n);
-        plugin->InitProcessing();
+        PrepareForBlocks(*plugin, n);
         return plugin;
     };
     auto plugin = make();
@@ -186,16 +215,12 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
     }
     ZpAudioEffectPlugin* product = reference->GetProduct();
     benchmark::DoNotOptimize(product);
-    std::vector<float> l(static_cast<size_t>(n)), r(l.size());
-    for (int32_t i = 0; i < n; i++)
-    {
-        l[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.031 * i));
-        r[static_cast<size_t>(i)] = static_cast<float>(0.4 * std::cos(0.017 * i));
-    }
-    std::vector<float> ol(l.size()), orr(l.size()), dl(l.size()), dr(l.size());
-    float* in[128] = {l.data(), r.data()};
-    float* out[128] = {ol.data(), orr.data()};
-    float* directOut[128] = {dl.data(), dr.data()};
+    BlockBuffers buffers(n);
+    float** in = buffers.in;
+    float** out = buffers.out;
+    float** directOut = buffers.directOut;
+    std::vector<float>& ol = buffers.ol;
+    std::vector<float>& dl = buffers.dl;
     ZpHostTimeInfo time;
     using Clock = std::chrono::steady_clock;
     constexpr int kRound = 16;

@@ -50,6 +50,8 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ProductValue(cons
         return r.mEnumeration.mValue;
     case kZpParameterBoolean:
         return r.mBoolean.mValue != 0 ? 1.0 : 0.0;
+    case kZpParameterSection:
+        return r.mSection.mSwitch != nullptr && *r.mSection.mSwitch != 0 ? 1.0 : 0.0;
     default:
         return 0.0;
     }
@@ -81,6 +83,7 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ToNormalised(cons
         x = r.mEnumeration.mCount > 1 ? v / (r.mEnumeration.mCount - 1) : 0.0;
         break;
     case kZpParameterBoolean:
+    case kZpParameterSection:
         x = v > 0.5 ? 1.0 : 0.0;
         break;
     default:
@@ -105,7 +108,8 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::FromNormalised(co
     case kZpParameterEnumeration:
         return r.mEnumeration.mCount > 1 ? std::floor(x * (r.mEnumeration.mCount - 1) + 0.5) : 0.0;
     case kZpParameterBoolean:
-        return x > 0.5 ? 1.0 : 0.0;
+    case kZpParameterSection:
+        return x >= 0.5 ? 1.0 : 0.0;
     default:
         return 0.0;
     }
@@ -130,6 +134,10 @@ void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::SetValue(int32_t in
         break;
     case kZpParameterBoolean:
         r->mBoolean.mValue = v > 0.5 ? 1 : 0;
+        break;
+    case kZpParameterSection:
+        if (r->mSection.mSwitch != nullptr)
+            *r->mSection.mSwitch = v > 0.5 ? 1 : 0;
         break;
     default:
         break;
@@ -197,6 +205,7 @@ ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::TextOf(const Zp
         return ZpString();
     }
     case kZpParameterBoolean:
+    case kZpParameterSection:
         return v > 0.5 ? ZpString("On") : ZpString("Off");
     default:
         return ZpString();
@@ -224,7 +233,7 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ParseValueName(in
         for (int32_t i = 0; i < r->mEnumeration.mCount; i++)
             if (ZpString::FromText(r->mEnumeration.mItems[i]).CompareNoCase(text) == 0)
                 return ToNormalised(*r, i);
-    if (r->mKind == kZpParameterBoolean)
+    if (r->mKind == kZpParameterBoolean || r->mKind == kZpParameterSection)
     {
         if (text.CompareNoCase(ZpString("On")) == 0)
             return 1.0;
@@ -256,7 +265,9 @@ bool ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::IsInterpolated(int3
 int32_t ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetType(int32_t index)
 {
     ZpEffectParameter* r = Record(index);
-    return r != nullptr ? r->mKind : 1;
+    if (r == nullptr)
+        return 1;
+    return r->mKind == kZpParameterSection ? kZpParameterBoolean : r->mKind;
 }
 
 double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetDefaultValue(int32_t index)
@@ -274,8 +285,25 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetDefaultValue(i
         return ToNormalised(*r, r->mEnumeration.mDefault);
     case kZpParameterBoolean:
         return r->mBoolean.mDefault != 0 ? 1.0 : 0.0;
+    case kZpParameterSection:
+        return r->mSection.mSwitchDefault != 0 ? 1.0 : 0.0;
     default:
         return 0.5;
+    }
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::Randomize(double amount)
+{
+    if (!std::isfinite(amount))
+        return;
+    for (int32_t i = 0; i < mParameterCount; i++)
+    {
+        ZpEffectParameter* r = Record(i);
+        if (r == nullptr || (r->mFlags & kZpParameterRandom) == 0)
+            continue;
+        const double draw = ZpRandom() * (1.0 / 32767.0);
+        const double value = amount < 1.0 ? GetValue(i) + (draw - 0.5) * 2.0 * amount : draw;
+        SetValue(i, std::clamp(value, 0.0, 1.0), true);
     }
 }
 
@@ -360,8 +388,11 @@ void ZpAudioEffectPluginToAudioPluginAdapter::CreateParameterAdapters()
     for (int32_t i = 0; i < description.GetRecordCount(); i++)
     {
         const ZpEffectParameter* r = description.GetRecord(i);
-        if (r != nullptr && (r->mFlags & kZpParameterExposed) != 0 && r->mKind >= kZpParameterReal &&
-            r->mKind <= kZpParameterBoolean)
+        if (r == nullptr || (r->mFlags & kZpParameterExposed) == 0)
+            continue;
+        // Sections are parameters when they carry a switch.
+        if ((r->mKind >= kZpParameterReal && r->mKind <= kZpParameterBoolean) ||
+            (r->mKind == kZpParameterSection && r->mSection.mSwitch != nullptr))
             exposed.push_back(i);
     }
     if (!exposed.empty())
@@ -757,6 +788,22 @@ void ZpAudioEffectPluginToAudioPluginAdapter::UpdateEditor()
 {
     if (mProduct != nullptr)
         mProduct->UpdateEditor();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettings(double amount)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettings", [&]() {
+        RaiseReinitialisation();
+        ZpReinitialisationGuard lower(*this);
+        ZpLockGuard editor(mEditorLock, -1);
+        ZpLockGuard processing(mProcessingLock, -1);
+        {
+            const AdapterUse use(*this);
+            for (auto& adapter : mAdapters)
+                adapter->Randomize(amount);
+        }
+        InitProcessing();
+    });
 }
 
 // ---------------------------------------------------------------- the settings document

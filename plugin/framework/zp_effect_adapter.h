@@ -39,6 +39,8 @@ public:
         bool IsInterpolated(int32_t index) override;
         int32_t GetType(int32_t index) override;
         double GetDefaultValue(int32_t index) override;
+        // The records with flag 0x40 only.
+        void Randomize(double amount) override;
 
         // Normalised value of a record's product value and back.
         static double ToNormalised(const ZpEffectParameter& record, double value);
@@ -142,6 +144,10 @@ public:
     std::function<void(const MeterLevels&)> mOnMeters;
     int32_t GetMeterChannels() const { return mMeterShown; }
     bool ReportsGainReduction() const { return mGainReduction; }
+
+    // Every adapter varies its values by amount (0 .. 1; 1 draws anew), then processing is
+    // initialised again; under both locks.
+    void GenerateRandomSettings(double amount);
 
     // The parameter chooser for the owner window with the preselected parameter: the chosen index,
     // or -1 after Cancel (ZpSelectParameter).

@@ -35,6 +35,13 @@ bool NumberText(const ZpString& value, std::string& out)
     return !out.empty();
 }
 
+// The named attribute's number text; false when the attribute is missing or holds no such text.
+bool AttributeText(const ZpXmlItem& item, const char* name, std::string& out)
+{
+    const ZpString value = item.GetAttribute(ZpString::FromUTF8(name), ZpString());
+    return !value.IsEmpty() && NumberText(value, out);
+}
+
 } // namespace
 
 ZpSettingsDocument::ZpSettingsDocument()
@@ -87,12 +94,8 @@ double ZpSettingsDocument::GetReal(const char* name, double fallback) const
 int64_t ZpSettingsDocument::ReadInteger(const ZpXmlItem& item, const char* name, int64_t fallback, int64_t minimum,
                                         int64_t maximum)
 {
-    const ZpString key = ZpString::FromUTF8(name);
-    ZpXmlItem& mutableItem = const_cast<ZpXmlItem&>(item);
-    if (!mutableItem.HasAttribute(key))
-        return fallback;
     std::string text;
-    if (!NumberText(mutableItem.GetFoundAttribute(), text))
+    if (!AttributeText(item, name, text))
         return fallback;
     int64_t value = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -104,12 +107,8 @@ int64_t ZpSettingsDocument::ReadInteger(const ZpXmlItem& item, const char* name,
 double ZpSettingsDocument::ReadReal(const ZpXmlItem& item, const char* name, double fallback, double minimum,
                                     double maximum)
 {
-    const ZpString key = ZpString::FromUTF8(name);
-    ZpXmlItem& mutableItem = const_cast<ZpXmlItem&>(item);
-    if (!mutableItem.HasAttribute(key))
-        return fallback;
     std::string text;
-    if (!NumberText(mutableItem.GetFoundAttribute(), text))
+    if (!AttributeText(item, name, text))
         return fallback;
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -7,6 +7,7 @@
 #include "core/zp_path.h"
 #include "io/zp_xml_item.h"
 #include "tests/plugin/test_product/zp_test_product.h"
+#include "tests/support/zp_app_data_folder.h"
 #include "tests/support/zp_counting_hooks.h"
 
 #include <gtest/gtest.h>
@@ -462,24 +463,13 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, OutOfRangeAndNonFiniteNumbersFallB
 
 namespace {
 
-// Points the application-data folder at a folder of the test's own.
-class ActivePresetFixture : public ::testing::Test
+// The application-data folder of the test's own, and the list file in it.
+class ActivePresetFixture : public ZpAppDataFolderFixture
 {
 protected:
-    void SetUp() override
+    ActivePresetFixture()
+        : ZpAppDataFolderFixture("zp_active_presets_")
     {
-        mFolder = ZpJoinPath(ZpGetSystemPath(kZpTemporaryFolder),
-                             ZpString("zp_active_presets_")
-                                 .Concat(ZpString::FromInteger(::testing::UnitTest::GetInstance()->random_seed())));
-        if (ZpPathExists(mFolder))
-            ZpDeletePath(mFolder, false);
-        ZpCreatePath(mFolder);
-        ZpSetSystemPathOverride(kZpUserAppData, mFolder);
-    }
-    void TearDown() override
-    {
-        ZpSetSystemPathOverride(kZpUserAppData, ZpString());
-        ZpDeletePath(mFolder, false);
     }
     static std::string Hex(const std::string& bytes)
     {
@@ -503,10 +493,9 @@ protected:
     }
     void WriteList(const std::string& body)
     {
-        std::ofstream out(ZpJoinPath(mFolder, "ZpTestProductpresets.active").ToUTF8String(), std::ios::binary);
-        out << "<?xml version=\"1.0\" encoding=\"utf-8\"?><presets>" << body << "</presets>";
+        const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><presets>" + body + "</presets>";
+        Write(ZpJoinPath(mFolder, "ZpTestProductpresets.active"), text.c_str());
     }
-    ZpString mFolder;
 };
 
 } // namespace
@@ -649,14 +638,19 @@ public:
     {
         ZpEffectParameter::SetupFloat(mRecords[0], "Dry/wet", "Dry/wet", "", 0.0, 100.0, 100.0);
         ZpEffectParameter::SetupFloat(mRecords[1], "Drive", "Drive", "", 0.0, 1.0, 0.0);
+        // A section with a switch is a parameter too.
+        mRecords[2].mKind = kZpParameterSection;
+        mRecords[2].mName = mRecords[2].mKey = "Tone";
+        mRecords[2].mSection = ZpEffectParameter::Section{&mToneOn, 1, 1, nullptr};
         for (ZpEffectParameter& record : mRecords)
             record.mFlags = kZpParameterExposed;
         mDescription.mRecords = mRecords;
-        mDescription.mRecordCount = 2;
+        mDescription.mRecordCount = 3;
     }
     int32_t InitProcessing(int32_t, int32_t) override { return 0; }
     void ProcessAudio(ZpHostTimeInfo*, float**, float**, int32_t) override {}
-    ZpEffectParameter mRecords[2];
+    ZpEffectParameter mRecords[3];
+    uint8_t mToneOn = 1;
 };
 
 intptr_t DryWetInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
@@ -689,6 +683,16 @@ TEST(ZpZephaneAudioEffectPlugin, DryWetIsBoundToTheFirstControllerOnce)
     plugin.BindDryWet();
     EXPECT_EQ(plugin.mControllers[0].mParameterIndex, 1);
     EXPECT_EQ(plugin.mControllers[0].mController, 11);
+
+    // The section's switch as a parameter.
+    const int32_t tone = plugin.FindParameterIndex("Tone");
+    ASSERT_EQ(tone, 2);
+    EXPECT_EQ(plugin.GetParameterType(tone), kZpParameterBoolean);
+    EXPECT_EQ(plugin.GetParameterValueName(tone).ToUTF8String(), "On");
+    plugin.SetParameter(tone, 0.3);
+    EXPECT_EQ(static_cast<DryWetProduct*>(plugin.GetProduct())->mToneOn, 0);
+    EXPECT_EQ(plugin.GetParameterValueName(tone).ToUTF8String(), "Off");
+    EXPECT_EQ(plugin.ParseParameterValueName(tone, "on"), 1.0);
 }
 
 TEST(ZpMultiParameter, LockOrderHoldsWithGuiAndAudioThreadsBusy)
@@ -792,4 +796,30 @@ TEST(ZpMultiParameter, BlocksWithLinksSwitchesAndMappingsAllocateNothing)
     for (int32_t i = 0; i < 200; i++)
         block(i);
     EXPECT_EQ(hooks.GetAllocations(), 0);
+}
+
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, RandomSettingsVaryOnlyRecordsThatAllowIt)
+{
+    // The dry/wet product's records lack flag 0x40: they stay.
+    ZpZephaneAudioEffectPlugin fixed("DryWet", &DryWetInterface);
+    fixed.Initialize("Zephane", 100, 100);
+    const double dryWet = fixed.GetParameter(0), drive = fixed.GetParameter(1);
+    fixed.GenerateRandomSettings(1.0);
+    EXPECT_EQ(fixed.GetParameter(0), dryWet);
+    EXPECT_EQ(fixed.GetParameter(1), drive);
+    // The test product's records allow it: a full draw moves them, and the values stay in range.
+    auto plugin = MakePlugin();
+    const std::vector<double> before = Values(*plugin);
+    plugin->GenerateRandomSettings(1.0);
+    const std::vector<double> after = Values(*plugin);
+    int32_t moved = 0;
+    for (size_t i = 0; i < 5; i++)
+        moved += after[i] != before[i] ? 1 : 0;
+    EXPECT_GE(moved, 3);
+    for (double v : after)
+        EXPECT_TRUE(v >= 0.0 && v <= 1.0) << v;
+    EXPECT_EQ(plugin->GetParameter(plugin->FindParameterIndex("MultiParameter 1")),
+              before[static_cast<size_t>(plugin->FindParameterIndex("MultiParameter 1"))])
+        << "multi-parameter values are never randomised";
+    Process(*plugin, 128);
 }

@@ -4,6 +4,7 @@
 #include "core/zp_file_system.h"
 #include "core/zp_path.h"
 #include "io/zp_xml_item.h"
+#include "tests/support/zp_app_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +13,13 @@
 
 namespace {
 
-// Points the user's application-data folder at an empty folder of the test's own.
-class ConfigurationFixture : public ::testing::Test
+class ConfigurationFixture : public ZpAppDataFolderFixture
 {
 protected:
-    void SetUp() override
+    ConfigurationFixture()
+        : ZpAppDataFolderFixture("zp_plugin_configuration_")
     {
-        mFolder = ZpJoinPath(ZpGetSystemPath(kZpTemporaryFolder),
-                             ZpString("zp_plugin_configuration_")
-                                 .Concat(ZpString::FromInteger(::testing::UnitTest::GetInstance()->random_seed())));
-        if (ZpPathExists(mFolder))
-            ZpDeletePath(mFolder, false);
-        ZpCreatePath(mFolder);
-        ZpSetSystemPathOverride(kZpUserAppData, mFolder);
     }
-    void TearDown() override
-    {
-        ZpSetSystemPathOverride(kZpUserAppData, ZpString());
-        ZpDeletePath(mFolder, false);
-    }
-    void Write(const ZpString& path, const char* text)
-    {
-        std::ofstream out(path.ToUTF8String(), std::ios::binary);
-        out << text;
-    }
-    ZpString mFolder;
 };
 
 } // namespace
