@@ -123,10 +123,12 @@ TEST_F(ConfigurationFixture, AFileThatDoesNotReadWholeIsKeptAsideBeforeAWrite)
     const char* damaged = "<Configuration Surround=\"1\" Keep=\"this\"><Other x=\"1\"><Unclosed";
     Write(GetPluginConfigurationPath(), damaged);
     SetConfirmationEnabled(false);
-    std::ifstream in((GetPluginConfigurationPath().ToUTF8String() + ".damaged"), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), damaged);
+    {
+        std::ifstream in((GetPluginConfigurationPath().ToUTF8String() + ".damaged"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), damaged);
+    } // closed: Windows deletes no open file
     EXPECT_FALSE(IsConfirmationEnabled());
     EXPECT_TRUE(IsSurroundEnabled());
     // A whole file is written over without a copy.
