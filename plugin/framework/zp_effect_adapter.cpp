@@ -10,6 +10,7 @@
 #include "io/zp_xml_serializer.h"
 #include "plugin/framework/zp_framework_helpers.h"
 #include "plugin/framework/zp_parameter_adapters.h"
+#include "plugin/framework/zp_plugin_configuration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -354,13 +355,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Initialize()
     description.mMeterDataInUse = &description.mMeterData;
     mUsesHostTime = (description.mFlags0 & ZpEffectDescription::kUsesHostTime) != 0;
     mGainReduction = (description.mFlags1 & ZpEffectDescription::kReportsGainReduction) != 0;
-    mInputNames = {"Left", "Right"};
-    mOutputNames = {"Left", "Right"};
-    if (description.mInputBusCount >= 2)
-    {
-        mInputNames.push_back("Sidechain Left");
-        mInputNames.push_back("Sidechain Right");
-    }
+    NameChannels(description.mInputBusCount, IsSurroundEnabled());
     mHost->SetCallback(kZpHostDropTemporaryAdapters, &OnDropTemporaryAdapters);
     mHost->SetCallback(kZpHostParameterSetChanged, &OnParameterSetChanged);
     mHost->SetCallback(kZpHostReconnectEditors, &OnReconnectEditors);
@@ -378,6 +373,42 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Initialize()
     TakeOverBlockSizeLimit();
     InitProcessing();
     ReadActivePresets();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::NameChannels(int32_t busCount, bool surround)
+{
+    auto name = [](const char* prefix, const ZpString& channel, int32_t bus) {
+        ZpString text = prefix;
+        text.Append(channel);
+        if (bus > 0)
+        {
+            text.AppendText(" ");
+            text.Append(ZpString::FromInteger(bus));
+        }
+        return text;
+    };
+    mInputNames.clear();
+    mOutputNames.clear();
+    const int32_t perGroup = surround ? 8 : 2;
+    auto channel = [&](int32_t c) { return surround ? ZpString::FromInteger(c) : ZpString(c == 0 ? "L" : "R"); };
+    for (int32_t c = 0; c < perGroup; c++)
+    {
+        mInputNames.push_back(name("In ", channel(c), 0));
+        mOutputNames.push_back(name("Out ", channel(c), 0));
+    }
+    // Side-chain buses: one without a number, or numbered from 1 when there are several. Surround
+    // names put the bus before the channel ("Sidechain 1 0"), stereo names after it ("Sidechain L 1").
+    const int32_t sideChains = std::clamp(busCount, 1, kGroups) - 1;
+    for (int32_t k = 1; k <= sideChains; k++)
+        for (int32_t c = 0; c < perGroup; c++)
+        {
+            const int32_t bus = sideChains == 1 ? 0 : k;
+            if (surround && bus > 0)
+                mInputNames.push_back(name("Sidechain ", ZpString::FromInteger(k), 0) + ZpString(" ") + channel(c));
+            else
+                mInputNames.push_back(name("Sidechain ", channel(c), bus));
+        }
+    mChannelsPerGroup = perGroup;
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::CreateParameterAdapters()

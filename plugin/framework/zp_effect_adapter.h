@@ -149,6 +149,12 @@ public:
     // initialised again; under both locks.
     void GenerateRandomSettings(double amount);
 
+    // Channel names for the description's input bus count: "In L"/"In R" and "Out L"/"Out R" with
+    // "Sidechain L"/"Sidechain R" (numbered from 1 after the channel when there are several
+    // side-chains), or with surround eight numbered channels per group ("In 0" .. "In 7",
+    // "Sidechain 0" .. or "Sidechain 1 0" ..); the channels per group follow.
+    void NameChannels(int32_t busCount, bool surround);
+
     // The parameter chooser for the owner window with the preselected parameter: the chosen index,
     // or -1 after Cancel (ZpSelectParameter).
     int32_t SelectParameter(ZpControl* owner, int32_t preselected);

@@ -823,3 +823,32 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, RandomSettingsVaryOnlyRecordsThatA
         << "multi-parameter values are never randomised";
     Process(*plugin, 128);
 }
+
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, ChannelNamesFollowBusesAndSurround)
+{
+    auto plugin = MakePlugin();
+    using Names = std::vector<std::string>;
+    auto names = [](const std::vector<ZpString>& list) {
+        Names out;
+        for (const ZpString& n : list)
+            out.push_back(n.ToUTF8String());
+        return out;
+    };
+    EXPECT_EQ(names(plugin->mInputNames), (Names{"In L", "In R"}));
+    EXPECT_EQ(names(plugin->mOutputNames), (Names{"Out L", "Out R"}));
+    plugin->NameChannels(3, false);
+    EXPECT_EQ(names(plugin->mInputNames),
+              (Names{"In L", "In R", "Sidechain L 1", "Sidechain R 1", "Sidechain L 2", "Sidechain R 2"}));
+    plugin->NameChannels(2, false);
+    EXPECT_EQ(names(plugin->mInputNames), (Names{"In L", "In R", "Sidechain L", "Sidechain R"}));
+    plugin->NameChannels(2, true);
+    ASSERT_EQ(plugin->mInputNames.size(), 16u);
+    EXPECT_EQ(plugin->mInputNames[7].ToUTF8String(), "In 7");
+    EXPECT_EQ(plugin->mInputNames[8].ToUTF8String(), "Sidechain 0");
+    EXPECT_EQ(plugin->mOutputNames.size(), 8u);
+    EXPECT_EQ(plugin->mChannelsPerGroup, 8);
+    plugin->NameChannels(3, true);
+    EXPECT_EQ(plugin->mInputNames[16].ToUTF8String(), "Sidechain 2 0");
+    plugin->NameChannels(1, false);
+    EXPECT_EQ(plugin->mChannelsPerGroup, 2);
+}
