@@ -48,8 +48,10 @@ bool ZpPluginPresetOwner::SaveNewPreset(ZpXmlItem& element, int32_t index, bool 
 {
     if (!ZpCreateNamedPreset(element, index, named, mPrompts))
         return false;
+    // What the active-preset slots hold: parameters, controllers and multi-parameters, not the
+    // channel mode, bypass, block size, upsampling or the slots themselves.
     ZpSettingsDocument state;
-    mPlugin.Store(state, true);
+    mPlugin.StoreSettings(true, &state.GetRoot());
     for (int32_t i = 0; i < state.GetCount(); ++i)
         if (!IsOwnKey(state.GetNameAt(i)))
             element.SetAttribute(state.GetNameAt(i), state.GetValueAt(i));
@@ -77,7 +79,7 @@ bool ZpPluginPresetOwner::LoadPresetElement(ZpXmlItem& element)
         const ZpXmlItem& child = *element.GetSubItem(i);
         state.GetRoot().AddSubItem(child.GetName())->CopyFrom(child);
     }
-    mPlugin.Store(state, false);
+    mPlugin.StoreSettings(false, &state.GetRoot());
     return true;
 }
 
