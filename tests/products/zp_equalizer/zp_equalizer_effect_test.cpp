@@ -193,7 +193,7 @@ TEST(ZpEqualizerAudioEffectPlugin, StateRoundTripIntoAFreshInstanceIsIdentical)
     auto second = MakePlugin();
     ZpSettingsDocument document;
     ASSERT_TRUE(document.Load(saved.data(), saved.size()));
-    EXPECT_NE(document.GetContent().find("<Graph><point "), std::string::npos);
+    EXPECT_NE(document.ToXml().find("<Graph><point "), std::string::npos);
     EXPECT_EQ(document.GetText("halfgain").ToUTF8String(), "0");
     second->Store(document, false);
     EXPECT_EQ(SaveState(*second), saved);
@@ -206,7 +206,7 @@ TEST(ZpEqualizerAudioEffectPlugin, StateRoundTripIntoAFreshInstanceIsIdentical)
     // The analyzer starts off with alpha 0.5, and its element travels with the state.
     EXPECT_FALSE(Product(*second).GetAnalyzer().settings.enabled);
     EXPECT_EQ(Product(*second).GetAnalyzer().settings.alpha, 0.5);
-    EXPECT_NE(document.GetContent().find("<Analyzer "), std::string::npos);
+    EXPECT_NE(document.ToXml().find("<Analyzer "), std::string::npos);
     LoadXml(*second, "<settings halfgain=\"0\"><Analyzer Enabled=\"1\" Alpha=\"0.25\"/></settings>");
     EXPECT_TRUE(Product(*second).GetAnalyzer().settings.enabled);
     EXPECT_EQ(Product(*second).GetAnalyzer().settings.alpha, 0.25);
