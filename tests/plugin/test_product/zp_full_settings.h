@@ -18,8 +18,8 @@ inline const char* const kZpFullSettingsDocument =
     "Bypass=\"1\" MaxLFOBlockSize=\"64\" upsampling=\"2\" hqupsampling=\"0\" PresetIndex=\"2\" "
     "CurrentPresetIndex=\"3\">"
     "<Generator value=\"7.5\"/>"
-    "<ADSR s0=\"0.01\" s1=\"0.2\" s2=\"0.05\" s3=\"0.3\" s4=\"1.5\" s5=\"0.6\" s6=\"0.1\" s7=\"-0.5\" s8=\"0.25\" "
-    "s9=\"0.75\" s10=\"1\"/>"
+    "<ADSR Delay=\"0.01\" Attack=\"0.2\" Hold=\"0.05\" Decay=\"0.3\" Release=\"1.5\" Sustain=\"0.6\" "
+    "Smoothing=\"0.1\" AttackShape=\"-0.5\" DecayShape=\"0.25\" ReleaseShape=\"0.75\"/>"
     "<Controllers><Controller3 Enabled=\"1\" ParameterName=\"Pan\" Value=\"0.25\" MaxValue=\"0.75\" Channel=\"3\" "
     "Controller=\"74\" FullRange=\"4\" Invert=\"1\"/></Controllers>"
     "<NoteControllers><NoteController1 Enabled=\"1\" ParameterName=\"Gain\" Logarithmic=\"0\" Channel=\"2\" "
@@ -50,4 +50,4 @@ inline const char* const kZpFullSettingsMarks[] = {
     "ChannelMode=\"Mono\"", "Bypass=\"1\"", "MaxLFOBlockSize=\"64\"", "PresetIndex=\"2\"",
     "<Controller3 Channel=\"3\" Controller=\"74\" Enabled=\"1\"", "StandardPitch=\"1\"", "Name=\"Sweep\"",
     "Mode=\"Switch\"", "ValueMode=\"By first parameter\"", "UseFirstRange=\"1\"", "<ActivePreset Edit=\"1\"/>",
-    "<Preset5 ", "<Generator", "<ADSR "};
+    "<Preset5 ", "<Generator", "<ADSR ", "ReleaseShape=\"0.750000000000\""};

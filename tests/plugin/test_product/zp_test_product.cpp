@@ -2,7 +2,6 @@
 
 #include "io/zp_xml_item.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,26 +53,17 @@ ZpTestProduct::~ZpTestProduct()
 
 void ZpTestProduct::StoreAdditional(const StoreContext& context)
 {
-    // The generator's own element, and the envelope's eleven settings as attributes of another.
+    // The generator's and the envelope's own elements. The envelope keeps its time scale (samples
+    // per second) out of the state: that belongs to the run, not to the settings.
     if (context.mStore)
     {
         mGenerator.Store(context.mItem->GetOrAddSubItem("Generator"));
-        ZpXmlItem* envelope = context.mItem->GetOrAddSubItem("ADSR");
-        for (int32_t i = 0; i < 11; i++)
-            envelope->SetAttributeDouble(ZpString("s") + ZpString::FromInteger(i), mADSR.settings[i]);
+        mADSR.Store(true, context.mItem->GetOrAddSubItem("ADSR"));
         return;
     }
     if (ZpXmlItem* generator = context.mItem->FindSubItem("Generator"))
         mGenerator.Load(generator);
-    if (ZpXmlItem* envelope = context.mItem->FindSubItem("ADSR"))
-    {
-        for (int32_t i = 0; i < 11; i++)
-        {
-            const double v = envelope->GetAttribute(ZpString("s") + ZpString::FromInteger(i), ZpString("0")).ToDouble();
-            mADSR.settings[i] = std::isfinite(v) ? std::clamp(v, -1.0, 10.0) : 0.0;
-        }
-        mADSR.Update();
-    }
+    mADSR.Store(false, context.mItem->FindSubItem("ADSR"));
 }
 
 void ZpTestProduct::Listener::ProcessNote(int32_t, double, int32_t, int32_t, double velocity, bool on)
