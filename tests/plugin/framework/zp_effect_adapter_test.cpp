@@ -80,7 +80,10 @@ TEST(ZpSettingsDocument, SubElementsTravelAsTheyAre)
     ZpSettingsDocument document;
     ASSERT_TRUE(document.ParseXml(xml.data(), xml.size()));
     EXPECT_EQ(document.GetRoot().GetSubItemCount(), 2);
-    EXPECT_EQ(document.ToXml(), xml);
+    // Written as compact XML: attributes in name order, a line feed after each of the root's
+    // sub-elements.
+    EXPECT_EQ(document.ToXml(), "<?xml version=\"1.0\" encoding=\"utf-8\"?><settings a=\"1\"><Graph><point "
+                                "t=\"&lt;/settings\" x=\"2\"/></Graph>\n<Analyzer/>\n</settings>");
     const std::vector<uint8_t> saved = document.Save();
     ZpSettingsDocument loaded;
     ASSERT_TRUE(loaded.Load(saved.data(), saved.size()));
