@@ -28,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ZpEqualizerBands& bands = product.GetProcessor();
     if (bands.GetActiveSectionCount() > ZpEqualizerBands::kMaxSections)
         std::abort();
+    // The sections run at the processing rate: the host's rate times the state's upsampling.
+    const double rate = 22050.0 * plugin->GetEffectiveUpsampling();
+    if (bands.GetSampleRate() != rate)
+        std::abort();
     for (int32_t i = 0; i < bands.GetActiveSectionCount(); i++)
-        if (!(bands.GetSections()[i].GetFrequency() < 11025.0) || !(std::fabs(bands.GetSections()[i].GetGain()) <= 60.0))
+        if (!(bands.GetSections()[i].GetFrequency() < rate / 2) || !(std::fabs(bands.GetSections()[i].GetGain()) <= 60.0))
             std::abort();
     float left[256], right[256];
     for (int i = 0; i < 256; i++)
