@@ -1,7 +1,7 @@
 // The plug-in framework's cost: a product through the whole pipeline beside the product called
 // directly (overhead ratio), oversampling per host sample for the FIR and cubic paths, and the
 // FIR's overlap-add beside a direct convolution of the same taps.
-#include "plugin/framework/zp_effect_adapter.h"
+#include "plugin/framework/zp_maker_plugin.h"
 #include "plugin/framework/zp_oversampling.h"
 #include "tests/plugin/test_product/zp_test_product.h"
 
@@ -58,6 +58,45 @@ intptr_t BenchInterface(void* effect, int32_t code, ZpPluginArguments* arguments
     return static_cast<Product*>(effect)->Dispatch(code, arguments);
 }
 
+// Stereo blocks of n samples, as both host adapters set them up.
+void PrepareForBlocks(ZpAudioPlugin& plugin, int32_t n)
+{
+    plugin.SetChannelCounts(2, 2);
+    plugin.SetSampleRate(44100);
+    plugin.SetMaxBlockSize(n);
+    plugin.InitProcessing();
+}
+
+// n samples of input (a sine on the left, a cosine on the right) and the outputs of the pipeline
+// and of the product called directly.
+struct BlockBuffers
+{
+    explicit BlockBuffers(int32_t n)
+        : l(static_cast<size_t>(n))
+        , r(l.size())
+        , ol(l.size())
+        , orr(l.size())
+        , dl(l.size())
+        , dr(l.size())
+    {
+        for (int32_t i = 0; i < n; i++)
+        {
+            l[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.031 * i));
+            r[static_cast<size_t>(i)] = static_cast<float>(0.4 * std::cos(0.017 * i));
+        }
+        in[0] = l.data();
+        in[1] = r.data();
+        out[0] = ol.data();
+        out[1] = orr.data();
+        directOut[0] = dl.data();
+        directOut[1] = dr.data();
+    }
+    std::vector<float> l, r, ol, orr, dl, dr;
+    float* in[128] = {};
+    float* out[128] = {};
+    float* directOut[128] = {};
+};
+
 // Blocks of n samples through the host-facing plug-in beside the same product called directly.
 // range(1): 0 the test product, 1 the near-empty gain and pan product (the framework's share at
 // its largest). range(2): 1 runs the thread with flush-to-zero and denormals-are-zero set, as
@@ -75,10 +114,7 @@ void PipelineOverhead(benchmark::State& state)
         auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>(
             "Bench", light ? &BenchInterface<BenchProduct> : &BenchInterface<ZpTestProduct>);
         plugin->Initialize();
-        plugin->SetChannelCounts(2, 2); // as both host adapters do
-        plugin->SetSampleRate(44100);
-        plugin->SetMaxBlockSize(n);
-        plugin->InitProcessing();
+        PrepareForBlocks(*plugin, n);
         return plugin;
     };
     auto plugin = make();
@@ -86,16 +122,12 @@ void PipelineOverhead(benchmark::State& state)
     // Called through its virtual slot, as the pipeline calls it.
     ZpAudioEffectPlugin* product = reference->GetProduct();
     benchmark::DoNotOptimize(product);
-    std::vector<float> l(static_cast<size_t>(n)), r(l.size());
-    for (int32_t i = 0; i < n; i++)
-    {
-        l[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.031 * i));
-        r[static_cast<size_t>(i)] = static_cast<float>(0.4 * std::cos(0.017 * i));
-    }
-    std::vector<float> ol(l.size()), orr(l.size()), dl(l.size()), dr(l.size());
-    float* in[128] = {l.data(), r.data()};
-    float* out[128] = {ol.data(), orr.data()};
-    float* directOut[128] = {dl.data(), dr.data()};
+    BlockBuffers buffers(n);
+    float** in = buffers.in;
+    float** out = buffers.out;
+    float** directOut = buffers.directOut;
+    std::vector<float>& ol = buffers.ol;
+    std::vector<float>& dl = buffers.dl;
     ZpHostTimeInfo time;
     using Clock = std::chrono::steady_clock;
     constexpr int kRound = 16;
@@ -122,7 +154,7 @@ void PipelineOverhead(benchmark::State& state)
         direct += d;
         if (d > 0.0)
             ratios.push_back(p / d);
-        same = same && ol == dl && orr == dr;
+        same = same && ol == dl && buffers.orr == buffers.dr;
         benchmark::DoNotOptimize(ol.data());
         benchmark::DoNotOptimize(dl.data());
     }
@@ -140,6 +172,99 @@ void PipelineOverhead(benchmark::State& state)
                    (state.range(2) != 0 ? ", host FTZ/DAZ" : ", FTZ/DAZ clear"));
 }
 BENCHMARK(PipelineOverhead)->ArgsProduct({{64, 256, 1024}, {0, 1}, {1, 0}});
+
+// The test product through the pipeline with range(1) = 1: four enabled multi-parameters linked to
+// its parameters that are not ramped (a ramped one cuts the block into switching blocks, as does a
+// running switch: that is the product's cost per call) and eight controller mappings on them;
+// range(1) = 2: the same with one event for each mapping in every block (the cost per event);
+// range(1) = 0: the plain pipeline. Beside the product
+// called directly, interleaved in rounds as above (the outputs differ: the mappings move the pan).
+void PipelineWithLinksAndMappings(benchmark::State& state)
+{
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    const bool linked = state.range(1) != 0;
+    const bool events = state.range(1) == 2;
+    const unsigned int mode = _mm_getcsr();
+    _mm_setcsr(mode | 0x8040u);
+    auto make = [&]() {
+        auto plugin = std::make_unique<ZpZephaneAudioEffectPlugin>("Bench", &BenchInterface<ZpTestProduct>);
+        plugin->Initialize("Zephane", 100, 100);
+        PrepareForBlocks(*plugin, n);
+        return plugin;
+    };
+    auto plugin = make();
+    auto reference = make();
+    if (linked)
+    {
+        const char* const keys[4] = {"Pan", "Shape", "Steps", "Invert"};
+        for (int32_t m = 0; m < 4; m++)
+        {
+            ZpMultiParameter& mp = plugin->GetMultiParameter(m);
+            mp.mEnabled.mBoolean.mValue = 1;
+            mp.GetLink(0).mKey = keys[m];
+            mp.ResolveKeys(false);
+        }
+        for (int32_t c = 0; c < 8; c++)
+        {
+            ZpControllerMapping& mapping = plugin->mControllers[c];
+            mapping.mEnabled = true;
+            mapping.mController = 20 + c;
+            mapping.mKey = ZpString("MultiParameter ") + ZpString::FromInteger(1 + c % 4);
+            mapping.ResolveKey();
+        }
+    }
+    ZpAudioEffectPlugin* product = reference->GetProduct();
+    benchmark::DoNotOptimize(product);
+    BlockBuffers buffers(n);
+    float** in = buffers.in;
+    float** out = buffers.out;
+    float** directOut = buffers.directOut;
+    std::vector<float>& ol = buffers.ol;
+    std::vector<float>& dl = buffers.dl;
+    ZpHostTimeInfo time;
+    using Clock = std::chrono::steady_clock;
+    constexpr int kRound = 16;
+    std::vector<double> ratios;
+    int32_t sent = 0;
+    for (auto _ : state)
+    {
+        double p = 0.0, d = 0.0;
+        for (int side = 0; side < 2; side++)
+        {
+            const bool pipelineSide = (side == 0) == (ratios.size() % 2 == 0);
+            const auto t0 = Clock::now();
+            if (pipelineSide)
+                for (int k = 0; k < kRound; k++)
+                {
+                    if (events)
+                        for (int32_t c = 0; c < 8; c++)
+                        {
+                            const uint8_t bytes[3] = {0xB0, static_cast<uint8_t>(20 + c),
+                                                      static_cast<uint8_t>((sent++ * 7) & 127)};
+                            plugin->HostMIDIEvent(0, bytes);
+                        }
+                    plugin->ProcessAudio(in, out, n);
+                }
+            else
+                for (int k = 0; k < kRound; k++)
+                    product->ProcessAudio(&time, in, directOut, n);
+            const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+            (pipelineSide ? p : d) += seconds;
+        }
+        if (d > 0.0)
+            ratios.push_back(p / d);
+        benchmark::DoNotOptimize(ol.data());
+        benchmark::DoNotOptimize(dl.data());
+    }
+    _mm_setcsr(mode);
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = ratios.empty() ? 1.0 : ratios[ratios.size() / 2];
+    state.counters["ratio"] = ratio;
+    state.counters["overhead_pct"] = (ratio - 1.0) * 100.0;
+    state.SetLabel(events ? "4 multi-parameters, 8 mappings, 8 events a block"
+                          : (linked ? "4 multi-parameters, 8 mappings" : "plain pipeline"));
+}
+BENCHMARK(PipelineWithLinksAndMappings)->ArgsProduct({{64, 256, 1024}, {0, 1, 2}});
 
 void Oversampling(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 // State loading from a host: the bytes go through the settings document (zlib or plain XML) into
-// a plug-in with a product behind it, which must stay usable and save a loadable state again.
-#include "plugin/framework/zp_effect_adapter.h"
+// a plug-in with a product behind it (the maker's layer: slots, multi-parameters, mappings), which
+// must stay usable, switch slots and save a loadable state again.
+#include "plugin/framework/zp_maker_plugin.h"
 #include "plugin/framework/zp_settings_document.h"
 
 #include <cmath>
@@ -53,9 +54,9 @@ intptr_t FuzzInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static std::unique_ptr<ZpAudioEffectPluginToAudioPluginAdapter> plugin = [] {
-        auto p = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>("Fuzz", &FuzzInterface);
-        p->Initialize();
+    static std::unique_ptr<ZpZephaneAudioEffectPlugin> plugin = [] {
+        auto p = std::make_unique<ZpZephaneAudioEffectPlugin>("Fuzz", &FuzzInterface);
+        p->Initialize("Zephane", 100, 100);
         return p;
     }();
     ZpSettingsDocument document;
@@ -71,6 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (float y : left)
         if (!std::isfinite(y))
             std::abort();
+    if (plugin->GetCurrentSlot() < 0 || plugin->GetCurrentSlot() > 7 || plugin->mMaxLFOBlockSize < 1)
+        std::abort();
+    for (const ZpControllerMapping& mapping : plugin->mControllers)
+        if (mapping.mChannel < 0 || mapping.mChannel > 16 || mapping.mController < 0 || mapping.mController > 129 ||
+            !(mapping.mValue >= 0.0 && mapping.mValue <= 1.0))
+            std::abort();
+    for (int32_t m = 0; m < 4; m++)
+        if (!std::isfinite(plugin->GetMultiParameter(m).mSwitchTime.mReal.mValue))
+            std::abort();
+    // Slots hold what was loaded: switching through one and back must work.
+    plugin->SelectSlot((plugin->GetCurrentSlot() + 1) & 7);
+    plugin->SelectSlot((plugin->GetCurrentSlot() + 7) & 7);
+    plugin->ProcessAudio(pointers, pointers, 64);
     ZpSettingsDocument saved;
     plugin->Store(saved, true);
     const std::vector<uint8_t> bytes = saved.Save();

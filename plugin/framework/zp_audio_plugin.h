@@ -226,6 +226,8 @@ public:
     // (offset: host samples into that block). A raw message goes to the decoder, a note (velocity
     // 0..1) to the note bookkeeping with its time (0 without host time). An event past the longest
     // piece the block is processed in waits for its piece and then arrives with its offset in it.
+    // Events are delivered under the processing lock: while another thread holds it, they wait
+    // and arrive before the next block.
     void HostMIDIEvent(int32_t offset, const uint8_t* bytes);
     void HostNoteEvent(int32_t offset, int32_t channel, int32_t note, double velocity, bool on);
     static constexpr int32_t kMaxDeferredEvents = 1024;
@@ -508,6 +510,8 @@ protected:
         double mVelocity;
     };
     void DeliverEvent(const DeferredEvent& event, int32_t offset);
+    // Delivers at once under the processing lock, or keeps the event for the block.
+    void QueueOrDeliver(const DeferredEvent& event);
     // Delivers the waiting events before offset end (host samples), with offsets from start.
     void DeliverDeferredEvents(int32_t start, int32_t end);
     DeferredEvent mDeferred[kMaxDeferredEvents];

@@ -5,6 +5,7 @@
 
 #include "core/zp_exception.h"
 #include "dsp/kernels/zp_vector_kernels.h"
+#include "plugin/framework/zp_multi_parameter.h"
 #include "platform/ipp/zp_ipp_core.h"
 #include "platform/ipp/zp_ipp_vector.h"
 
@@ -127,22 +128,32 @@ void ZpAudioPlugin::DeliverEvent(const DeferredEvent& event, int32_t offset)
 
 void ZpAudioPlugin::HostMIDIEvent(int32_t offset, const uint8_t* bytes)
 {
+    const ZpAudioThreadScope audio;
     if (bytes == nullptr)
         return;
     DeferredEvent event{std::max(offset, 0), {bytes[0], bytes[1], bytes[2]}, 0, 0, 0, 0.0};
-    if (event.mOffset >= mMaxBlock && mDeferredCount < kMaxDeferredEvents)
-        mDeferred[mDeferredCount++] = event;
-    else
+    QueueOrDeliver(event);
+}
+
+void ZpAudioPlugin::QueueOrDeliver(const DeferredEvent& event)
+{
+    // Events reach the plug-in under the processing lock, so that they never meet a state that
+    // another thread is changing; while another thread holds it, they wait for the block.
+    if (event.mOffset < mMaxBlock && mProcessingLock.TryLock())
+    {
         DeliverEvent(event, event.mOffset);
+        mProcessingLock.Release();
+        return;
+    }
+    if (mDeferredCount < kMaxDeferredEvents)
+        mDeferred[mDeferredCount++] = event;
 }
 
 void ZpAudioPlugin::HostNoteEvent(int32_t offset, int32_t channel, int32_t note, double velocity, bool on)
 {
+    const ZpAudioThreadScope audio;
     DeferredEvent event{std::max(offset, 0), {0, 0, 0}, static_cast<int8_t>(on ? 1 : 2), channel, note, velocity};
-    if (event.mOffset >= mMaxBlock && mDeferredCount < kMaxDeferredEvents)
-        mDeferred[mDeferredCount++] = event;
-    else
-        DeliverEvent(event, event.mOffset);
+    QueueOrDeliver(event);
 }
 
 void ZpAudioPlugin::DeliverDeferredEvents(int32_t start, int32_t end)
@@ -280,6 +291,7 @@ void ZpAudioPlugin::FlushAutomation()
 
 void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
 {
+    const ZpAudioThreadScope audio;
     // Events still waiting when the block ends (a silent block, offsets past its end) arrive at its
     // last piece's start.
     int32_t pieceStart = 0;
@@ -292,8 +304,12 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             plugin.mPieceStart = 0;
             if (plugin.mCurveCount > 0)
                 plugin.FlushAutomation();
-            if (plugin.mDeferredCount > 0)
+            // Under the lock; while another thread holds it they wait for the next block.
+            if (plugin.mDeferredCount > 0 && plugin.mProcessingLock.TryLock())
+            {
                 plugin.DeliverDeferredEvents(start, 0x7FFFFFFF);
+                plugin.mProcessingLock.Release();
+            }
         }
     } flush{*this, pieceStart};
     ZpGuardEntry("ZpAudioPlugin::ProcessAudio", [&]() {
@@ -391,6 +407,9 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         if (!stereo || mHostOutputChannels < 2 || !StereoGroupsComplete(out, mBlockOutGroups))
             FillChannelPointers(out, mHostOutputChannels, mBlockOutGroups);
         mPieceStart = 0;
+        // Events that waited for the lock arrive before the block (or its first piece).
+        if (mDeferredCount > 0)
+            DeliverDeferredEvents(0, std::min(count, mMaxBlock));
         if (count <= mMaxBlock)
         {
             ProcessLocked(inputs != nullptr ? in : nullptr, out, count, replacing);

@@ -5,37 +5,22 @@
 #include "core/zp_display_text.h"
 #include "core/zp_exception.h"
 #include "core/zp_formatter.h"
-#include "io/zp_stream.h"
+#include "core/zp_library.h"
+#include "core/zp_file_system.h"
+#include "core/zp_path.h"
 #include "io/zp_xml_item.h"
+#include "io/zp_xml_serializer.h"
 #include "plugin/framework/zp_framework_helpers.h"
+#include "plugin/framework/zp_parameter_adapters.h"
+#include "plugin/framework/zp_plugin_configuration.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
+#include <optional>
 
 namespace {
 
 constexpr const char* kNoTime = nullptr;
-
-// The sub-elements of an item as compact UTF-8 XML, without the item itself.
-std::string SubItemsText(const ZpXmlItem& item)
-{
-    if (item.GetSubItemCount() == 0)
-        return std::string();
-    ZpXmlItem wrapper("settings");
-    wrapper.CopyFrom(item);
-    while (wrapper.GetAttributeCount() > 0)
-        wrapper.RemoveAttribute(wrapper.GetAttributeAt(0).mName);
-    wrapper.SetValue(ZpString());
-    ZpMemoryStream stream;
-    wrapper.SaveToStream(stream, true, "utf-8");
-    const std::string text(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
-    const size_t open = text.find("<settings>");
-    const size_t close = text.rfind("</settings>");
-    if (open == std::string::npos || close == std::string::npos || close < open)
-        return std::string();
-    return text.substr(open + 10, close - open - 10);
-}
 
 } // namespace
 
@@ -68,6 +53,8 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ProductValue(cons
         return r.mEnumeration.mValue;
     case kZpParameterBoolean:
         return r.mBoolean.mValue != 0 ? 1.0 : 0.0;
+    case kZpParameterSection:
+        return r.mSection.mSwitch != nullptr && *r.mSection.mSwitch != 0 ? 1.0 : 0.0;
     default:
         return 0.0;
     }
@@ -99,6 +86,7 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ToNormalised(cons
         x = r.mEnumeration.mCount > 1 ? v / (r.mEnumeration.mCount - 1) : 0.0;
         break;
     case kZpParameterBoolean:
+    case kZpParameterSection:
         x = v > 0.5 ? 1.0 : 0.0;
         break;
     default:
@@ -123,7 +111,8 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::FromNormalised(co
     case kZpParameterEnumeration:
         return r.mEnumeration.mCount > 1 ? std::floor(x * (r.mEnumeration.mCount - 1) + 0.5) : 0.0;
     case kZpParameterBoolean:
-        return x > 0.5 ? 1.0 : 0.0;
+    case kZpParameterSection:
+        return x >= 0.5 ? 1.0 : 0.0;
     default:
         return 0.0;
     }
@@ -148,6 +137,10 @@ void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::SetValue(int32_t in
         break;
     case kZpParameterBoolean:
         r->mBoolean.mValue = v > 0.5 ? 1 : 0;
+        break;
+    case kZpParameterSection:
+        if (r->mSection.mSwitch != nullptr)
+            *r->mSection.mSwitch = v > 0.5 ? 1 : 0;
         break;
     default:
         break;
@@ -215,6 +208,7 @@ ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::TextOf(const Zp
         return ZpString();
     }
     case kZpParameterBoolean:
+    case kZpParameterSection:
         return v > 0.5 ? ZpString("On") : ZpString("Off");
     default:
         return ZpString();
@@ -242,7 +236,7 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ParseValueName(in
         for (int32_t i = 0; i < r->mEnumeration.mCount; i++)
             if (ZpString::FromText(r->mEnumeration.mItems[i]).CompareNoCase(text) == 0)
                 return ToNormalised(*r, i);
-    if (r->mKind == kZpParameterBoolean)
+    if (r->mKind == kZpParameterBoolean || r->mKind == kZpParameterSection)
     {
         if (text.CompareNoCase(ZpString("On")) == 0)
             return 1.0;
@@ -280,7 +274,9 @@ bool ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::IsInterpolated(int3
 int32_t ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetType(int32_t index)
 {
     ZpEffectParameter* r = Record(index);
-    return r != nullptr ? r->mKind : 1;
+    if (r == nullptr)
+        return 1;
+    return r->mKind == kZpParameterSection ? kZpParameterBoolean : r->mKind;
 }
 
 double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetDefaultValue(int32_t index)
@@ -298,8 +294,25 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetDefaultValue(i
         return ToNormalised(*r, r->mEnumeration.mDefault);
     case kZpParameterBoolean:
         return r->mBoolean.mDefault != 0 ? 1.0 : 0.0;
+    case kZpParameterSection:
+        return r->mSection.mSwitchDefault != 0 ? 1.0 : 0.0;
     default:
         return 0.5;
+    }
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::Randomize(double amount)
+{
+    if (!std::isfinite(amount))
+        return;
+    for (int32_t i = 0; i < mParameterCount; i++)
+    {
+        ZpEffectParameter* r = Record(i);
+        if (r == nullptr || (r->mFlags & kZpParameterRandom) == 0)
+            continue;
+        const double draw = ZpRandom() * (1.0 / 32767.0);
+        const double value = amount < 1.0 ? GetValue(i) + (draw - 0.5) * 2.0 * amount : draw;
+        SetValue(i, std::clamp(value, 0.0, 1.0), true);
     }
 }
 
@@ -312,6 +325,15 @@ ZpAudioEffectPluginToAudioPluginAdapter::ZpAudioEffectPluginToAudioPluginAdapter
     mProductName = productName;
     mTimeCopy = ZpHostTimeInfo{-1.0, -1.0, -1.0, -1, -1};
     (void)kNoTime;
+    for (int32_t i = 0; i < kMultiParameters; i++)
+    {
+        mMultiParameters[static_cast<size_t>(i)] = std::make_unique<ZpMultiParameter>(i + 1);
+        mMultiParameters[static_cast<size_t>(i)]->SetPlugin(this);
+    }
+    for (ZpControllerMapping& mapping : mControllers)
+        mapping.mPlugin = this;
+    for (ZpNoteControllerMapping& mapping : mNoteControllers)
+        mapping.mPlugin = this;
 }
 
 ZpAudioEffectPluginToAudioPluginAdapter::~ZpAudioEffectPluginToAudioPluginAdapter()
@@ -321,6 +343,8 @@ ZpAudioEffectPluginToAudioPluginAdapter::~ZpAudioEffectPluginToAudioPluginAdapte
     StopAutomationUpdates();
     DestroyEditor();
     ClearAutomationAdapters();
+    for (auto& multi : mMultiParameters)
+        multi->mHostAdapter = nullptr;
     mProduct = nullptr;
     mHost.reset(); // sends the end code to the product
 }
@@ -340,13 +364,8 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Initialize()
     ZpEffectDescription& description = mProduct->GetDescription();
     description.mMeterDataInUse = &description.mMeterData;
     mUsesHostTime = (description.mFlags0 & ZpEffectDescription::kUsesHostTime) != 0;
-    mInputNames = {"Left", "Right"};
-    mOutputNames = {"Left", "Right"};
-    if (description.mInputBusCount >= 2)
-    {
-        mInputNames.push_back("Sidechain Left");
-        mInputNames.push_back("Sidechain Right");
-    }
+    mGainReduction = (description.mFlags1 & ZpEffectDescription::kReportsGainReduction) != 0;
+    NameChannels(description.mInputBusCount, IsSurroundEnabled());
     mHost->SetCallback(kZpHostDropTemporaryAdapters, &OnDropTemporaryAdapters);
     mHost->SetCallback(kZpHostParameterSetChanged, &OnParameterSetChanged);
     mHost->SetCallback(kZpHostReconnectEditors, &OnReconnectEditors);
@@ -358,38 +377,157 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Initialize()
         mReceivesMIDI = true;
     }
     CreateParameterAdapters();
+    CreateMultiParameterAdapters();
     UpdateParameterMap();
+    BindDryWet();
     TakeOverBlockSizeLimit();
     InitProcessing();
+    ReadActivePresets();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::NameChannels(int32_t busCount, bool surround)
+{
+    auto name = [](const char* prefix, const ZpString& channel, int32_t bus) {
+        ZpString text = prefix;
+        text.Append(channel);
+        if (bus > 0)
+        {
+            text.AppendText(" ");
+            text.Append(ZpString::FromInteger(bus));
+        }
+        return text;
+    };
+    mInputNames.clear();
+    mOutputNames.clear();
+    const int32_t perGroup = surround ? 8 : 2;
+    auto channel = [&](int32_t c) { return surround ? ZpString::FromInteger(c) : ZpString(c == 0 ? "L" : "R"); };
+    for (int32_t c = 0; c < perGroup; c++)
+    {
+        mInputNames.push_back(name("In ", channel(c), 0));
+        mOutputNames.push_back(name("Out ", channel(c), 0));
+    }
+    // Side-chain buses: one without a number, or numbered from 1 when there are several. Surround
+    // names put the bus before the channel ("Sidechain 1 0"), stereo names after it ("Sidechain L 1").
+    const int32_t sideChains = std::clamp(busCount, 1, kGroups) - 1;
+    for (int32_t k = 1; k <= sideChains; k++)
+        for (int32_t c = 0; c < perGroup; c++)
+        {
+            const int32_t bus = sideChains == 1 ? 0 : k;
+            if (surround && bus > 0)
+                mInputNames.push_back(name("Sidechain ", ZpString::FromInteger(k), 0) + ZpString(" ") + channel(c));
+            else
+                mInputNames.push_back(name("Sidechain ", channel(c), bus));
+        }
+    mChannelsPerGroup = perGroup;
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::CreateParameterAdapters()
 {
-    const ZpEffectDescription& description = mProduct->GetDescription();
+    ZpEffectDescription& description = mProduct->GetDescription();
+    const bool temporary = (description.mFlags0 & ZpEffectDescription::kPointerRecords) != 0;
     std::vector<int32_t> exposed;
     for (int32_t i = 0; i < description.GetRecordCount(); i++)
     {
         const ZpEffectParameter* r = description.GetRecord(i);
-        if (r != nullptr && (r->mFlags & kZpParameterExposed) != 0 && r->mKind >= kZpParameterReal &&
-            r->mKind <= kZpParameterBoolean)
+        if (r == nullptr || (r->mFlags & kZpParameterExposed) == 0)
+            continue;
+        // Sections are parameters when they carry a switch.
+        if ((r->mKind >= kZpParameterReal && r->mKind <= kZpParameterBoolean) ||
+            (r->mKind == kZpParameterSection && r->mSection.mSwitch != nullptr))
             exposed.push_back(i);
     }
     if (!exposed.empty())
         AddAutomationAdapter(new RecordAdapter(this, std::move(exposed)));
-    // Adapters the product makes and keeps (special records of kind 3), in their order.
-    const bool pointers = (description.mFlags0 & ZpEffectDescription::kPointerRecords) != 0;
-    const int32_t specials = pointers ? static_cast<int32_t>(description.mSpecialPointers.size())
-                                      : (description.mSpecialRecords != nullptr ? description.mSpecialCount : 0);
-    for (int32_t i = 0; i < specials; i++)
+    // The compound values: signal generators (4 values), ADSR envelopes (11) and adapters the
+    // product made itself.
+    const int32_t specialCount =
+        temporary ? static_cast<int32_t>(description.mSpecialPointers.size())
+                  : (description.mSpecialRecords != nullptr ? description.mSpecialCount : 0);
+    for (int32_t i = 0; i < specialCount; i++)
     {
-        const ZpEffectSpecialParameter* special =
-            pointers ? description.mSpecialPointers[static_cast<size_t>(i)] : &description.mSpecialRecords[i];
-        if (special == nullptr || special->mKind != 3 || special->mPointer1 == nullptr)
+        ZpEffectSpecialParameter* special =
+            temporary ? description.mSpecialPointers[static_cast<size_t>(i)] : &description.mSpecialRecords[i];
+        if (special == nullptr || special->mPointer1 == nullptr)
             continue;
-        auto* adapter = static_cast<AutomationAdapter*>(special->mPointer1);
-        adapter->mOwned = false;
+        AutomationAdapter* adapter = nullptr;
+        if (special->mKind == 0 || special->mKind == 1)
+        {
+            ZpSpecialParameterAdapter* made =
+                special->mKind == 0
+                    ? static_cast<ZpSpecialParameterAdapter*>(
+                          new ZpSignalGeneratorParameterAdapter(static_cast<ZpSignalGenerator*>(special->mPointer1)))
+                    : new ZpADSRParameterAdapter(static_cast<ZpADSR*>(special->mPointer1));
+            made->mProduct = mProduct;
+            made->mEditor = static_cast<void**>(special->mPointer2);
+            made->mName = special->mText1;
+            adapter = made;
+        }
+        else if (special->mKind == 3)
+        {
+            adapter = static_cast<AutomationAdapter*>(special->mPointer1);
+            adapter->mOwned = false;
+        }
+        else
+            continue;
+        adapter->mPlugin = this;
+        adapter->mTemporary = temporary;
+        adapter->mSection = special->mText2;
+        adapter->mOrderKey = special->mValue;
         AddAutomationAdapter(adapter);
     }
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::CreateMultiParameterAdapters()
+{
+    for (auto& multi : mMultiParameters)
+        multi->CreateHostAdapters();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::ResolveParameterKeys()
+{
+    for (auto& multi : mMultiParameters)
+        multi->ResolveKeys(true);
+    for (ZpControllerMapping& mapping : mControllers)
+        mapping.ResolveKey();
+    for (ZpNoteControllerMapping& mapping : mNoteControllers)
+        mapping.ResolveKey();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::BindDryWet()
+{
+    ZpControllerMapping& first = mControllers[0];
+    if (first.mEnabled)
+        return;
+    const int32_t index = FindParameterIndex("Dry/wet");
+    if (index < 0 || GetParameterID(index).CompareNoCase("Dry/wet") != 0)
+        return;
+    first = ZpControllerMapping();
+    first.mPlugin = this;
+    first.mEnabled = true;
+    first.mParameterIndex = index;
+    first.mKey = GetParameterID(index);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::SetMultiParameterMappings()
+{
+    auto bind = [this](ZpControllerMapping& mapping, int32_t number) {
+        mapping.mEnabled = true;
+        mapping.mKey = "MultiParameter ";
+        mapping.mKey.Append(ZpString::FromInteger(number));
+        mapping.mValue = 0.0;
+        mapping.mMaxValue = 1.0;
+        mapping.mRangeMode = kZpRangeInterval;
+        mapping.ResolveKey();
+    };
+    bind(mControllers[0], 1);
+    int32_t next = 1;
+    for (int32_t n = 0; n < kMultiParameters && next < kControllers; n++)
+        if (!mMultiParameters[static_cast<size_t>(n)]->mName.IsEmpty())
+        {
+            mControllers[next].mController = 20 + next;
+            bind(mControllers[next], n + 1);
+            next++;
+        }
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::TakeOverBlockSizeLimit()
@@ -399,10 +537,80 @@ void ZpAudioEffectPluginToAudioPluginAdapter::TakeOverBlockSizeLimit()
     mProductBlockSizeLimit.store(limit > 0 ? limit : 2147483647);
 }
 
-void ZpAudioEffectPluginToAudioPluginAdapter::BeforeProcessing(float**, float**, int32_t, bool)
+void ZpAudioEffectPluginToAudioPluginAdapter::BeforeProcessing(float** inputs, float**, int32_t count, bool)
 {
-    mSubBlockLimit = mProductBlockSizeLimit.load(std::memory_order_relaxed);
+    bool switching = false;
+    for (auto& multi : mMultiParameters)
+    {
+        multi->ApplyPending();
+        if (!switching && multi->DetectSwitch())
+            switching = true;
+    }
+    if (mEditorOpen.load(std::memory_order_relaxed) && inputs != nullptr)
+        FeedMeters(mInputPeaks, inputs, count);
+    int32_t limit = mProductBlockSizeLimit.load(std::memory_order_relaxed);
+    if (switching)
+        limit = std::min(limit, std::max(mMaxLFOBlockSize, 1));
+    mSubBlockLimit = limit;
     mInterpolationBlockSize = mMaxLFOBlockSize;
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::AfterProcessing(float**, float** outputs, int32_t count, bool)
+{
+    if (mProduct == nullptr)
+        return;
+    ZpMeterData* meters = mProduct->GetDescription().mMeterDataInUse;
+    if (mEditorOpen.load(std::memory_order_relaxed) && outputs != nullptr)
+    {
+        FeedMeters(mOutputPeaks, outputs, count);
+        if (mGainReduction && meters != nullptr)
+            for (int32_t i = 0; i < mMeterShown; i++)
+            {
+                const float gain = meters->mGains[(mMeterFirst + i) & 7];
+                std::atomic<float>& peak = mGainPeaks[i];
+                // The deepest reduction (the smallest gain) since the last update counts.
+                const float held = peak.load(std::memory_order_relaxed);
+                if (held == 0.0f || gain < held)
+                    peak.store(gain, std::memory_order_relaxed);
+            }
+        mMetersFed.store(true, std::memory_order_release);
+    }
+    if (meters != nullptr)
+        meters->ResetGains();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::FeedMeters(std::atomic<float>* peaks, float** channels, int32_t count)
+{
+    for (int32_t i = 0; i < mMeterShown; i++)
+    {
+        const int32_t channel = mMeterFirst + i;
+        const float* samples = channel < kChannelSlots ? channels[channel] : nullptr;
+        if (samples == nullptr)
+            continue;
+        float peak = 0.0f;
+        for (int32_t k = 0; k < count; k++)
+            peak = std::max(peak, std::fabs(samples[k]));
+        if (peak > peaks[i].load(std::memory_order_relaxed))
+            peaks[i].store(peak, std::memory_order_relaxed);
+    }
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessingActivePresets()
+{
+    ZpLockGuard editor(mEditorLock, -1);
+    ZpLockGuard processing(mProcessingLock, -1);
+    const int32_t channels = std::max(GetOutputChannelsPerGroup(), 1) * std::max(GetOutputGroupCount(), 1);
+    mMeterChannels = channels;
+    mMeterShown = std::min(channels, 8);
+    mMeterFirst = std::max(std::min(mMeterFirst, channels - 8), 0);
+    if (std::fabs(mHostSampleRate - mMeterRate) >= 1e-50)
+        mMeterRate = mHostSampleRate;
+    for (int32_t i = 0; i < 8; i++)
+    {
+        mInputPeaks[i].store(0.0f);
+        mOutputPeaks[i].store(0.0f);
+        mGainPeaks[i].store(0.0f);
+    }
 }
 
 ZpAudioEffectPluginToAudioPluginAdapter* ZpAudioEffectPluginToAudioPluginAdapter::RegisteredAdapter(
@@ -434,11 +642,15 @@ void ZpAudioEffectPluginToAudioPluginAdapter::OnParameterSetChanged(ZpPluginHost
         // The product has changed the pointer arrays of its records: the adapters are made again.
         // A running block and host calls on other threads never meet a half-made list.
         if (ZpAudioEffectPluginToAudioPluginAdapter* adapter = RegisteredAdapter(host, true))
+        {
             adapter->ChangeAdapters([&]() {
                 adapter->ClearAutomationAdapters();
                 adapter->CreateParameterAdapters();
+                adapter->CreateMultiParameterAdapters();
                 adapter->UpdateParameterMap();
             });
+            adapter->ResolveParameterKeys();
+        }
     });
 }
 
@@ -470,14 +682,20 @@ void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing()
         return;
     }
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing", [&]() {
-        RaiseReinitialisation();
-        ZpReinitialisationGuard lower(*this);
-        ZpLockGuard editor(mEditorLock, -1);
-        ZpLockGuard processing(mProcessingLock, -1);
-        const int32_t rate = mHostSampleRate * GetEffectiveUpsampling();
-        mProduct->InitProcessingAndUpdate(std::max(GetOutputChannelsPerGroup(), 1), rate);
-        mProductLatency = std::max(mProduct->GetLatency(), 0);
-        ZpAudioPlugin::InitProcessing();
+        {
+            RaiseReinitialisation();
+            ZpReinitialisationGuard lower(*this);
+            ZpLockGuard editor(mEditorLock, -1);
+            ZpLockGuard processing(mProcessingLock, -1);
+            const int32_t rate = mHostSampleRate * GetEffectiveUpsampling();
+            mProduct->InitProcessingAndUpdate(std::max(GetOutputChannelsPerGroup(), 1), rate);
+            mProductLatency = std::max(mProduct->GetLatency(), 0);
+            ZpAudioPlugin::InitProcessing();
+            ZpLockGuard multiLock(&ZpGetMultiParameterLock());
+            for (auto& multi : mMultiParameters)
+                multi->mSampleRate = rate;
+        }
+        InitProcessingActivePresets();
     });
 }
 
@@ -497,14 +715,108 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Process(float** inputs, float** ou
         return;
     if (mUsesHostTime)
         mTimeCopy = mTime;
+    for (auto& multi : mMultiParameters)
+        if (multi->mMode != ZpMultiParameter::kNormal)
+        {
+            multi->DetectSwitch();
+            multi->AdvanceSwitch(count);
+        }
     mProduct->ProcessAudio(&mTimeCopy, inputs, outputs, count);
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::ProcessUpdate()
 {
-    if (mProduct != nullptr)
+    if (mProduct != nullptr && mEditorOpen.load())
         mProduct->ProcessUpdate();
+    DeliverQueuedWork();
     DeliverEditorUpdates();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::DeliverQueuedWork()
+{
+    const uint32_t write = mLearnWrite.load(std::memory_order_acquire);
+    uint32_t read = mLearnRead.load(std::memory_order_relaxed);
+    for (; read != write; read++)
+    {
+        const uint32_t pair = mLearn[read % kLearnSlots].load(std::memory_order_relaxed);
+        if (mOnLearn)
+            mOnLearn(static_cast<int32_t>(pair >> 8), static_cast<int32_t>(pair & 0xFF));
+    }
+    mLearnRead.store(read, std::memory_order_release);
+    if (mMetersFed.exchange(false, std::memory_order_acquire))
+    {
+        MeterLevels levels;
+        levels.mShown = mMeterShown;
+        levels.mFirst = mMeterFirst;
+        for (int32_t i = 0; i < 8; i++)
+        {
+            levels.mInputs[i] = mInputPeaks[i].exchange(0.0f);
+            levels.mOutputs[i] = mOutputPeaks[i].exchange(0.0f);
+            const float gain = mGainPeaks[i].exchange(0.0f);
+            levels.mGainReduction[i] = gain == 0.0f ? 1.0f : gain;
+        }
+        if (mOnMeters)
+            mOnMeters(levels);
+    }
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::PostLearn(int32_t channel, int32_t controller)
+{
+    // A full queue drops the newest event: learning needs only the latest few.
+    const uint32_t write = mLearnWrite.load(std::memory_order_relaxed);
+    if (write - mLearnRead.load(std::memory_order_acquire) >= kLearnSlots)
+        return;
+    mLearn[write % kLearnSlots].store(static_cast<uint32_t>((channel << 8) | (controller & 0xFF)),
+                                      std::memory_order_relaxed);
+    mLearnWrite.store(write + 1, std::memory_order_release);
+}
+
+bool ZpAudioEffectPluginToAudioPluginAdapter::ProcessMIDIController(int32_t delta, double time, int32_t channel,
+                                                                    int32_t controller, double value)
+{
+    const bool result = ZpAudioPlugin::ProcessMIDIController(delta, time, channel, controller, value);
+    for (const ZpControllerMapping& mapping : mControllers)
+        if (mapping.Matches(channel, controller))
+            SetParameter(mapping.mParameterIndex, mapping.Map(value), false);
+    PostLearn(channel + 1, controller);
+    return result;
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::ProcessAftertouch(int32_t delta, double time, int32_t channel,
+                                                                int32_t note, double pressure)
+{
+    ZpAudioPlugin::ProcessAftertouch(delta, time, channel, note, pressure);
+    for (const ZpControllerMapping& mapping : mControllers)
+        if (mapping.Matches(channel, ZpControllerMapping::kAftertouch))
+            SetParameter(mapping.mParameterIndex, mapping.Map(pressure), false);
+    PostLearn(channel + 1, ZpControllerMapping::kAftertouch);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::ProcessPitchBend(int32_t delta, double time, int32_t channel, double bend)
+{
+    ZpAudioPlugin::ProcessPitchBend(delta, time, channel, bend);
+    for (const ZpControllerMapping& mapping : mControllers)
+        if (mapping.Matches(channel, ZpControllerMapping::kPitchBend))
+            SetParameter(mapping.mParameterIndex, mapping.Map((bend + 1.0) / 2.0), false);
+    PostLearn(channel + 1, ZpControllerMapping::kPitchBend);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::ProcessNote(int32_t delta, double time, int32_t channel, int32_t note,
+                                                          double velocity, bool on)
+{
+    ZpAudioPlugin::ProcessNote(delta, time, channel, note, velocity, on);
+    if (!on)
+        return;
+    for (const ZpNoteControllerMapping& mapping : mNoteControllers)
+        if (mapping.mEnabled && (mapping.mChannel == 0 || mapping.mChannel == channel + 1))
+            SetParameter(mapping.mParameterIndex, mapping.GetValue(note, mPitchBend), false);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::SendAutomation(int32_t index, double value)
+{
+    ZpAudioPlugin::SendAutomation(index, value);
+    for (auto& multi : mMultiParameters)
+        multi->Record(index, value);
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::Update()
@@ -519,84 +831,290 @@ void ZpAudioEffectPluginToAudioPluginAdapter::UpdateEditor()
         mProduct->UpdateEditor();
 }
 
-void ZpAudioEffectPluginToAudioPluginAdapter::StoreRecords(ZpSettingsDocument& document, bool store)
+void ZpAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettings(double amount)
 {
-    // The product stores its records (and whatever it adds) as attributes of a "settings" item.
-    ZpXmlItem item("settings");
-    if (store)
-    {
-        mProduct->StoreParameters(&item);
-        for (int32_t i = 0; i < item.GetAttributeCount(); i++)
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettings", [&]() {
+        RaiseReinitialisation();
+        ZpReinitialisationGuard lower(*this);
+        ZpLockGuard editor(mEditorLock, -1);
+        ZpLockGuard processing(mProcessingLock, -1);
         {
-            const ZpAttribute& attribute = item.GetAttributeAt(i);
-            document.SetText(attribute.mName.ToUTF8String().c_str(), attribute.mValue);
+            const AdapterUse use(*this);
+            for (auto& adapter : mAdapters)
+                adapter->Randomize(amount);
         }
-        document.SetContent(SubItemsText(item));
-        return;
-    }
-    // The sub-elements first: content that is no XML fails the load before anything changed.
-    if (!document.GetContent().empty())
-    {
-        const std::string text = "<settings>" + document.GetContent() + "</settings>";
-        ZpMemoryStream stream;
-        stream.Write(text.data(), static_cast<int32_t>(text.size()));
-        stream.Seek(0, kZpSeekBegin);
-        if (!item.LoadFromStream(stream))
-            ZpThrow("Invalid settings.");
-        item.SetName("settings");
-    }
-    for (int32_t i = 0; i < document.GetCount(); i++)
-        item.SetAttribute(document.GetNameAt(i), document.GetValueAt(i));
-    mProduct->LoadParameters(&item);
+        InitProcessing();
+    });
 }
+
+// ---------------------------------------------------------------- the settings document
 
 void ZpAudioEffectPluginToAudioPluginAdapter::Store(ZpSettingsDocument& document, bool store)
 {
-    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::Store", [&]() {
-        if (mProduct == nullptr)
+    Store(store, &document.GetRoot());
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::StoreSettings(bool store, ZpXmlItem* item)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::StoreSettings", [&]() {
+        if (mProduct == nullptr || item == nullptr)
             return;
+        // Loading takes long: blocks meanwhile come out silent instead of waiting.
+        std::optional<ZpReinitialisationGuard> lower;
+        if (!store)
+        {
+            RaiseReinitialisation();
+            lower.emplace(*this);
+        }
+        ZpLockGuard editor(mEditorLock, -1);
+        ZpLockGuard processing(mProcessingLock, -1);
         if (store)
         {
-            StoreRecords(document, true);
-            document.SetText("ChannelMode", ZpString(kChannelModes[mChannelMode & 7].mName));
-            if (mBypass.load())
-                document.SetInteger("Bypass", 1);
+            item->RemoveAllSubItems();
+            mProduct->StoreParameters(item);
+        }
+        else
+            mProduct->LoadParameters(item);
+        StoreStandardSettings(store, item);
+        if (!store)
+            InitProcessing();
+    });
+    if (!store)
+        ActualiseAfterLoading();
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(bool store, ZpXmlItem* item)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings", [&]() {
+        StoreControllers(store, item);
+        StoreMultiParameters(store, item);
+        StoreActivePresets(store, item);
+        if (store)
+            item->SetAttributeInt("CurrentPresetIndex", mCurrentPresetIndex);
+        else
+            mCurrentPresetIndex = static_cast<int32_t>(
+                ZpSettingsDocument::ReadInteger(*item, "CurrentPresetIndex", mCurrentPresetIndex, 0, INT32_MAX));
+    });
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::StoreControllers(bool store, ZpXmlItem* item)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::StoreControllers", [&]() {
+        ZpXmlSerializer controllers(store, item->GetOrAddSubItem("Controllers"));
+        controllers.SerializeNumberedArray(mControllers, kControllers, "Controller", 0);
+        ZpXmlSerializer notes(store, item->GetOrAddSubItem("NoteControllers"));
+        notes.SerializeNumberedArray(mNoteControllers, kNoteControllers, "NoteController", 0);
+    });
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::StoreMultiParameters(bool store, ZpXmlItem* item)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::StoreMultiParameters", [&]() {
+        ZpXmlItem* element = item->GetOrAddSubItem("MultiParameters");
+        for (int32_t i = 0; i < kMultiParameters; i++)
+        {
+            const ZpString name = ZpString("MultiParameter") + ZpString::FromInteger(i);
+            ZpXmlItem* child = store ? element->AddSubItem(name) : element->GetOrAddSubItem(name);
+            ZpXmlSerializer serializer(store, child);
+            mMultiParameters[static_cast<size_t>(i)]->Serialize(serializer);
+        }
+    });
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::StoreActivePresets(bool store, ZpXmlItem* item)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::StoreActivePresets", [&]() {
+        if (store)
+        {
+            ZpXmlItem* element = item->GetOrAddSubItem("ActivePreset");
+            if (mEditFlag)
+                element->SetAttribute("Edit", "1");
             else
-                document.Remove("Bypass");
-            if (mMaxLFOBlockSize == 256)
-                document.Remove("MaxLFOBlockSize");
+                element->RemoveAttribute("Edit");
+            if (mCurrentActivePreset != 0)
+                element->SetAttributeInt("CurrentActivePreset", mCurrentActivePreset);
             else
-                document.SetInteger("MaxLFOBlockSize", mMaxLFOBlockSize);
-            document.SetInteger("upsampling", mUpsampling);
-            document.SetInteger("hqupsampling", mHighQuality ? 1 : 0);
+                element->RemoveAttribute("CurrentActivePreset");
             return;
         }
-        RaiseReinitialisation();
-        ZpReinitialisationGuard lower(*this);
+        ZpXmlItem* element = item->FindSubItem("ActivePreset");
+        if (element == nullptr)
+        {
+            mEditFlag = true;
+            return;
+        }
+        mEditFlag = ZpSettingsDocument::ReadInteger(*element, "Edit", 0) != 0;
+        // An index the list cannot hold reads as 0.
+        mCurrentActivePreset =
+            static_cast<int32_t>(ZpSettingsDocument::ReadInteger(*element, "CurrentActivePreset", 0, 0, kMaxActivePresets - 1));
+    });
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::Store(bool store, ZpXmlItem* item)
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::Store", [&]() {
+        if (mProduct == nullptr || item == nullptr)
+            return;
+        StoreSettings(store, item);
+        if (store)
+        {
+            item->SetAttribute("ChannelMode", ZpString(kChannelModes[mChannelMode & 7].mName));
+            if (mBypass.load())
+                item->SetAttributeInt("Bypass", 1);
+            else
+                item->RemoveAttribute("Bypass");
+            if (mMaxLFOBlockSize == 256)
+                item->RemoveAttribute("MaxLFOBlockSize");
+            else
+                item->SetAttributeInt("MaxLFOBlockSize", mMaxLFOBlockSize);
+            item->SetAttributeInt("upsampling", mUpsampling);
+            item->SetAttributeInt("hqupsampling", mHighQuality ? 1 : 0);
+            if (mChannelMode == 7 && mChannelsPerGroup <= 2)
+                mChannelMode = 0;
+            return;
+        }
         {
             ZpLockGuard editor(mEditorLock, -1);
             ZpLockGuard processing(mProcessingLock, -1);
-            StoreRecords(document, false);
-            if (document.Has("ChannelMode"))
+            if (item->HasAttribute("ChannelMode"))
             {
-                const ZpString name = document.GetText("ChannelMode");
+                const ZpString name = item->GetFoundAttribute();
                 int32_t mode = 0;
                 for (int32_t m = 0; m < 8; m++)
                     if (ZpString(kChannelModes[m].mName).CompareNoCase(name) == 0)
                         mode = m;
                 mChannelMode = mode;
             }
+            if (item->HasAttribute("EnableSurroundProcessing"))
+            {
+                mChannelMode = ZpSettingsDocument::ReadInteger(*item, "EnableSurroundProcessing", 0) != 0 ? 7 : 0;
+                ResetPassThroughDelay();
+            }
             if (mChannelMode == 7 && mChannelsPerGroup <= 2)
+            {
                 mChannelMode = 0;
-            mBypass = document.GetInteger("Bypass", 0) != 0;
+                ResetPassThroughDelay();
+            }
+            mBypass = ZpSettingsDocument::ReadInteger(*item, "Bypass", 0) != 0;
             // Block sizes below 1 or absurdly large fall back to the default.
-            mMaxLFOBlockSize = static_cast<int32_t>(document.GetInteger("MaxLFOBlockSize", 256, 1, 1 << 20));
+            mMaxLFOBlockSize = static_cast<int32_t>(ZpSettingsDocument::ReadInteger(*item, "MaxLFOBlockSize", 256, 1, 1 << 20));
             mInterpolationBlockSize = mMaxLFOBlockSize;
-            if (document.Has("upsampling"))
-                mUpsampling = static_cast<int32_t>(std::clamp<int64_t>(document.GetInteger("upsampling", 1), 1, 16));
-            mHighQuality = document.GetInteger("hqupsampling", 1) != 0;
+            if (item->HasAttribute("upsampling"))
+                mUpsampling = static_cast<int32_t>(std::clamp<int64_t>(
+                    ZpSettingsDocument::ReadInteger(*item, "upsampling", mUpsampling, INT32_MIN, INT32_MAX), 1, 16));
+            mHighQuality = ZpSettingsDocument::ReadInteger(*item, "hqupsampling", 1) != 0;
         }
         InitProcessing();
+    });
+}
+
+// ---------------------------------------------------------------- active presets
+
+ZpString ZpAudioEffectPluginToAudioPluginAdapter::GetActivePresetsPath() const
+{
+    ZpString name = mProductName;
+    name.AppendText("presets.active");
+    return ZpJoinPath(ZpGetSystemPath(kZpUserAppData), name);
+}
+
+std::vector<ZpAudioEffectPluginToAudioPluginAdapter::ActivePreset>
+ZpAudioEffectPluginToAudioPluginAdapter::ParseActivePresets(ZpXmlItem& root)
+{
+    std::vector<ActivePreset> list;
+    ZpXmlItem::Iterator it(&root, "preset");
+    while (ZpXmlItem* entry = it.Next())
+    {
+        if (static_cast<int32_t>(list.size()) >= kMaxActivePresets)
+            break;
+        list.push_back({entry->GetAttribute("Name", ZpString()), entry->GetValue()});
+    }
+    return list;
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::ReadActivePresets()
+{
+    ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::ReadActivePresets", [&]() {
+        mCurrentActivePreset = 0;
+        mEditFlag = false;
+        mPanelFlag = false;
+        mActivePresets.clear();
+        try
+        {
+            const ZpString path = GetActivePresetsPath();
+            if (ZpPathExists(path))
+            {
+                ZpXmlItem root;
+                root.LoadFromFile(path);
+                mActivePresets = ParseActivePresets(root);
+            }
+        }
+        catch (const ZpException&)
+        {
+            mActivePresets.clear();
+        }
+        LoadActivePreset();
+    });
+}
+
+namespace {
+
+int HexValue(char16_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Hexadecimal pairs (blanks between them ignored); false for anything else or an odd digit count.
+bool DecodeHex(const ZpString& text, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    int high = -1;
+    for (int32_t i = 0; i < text.GetLength(); i++)
+    {
+        const char16_t c = text[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        const int v = HexValue(c);
+        if (v < 0)
+            return false;
+        if (high < 0)
+            high = v;
+        else
+        {
+            bytes.push_back(static_cast<uint8_t>(high * 16 + v));
+            high = -1;
+        }
+    }
+    return high < 0 && !bytes.empty();
+}
+
+} // namespace
+
+void ZpAudioEffectPluginToAudioPluginAdapter::LoadActivePreset()
+{
+    ZpGuardEntry("LoadActivePreset", [&]() {
+        if (mCurrentActivePreset < 0 || mCurrentActivePreset >= static_cast<int32_t>(mActivePresets.size()))
+        {
+            // The list changed since the document was stored (or is empty): nothing of it loads.
+            mCurrentActivePreset = 0;
+            return;
+        }
+        const int32_t index = mCurrentActivePreset;
+        std::vector<uint8_t> bytes;
+        ZpSettingsDocument document;
+        if (!DecodeHex(mActivePresets[static_cast<size_t>(index)].mData, bytes) ||
+            !document.Load(bytes.data(), bytes.size()))
+            ZpThrow("The active preset cannot be read.");
+        StoreSettings(false, &document.GetRoot());
+        SetMultiParameterMappings();
+        mCurrentActivePreset = index;
+        mEditFlag = false;
+        mPanelFlag = mEditFlag;
     });
 }
 

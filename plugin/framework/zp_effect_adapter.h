@@ -1,12 +1,22 @@
 #pragma once
 // A product behind the host-facing plug-in: the product is created through its interface function,
-// its exposed scalar records become automatable parameters, blocks go to its ProcessAudio and the
-// state is the "settings" document of its records and of the plug-in's own settings.
+// its exposed scalar records and compound values become automatable parameters, blocks go to its
+// ProcessAudio, four multi-parameters and twenty MIDI mappings drive its parameters, and the state
+// is the "settings" document of its records and of the plug-in's own settings.
+//
+// Threads. The audio thread never waits for a lock other than the processing lock's short copies,
+// never allocates and never touches the editor: MIDI learn, program changes and meter levels are
+// queued and carried out by ProcessUpdate, the editor's update on the GUI thread. Where locks are
+// taken together the order is: editor lock, processing lock, multi-parameter lock.
 
 #include "plugin/framework/zp_audio_plugin.h"
 #include "plugin/framework/zp_plugin_host.h"
+#include "plugin/framework/zp_multi_parameter.h"
 #include "plugin/framework/zp_settings_document.h"
 
+#include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class ZpAudioEffectPluginToAudioPluginAdapter : public ZpAudioPlugin
@@ -29,6 +39,8 @@ public:
         bool IsInterpolated(int32_t index) override;
         int32_t GetType(int32_t index) override;
         double GetDefaultValue(int32_t index) override;
+        // The records with flag 0x40 only.
+        void Randomize(double amount) override;
 
         // Normalised value of a record's product value and back.
         static double ToNormalised(const ZpEffectParameter& record, double value);
@@ -62,13 +74,100 @@ public:
 
     // The whole state: writes into the document, or loads from it (under both locks).
     void Store(ZpSettingsDocument& document, bool store);
+    // The same on a "settings" element: StoreSettings, then channel mode, bypass, block size and
+    // upsampling.
+    virtual void Store(bool store, ZpXmlItem* item);
+    // The product's parameters and the standard settings under both locks; what presets and the
+    // active-preset slots hold.
+    void StoreSettings(bool store, ZpXmlItem* item);
+    void StoreStandardSettings(bool store, ZpXmlItem* item);
+    void StoreControllers(bool store, ZpXmlItem* item);
+    void StoreMultiParameters(bool store, ZpXmlItem* item);
+    void StoreActivePresets(bool store, ZpXmlItem* item);
+
+    // ---- multi-parameters and MIDI mappings
+    static constexpr int32_t kMultiParameters = 4;
+    static constexpr int32_t kControllers = 16;
+    static constexpr int32_t kNoteControllers = 4;
+    ZpMultiParameter& GetMultiParameter(int32_t index) { return *mMultiParameters[static_cast<size_t>(index)]; }
+    ZpControllerMapping mControllers[kControllers];
+    ZpNoteControllerMapping mNoteControllers[kNoteControllers];
+    // The default mappings of the named multi-parameters (after an active preset is loaded).
+    void SetMultiParameterMappings();
+    // Looks every link and mapping up again by key (after the product rebuilt its parameters).
+    void ResolveParameterKeys();
+    // The first controller mapping drives "Dry/wet" unless it is already enabled.
+    void BindDryWet();
+
+    bool ProcessMIDIController(int32_t delta, double time, int32_t channel, int32_t controller, double value) override;
+    void ProcessAftertouch(int32_t delta, double time, int32_t channel, int32_t note, double pressure) override;
+    void ProcessPitchBend(int32_t delta, double time, int32_t channel, double bend) override;
+    void ProcessNote(int32_t delta, double time, int32_t channel, int32_t note, double velocity, bool on) override;
+    // The host hears the value; recording multi-parameters link the parameter.
+    void SendAutomation(int32_t index, double value) override;
+
+    // MIDI learn: ProcessUpdate calls this with (channel + 1, controller) of every controller event
+    // that arrived since (GUI thread).
+    std::function<void(int32_t, int32_t)> mOnLearn;
+
+    // ---- active presets ("presets.active" of the product)
+    struct ActivePreset
+    {
+        ZpString mName;
+        ZpString mData; // the settings element as hexadecimal digits of zlib data or plain XML
+    };
+    static constexpr int32_t kMaxActivePresets = 1024;
+    ZpString GetActivePresetsPath() const;
+    // Reads the list from the file (missing or unreadable: empty) and loads its current entry.
+    void ReadActivePresets();
+    // The "preset" entries of a list document, at most kMaxActivePresets.
+    static std::vector<ActivePreset> ParseActivePresets(ZpXmlItem& root);
+    // Loads the entry at the current index; an index outside the list loads nothing and becomes 0.
+    void LoadActivePreset();
+    std::vector<ActivePreset> mActivePresets;
+    int32_t mCurrentActivePreset = 0;
+    bool mEditFlag = false;
+    bool mPanelFlag = false;
+    // The preset manager's current preset ("CurrentPresetIndex").
+    int32_t mCurrentPresetIndex = 0;
+
+    // ---- the editor's side (GUI thread)
+    // The editor exists: meters are fed and program changes switch slots.
+    void SetEditorOpen(bool open) { mEditorOpen.store(open); }
+    bool IsEditorOpen() const { return mEditorOpen.load(); }
+    // Meter levels since the last update, per shown channel (peak amplitudes).
+    struct MeterLevels
+    {
+        float mInputs[8] = {};
+        float mOutputs[8] = {};
+        float mGainReduction[8] = {};
+        int32_t mShown = 0;
+        int32_t mFirst = 0;
+    };
+    // Called by ProcessUpdate with the levels gathered since the previous call.
+    std::function<void(const MeterLevels&)> mOnMeters;
+    int32_t GetMeterChannels() const { return mMeterShown; }
+    bool ReportsGainReduction() const { return mGainReduction; }
+
+    // Every adapter varies its values by amount (0 .. 1; 1 draws anew), then processing is
+    // initialised again; under both locks.
+    void GenerateRandomSettings(double amount);
+
+    // Channel names for the description's input bus count: "In L"/"In R" and "Out L"/"Out R" with
+    // "Sidechain L"/"Sidechain R" (numbered from 1 after the channel when there are several
+    // side-chains), or with surround eight numbered channels per group ("In 0" .. "In 7",
+    // "Sidechain 0" .. or "Sidechain 1 0" ..); the channels per group follow.
+    void NameChannels(int32_t busCount, bool surround);
 
     // The parameter chooser for the owner window with the preselected parameter: the chosen index,
     // or -1 after Cancel (ZpSelectParameter).
     int32_t SelectParameter(ZpControl* owner, int32_t preselected);
 
-    // Sub-block limit from the product's block-size limit, ramp length from "MaxLFOBlockSize".
+    // Switch detection, input meters, the sub-block limit (the switching block size while a
+    // multi-parameter switches) and the ramp length from "MaxLFOBlockSize".
     void BeforeProcessing(float** inputs, float** outputs, int32_t count, bool replacing) override;
+    // Output and gain-reduction meters; the product's gains return to 1.
+    void AfterProcessing(float** inputs, float** outputs, int32_t count, bool replacing) override;
 
     ZpAudioEffectPlugin* GetProduct() const { return mProduct; }
     // The product's block-size limit in force (taken over at creation and on the product's request).
@@ -76,10 +175,20 @@ public:
     // The switching block size ("MaxLFOBlockSize").
     int32_t mMaxLFOBlockSize = 32;
 
+protected:
+    // The GUI thread's share of ProcessUpdate: learn events and meter levels.
+    virtual void DeliverQueuedWork();
+    // Meter channels and rate after every InitProcessing.
+    void InitProcessingActivePresets();
+    void ActualiseAfterLoading() {}
+    std::atomic<bool> mEditorOpen{false};
+
 private:
-    void StoreRecords(ZpSettingsDocument& document, bool store);
-    // One adapter over the exposed scalar records of the description.
+    // One adapter over the exposed scalar records of the description, and one per compound value.
     void CreateParameterAdapters();
+    void CreateMultiParameterAdapters();
+    void PostLearn(int32_t channel, int32_t controller);
+    void FeedMeters(std::atomic<float>* peaks, float** channels, int32_t count);
     void TakeOverBlockSizeLimit();
 
     // The adapter registered under key 0 of the host, when it has a product; with
@@ -97,4 +206,22 @@ private:
     ZpHostTimeInfo mTimeCopy;
     int32_t mProductLatency = 0;
     std::atomic<int32_t> mProductBlockSizeLimit{2147483647};
+    std::array<std::unique_ptr<ZpMultiParameter>, kMultiParameters> mMultiParameters;
+    bool mGainReduction = false;
+
+    // Learn events from the audio thread to the GUI thread: one writer, one reader.
+    static constexpr uint32_t kLearnSlots = 64;
+    std::atomic<uint32_t> mLearn[kLearnSlots] = {};
+    std::atomic<uint32_t> mLearnWrite{0};
+    std::atomic<uint32_t> mLearnRead{0};
+
+    // Meter peaks of the shown channels, raised by the audio thread and taken by the GUI thread.
+    std::atomic<float> mInputPeaks[8] = {};
+    std::atomic<float> mOutputPeaks[8] = {};
+    std::atomic<float> mGainPeaks[8] = {};
+    std::atomic<bool> mMetersFed{false};
+    int32_t mMeterChannels = 0;
+    int32_t mMeterShown = 0;
+    int32_t mMeterFirst = 0;
+    double mMeterRate = 0.0;
 };

@@ -8,8 +8,10 @@
 
 namespace {
 
-void Load(ZpXmlItem& item, const ZpString& path)
+// False when the file exists and could not be read whole.
+bool Load(ZpXmlItem& item, const ZpString& path)
 {
+    bool whole = true;
     try
     {
         if (ZpPathExists(path) && !path.IsEmpty())
@@ -17,12 +19,24 @@ void Load(ZpXmlItem& item, const ZpString& path)
     }
     catch (const ZpException&)
     {
+        whole = false;
     }
     item.SetName("Configuration");
+    return whole;
 }
 
+// Writes the item (a safe save: the old file stays until the new one is complete). When the old
+// file could not be read whole, it is kept aside as "<name>.damaged" first, so that nothing the
+// reader missed is lost.
 void Save(ZpXmlItem& item, const ZpString& path)
 {
+    ZpXmlItem check;
+    if (!Load(check, path))
+    {
+        ZpString aside = path;
+        aside.AppendText(".damaged");
+        ZpCopyFile(path, aside);
+    }
     item.SetName("Configuration");
     item.SaveToFile(path, false, "utf-8");
 }

@@ -1,190 +1,59 @@
 #include "plugin/framework/zp_settings_document.h"
 
+#include "core/zp_exception.h"
+#include "io/zp_stream.h"
+#include "io/zp_xml_item.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
-void AppendEscaped(std::string& out, const std::string& text)
-{
-    for (char c : text)
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-}
-
-void AppendUTF8(std::string& out, uint32_t code)
-{
-    if (code < 0x80)
-        out += static_cast<char>(code);
-    else if (code < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else if (code < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-bool IsNameChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '.' || c == ':' ||
-           (static_cast<unsigned char>(c) >= 0x80);
-}
-
-bool IsSpace(char c)
+bool IsSpace(char16_t c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// A small reader for one element: the root's attributes; everything below it is skipped.
-class Reader
+// The attribute's text as narrow ASCII without leading blanks; false when it holds other letters.
+bool NumberText(const ZpString& value, std::string& out)
 {
-public:
-    Reader(const char* text, size_t size)
-        : p(text)
-        , end(text + size)
+    out.clear();
+    int32_t i = 0;
+    while (i < value.GetLength() && IsSpace(value[i]))
+        i++;
+    for (; i < value.GetLength(); i++)
     {
-    }
-
-    bool SkipTo(const char* mark)
-    {
-        const size_t n = std::strlen(mark);
-        while (static_cast<size_t>(end - p) >= n)
-        {
-            if (std::memcmp(p, mark, n) == 0)
-            {
-                p += n;
-                return true;
-            }
-            p++;
-        }
-        return false;
-    }
-    void SkipSpace()
-    {
-        while (p < end && IsSpace(*p))
-            p++;
-    }
-    bool ReadName(std::string& name)
-    {
-        const char* start = p;
-        while (p < end && IsNameChar(*p))
-            p++;
-        name.assign(start, p);
-        return !name.empty();
-    }
-    bool ReadValue(std::string& value)
-    {
-        if (p >= end || (*p != '"' && *p != '\''))
+        const char16_t c = value[i];
+        if (c >= 0x80)
             return false;
-        const char quote = *p++;
-        value.clear();
-        while (p < end && *p != quote)
-        {
-            if (*p == '<')
-                return false;
-            if (*p != '&')
-            {
-                value += *p++;
-                continue;
-            }
-            const char* semicolon = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
-            if (semicolon == nullptr || semicolon - p > 10)
-                return false;
-            const std::string entity(p + 1, semicolon);
-            p = semicolon + 1;
-            if (entity == "amp")
-                value += '&';
-            else if (entity == "lt")
-                value += '<';
-            else if (entity == "gt")
-                value += '>';
-            else if (entity == "quot")
-                value += '"';
-            else if (entity == "apos")
-                value += '\'';
-            else if (entity.size() > 1 && entity[0] == '#')
-            {
-                uint32_t code = 0;
-                const bool hex = entity[1] == 'x' || entity[1] == 'X';
-                const char* first = entity.data() + (hex ? 2 : 1);
-                const auto [ptr, ec] = std::from_chars(first, entity.data() + entity.size(), code, hex ? 16 : 10);
-                if (ec != std::errc() || ptr != entity.data() + entity.size() || code == 0 || code > 0x10FFFF)
-                    return false;
-                AppendUTF8(value, code);
-            }
-            else
-                return false;
-        }
-        if (p >= end)
-            return false;
-        p++;
-        return true;
+        out += static_cast<char>(c);
     }
+    return !out.empty();
+}
 
-    const char* p;
-    const char* end;
-};
+// The named attribute's number text; false when the attribute is missing or holds no such text.
+bool AttributeText(const ZpXmlItem& item, const char* name, std::string& out)
+{
+    const ZpString value = item.GetAttribute(ZpString::FromUTF8(name), ZpString());
+    return !value.IsEmpty() && NumberText(value, out);
+}
 
 } // namespace
 
-const ZpSettingsDocument::Attribute* ZpSettingsDocument::Find(const char* name) const
+ZpSettingsDocument::ZpSettingsDocument()
+    : mRoot(std::make_unique<ZpXmlItem>("settings"))
 {
-    auto at = std::lower_bound(mAttributes.begin(), mAttributes.end(), name,
-                               [](const Attribute& a, const char* n) { return a.mName < n; });
-    return at != mAttributes.end() && at->mName == name ? &*at : nullptr;
 }
+
+ZpSettingsDocument::~ZpSettingsDocument() = default;
 
 void ZpSettingsDocument::SetText(const char* name, const ZpString& value)
 {
-    std::string text = value.ToUTF8String();
-    auto at = std::lower_bound(mAttributes.begin(), mAttributes.end(), name,
-                               [](const Attribute& a, const char* n) { return a.mName < n; });
-    if (at != mAttributes.end() && at->mName == name)
-        at->mValue = std::move(text);
-    else
-        mAttributes.insert(at, Attribute{name, std::move(text)});
+    mRoot->SetAttribute(ZpString::FromUTF8(name), value);
 }
 
 void ZpSettingsDocument::SetInteger(const char* name, int64_t value)
@@ -199,74 +68,92 @@ void ZpSettingsDocument::SetReal(const char* name, double value)
 
 void ZpSettingsDocument::Remove(const char* name)
 {
-    mAttributes.erase(
-        std::remove_if(mAttributes.begin(), mAttributes.end(), [name](const Attribute& a) { return a.mName == name; }),
-        mAttributes.end());
+    mRoot->RemoveAttribute(ZpString::FromUTF8(name));
 }
 
 bool ZpSettingsDocument::Has(const char* name) const
 {
-    return Find(name) != nullptr;
+    return mRoot->HasAttribute(ZpString::FromUTF8(name));
 }
 
 ZpString ZpSettingsDocument::GetText(const char* name, const ZpString& fallback) const
 {
-    const Attribute* a = Find(name);
-    return a != nullptr ? ZpString::FromUTF8(a->mValue) : fallback;
+    return mRoot->GetAttribute(ZpString::FromUTF8(name), fallback);
 }
 
 int64_t ZpSettingsDocument::GetInteger(const char* name, int64_t fallback, int64_t minimum, int64_t maximum) const
 {
-    const Attribute* a = Find(name);
-    if (a == nullptr)
-        return fallback;
-    const char* first = a->mValue.data();
-    const char* last = first + a->mValue.size();
-    while (first < last && IsSpace(*first))
-        first++;
-    int64_t value = 0;
-    const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr == first || value < minimum || value > maximum)
-        return fallback;
-    return value;
+    return ReadInteger(*mRoot, name, fallback, minimum, maximum);
 }
 
 double ZpSettingsDocument::GetReal(const char* name, double fallback) const
 {
-    const Attribute* a = Find(name);
-    if (a == nullptr)
+    return ReadReal(*mRoot, name, fallback);
+}
+
+int64_t ZpSettingsDocument::ReadInteger(const ZpXmlItem& item, const char* name, int64_t fallback, int64_t minimum,
+                                        int64_t maximum)
+{
+    std::string text;
+    if (!AttributeText(item, name, text))
         return fallback;
-    const char* first = a->mValue.data();
-    const char* last = first + a->mValue.size();
-    while (first < last && IsSpace(*first))
-        first++;
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr == first || !std::isfinite(value))
+    int64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr == text.data() || value < minimum || value > maximum)
         return fallback;
     return value;
 }
 
+double ZpSettingsDocument::ReadReal(const ZpXmlItem& item, const char* name, double fallback, double minimum,
+                                    double maximum)
+{
+    std::string text;
+    if (!AttributeText(item, name, text))
+        return fallback;
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr == text.data() || !std::isfinite(value))
+        return fallback;
+    return std::clamp(value, minimum, maximum);
+}
+
+int32_t ZpSettingsDocument::GetCount() const
+{
+    return mRoot->GetAttributeCount();
+}
+
+ZpString ZpSettingsDocument::GetNameAt(int32_t index) const
+{
+    return mRoot->GetAttributeAt(index).mName;
+}
+
+ZpString ZpSettingsDocument::GetValueAt(int32_t index) const
+{
+    return mRoot->GetAttributeAt(index).mValue;
+}
+
+void ZpSettingsDocument::Clear()
+{
+    mRoot->ClearContent();
+    mRoot->SetName("settings");
+}
+
 std::string ZpSettingsDocument::ToXml() const
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?><settings";
-    for (const Attribute& a : mAttributes)
+    ZpMemoryStream stream;
+    mRoot->SaveToStream(stream, true, "utf-8");
+    std::string text(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+    // One line: no line end after the declaration or after the root.
+    const size_t declarationEnd = text.find("?>");
+    if (declarationEnd != std::string::npos)
     {
-        out += ' ';
-        out += a.mName;
-        out += "=\"";
-        AppendEscaped(out, a.mValue);
-        out += '"';
+        size_t after = declarationEnd + 2;
+        while (after < text.size() && (text[after] == '\r' || text[after] == '\n'))
+            text.erase(after, 1);
     }
-    if (mContent.empty())
-    {
-        out += "/>";
-        return out;
-    }
-    out += '>';
-    out += mContent;
-    out += "</settings>";
-    return out;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    return text;
 }
 
 std::vector<uint8_t> ZpSettingsDocument::Save() const
@@ -322,84 +209,37 @@ bool ZpSettingsDocument::Load(const uint8_t* data, size_t size)
 
 bool ZpSettingsDocument::ParseXml(const char* text, size_t size)
 {
-    if (text == nullptr || size > kMaxInflatedSize)
+    if (text == nullptr || size == 0 || size > kMaxInflatedSize)
         return false;
-    Reader reader(text, size);
-    // Skip the declaration, comments and processing instructions before the root.
-    for (;;)
+    auto root = std::make_unique<ZpXmlItem>();
+    try
     {
-        reader.SkipSpace();
-        if (reader.end - reader.p >= 3 && std::memcmp(reader.p, "\xEF\xBB\xBF", 3) == 0)
-        {
-            reader.p += 3;
-            continue;
-        }
-        if (reader.end - reader.p >= 2 && std::memcmp(reader.p, "<?", 2) == 0)
-        {
-            if (!reader.SkipTo("?>"))
-                return false;
-            continue;
-        }
-        if (reader.end - reader.p >= 4 && std::memcmp(reader.p, "<!--", 4) == 0)
-        {
-            if (!reader.SkipTo("-->"))
-                return false;
-            continue;
-        }
-        break;
+        ZpMemoryStream stream;
+        stream.AttachBuffer(text, static_cast<int32_t>(size));
+        ZpXmlLoadLimits limits;
+        limits.mMaxNodes = kMaxNodes;
+        limits.mMaxBytes = static_cast<int64_t>(kMaxInflatedSize);
+        if (!root->LoadFromStream(stream, limits))
+            return false;
     }
-    if (reader.p >= reader.end || *reader.p != '<')
+    catch (const ZpException&)
+    {
         return false;
-    reader.p++;
-    std::string name;
-    if (!reader.ReadName(name) || name != "settings")
+    }
+    if (root->GetName().CompareNoCase("settings") != 0)
         return false;
-    std::vector<Attribute> attributes;
-    for (;;)
-    {
-        const bool spaced = reader.p < reader.end && IsSpace(*reader.p);
-        reader.SkipSpace();
-        if (reader.p >= reader.end)
-            return false;
-        if (*reader.p == '/' || *reader.p == '>')
-            break;
-        std::string attribute, value;
-        if (!spaced || !reader.ReadName(attribute))
-            return false;
-        reader.SkipSpace();
-        if (reader.p >= reader.end || *reader.p != '=')
-            return false;
-        reader.p++;
-        reader.SkipSpace();
-        if (!reader.ReadValue(value))
-            return false;
-        attributes.push_back({std::move(attribute), std::move(value)});
-    }
-    std::string content;
-    if (*reader.p == '/')
-    {
-        if (reader.end - reader.p < 2 || reader.p[1] != '>')
-            return false;
-    }
-    else
-    {
-        // The content runs to the last end tag of the root, which must be there.
-        const std::string_view rest(reader.p + 1, static_cast<size_t>(reader.end - reader.p - 1));
-        const size_t close = rest.rfind("</settings");
-        if (close == std::string_view::npos)
-            return false;
-        content.assign(rest.substr(0, close));
-        // Blanks alone are no content.
-        if (std::all_of(content.begin(), content.end(), IsSpace))
-            content.clear();
-    }
-    std::stable_sort(attributes.begin(), attributes.end(),
-                     [](const Attribute& a, const Attribute& b) { return a.mName < b.mName; });
-    // A repeated attribute: the first one counts.
-    attributes.erase(std::unique(attributes.begin(), attributes.end(),
-                                 [](const Attribute& a, const Attribute& b) { return a.mName == b.mName; }),
-                     attributes.end());
-    mAttributes = std::move(attributes);
-    mContent = std::move(content);
+    // A repeated attribute keeps one value, so that the document saves and reads back the same.
+    ZpXmlItem::TreeIterator it(root.get());
+    for (ZpXmlItem* item = root.get(); item != nullptr; item = it.Next())
+        for (int32_t i = 1; i < item->GetAttributeCount();)
+        {
+            const ZpString name = item->GetAttributeAt(i).mName;
+            if (name.CompareNoCase(item->GetAttributeAt(i - 1).mName) == 0)
+                item->RemoveAttribute(name);
+            else
+                i++;
+        }
+    root->SetName("settings");
+    mRoot = std::move(root);
     return true;
 }

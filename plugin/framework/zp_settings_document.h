@@ -1,20 +1,31 @@
 #pragma once
-// The plug-in state as the "settings" element: its attributes (sorted by name, so the same state
-// always gives the same bytes) and the product's sub-elements as compact XML text, kept as they
-// are; written as compact "utf-8" XML compressed by zlib at level 9 and read back compressed or
-// plain. A document without sub-elements is the empty element.
+// The plug-in state as the "settings" element and its sub-elements, written as compact "utf-8" XML
+// compressed by zlib at level 9 and read back compressed or plain. Attributes are kept sorted by
+// name (ZpXmlItem), so the same state always gives the same bytes.
 
 #include "core/zp_string.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class ZpXmlItem;
 
 class ZpSettingsDocument
 {
 public:
     static constexpr size_t kMaxStoredSize = 16 * 1024 * 1024;   // raw bytes accepted from a host
     static constexpr size_t kMaxInflatedSize = 64 * 1024 * 1024; // document bytes after inflating
+    static constexpr int32_t kMaxNodes = 200000;                 // elements, attributes and texts
+
+    ZpSettingsDocument();
+    ~ZpSettingsDocument();
+    ZpSettingsDocument(const ZpSettingsDocument&) = delete;
+    ZpSettingsDocument& operator=(const ZpSettingsDocument&) = delete;
+
+    // The "settings" element.
+    ZpXmlItem& GetRoot() const { return *mRoot; }
 
     void SetText(const char* name, const ZpString& value);
     void SetInteger(const char* name, int64_t value);
@@ -28,25 +39,12 @@ public:
                        int64_t maximum = INT64_MAX) const;
     // Missing or non-finite gives the fallback.
     double GetReal(const char* name, double fallback) const;
-    int32_t GetCount() const { return static_cast<int32_t>(mAttributes.size()); }
-    // Attribute i (0 .. count - 1) in name order.
-    ZpString GetNameAt(int32_t index) const
-    {
-        return ZpString::FromUTF8(mAttributes[static_cast<size_t>(index)].mName);
-    }
-    ZpString GetValueAt(int32_t index) const
-    {
-        return ZpString::FromUTF8(mAttributes[static_cast<size_t>(index)].mValue);
-    }
-    void Clear()
-    {
-        mAttributes.clear();
-        mContent.clear();
-    }
-    // The sub-elements as compact UTF-8 XML (empty: none). Reading keeps what stands between the
-    // root's start tag and its end tag; the owner parses it.
-    void SetContent(std::string content) { mContent = std::move(content); }
-    const std::string& GetContent() const { return mContent; }
+    // Attributes of the root, in name order.
+    int32_t GetCount() const;
+    ZpString GetNameAt(int32_t index) const;
+    ZpString GetValueAt(int32_t index) const;
+    // Removes attributes and sub-elements.
+    void Clear();
 
     // The compact XML text.
     std::string ToXml() const;
@@ -57,13 +55,14 @@ public:
     bool Load(const uint8_t* data, size_t size);
     bool ParseXml(const char* text, size_t size);
 
+    // Number readers for any element of the document, with the same rules as above.
+    static int64_t ReadInteger(const ZpXmlItem& item, const char* name, int64_t fallback,
+                               int64_t minimum = INT64_MIN, int64_t maximum = INT64_MAX);
+    // Missing or non-finite gives the fallback; a finite value outside minimum .. maximum is
+    // clamped to them.
+    static double ReadReal(const ZpXmlItem& item, const char* name, double fallback, double minimum = -1e300,
+                           double maximum = 1e300);
+
 private:
-    struct Attribute
-    {
-        std::string mName;
-        std::string mValue; // UTF-8
-    };
-    std::vector<Attribute> mAttributes; // sorted by name
-    std::string mContent;
-    const Attribute* Find(const char* name) const;
+    std::unique_ptr<ZpXmlItem> mRoot;
 };

@@ -454,7 +454,7 @@ double ZpLFOParameter::MapRange(double x, double value, double maxValue, double 
     {
     case kZpRangeUpAndDown:
         return value + a * std::min(range * 0.5, std::min(value, 1.0 - value));
-    case kZpRangeFull:
+    case kZpRangeFullRange:
     {
         const double half = range * 0.5;
         const double c = half <= 1.0 - half ? Clip(value, half, 1.0 - half) : 0.5;

@@ -11,6 +11,7 @@
 #include "gui/graphs/models/zp_envelope.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
 #include "gui/graphs/models/zp_signal_generator.h"
+#include "plugin/framework/zp_multi_parameter.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/common/zp_host_sync.h"
 #include "products/common/zp_pitch_detector.h"
@@ -42,14 +43,8 @@ enum ZpLFOEnvelopeMode : int32_t
     kZpEnvelopeTriggerMIDI = 0,
     kZpEnvelopeTriggerAudio = 1,
 };
-enum ZpLFORangeMode : int32_t
-{
-    kZpRangeUpAndDown = 0,
-    kZpRangeFull = 1,
-    kZpRangeUpOnly = 2,
-    kZpRangeDownOnly = 3,
-    kZpRangeInterval = 4,
-};
+// A target's range modes are the multi-parameters' (ZpRangeMode).
+using ZpLFORangeMode = ZpRangeMode;
 
 // The one lock of the module that serialises the modulators' target lists against the audio
 // thread (which only tries it: a block that finds it held skips its target writes).

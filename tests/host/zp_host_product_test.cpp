@@ -165,12 +165,13 @@ TEST(ZpHostProduct, DescribedAlikeThroughBothInterfaces)
         EXPECT_NE(two.out.find(line), std::string::npos) << line << "\n" << two.out;
         EXPECT_NE(three.out.find(line), std::string::npos) << line << "\n" << three.out;
     }
-    for (const char* line : {"interface: VST 2.4\n", "parameters: 5\n"})
+    // The product's five records, its generator (4) and envelope (11), the four multi-parameters (20).
+    for (const char* line : {"interface: VST 2.4\n", "parameters: 40\n"})
         EXPECT_NE(two.out.find(line), std::string::npos) << line << "\n" << two.out;
     // VST 3: the plug-in's parameters, one bypass and 130 controllers; the buses of a stereo effect
     // that receives MIDI.
-    for (const char* line : {"interface: VST 3\n", "parameters: 136\n", "[5] id 32767 \"Bypass\" = 0 (Off) bypass\n",
-                             "[6] id 10000 \"Controller 1\"", "[135] id 10129 \"Controller 130\"",
+    for (const char* line : {"interface: VST 3\n", "parameters: 171\n", "[40] id 32767 \"Bypass\" = 0 (Off) bypass\n",
+                             "[41] id 10000 \"Controller 1\"", "[170] id 10129 \"Controller 130\"",
                              "bus: input audio 0: Stereo In, 2 channels\n", "bus: input event 0: Midi In, 1 channels\n",
                              "bus: output audio 0: Stereo Out, 2 channels\n"})
         EXPECT_NE(three.out.find(line), std::string::npos) << line << "\n" << three.out;

@@ -442,23 +442,76 @@ ZpString ZpNoteSubject(const ZpString& productName)
 void ZpSubmitNote(const ZpString& address, const ZpString& subject, const ZpString& checkText,
                   const ZpString& text, const ZpString& email, const ZpNoteSettings& settings)
 {
+    ZpSubmitNoteWithAttachment(address, subject, checkText, text, email, ZpString(), ZpString(), false, settings);
+}
+
+void ZpSubmitNoteWithAttachment(const ZpString& address, const ZpString& subject, const ZpString& checkText,
+                                const ZpString& text, const ZpString& email, const ZpString& attachmentName,
+                                const ZpString& attachment, bool hexadecimal, const ZpNoteSettings& settings)
+{
     if (text.IsEmpty())
         throw ZpException(ZpTranslate("You did not specify any note."), kZpErrorGeneral);
+    // The address is personal: it goes only with the user's consent.
+    const ZpString sender = settings.mPersonalConfirmed ? email : ZpString();
     ZpMD5Stream md5;
     ZpString checked = checkText;
     checked.Append(subject);
-    checked.Append(email);
+    checked.Append(sender);
     const std::string bytes = checked.ToUTF8String();
     md5.Write(bytes.data(), int32_t(bytes.size()));
     md5.Finish();
     ZpAttributeList fields;
-    fields.Add(new ZpAttribute{"email", email});
+    fields.Add(new ZpAttribute{"email", sender});
     fields.Add(new ZpAttribute{"text", text});
     fields.Add(new ZpAttribute{"subject", subject});
     fields.Add(new ZpAttribute{"hash", md5.GetDigestHex()});
+    if (!attachmentName.IsEmpty())
+    {
+        fields.Add(new ZpAttribute{"attachementname", attachmentName});
+        fields.Add(new ZpAttribute{hexadecimal ? "attachementhex" : "attachement", attachment});
+    }
     const Transfer transfer{settings.mTimeoutMs, settings.mDeadlineMs, settings.mMaxReplyBytes, nullptr, ZpString(), 0};
     const std::string reply = Post(address, fields, transfer);
+    // Success is a 2xx status (Post) and an empty answer; any text is the server's error message.
     const ZpString message = ZpPlainServerText(reply);
     if (!message.IsEmpty())
         throw ZpException(message, kZpErrorGeneral);
+}
+
+void ZpStoreNoteAuthor(const ZpNoteAuthor& author, ZpXmlItem& element)
+{
+    if (!author.mName.IsEmpty())
+        element.SetAttribute("Name", author.mName);
+    if (!author.mEmail.IsEmpty())
+        element.SetAttribute("Email", author.mEmail);
+    if (!author.mWeb.IsEmpty())
+        element.SetAttribute("WWW", author.mWeb);
+    if (!author.mNotes.IsEmpty())
+        element.SetValue(author.mNotes);
+}
+
+void ZpSubmitPreset(ZpXmlItem& document, const ZpString& address, const ZpString& subject,
+                    const ZpString& checkText, const ZpString& attachmentName, const ZpNoteAuthor& author,
+                    const ZpNoteSettings& settings)
+{
+    ZpString message = "TESTING PRESET\n";
+    auto line = [&](const char* label, const ZpString& value) {
+        if (value.IsEmpty())
+            return;
+        message.AppendText(label);
+        message.Append(value);
+        message.AppendText("\n");
+    };
+    // The author's details are personal as well; the notes are the user's message.
+    if (settings.mPersonalConfirmed)
+    {
+        line("Name: ", author.mName);
+        line("E-mail: ", author.mEmail);
+        line("WWW: ", author.mWeb);
+    }
+    line("Notes: ", author.mNotes);
+    ZpMemoryStream stream;
+    document.SaveToStream(stream, false, "utf-8");
+    ZpSubmitNoteWithAttachment(address, subject, checkText, message, author.mEmail, attachmentName,
+                               stream.ToHexString(true), true, settings);
 }

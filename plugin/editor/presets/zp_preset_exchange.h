@@ -85,7 +85,21 @@ struct ZpNoteSettings
     int64_t mMaxReplyBytes = 64 * 1024;
     // The factor of the year in the check text; the receiving service uses the same.
     int32_t mCheckMultiplier = 1;
+    // The user agreed to send the e-mail address and the author's details; without that, the
+    // "email" field goes empty and the author lines are left out.
+    bool mPersonalConfirmed = false;
 };
+
+// The author of a submitted preset (each field sent only when not empty).
+struct ZpNoteAuthor
+{
+    ZpString mName;
+    ZpString mEmail;
+    ZpString mWeb;
+    ZpString mNotes;
+};
+// Writes "Name", "Email", "WWW" and the notes as the element's text, each only when not empty.
+void ZpStoreNoteAuthor(const ZpNoteAuthor& author, ZpXmlItem& element);
 
 // The check text: the UTC year times the multiplier in 32-bit signed arithmetic, as decimal text.
 ZpString ZpMakeSubmissionCheckText(int32_t multiplier, int32_t year);
@@ -96,3 +110,13 @@ ZpString ZpNoteSubject(const ZpString& productName);
 // body that is not empty is thrown as plain capped text.
 void ZpSubmitNote(const ZpString& address, const ZpString& subject, const ZpString& checkText,
                   const ZpString& text, const ZpString& email, const ZpNoteSettings& settings);
+// The same with an attachment: "attachementname" and then "attachementhex" (hexadecimal text) or
+// "attachement" follow the four fields when the name is not empty.
+void ZpSubmitNoteWithAttachment(const ZpString& address, const ZpString& subject, const ZpString& checkText,
+                                const ZpString& text, const ZpString& email, const ZpString& attachmentName,
+                                const ZpString& attachment, bool hexadecimal, const ZpNoteSettings& settings);
+// A preset document to the maker: "TESTING PRESET" and the author's lines as the message, the
+// document as indented "utf-8" XML in upper-case hexadecimal as the attachment.
+void ZpSubmitPreset(ZpXmlItem& document, const ZpString& address, const ZpString& subject,
+                    const ZpString& checkText, const ZpString& attachmentName, const ZpNoteAuthor& author,
+                    const ZpNoteSettings& settings);

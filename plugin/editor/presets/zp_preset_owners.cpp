@@ -1,6 +1,7 @@
 #include "plugin/editor/presets/zp_preset_owners.h"
 
 #include "core/zp_translation.h"
+#include "io/zp_xml_item.h"
 #include "plugin/framework/zp_effect_adapter.h"
 #include "plugin/framework/zp_settings_document.h"
 
@@ -47,11 +48,20 @@ bool ZpPluginPresetOwner::SaveNewPreset(ZpXmlItem& element, int32_t index, bool 
 {
     if (!ZpCreateNamedPreset(element, index, named, mPrompts))
         return false;
+    // What the active-preset slots hold: parameters, controllers and multi-parameters, not the
+    // channel mode, bypass, block size, upsampling or the slots themselves.
     ZpSettingsDocument state;
-    mPlugin.Store(state, true);
+    mPlugin.StoreSettings(true, &state.GetRoot());
     for (int32_t i = 0; i < state.GetCount(); ++i)
         if (!IsOwnKey(state.GetNameAt(i)))
             element.SetAttribute(state.GetNameAt(i), state.GetValueAt(i));
+    // The controllers, multi-parameters and other elements of the state go with it.
+    element.RemoveAllSubItems();
+    for (int32_t i = 0; i < state.GetRoot().GetSubItemCount(); ++i)
+    {
+        const ZpXmlItem& child = *state.GetRoot().GetSubItem(i);
+        element.AddSubItem(child.GetName())->CopyFrom(child);
+    }
     return true;
 }
 
@@ -64,7 +74,12 @@ bool ZpPluginPresetOwner::LoadPresetElement(ZpXmlItem& element)
         if (!IsOwnKey(attribute.mName))
             state.SetText(attribute.mName.ToUTF8String().c_str(), attribute.mValue);
     }
-    mPlugin.Store(state, false);
+    for (int32_t i = 0; i < element.GetSubItemCount(); ++i)
+    {
+        const ZpXmlItem& child = *element.GetSubItem(i);
+        state.GetRoot().AddSubItem(child.GetName())->CopyFrom(child);
+    }
+    mPlugin.StoreSettings(false, &state.GetRoot());
     return true;
 }
 

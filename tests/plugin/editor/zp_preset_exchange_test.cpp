@@ -284,6 +284,7 @@ TEST_F(PresetExchange, NoteFormAndHashAreCheckedByTheServer)
     const std::string address = "http://127.0.0.1:" + std::to_string(sPort) + "/note/submitnoteprog.php";
     ZpNoteSettings settings;
     settings.mCheckMultiplier = 7919;
+    settings.mPersonalConfirmed = true;
     const ZpString subject = ZpNoteSubject("ZpEqualizer");
     EXPECT_EQ(subject.ToUTF8String(), "ZPEQUALIZER (PROG)");
     const ZpString check = ZpMakeSubmissionCheckText(settings.mCheckMultiplier, ZpDateTime::NowUTC().mYear);
@@ -307,6 +308,42 @@ TEST_F(PresetExchange, NoteFormAndHashAreCheckedByTheServer)
         EXPECT_LE(e.GetMessage().GetLength(), 303);
     }
     EXPECT_THROW(ZpSubmitNote(ZpString::FromUTF8(address), subject, check, "", "me", settings), ZpException);
+    // Without the user's consent the address stays home (and the hash leaves it out).
+    settings.mPersonalConfirmed = false;
+    EXPECT_NO_THROW(ZpSubmitNote(ZpString::FromUTF8(address), subject, check, "note", "me@example.org", settings));
+    EXPECT_EQ(Request("/form", nullptr).rfind("email=\ntext=note\n", 0), 0u);
+
+    // A preset: the document as hexadecimal text, the author's details only with consent.
+    ZpXmlItem document("Presets");
+    document.AddSubItem("preset")->SetAttribute("name", ZpString::FromUTF8("Gr\xc3\xbcn"));
+    const ZpNoteAuthor author{"Ann", "ann@example.org", "example.org", "Warm"};
+    for (bool confirmed : {false, true})
+    {
+        settings.mPersonalConfirmed = confirmed;
+        EXPECT_NO_THROW(ZpSubmitPreset(document, ZpString::FromUTF8(address), "ZPEQUALIZER (PRESET)", check,
+                                       "Gruen.zppreset", author, settings));
+        const std::string sent = Request("/form", nullptr);
+        const std::string text = confirmed ? "text=TESTING PRESET\nName: Ann\nE-mail: ann@example.org\n"
+                                             "WWW: example.org\nNotes: Warm\n"
+                                           : "text=TESTING PRESET\nNotes: Warm\n";
+        EXPECT_NE(sent.find(text), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("email=ann@example.org") != std::string::npos, confirmed) << sent;
+        EXPECT_NE(sent.find("attachementname=Gruen.zppreset\n"), std::string::npos) << sent;
+        const size_t at = sent.find("attachementhex=");
+        ASSERT_NE(at, std::string::npos) << sent;
+        const std::string hex = sent.substr(at + 15, sent.find('\n', at) - at - 15);
+        std::string xml;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            xml += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        EXPECT_NE(xml.find("encoding=\"utf-8\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<preset name=\"Gr\xc3\xbcn\"/>"), std::string::npos) << xml;
+    }
+    ZpXmlItem authorElement("Author");
+    ZpStoreNoteAuthor({"Ann", "", "example.org", "Warm"}, authorElement);
+    EXPECT_EQ(authorElement.GetAttribute("Name", "-").ToUTF8String(), "Ann");
+    EXPECT_FALSE(authorElement.HasAttribute("Email"));
+    EXPECT_EQ(authorElement.GetValue().ToUTF8String(), "Warm");
+
     // Signed 32-bit arithmetic.
     EXPECT_EQ(ZpMakeSubmissionCheckText(2000000, 2026).ToUTF8String(), std::to_string(int32_t(uint32_t(2026u * 2000000u))));
 }

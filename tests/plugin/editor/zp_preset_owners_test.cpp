@@ -106,6 +106,9 @@ TEST_F(ZpPresetFolderFixture, PluginPresetsRoundTripThroughTheFile)
     auto first = make();
     first->SetParameter(0, 0.25);
     first->SetParameter(1, 0.75);
+    first->mControllers[2].mEnabled = true;
+    first->mControllers[2].mController = 33;
+    first->mBypass = true;
     ZpScriptedPrompts prompts;
     prompts.mAnswers = {"Bright"};
     ZpPluginPresetOwner owner(*first, prompts);
@@ -124,4 +127,8 @@ TEST_F(ZpPresetFolderFixture, PluginPresetsRoundTripThroughTheFile)
     ASSERT_TRUE(file->LoadPreset(presets[0], other));
     EXPECT_NEAR(second->GetParameter(0), 0.25, 1e-9);
     EXPECT_NEAR(second->GetParameter(1), 0.75, 1e-9);
+    // The controllers travel with the preset; the bypass is the instance's own.
+    EXPECT_TRUE(second->mControllers[2].mEnabled);
+    EXPECT_EQ(second->mControllers[2].mController, 33);
+    EXPECT_FALSE(second->mBypass.load());
 }

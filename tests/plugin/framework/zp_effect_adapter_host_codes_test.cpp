@@ -109,12 +109,15 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, HostCodesRebuildDropAndReconnectAd
 {
     Fixture f;
     ASSERT_NE(f.product, nullptr);
-    EXPECT_EQ(f.plugin.GetParameterCount(), 2);
+    // The four multi-parameters add five parameters each, in five adapters each.
+    constexpr int32_t kOwn = 20;
+    constexpr int32_t kOwnAdapters = 20;
+    EXPECT_EQ(f.plugin.GetParameterCount(), 2 + kOwn);
 
     // The product adds a record to its pointer array and says so: the parameters follow.
     f.product->GetDescription().mRecordPointers.push_back(&f.product->mRecords[2]);
     EXPECT_EQ(f.product->Send(kZpHostParameterSetChanged), 0);
-    EXPECT_EQ(f.plugin.GetParameterCount(), 3);
+    EXPECT_EQ(f.plugin.GetParameterCount(), 3 + kOwn);
     EXPECT_EQ(f.plugin.GetParameterName(2).ToUTF8String(), "Gamma");
     EXPECT_EQ(f.plugin.FindParameterIndex("Gamma"), 2);
     f.plugin.SetParameter(2, 1.0);
@@ -127,22 +130,22 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, HostCodesRebuildDropAndReconnectAd
     f.plugin.AddAutomationAdapter(temporary);
     f.plugin.AddAutomationAdapter(new CountingAdapter(&destroyed, &connected));
     f.plugin.UpdateParameterMap();
-    EXPECT_EQ(f.plugin.GetAdapterCount(), 3);
+    EXPECT_EQ(f.plugin.GetAdapterCount(), 3 + kOwnAdapters);
     f.product->Send(kZpHostReconnectEditors);
     EXPECT_EQ(connected, 2);
     f.product->Send(kZpHostDropTemporaryAdapters);
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(f.plugin.GetAdapterCount(), 2);
-    EXPECT_EQ(f.plugin.GetParameterCount(), 4);
-    EXPECT_EQ(f.plugin.GetParameterName(3).ToUTF8String(), "Extra");
+    EXPECT_EQ(f.plugin.GetAdapterCount(), 2 + kOwnAdapters);
+    EXPECT_EQ(f.plugin.GetParameterCount(), 4 + kOwn);
+    EXPECT_EQ(f.plugin.GetParameterName(f.plugin.FindParameterIndex("Extra")).ToUTF8String(), "Extra");
 
     // Contiguous records: codes 5 and 6 change nothing.
     f.product->GetDescription().mFlags0 &= static_cast<uint8_t>(~ZpEffectDescription::kPointerRecords);
     f.product->Send(kZpHostReconnectEditors);
     f.product->Send(kZpHostParameterSetChanged);
     EXPECT_EQ(connected, 2);
-    EXPECT_EQ(f.plugin.GetAdapterCount(), 2);
-    EXPECT_EQ(f.plugin.GetParameterCount(), 4);
+    EXPECT_EQ(f.plugin.GetAdapterCount(), 2 + kOwnAdapters);
+    EXPECT_EQ(f.plugin.GetParameterCount(), 4 + kOwn);
 
     // Codes without an answer.
     for (int32_t code : {1, 2, 3})
@@ -277,6 +280,6 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, RebuildsRacingHostCallsAndBlocks)
     }
     stop = true;
     product.join();
-    EXPECT_EQ(f.plugin.GetParameterCount(), 2);
+    EXPECT_EQ(f.plugin.GetParameterCount(), 2 + 20);
     EXPECT_EQ(f.plugin.GetParameterName(1).ToUTF8String(), "Beta");
 }

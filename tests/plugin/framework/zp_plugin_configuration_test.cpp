@@ -4,41 +4,22 @@
 #include "core/zp_file_system.h"
 #include "core/zp_path.h"
 #include "io/zp_xml_item.h"
+#include "tests/support/zp_app_data_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-// Points the user's application-data folder at an empty folder of the test's own.
-class ConfigurationFixture : public ::testing::Test
+class ConfigurationFixture : public ZpAppDataFolderFixture
 {
 protected:
-    void SetUp() override
+    ConfigurationFixture()
+        : ZpAppDataFolderFixture("zp_plugin_configuration_")
     {
-        mFolder = ZpJoinPath(ZpGetSystemPath(kZpTemporaryFolder),
-                             ZpString("zp_plugin_configuration_")
-                                 .Concat(ZpString::FromUTF8(std::to_string(std::random_device{}()))));
-        if (ZpPathExists(mFolder))
-            ZpDeletePath(mFolder, false);
-        ZpCreatePath(mFolder);
-        ZpSetSystemPathOverride(kZpUserAppData, mFolder);
     }
-    void TearDown() override
-    {
-        ZpSetSystemPathOverride(kZpUserAppData, ZpString());
-        ZpDeletePath(mFolder, false);
-    }
-    void Write(const ZpString& path, const char* text)
-    {
-        std::ofstream out(path.ToUTF8String(), std::ios::binary);
-        out << text;
-    }
-    ZpString mFolder;
 };
 
 } // namespace
@@ -135,4 +116,23 @@ TEST_F(ConfigurationFixture, PartialFilesCaseAndSavedForm)
     ASSERT_NE(confirmation, std::string::npos) << saved;
     ASSERT_NE(surround, std::string::npos) << saved;
     EXPECT_LT(confirmation, surround);
+}
+
+TEST_F(ConfigurationFixture, AFileThatDoesNotReadWholeIsKeptAsideBeforeAWrite)
+{
+    const char* damaged = "<Configuration Surround=\"1\" Keep=\"this\"><Other x=\"1\"><Unclosed";
+    Write(GetPluginConfigurationPath(), damaged);
+    SetConfirmationEnabled(false);
+    {
+        std::ifstream in((GetPluginConfigurationPath().ToUTF8String() + ".damaged"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), damaged);
+    } // closed: Windows deletes no open file
+    EXPECT_FALSE(IsConfirmationEnabled());
+    EXPECT_TRUE(IsSurroundEnabled());
+    // A whole file is written over without a copy.
+    ZpDeleteFile(GetPluginConfigurationPath() + ".damaged");
+    SetSurroundEnabled(false);
+    EXPECT_FALSE(ZpPathExists(GetPluginConfigurationPath() + ".damaged"));
 }

@@ -1,6 +1,7 @@
 #include "tests/plugin/test_product/zp_test_product.h"
 
-#include <algorithm>
+#include "io/zp_xml_item.h"
+
 #include <cmath>
 
 namespace {
@@ -20,11 +21,26 @@ ZpTestProduct::ZpTestProduct()
     ZpEffectParameter::SetupInteger(mRecords[kSteps], "Steps", "Steps", 1, 16, 4);
     mRecords[kLabel].mKind = kZpParameterText;
     mRecords[kLabel].mKey = "Label";
+    mRecords[kSection].mKind = kZpParameterSection;
+    mRecords[kSection].mName = "Tone";
+    mRecords[kSection].mKey = "Tone";
+    mRecords[kSection].mSection = ZpEffectParameter::Section{&mSectionOn, 1, 1, nullptr};
     for (int32_t i = 0; i < kLabel; i++)
         mRecords[i].mFlags = kZpParameterExposed | kZpParameterRandom;
     mRecords[kGain].mFlags |= kZpParameterTransitions;
     mDescription.mRecords = mRecords;
     mDescription.mRecordCount = kRecordCount;
+    mSpecial[0].mKind = 0;
+    mSpecial[0].mText1 = "LFO";
+    mSpecial[0].mPointer1 = &mGenerator;
+    mSpecial[0].mPointer2 = &mGeneratorEditor;
+    mSpecial[1].mKind = 1;
+    mSpecial[1].mText1 = "Envelope";
+    mSpecial[1].mPointer1 = &mADSR;
+    mSpecial[1].mPointer2 = &mADSREditor;
+    mDescription.mSpecialRecords = mSpecial;
+    mDescription.mSpecialCount = 2;
+    mADSR.Update();
     mDescription.mFlags0 |= ZpEffectDescription::kUsesHostTime;
     mDescription.mMIDIListener = &mListener;
     sLive++;
@@ -33,6 +49,21 @@ ZpTestProduct::ZpTestProduct()
 ZpTestProduct::~ZpTestProduct()
 {
     sLive--;
+}
+
+void ZpTestProduct::StoreAdditional(const StoreContext& context)
+{
+    // The generator's and the envelope's own elements. The envelope keeps its time scale (samples
+    // per second) out of the state: that belongs to the run, not to the settings.
+    if (context.mStore)
+    {
+        mGenerator.Store(context.mItem->GetOrAddSubItem("Generator"));
+        mADSR.Store(true, context.mItem->GetOrAddSubItem("ADSR"));
+        return;
+    }
+    if (ZpXmlItem* generator = context.mItem->FindSubItem("Generator"))
+        mGenerator.Load(generator);
+    mADSR.Store(false, context.mItem->FindSubItem("ADSR"));
 }
 
 void ZpTestProduct::Listener::ProcessNote(int32_t, double, int32_t, int32_t, double velocity, bool on)

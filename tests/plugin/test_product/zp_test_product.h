@@ -1,8 +1,11 @@
 #pragma once
 // A small product that proves the framework: gain (dB, ramped), pan, an enumeration, a boolean and
-// an integer parameter, a MIDI listener whose notes and pitch bend change the level, and a
-// reported latency of kLatency samples (a pure delay).
+// an integer parameter, a text and a switched section, a signal generator and an ADSR envelope
+// (stored as its own elements), a MIDI listener whose notes and pitch bend change the level, and
+// a reported latency of kLatency samples (a pure delay).
 
+#include "gui/graphs/models/zp_adsr.h"
+#include "gui/graphs/models/zp_signal_generator.h"
 #include "plugin/framework/zp_midi_processor.h"
 #include "plugin/framework/zp_plugin_contract.h"
 
@@ -20,6 +23,7 @@ public:
         kInvert,
         kSteps,
         kLabel,
+        kSection,
         kRecordCount
     };
 
@@ -30,6 +34,7 @@ public:
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     int32_t GetLatency() override { return kLatency; }
     int32_t GetTailSize() override { return kLatency; }
+    void StoreAdditional(const StoreContext& context) override;
 
     // The MIDI side: a held note scales the level by its velocity; pitch bend adds up to 6 dB.
     class Listener : public ZpMIDIProcessorBase
@@ -43,6 +48,12 @@ public:
     } mListener;
 
     ZpEffectParameter mRecords[kRecordCount];
+    uint8_t mSectionOn = 1;
+    ZpSignalGenerator mGenerator;
+    ZpADSR mADSR;
+    void* mGeneratorEditor = nullptr;
+    void* mADSREditor = nullptr;
+    ZpEffectSpecialParameter mSpecial[2];
     int32_t mChannels = 0;
     int32_t mRate = 0;
     double mLastTempo = 0.0;

@@ -1,5 +1,5 @@
 // The product factory of the test plug-in file.
-#include "plugin/framework/zp_effect_adapter.h"
+#include "plugin/framework/zp_maker_plugin.h"
 #include "plugin/framework/zp_plugin_module.h"
 #include "tests/plugin/test_product/zp_test_product.h"
 
@@ -7,9 +7,9 @@
 
 ZpAudioPlugin* CreateProductPlugin()
 {
-    auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>("ZpTestProduct",
-                                                                            &ZpTestProductAudioEffectPluginInterface);
-    plugin->Initialize();
+    auto plugin =
+        std::make_unique<ZpZephaneAudioEffectPlugin>("ZpTestProduct", &ZpTestProductAudioEffectPluginInterface);
+    plugin->Initialize("Zephane", 450, 300);
     return plugin.release();
 }
 

@@ -1,6 +1,7 @@
 #include "plugin/framework/zp_plugin_module.h"
 #include "plugin/vst2/zp_vst2_adapter.h"
 #include "plugin/vst2/zp_vst2_entry.h"
+#include "tests/plugin/test_product/zp_full_settings.h"
 #include "tests/plugin/test_product/zp_test_product.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST_F(Vst2Fixture, DescribesThePlugin)
 {
     EXPECT_EQ(effect->magic, kEffectMagic);
     EXPECT_EQ(effect->uniqueID, MakeFourCC('Z', 'T', 's', 't'));
-    EXPECT_EQ(effect->numParams, 5);
+    EXPECT_EQ(effect->numParams, 5 + 4 + 11 + 20); // records, generator, envelope, multi-parameters
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->flags & (effFlagsCanReplacing | effFlagsProgramChunks),
@@ -189,7 +190,7 @@ TEST_F(Vst2Fixture, TextsAreBoundedAndIndexesChecked)
             ASSERT_EQ(buffer[i], 0x55) << c.opcode << " wrote past " << c.limit;
     }
     char buffer[16];
-    for (VstInt32 index : {-1, 5, 1 << 30})
+    for (VstInt32 index : {-1, effect->numParams, 1 << 30})
     {
         std::memset(buffer, 0x55, sizeof(buffer));
         Call(effGetParamName, index, 0, buffer);
@@ -284,6 +285,19 @@ TEST_F(Vst2Fixture, ChunkRoundTripIntoAFreshInstance)
     float first = 0.0f;
     EXPECT_EQ(ReloadFresh(saved, first), saved);
     EXPECT_NEAR(first, 0.3f, 1e-6);
+}
+
+TEST_F(Vst2Fixture, FullSettingsDocumentRoundTripsByteForByte)
+{
+    const std::string text = kZpFullSettingsDocument;
+    ASSERT_EQ(Call(effSetChunk, 0, static_cast<VstIntPtr>(text.size()), const_cast<char*>(text.data())), 1);
+    const std::vector<uint8_t> saved = Chunk();
+    const std::string xml = ZpInflateText(saved);
+    for (const char* mark : kZpFullSettingsMarks)
+        EXPECT_NE(xml.find(mark), std::string::npos) << mark << "\n" << xml;
+    float first = 0.0f;
+    EXPECT_EQ(ReloadFresh(saved, first), saved);
+    EXPECT_NEAR(first, (6.5 + 24.0) / 48.0, 1e-6);
 }
 
 TEST_F(Vst2Fixture, MalformedChunksAreRefusedAndStateKept)

@@ -2,6 +2,7 @@
 #include "plugin/vst2/zp_vst2_entry.h"
 #include "plugin/vst3/zp_vst3_adapter.h"
 #include "plugin/vst3/zp_vst3_factory.h"
+#include "tests/plugin/test_product/zp_full_settings.h"
 #include "tests/plugin/test_product/zp_test_product.h"
 #include "tests/support/zp_vst3_host_objects.h"
 
@@ -266,7 +267,7 @@ TEST(ZpAudioPluginVST3Adapter, LastReleaseRacingGetPluginFactory)
 TEST_F(Vst3Fixture, ParametersWithUniqueIdsTitlesAndOneBypass)
 {
     const int32 count = controller->getParameterCount();
-    EXPECT_EQ(count, 5 + 1 + 130);
+    EXPECT_EQ(count, 5 + 4 + 11 + 20 + 1 + 130); // product, multi-parameters, bypass, MIDI controllers
     std::vector<ParamID> ids;
     int bypasses = 0;
     for (int32 i = 0; i < count; i++)
@@ -427,6 +428,28 @@ TEST_F(Vst3Fixture, NoteEventsAndDataEventSizes)
     events.events = {on, bogus, shortData, nullData};
     std::vector<float> out = Block(64, nullptr, &events);
     EXPECT_NEAR(out[63], 0.5f, 1e-6);
+}
+
+TEST_F(Vst3Fixture, FullSettingsDocumentRoundTripsByteForByte)
+{
+    MemoryStream plain;
+    plain.data.assign(kZpFullSettingsDocument, kZpFullSettingsDocument + std::strlen(kZpFullSettingsDocument));
+    ASSERT_EQ(component->setState(&plain), kResultOk);
+    const std::vector<uint8_t> saved = State(component);
+    const std::string xml = ZpInflateText(saved);
+    for (const char* mark : kZpFullSettingsMarks)
+        EXPECT_NE(xml.find(mark), std::string::npos) << mark << "\n" << xml;
+    EXPECT_NEAR(controller->getParamNormalized(0), (6.5 + 24.0) / 48.0, 1e-9);
+    EXPECT_EQ(controller->getParamNormalized(0x7FFF), 1.0);
+    IComponent* other = Create();
+    ASSERT_NE(other, nullptr);
+    other->initialize(nullptr);
+    MemoryStream stream;
+    stream.data = saved;
+    EXPECT_EQ(other->setState(&stream), kResultOk);
+    EXPECT_EQ(State(other), saved);
+    other->terminate();
+    other->release();
 }
 
 TEST_F(Vst3Fixture, StateRoundTripAndBypassSurvives)

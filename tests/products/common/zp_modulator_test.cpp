@@ -87,7 +87,7 @@ TEST(ZpLFOParameter, RangeModes)
         double inverted;
     };
     const Case cases[] = {
-        {kZpRangeUpAndDown, 0.1 + 0.5 * 0.1, 0.1 - 0.5 * 0.1},  {kZpRangeFull, 0.2 + 0.5 * 0.2, 0.2 - 0.5 * 0.2},
+        {kZpRangeUpAndDown, 0.1 + 0.5 * 0.1, 0.1 - 0.5 * 0.1},  {kZpRangeFullRange, 0.2 + 0.5 * 0.2, 0.2 - 0.5 * 0.2},
         {kZpRangeUpOnly, 0.1 + 0.75 * 0.4, 0.1 + 0.25 * 0.4},   {kZpRangeDownOnly, 0.1 - 0.75 * 0.1, 0.1 - 0.25 * 0.1},
         {kZpRangeInterval, 0.1 + 0.8 * 0.75, 0.1 + 0.8 * 0.25}, {7, 0.1, 0.1},
     };

@@ -1,5 +1,6 @@
 #include "products/zp_equalizer/zp_equalizer_effect.h"
 
+#include "io/zp_xml_item.h"
 #include "plugin/framework/zp_effect_adapter.h"
 #include "support/zp_counting_hooks.h"
 
@@ -92,7 +93,8 @@ void RunBlocks(ZpAudioEffectPluginToAudioPluginAdapter& plugin, std::vector<floa
 TEST(ZpEqualizerAudioEffectPlugin, ParametersAndTheirTexts)
 {
     auto plugin = MakePlugin();
-    ASSERT_EQ(plugin->GetParameterCount(), 3 + 42);
+    // The records and the six bands' values, then the framework's twenty multi-parameters.
+    ASSERT_EQ(plugin->GetParameterCount(), 3 + 42 + 20);
     EXPECT_EQ(plugin->GetParameterName(0).ToUTF8String(), "Dry/wet");
     EXPECT_EQ(plugin->GetParameterID(0).ToUTF8String(), "depth");
     EXPECT_EQ(plugin->GetParameterName(1).ToUTF8String(), "Gain");
@@ -193,7 +195,7 @@ TEST(ZpEqualizerAudioEffectPlugin, StateRoundTripIntoAFreshInstanceIsIdentical)
     auto second = MakePlugin();
     ZpSettingsDocument document;
     ASSERT_TRUE(document.Load(saved.data(), saved.size()));
-    EXPECT_NE(document.GetContent().find("<Graph><point "), std::string::npos);
+    EXPECT_NE(document.ToXml().find("<Graph><point "), std::string::npos);
     EXPECT_EQ(document.GetText("halfgain").ToUTF8String(), "0");
     second->Store(document, false);
     EXPECT_EQ(SaveState(*second), saved);
@@ -206,7 +208,7 @@ TEST(ZpEqualizerAudioEffectPlugin, StateRoundTripIntoAFreshInstanceIsIdentical)
     // The analyzer starts off with alpha 0.5, and its element travels with the state.
     EXPECT_FALSE(Product(*second).GetAnalyzer().settings.enabled);
     EXPECT_EQ(Product(*second).GetAnalyzer().settings.alpha, 0.5);
-    EXPECT_NE(document.GetContent().find("<Analyzer "), std::string::npos);
+    EXPECT_NE(document.ToXml().find("<Analyzer "), std::string::npos);
     LoadXml(*second, "<settings halfgain=\"0\"><Analyzer Enabled=\"1\" Alpha=\"0.25\"/></settings>");
     EXPECT_TRUE(Product(*second).GetAnalyzer().settings.enabled);
     EXPECT_EQ(Product(*second).GetAnalyzer().settings.alpha, 0.25);
@@ -255,14 +257,25 @@ TEST(ZpEqualizerAudioEffectPlugin, BadStateLeavesThePluginAsItWas)
     auto plugin = MakePlugin();
     plugin->SetParameter(kFirstBand + 2, 0.9);
     const std::vector<uint8_t> before = SaveState(*plugin);
+    // Malformed documents never reach the plug-in.
     for (const char* xml : {"<settings halfgain=\"0\"><Graph><point x=\"3\" y=\"1\"></Graph></settings>",
-                            "<settings halfgain=\"0\"><Graph><point x=\"2\"><Harmonics><Item1/></Harmonics></point>"
-                            "</Graph></settings>",
                             "<settings halfgain=\"0\"><Graph><point x=\"3\"/></Grph></settings>"})
     {
-        LoadXml(*plugin, xml);
-        EXPECT_EQ(SaveState(*plugin), before) << xml;
+        ZpSettingsDocument document;
+        EXPECT_FALSE(document.ParseXml(xml, std::strlen(xml))) << xml;
     }
+    // The saved state with a band the equalizer cannot read (a harmonic without its value): the
+    // bands stay as they were, and the framework's own attributes read back the same.
+    ZpSettingsDocument bad;
+    ASSERT_TRUE(bad.Load(before.data(), before.size()));
+    ZpXmlItem* graph = bad.GetRoot().FindSubItem("Graph");
+    ASSERT_NE(graph, nullptr);
+    graph->RemoveAllSubItems();
+    ZpXmlItem* point = graph->AddSubItem("point");
+    point->SetAttribute("x", "2");
+    point->AddSubItem("Harmonics")->AddSubItem("Item1");
+    plugin->Store(bad, false);
+    EXPECT_EQ(SaveState(*plugin), before);
     // Processing goes on afterwards.
     std::vector<float> left(256, 0.5f), right(256, 0.5f);
     RunBlocks(*plugin, left, right, 256, true);

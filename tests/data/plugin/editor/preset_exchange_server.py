@@ -123,7 +123,11 @@ def handle(conn, stop):
             last_form[0] = "".join("%s=%s\n" % (k, v[0]) for k, v in form.items()).encode("utf-8")
             expected = hashlib.md5((check_text() + form["subject"][0] + form.get("email", [""])[0])
                                    .encode("utf-8")).hexdigest()
-            ok = form.get("hash", [""])[0].lower() == expected and set(form) == {"email", "text", "subject", "hash"}
+            required = {"email", "text", "subject", "hash"}
+            attachment = {"attachementname", "attachementhex"} if "attachementhex" in form else \
+                {"attachementname", "attachement"}
+            ok = form.get("hash", [""])[0].lower() == expected and \
+                (set(form) == required or set(form) == required | attachment)
             reply(conn, b"200 OK", "" if ok else "Bad hash <b>\x07" + "x" * 5000)
         else:
             reply(conn, b"404 Not Found", "no")

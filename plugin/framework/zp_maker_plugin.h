@@ -1,0 +1,53 @@
+#pragma once
+// The plug-in class every product factory of the maker creates: the effect adapter with eight
+// active-preset slots that the user or a MIDI program change switches between, and the
+// upsampling choice.
+
+#include "io/zp_xml_item.h"
+#include "plugin/framework/zp_effect_adapter.h"
+
+#include <atomic>
+#include <memory>
+
+class ZpZephaneAudioEffectPlugin : public ZpAudioEffectPluginToAudioPluginAdapter
+{
+public:
+    static constexpr int32_t kSlots = 8;
+
+    ZpZephaneAudioEffectPlugin(const ZpString& productName, ZpPluginInterfaceFunction interfaceFunction);
+    ~ZpZephaneAudioEffectPlugin() override;
+
+    // The adapter's Initialize (a product that cannot be made leaves a plug-in without one), then
+    // every slot holds the starting settings. Never throws.
+    void Initialize(const ZpString& vendorName, int32_t editorWidth, int32_t editorHeight);
+
+    // The adapter's state, then "PresetIndex" and the "Preset" + n copies of the other slots.
+    void Store(bool store, ZpXmlItem* item) override;
+    using ZpAudioEffectPluginToAudioPluginAdapter::Store;
+
+    // Saves the current settings into the current slot and loads the requested one; nothing when
+    // they are the same (GUI thread).
+    void OnChangePreset();
+    // Switches to a slot as the editor's selector does (GUI thread).
+    void SelectSlot(int32_t slot);
+    int32_t GetCurrentSlot() const { return mCurrentSlot; }
+    int32_t GetPreviousSlot() const { return mPreviousSlot; }
+    ZpXmlItem& GetSlot(int32_t slot) { return *mSlots[static_cast<size_t>(slot & 7)]; }
+
+    // From the MIDI path on the audio thread: the program (modulo 8) is queued for the editor's
+    // update, which switches the slot while the editor is open.
+    void ProcessProgramChange(int32_t delta, double time, int32_t channel, int32_t program) override;
+
+    int32_t mRequestedSlot = 0;
+    int32_t mEditorWidth = 0;
+    int32_t mEditorHeight = 0;
+
+protected:
+    void DeliverQueuedWork() override;
+
+private:
+    std::unique_ptr<ZpXmlItem> mSlots[kSlots];
+    int32_t mCurrentSlot = 0;
+    int32_t mPreviousSlot = -1;
+    std::atomic<int32_t> mPendingProgram{-1};
+};
