@@ -139,10 +139,11 @@ void ZpAudioPlugin::QueueOrDeliver(const DeferredEvent& event)
 {
     // Events reach the plug-in under the processing lock, so that they never meet a state that
     // another thread is changing; while another thread holds it, they wait for the block.
-    if (event.mOffset < mMaxBlock && mProcessingLock.TryLock())
+    ZpProcessingLock::Ticket ticket;
+    if (event.mOffset < mMaxBlock && mProcessingLock.EnterBlock(ticket))
     {
         DeliverEvent(event, event.mOffset);
-        mProcessingLock.Release();
+        mProcessingLock.LeaveBlock(ticket);
         return;
     }
     if (mDeferredCount < kMaxDeferredEvents)
@@ -305,10 +306,11 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             if (plugin.mCurveCount > 0)
                 plugin.FlushAutomation();
             // Under the lock; while another thread holds it they wait for the next block.
-            if (plugin.mDeferredCount > 0 && plugin.mProcessingLock.TryLock())
+            ZpProcessingLock::Ticket ticket;
+            if (plugin.mDeferredCount > 0 && plugin.mProcessingLock.EnterBlock(ticket))
             {
                 plugin.DeliverDeferredEvents(start, 0x7FFFFFFF);
-                plugin.mProcessingLock.Release();
+                plugin.mProcessingLock.LeaveBlock(ticket);
             }
         }
     } flush{*this, pieceStart};

@@ -343,21 +343,22 @@ void ZpMultiParameter::Apply(bool send)
     ZpProcessingLock& processing = mPlugin->GetProcessingLock();
     if (ZpIsAudioThread())
     {
-        if (!processing.TryLock())
+        ZpProcessingLock::Ticket ticket;
+        if (!processing.EnterBlock(ticket))
         {
             mApplyPending.store(true);
             return;
         }
         if (ZpGetMultiParameterLock().Lock(0) != 0)
         {
-            processing.Release();
+            processing.LeaveBlock(ticket);
             mApplyPending.store(true);
             return;
         }
         mApplyPending.store(false);
         ApplyLocked(send);
         ZpGetMultiParameterLock().Unlock();
-        processing.Release();
+        processing.LeaveBlock(ticket);
         return;
     }
     ZpLockGuard processingGuard(&processing);

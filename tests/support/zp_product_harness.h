@@ -71,11 +71,11 @@ inline void LoadState(ZpAudioEffectPluginToAudioPluginAdapter& plugin, const std
     plugin.Store(document, false);
 }
 
-// The sub-elements of a saved state as XML.
+// A saved state as XML text (the sub-elements are searched in it).
 inline std::string StateContent(const std::vector<uint8_t>& state)
 {
     ZpSettingsDocument document;
-    return document.Load(state.data(), state.size()) ? document.GetContent() : std::string();
+    return document.Load(state.data(), state.size()) ? document.ToXml() : std::string();
 }
 
 inline void LoadXml(ZpAudioEffectPluginToAudioPluginAdapter& plugin, const std::string& xml)
