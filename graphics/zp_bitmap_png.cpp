@@ -295,6 +295,14 @@ void ZpBitmap::LoadPNG(ZpStream& stream)
     if (!context.info)
         ZpThrow("Could not initialize libpng info structure.");
     png_set_read_fn(context.png, &context, pngReadData);
+    // PNG files come from outside: bounded sizes, and the ancillary chunks this library never
+    // uses (texts, colour profiles, suggested palettes) are skipped instead of being inflated.
+    png_set_user_limits(context.png, 65536, 65536);
+    png_set_chunk_cache_max(context.png, 256);
+    png_set_chunk_malloc_max(context.png, png_alloc_size_t(8) << 20);
+    static const png_byte kSkipped[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                        'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0};
+    png_set_keep_unknown_chunks(context.png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 5);
     if (!readImage(context, *this))
         ZpThrow(context.badPalette ? "Error loading PNG palette." : "Error loading a PNG file.");
 }

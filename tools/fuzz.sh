@@ -8,6 +8,10 @@ secs="${1:-20}"
 cmake --preset fuzz >build/fuzz.configure.log 2>&1 || { cat build/fuzz.configure.log; exit 1; }
 cmake --build build/fuzz -j "$(nproc)" || exit 1
 shopt -s nullglob
+# AddressSanitizer keeps freed memory in quarantine to catch late uses; its share of the targets'
+# memory limit is kept small, so that decoders that allocate and free large images in turn are not
+# reported as running out of memory.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=64}"
 mkdir -p build/fuzz/findings
 # The targets are single-threaded: run half as many side by side as there are cores.
 parallel=$(( $(nproc) / 2 )); [ "$parallel" -ge 1 ] || parallel=1
