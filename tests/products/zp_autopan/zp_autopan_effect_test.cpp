@@ -46,7 +46,7 @@ void Pan(double a, double b, double e, double law, double* left, double* right)
 TEST(ZpAutopanAudioEffectPlugin, ParametersKeysAndTexts)
 {
     auto plugin = MakePlugin();
-    ASSERT_EQ(plugin->GetParameterCount(), 6);
+    ASSERT_EQ(plugin->GetParameterCount(), 6 + 20); // the framework's four multi-parameters add five host parameters each
     const char* ids[6] = {"depth", "rate", "panlaw2", "synclength__", "synctype", "syncphase"};
     for (int32_t i = 0; i < 6; i++)
         EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), ids[i]);

@@ -68,7 +68,7 @@ double Prefilter(bool highPass, double cutoff, double hertz, int32_t rate, int c
 TEST(ZpFrequencyShifterAudioEffectPlugin, ParametersKeysAndTexts)
 {
     auto plugin = MakePlugin();
-    ASSERT_EQ(plugin->GetParameterCount(), 10);
+    ASSERT_EQ(plugin->GetParameterCount(), 10 + 20); // the framework's four multi-parameters add five host parameters each
     const char* ids[10] = {"DryWet", "Shift", "Width", "FeedBack", "FeedBackDelay", "Character", "Prefiltering",
                            "synclength__", "synctype", "Reserved"};
     for (int32_t i = 0; i < 10; i++)

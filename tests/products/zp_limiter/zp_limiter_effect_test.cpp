@@ -52,11 +52,13 @@ void Settings(ZpProductAdapter& plugin, const std::string& attributes)
 TEST(ZpLimiterAudioEffectPlugin, RecordsTextsAndTheModeSwitchingThresholdForTheHost)
 {
     auto plugin = MakeLimiter();
-    ASSERT_EQ(plugin->GetParameterCount(), 11); // the section switch is not a host parameter
+    ASSERT_EQ(plugin->GetParameterCount(), 12 + 20); // the section switch is an on/off host parameter; the framework's four multi-parameters add five each
     EXPECT_EQ(plugin->GetParameterID(0).ToUTF8String(), "gain");
     EXPECT_EQ(plugin->GetParameterID(3).ToUTF8String(), "threshold");
     EXPECT_EQ(plugin->GetParameterID(5).ToUTF8String(), "mode");
-    EXPECT_EQ(plugin->GetParameterID(6).ToUTF8String(), "HGain");
+    // The harmonics section's switch comes before its gains.
+    EXPECT_EQ(plugin->GetParameterID(6).ToUTF8String(), "Harmonics");
+    EXPECT_EQ(plugin->GetParameterID(7).ToUTF8String(), "HGain");
     EXPECT_EQ(plugin->GetParameterValueName(0).ToUTF8String(), "0.00 dB");
     EXPECT_EQ(plugin->GetParameterValueName(2).ToUTF8String(), "100.0%");
     // Threshold 0.8 is 20 log10(0.64).

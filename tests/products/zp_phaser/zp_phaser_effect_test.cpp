@@ -71,7 +71,7 @@ std::unique_ptr<ZpAudioEffectPluginToAudioPluginAdapter> Frozen(int32_t rate, do
 TEST(ZpPhaserAudioEffectPlugin, ParametersKeysAndTexts)
 {
     auto plugin = MakePlugin();
-    ASSERT_EQ(plugin->GetParameterCount(), 10);
+    ASSERT_EQ(plugin->GetParameterCount(), 10 + 20); // the framework's four multi-parameters add five host parameters each
     const char* ids[10] = {"Depth", "MinFreq", "MaxFreq", "rate", "feedback", "delays", "phasediff",
                            "synclength__", "synctype", "syncphase"};
     const char* texts[7] = {"40.0%", "400 Hz", "1600 Hz", "2.00 Hz", "-6.20 dB", "6", "180\u00B0 (50.0%)"};

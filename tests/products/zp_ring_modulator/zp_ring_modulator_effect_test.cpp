@@ -43,7 +43,7 @@ int32_t Index(int32_t record)
 TEST(ZpRingModulatorAudioEffectPlugin, ParametersKeysAndTexts)
 {
     auto plugin = MakePlugin();
-    ASSERT_EQ(plugin->GetParameterCount(), 9);
+    ASSERT_EQ(plugin->GetParameterCount(), 9 + 20); // the framework's four multi-parameters add five host parameters each
     const char* ids[9] = {"modulate", "enable0", "depth0", "frequency0", "phase0",
                           "enable1",  "depth1",  "frequency1", "phase1"};
     const char* texts[9] = {"Off", "On", "100.0%", "1000 Hz", "36\u00B0 (10.0%)",

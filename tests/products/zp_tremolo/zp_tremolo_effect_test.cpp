@@ -37,7 +37,7 @@ double Gain(double p, double d, bool invert)
 TEST(ZpTremoloAudioEffectPlugin, ParametersKeysAndTexts)
 {
     auto plugin = MakePlugin();
-    ASSERT_EQ(plugin->GetParameterCount(), 7);
+    ASSERT_EQ(plugin->GetParameterCount(), 7 + 20); // the framework's four multi-parameters add five host parameters each
     const char* ids[7] = {"depth", "rate", "phasediff", "invert", "synclength__", "synctype", "syncphase"};
     const char* texts[4] = {"40.0%", "4.00 Hz", "0\u00B0 (0%)", "Off"};
     for (int32_t i = 0; i < 7; i++)

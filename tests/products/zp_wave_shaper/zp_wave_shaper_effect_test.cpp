@@ -67,7 +67,7 @@ std::vector<float> Ramp(size_t n, double from, double to)
 TEST(ZpWaveShaperAudioEffectPlugin, RecordsAndTexts)
 {
     auto plugin = MakeShaper();
-    ASSERT_EQ(plugin->GetParameterCount(), 4);
+    ASSERT_EQ(plugin->GetParameterCount(), 4 + 20); // the framework's four multi-parameters add five host parameters each
     const char* ids[4] = {"Depth", "gain", "outputgain", "shapingmode"};
     for (int32_t i = 0; i < 4; i++)
         EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), ids[i]);
