@@ -231,6 +231,14 @@ void ZpProcessingLock::Unlock()
 bool ZpProcessingLock::EnterBlockSlowly(Ticket& ticket)
 {
     const uintptr_t me = ThreadKey();
+    ticket.mNested = false;
+    // A block (or a piece of one) entered inside this thread's own block: the outer one holds.
+    if (InsideSlot(me) != nullptr)
+    {
+        ticket.mSlot = nullptr;
+        ticket.mNested = true;
+        return true;
+    }
     const Owning owning = TryOwn(me);
     if (owning == kNotOwned)
         return false;

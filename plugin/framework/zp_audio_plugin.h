@@ -82,6 +82,7 @@ public:
     struct Ticket
     {
         Slot* mSlot = nullptr;
+        bool mNested = false; // entered inside this thread's own block: leaving changes nothing
     };
 
     int32_t Lock(int32_t timeout = -1) override;
@@ -95,6 +96,13 @@ public:
         if (slot != nullptr && mOwner.load(std::memory_order_relaxed) == 0 &&
             slot->mThread.load(std::memory_order_relaxed) == ThreadKey())
         {
+            // Only this thread writes its slot: inside already, the outer block holds the lock.
+            if (slot->mInside.load(std::memory_order_relaxed) != 0)
+            {
+                ticket.mSlot = nullptr;
+                ticket.mNested = true;
+                return true;
+            }
             slot->mInside.store(1, std::memory_order_relaxed);
             std::atomic_signal_fence(std::memory_order_seq_cst);
             if (mOwner.load(std::memory_order_acquire) == 0 && mDesignated.load(std::memory_order_relaxed) == slot)
@@ -108,6 +116,8 @@ public:
     }
     void LeaveBlock(const Ticket& ticket)
     {
+        if (ticket.mNested)
+            return;
         if (ticket.mSlot != nullptr)
             ticket.mSlot->mInside.store(0, std::memory_order_release);
         else

@@ -816,7 +816,7 @@ TEST(ZpAudioPlugin, AutomationPointsStepAtTheirOffsets)
 // Every two holders of the processing lock exclude each other: blocks on audio threads that take
 // turns (a host's worker threads) or even run at once (as a host should not), beyond the threads
 // that can enter without a locked instruction, other threads locking in between, and locks taken
-// again inside a block. A plain counter that every holder changes counts exactly; the guard of
+// again or pieces of a block entered again inside a block. A plain counter that every holder changes counts exactly; the guard of
 // overlaps uses relaxed operations, so that ThreadSanitizer sees only the lock's own ordering.
 TEST(ZpProcessingLock, ExcludesEveryPairOfHolders)
 {
@@ -834,6 +834,7 @@ TEST(ZpProcessingLock, ExcludesEveryPairOfHolders)
         std::atomic<int32_t> holders{0};
         std::atomic<bool> overlap{false};
         std::atomic<bool> nestedFailed{false};
+        std::atomic<int64_t> blockHolds{0}; // holds beyond one per block
         auto hold = [&] {
             if (holders.fetch_add(1, std::memory_order_relaxed) != 0)
                 overlap.store(true, std::memory_order_relaxed);
@@ -857,6 +858,18 @@ TEST(ZpProcessingLock, ExcludesEveryPairOfHolders)
                         else
                             lock.Unlock();
                     }
+                    else if (i % 64 == 1)
+                    {
+                        // A piece of the block entered and left again (an event, a switching
+                        // multi-parameter): the block still holds the lock afterwards.
+                        ZpProcessingLock::Ticket nested;
+                        if (!lock.EnterBlock(nested))
+                            nestedFailed.store(true);
+                        else
+                            lock.LeaveBlock(nested);
+                        hold();
+                        blockHolds.fetch_add(1, std::memory_order_relaxed);
+                    }
                     lock.LeaveBlock(ticket);
                 }
                 audioLeft.fetch_sub(1);
@@ -879,7 +892,7 @@ TEST(ZpProcessingLock, ExcludesEveryPairOfHolders)
             thread.join();
         EXPECT_FALSE(overlap.load());
         EXPECT_FALSE(nestedFailed.load());
-        EXPECT_EQ(counter, int64_t(c.audioThreads) * c.blocks + editorHolds.load());
+        EXPECT_EQ(counter, int64_t(c.audioThreads) * c.blocks + blockHolds.load() + editorHolds.load());
         EXPECT_EQ(lock.Lock(0), 0) << "free again";
         lock.Unlock();
     }
