@@ -5,7 +5,7 @@
 // that joins the two and keeps the last accepted pitch. No allocation after construction.
 
 #include "dsp/analyzer/zp_signal_window.h"
-#include "dsp/analyzer/zp_spectral_analyzer.h"
+#include "dsp/analyzer/zp_spectrum_analyzer.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // from the previous frame (exact for a steady sine). The estimate is a single double that the
 // audio thread writes and other threads read.
 
-#include "dsp/analyzer/zp_spectral_analyzer.h"
+#include "dsp/analyzer/zp_spectrum_analyzer.h"
 
 #include <atomic>
 #include <vector>
