@@ -292,8 +292,8 @@ void ZpBaseStyle::ReadDefinition()
     mMinimalSizes[checkbox][0] = std::max(mMinimalSizes[checkbox][0], mark);
     mDefaultSizes[checkbox][1] = std::max(mDefaultSizes[checkbox][1], 0);
     mMinimalSizes[checkbox][1] = std::max(mMinimalSizes[checkbox][1], 0);
-    for (ZpStyleMetric m : {ZpStyleMetric::kVsplittersize, ZpStyleMetric::kXspaceinmcontent,
-                            ZpStyleMetric::kXborderinmcontent, ZpStyleMetric::kWindowbordersizex,
+    for (ZpStyleMetric m : {ZpStyleMetric::kVsplittersize, ZpStyleMetric::kXspaceinzpcontent,
+                            ZpStyleMetric::kXborderinzpcontent, ZpStyleMetric::kWindowbordersizex,
                             ZpStyleMetric::kMaxstdiconsizex, ZpStyleMetric::kMaxstdbitmapsizex})
         mMetrics[int32_t(m)] = scaled(mMetrics[int32_t(m)], mResizeX);
     for (ZpStyleMetric m : {ZpStyleMetric::kDefaultlistboxitemheight, ZpStyleMetric::kDefaulttreeitemheight,

@@ -180,11 +180,13 @@ TEST_F(ZpStaticAxisTest, DrawsTicksAtThePositionsAndDropsCrowdedLabels)
     for (int32_t i = 0; i < volume.GetLabelCount(); ++i)
         EXPECT_FALSE(volume.GetLabel(i).rect.IsEmpty()) << i;
 
-    // New labels are laid out at the next drawing, the same rectangle notwithstanding.
+    // New labels are laid out at the next drawing, the same rectangle notwithstanding (one wide
+    // enough for a decibel text on one line).
+    const ZpRect wide(0, 0, 79, 200);
     ZpAxisRendererVolumedBValues values(-30, 0, 10, true);
-    values.DrawLabels(&axis, drawer, rect, ZpAxisRenderer::kVertical, options);
+    values.DrawLabels(&axis, drawer, wide, ZpAxisRenderer::kVertical, options);
     values.SetRange(-60, 0, 6, true);
-    values.DrawLabels(&axis, drawer, rect, ZpAxisRenderer::kVertical, options);
+    values.DrawLabels(&axis, drawer, wide, ZpAxisRenderer::kVertical, options);
     ASSERT_EQ(values.GetLabelCount(), 11);
     EXPECT_FALSE(values.GetLabel(10).rect.IsEmpty());
     EXPECT_EQ(values.GetLabel(10).rect.top, 0) << "0 dB at the top";

@@ -50,7 +50,7 @@ protected:
         root->SetControlType(int32_t(ZpControlType::kPanel));
         auto* tabs = new ZpTabSet(root, ZpString("tabs"), fit);
         tabs->SetPosition(0, 0);
-        tabs->SetSize(200, 24);
+        tabs->SetSize(230, 24);
         for (int32_t i = 0; i < count; ++i)
         {
             ZpControl* page = pages ? new ZpControl(root, ZpString("page") ) : nullptr;

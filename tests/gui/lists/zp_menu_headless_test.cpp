@@ -390,7 +390,9 @@ TEST_F(ZpMenuTest, TheComboEditDropDownOpensBelowTheEdit)
             Press(kZpKeyDown), Press(kZpKeyDown), Press(kZpKeyReturn)});
     combo->ChooseFromMenu();
     ASSERT_NE(dropDown, window.get());
-    EXPECT_EQ(shown.top, hws->GetWindowState(window.get()).rect.top + 10 + 24);
+    // Right below the edit (which its minimal height may make taller than asked).
+    EXPECT_GE(combo->GetHeight(), 24);
+    EXPECT_EQ(shown.top, hws->GetWindowState(window.get()).rect.top + 10 + combo->GetHeight());
     EXPECT_EQ(shown.left, hws->GetWindowState(window.get()).rect.left + 10);
     EXPECT_EQ(combo->GetText().ToUTF8String(), "three");
     // No choices: an empty menu that Escape cancels; the text stays.
