@@ -1,5 +1,6 @@
 #include "products/zp_flanger/zp_flanger_effect.h"
 
+#include "plugin/framework/zp_midi_processor.h"
 #include "plugin/framework/zp_plugin_module.h"
 #include "products/common/zp_flanger_family_harness.h"
 
@@ -364,4 +365,29 @@ TEST(ZpFlangerAudioEffectPlugin, ProductConstants)
     EXPECT_EQ(shell->mVendorName.ToUTF8String(), "Zephane");
     EXPECT_EQ(shell->mEditorWidth, 440);
     EXPECT_EQ(shell->mEditorHeight, 100);
+}
+
+// With tempo synchronisation the host's tempo and position set the LFO: a quarter note at 120 bpm
+// is 2 Hz, and the position 1 beat with the phase offset 0.25 starts the block at phase 0.25.
+// Switching it on marks "Rate" inactive and tells the host once.
+TEST(ZpFlangerAudioEffectPlugin, TempoSynchronisation)
+{
+    auto plugin = MakePlugin();
+    Effect& effect = Product(*plugin);
+    EXPECT_NE(effect.GetRecord(Effect::kRate).mMoreFlags & 0x04, 0);
+    effect.GetSync().SetEnabled(true);
+    effect.Update();
+    EXPECT_EQ(effect.GetRecord(Effect::kRate).mMoreFlags & 0x04, 0);
+    ZpHostTimeInfo time;
+    time.mTempo = 120.0;
+    time.mSongPosition = 1.0;
+    std::vector<float> left(256, 0.0f), right(256, 0.0f);
+    float* io[8] = {left.data(), right.data()};
+    effect.ProcessAudio(&time, io, io, 256);
+    EXPECT_NEAR(effect.GetProcessor().GetRate(), 2.0 / 44100, 1e-15);
+    EXPECT_NEAR(effect.GetProcessor().GetPhase(), 0.25 + 256 * 2.0 / 44100, 1e-12);
+    effect.GetSync().SetEnabled(false);
+    effect.Update();
+    EXPECT_NE(effect.GetRecord(Effect::kRate).mMoreFlags & 0x04, 0);
+    EXPECT_NEAR(effect.GetProcessor().GetRate(), 0.2 / 44100, 1e-15);
 }
