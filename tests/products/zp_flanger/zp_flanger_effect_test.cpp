@@ -391,3 +391,31 @@ TEST(ZpFlangerAudioEffectPlugin, TempoSynchronisation)
     EXPECT_NE(effect.GetRecord(Effect::kRate).mMoreFlags & 0x04, 0);
     EXPECT_NEAR(effect.GetProcessor().GetRate(), 0.2 / 44100, 1e-15);
 }
+
+// A burst then a second of silence with strong feedback and every stage on: neither the output nor
+// the lines ever hold subnormal numbers (the filters' offset keeps the loop above them).
+TEST(ZpFlangerAudioEffectPlugin, NoSubnormalsAfterABurst)
+{
+    for (bool sinc : {false, true})
+    {
+        auto plugin = MakeShell();
+        plugin->SetSinc(sinc);
+        SetRecord(*plugin, Effect::kFeedback, 0.99);
+        SetRecord(*plugin, Effect::kSaturation, 0.5);
+        SetRecord(*plugin, Effect::kJet, 0.5);
+        std::vector<float> left = Sine(700.0, 44100, 4096), right = left;
+        RunBlocks(*plugin, left, right, 256);
+        int subnormal = 0;
+        for (int32_t k = 0; k < 44100 / 256; k++)
+        {
+            std::vector<float> l(256, 0.0f), r(256, 0.0f);
+            RunBlocks(*plugin, l, r, 256);
+            for (float v : l)
+                subnormal += std::fpclassify(v) == FP_SUBNORMAL;
+        }
+        const auto& line = Product(*plugin).GetProcessor().GetLine(0);
+        for (int32_t i = 0; i < line.GetLength(); i++)
+            subnormal += std::fpclassify(line.GetSamples()[i]) == FP_SUBNORMAL;
+        EXPECT_EQ(subnormal, 0) << (sinc ? "sinc" : "cubic");
+    }
+}
