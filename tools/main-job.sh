@@ -65,12 +65,21 @@ for check in zp_limiter:ZpLimiter zp_wave_shaper:ZpWaveShaper zp_utility:ZpUtili
 done
 # The modulation products at their defaults through both interfaces: state round trip, the two
 # interfaces alike and, where the formula is simple, the audio against it.
-for name in ZpRingModulator ZpTremolo ZpAutopan ZpPhaser ZpFreqShifter; do
+for name in ZpRingModulator ZpTremolo ZpAutopan ZpPhaser ZpFreqShifter ZpFlanger ZpVibrato; do
     folder=$(echo "$name" | sed 's/RingModulator/ring_modulator/; s/FreqShifter/freq_shifter/; s/^Zp/zp_/' | tr 'A-Z' 'a-z')
     dll="$build/products/$folder/$name.dll"
     [ -f "$dll" ] || continue
     echo "== $name at its defaults (outputs in $out/$name)"
     python3 "$(dirname "$0")/../tests/products/zp_modulation_host_check.py" "$out/$name" "$name" --wine \
         "$host" "$dll" "$build/vst3/$name.vst3" || status=1
+done
+# The delay-line products beside their closed forms with either read ("Sinc" loaded from a state).
+for name in ZpFlanger ZpVibrato; do
+    folder=$(echo "$name" | sed 's/^Zp/zp_/' | tr 'A-Z' 'a-z')
+    dll="$build/products/$folder/$name.dll"
+    [ -f "$dll" ] || continue
+    echo "== $name beside its closed forms (outputs in $out/$name-formula)"
+    /usr/bin/python3 "$(dirname "$0")/../tests/products/zp_flanger_family_host_check.py" "$out/$name-formula" \
+        "$name" --wine "$host" "$dll" "$build/vst3/$name.vst3" || status=1
 done
 exit $status

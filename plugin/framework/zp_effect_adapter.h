@@ -80,7 +80,8 @@ public:
     // The product's parameters and the standard settings under both locks; what presets and the
     // active-preset slots hold.
     void StoreSettings(bool store, ZpXmlItem* item);
-    void StoreStandardSettings(bool store, ZpXmlItem* item);
+    // Virtual: a shell build may store settings of its own after the standard ones.
+    virtual void StoreStandardSettings(bool store, ZpXmlItem* item);
     void StoreControllers(bool store, ZpXmlItem* item);
     void StoreMultiParameters(bool store, ZpXmlItem* item);
     void StoreActivePresets(bool store, ZpXmlItem* item);

@@ -1,5 +1,8 @@
 #include "products/common/zp_delay_line.h"
 
+#include "core/zp_library.h"
+#include "products/common/zp_delay_line_sse2.h"
+
 #include <cmath>
 
 namespace ZpAudioFilters {
@@ -27,11 +30,12 @@ double BesselI0(double x)
 struct SincTables
 {
     double half[kSincTableSize];
-    // The kernel by phase m (0 .. 128) in the order of the window's samples: before[m][j] =
-    // h(18 - j + m / 128) for the samples j = 0 .. 18 up to the centre, after[m][k] = h(k + m / 128)
-    // for k = 0 .. 17, the samples 19 .. 36 read as h(k + 1 - f) = h(k + (128 - 128 f) / 128).
-    double before[kSincPhases + 2][kSideTaps];
-    double after[kSincPhases + 2][kSincHalfTaps];
+    // The kernel by phase m (0 .. 128) in the order of the window's samples, so that a read at
+    // fraction f (128 f = m + a) is (1 - a) x (window . kernel[m]) + a x (window . kernel[m + 1]):
+    // kernel[m][j] = h(18 - j + m / 128) for the samples j = 0 .. 18 up to the centre, and
+    // h(j - 18 - m / 128) for the samples after it. Rows padded to kRow for aligned lanes.
+    static constexpr int32_t kRow = 40;
+    alignas(32) double kernel[kSincPhases + 2][kRow];
 
     SincTables()
     {
@@ -50,33 +54,40 @@ struct SincTables
             h *= kSincPhases / whole;
         for (int32_t m = 0; m < kSincPhases + 2; m++)
         {
+            for (int32_t j = 0; j < kRow; j++)
+                kernel[m][j] = 0.0;
             for (int32_t j = 0; j < kSideTaps; j++)
-                before[m][j] = At(kSincPhases * (kSincHalfTaps - j) + m);
-            for (int32_t k = 0; k < kSincHalfTaps; k++)
-                after[m][k] = At(kSincPhases * k + m);
+                kernel[m][j] = At(kSincPhases * (kSincHalfTaps - j) + m);
+            for (int32_t k = 1; k <= kSincHalfTaps; k++)
+                kernel[m][kSincHalfTaps + k] = At(kSincPhases * k - m);
         }
     }
-    double At(int32_t j) const { return j < kSincTableSize ? half[j] : 0.0; }
+    // The symmetric kernel at j / 128 samples, 0 beyond the table.
+    double At(int32_t j) const
+    {
+        j = j < 0 ? -j : j;
+        return j < kSincTableSize ? half[j] : 0.0;
+    }
 };
 
 const SincTables gSinc;
 
-// Sum of samples[i] x ((1 - u) a[i] + u b[i]) in four independent lanes.
-inline double Blend(const float* samples, const double* a, const double* b, double u, int32_t count)
+// (1 - u) x (samples . a) + u x (samples . b) over the 37 taps, in four lanes of double precision
+// (the lanes of the SSE2 body, summed in the same order).
+inline double Blend(const float* samples, const double* a, const double* b, double u)
 {
-    const double v = 1.0 - u;
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        s0 += samples[i] * (v * a[i] + u * b[i]);
-        s1 += samples[i + 1] * (v * a[i + 1] + u * b[i + 1]);
-        s2 += samples[i + 2] * (v * a[i + 2] + u * b[i + 2]);
-        s3 += samples[i + 3] * (v * a[i + 3] + u * b[i + 3]);
-    }
-    for (; i < count; i++)
-        s0 += samples[i] * (v * a[i] + u * b[i]);
-    return (s0 + s1) + (s2 + s3);
+    double s[4] = {0.0, 0.0, 0.0, 0.0}, t[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int32_t i = 0; i < 36; i += 4)
+        for (int32_t l = 0; l < 4; l++)
+        {
+            const double x = samples[i + l];
+            s[l] += x * a[i + l];
+            t[l] += x * b[i + l];
+        }
+    const double x = samples[36];
+    const double first = ((s[0] + s[1]) + (s[2] + s[3])) + x * a[36];
+    const double second = ((t[0] + t[1]) + (t[2] + t[3])) + x * b[36];
+    return (1.0 - u) * first + u * second;
 }
 
 } // namespace
@@ -94,15 +105,12 @@ float SincKernel(const float* window, double fraction)
         a = kSincPhases - 1;
     else if (a < 0)
         a = 0;
-    const double t = kSincPhases - kSincPhases * fraction;
-    int32_t b = static_cast<int32_t>(t);
-    if (b > kSincPhases)
-        b = kSincPhases;
-    else if (b < 0)
-        b = 0;
-    const double sum = Blend(window, gSinc.before[a], gSinc.before[a + 1], s - a, kSideTaps) +
-                       Blend(window + kSideTaps, gSinc.after[b], gSinc.after[b + 1], t - b, kSincHalfTaps);
-    return static_cast<float>(sum);
+    const double* k = gSinc.kernel[a];
+#if defined(__x86_64__) || defined(__i386__)
+    if (ZpCpuHasSSE2)
+        return static_cast<float>(SincBlendSSE2(window, k, k + SincTables::kRow, s - a));
+#endif
+    return static_cast<float>(Blend(window, k, k + SincTables::kRow, s - a));
 }
 
 void Stretch(float* p, int32_t m, int32_t n)

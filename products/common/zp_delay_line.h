@@ -147,8 +147,13 @@ public:
     }
 
 protected:
+    // The modulated reads ask for indices below twice the length: no division for those.
     int32_t Wrap(int32_t index) const noexcept
     {
+        if (index >= 0 && index < mLength)
+            return index;
+        if (index >= mLength && index - mLength < mLength)
+            return index - mLength;
         int32_t i = index % mLength;
         return i < 0 ? i + mLength : i;
     }

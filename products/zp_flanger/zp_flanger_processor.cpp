@@ -116,54 +116,105 @@ double ZpFlangerProcessor::Lfo(double phase) const
 
 void ZpFlangerProcessor::Process(const float* const* inputs, float* const* outputs, int32_t count)
 {
-    if (!(mSampleRate > 0.0) || count <= 0)
-        return;
+    ZpFlangerRamps ramps;
+    ramps.depth = mSettings.depth;
+    ramps.jet = mSettings.jet;
+    ramps.jetPhase = mSettings.jetPhase;
+    ramps.feedback = mSettings.feedback;
+    Process(inputs, outputs, count, ramps);
+}
+
+template <bool kSinc, bool kRamps, bool kJet, bool kSaturate>
+void ZpFlangerProcessor::Channel(int32_t c, const float* in, float* out, int32_t count, const ZpFlangerRamps& ramps,
+                                 double& range, double& step)
+{
     const ZpFlangerSettings& p = mSettings;
     const double pd = p.phaseDifference;
-    const double base = pd < 0.0 ? -8.0 * pd : 0.0;
+    double phase = mPhase + (pd < 0.0 ? -8.0 * pd : 0.0) + c * pd;
     const double s = Limit(p.saturation, 0.0, 1.0);
-    const bool saturating = std::fabs(s) >= 1e-50;
-    const bool jetActive = std::fabs(p.jet) >= 1e-50;
-    const double feedback = ZpFlangerFeedback(p.feedback);
-    const double wet = Limit(p.depth, -1.0, 1.0), dryGain = std::fmin(1.0, 2.0 - std::fabs(p.depth));
-    double range = mRange, step = mStep;
-    for (int32_t c = 0; c < mChannels; c++)
+    const bool dryDelayed = mDryDelayed;
+    const double rate = mRate, target = mTarget;
+    range = mRange;
+    step = mStep;
+    double depth = ramps.depth, jet = ramps.jet, jetPhase = ramps.jetPhase, feedback = ramps.feedback;
+    double wet = Limit(depth, -1.0, 1.0), dryGain = std::fmin(1.0, 2.0 - std::fabs(depth));
+    double loop = ZpFlangerFeedback(feedback);
+    ZpAudioFilters::Vibrato<float>& line = mLines[c];
+    ZpAudioFilters::Delay<float>& preDelay = mPreDelay[c];
+    ZpAudioFilters::Delay<float>& dryLine = mDry[c];
+    History& low = mLowHistory[c];
+    History& high = mHighHistory[c];
+    for (int32_t i = 0; i < count; i++)
     {
-        double phase = mPhase + base + c * pd;
-        range = mRange;
-        step = mStep;
-        ZpAudioFilters::Vibrato<float>& line = mLines[c];
-        const float* in = inputs[c];
-        float* out = outputs[c];
-        for (int32_t i = 0; i < count; i++)
+        const double x = (Lfo(phase) - 1.0) * range;
+        phase += rate;
+        if (step != 0.0)
         {
-            const double x = (Lfo(phase) - 1.0) * range;
-            phase += mRate;
-            if (step != 0.0)
+            range += step;
+            if ((step > 0.0 && range >= target) || (step <= 0.0 && range < target))
             {
-                range += step;
-                if ((step > 0.0 && range >= mTarget) || (step <= 0.0 && range < mTarget))
-                {
-                    range = mTarget;
-                    step = 0.0;
-                }
+                range = target;
+                step = 0.0;
             }
-            double gain = 1.0;
-            if (jetActive)
-            {
-                const double l = (Lfo(phase + p.jetPhase) + 1.0) * 0.5;
-                gain = p.jet >= 0.0 ? 1.0 + p.jet * (l - 1.0) : 1.0 + p.jet * l;
-            }
-            const double r = p.sinc ? line.ReadSincAt(x) : line.ReadCubicAt(x);
-            const float sample = in[i];
-            const double d = mPreDelay[c].Process(sample);
-            const double f = Run(mHighPass, mHighHistory[c], Run(mLowPass, mLowHistory[c], d));
-            const double e = saturating ? ZpFlangerSaturate(mSaturator, mEven, s, f) : f;
-            line.Write(static_cast<float>(e + static_cast<float>(feedback * r)));
-            const double dry = mDryDelayed ? mDry[c].Process(sample) : sample;
-            out[i] = static_cast<float>(wet * gain * r + dryGain * dry);
+        }
+        double gain = 1.0;
+        if constexpr (kJet)
+        {
+            const double l = (Lfo(phase + jetPhase) + 1.0) * 0.5;
+            gain = jet >= 0.0 ? 1.0 + jet * (l - 1.0) : 1.0 + jet * l;
+        }
+        const double r = kSinc ? line.ReadSincAt(x) : line.ReadCubicAt(x);
+        const float sample = in[i];
+        const double d = preDelay.Process(sample);
+        const double f = Run(mHighPass, high, Run(mLowPass, low, d));
+        double e = f;
+        if constexpr (kSaturate)
+            e = ZpFlangerSaturate(mSaturator, mEven, s, f);
+        line.Write(static_cast<float>(e + static_cast<float>(loop * r)));
+        if constexpr (kRamps)
+        {
+            wet = Limit(depth, -1.0, 1.0);
+            dryGain = std::fmin(1.0, 2.0 - std::fabs(depth));
+        }
+        const double dry = dryDelayed ? dryLine.Process(sample) : sample;
+        out[i] = static_cast<float>(wet * gain * r + dryGain * dry);
+        if constexpr (kRamps)
+        {
+            depth += ramps.depthStep;
+            jet += ramps.jetStep;
+            jetPhase += ramps.jetPhaseStep;
+            feedback += ramps.feedbackStep;
+            loop = ZpFlangerFeedback(feedback);
         }
     }
+}
+
+void ZpFlangerProcessor::Process(const float* const* inputs, float* const* outputs, int32_t count,
+                                 const ZpFlangerRamps& ramps)
+{
+    if (!(mSampleRate > 0.0) || count <= 0)
+        return;
+    const bool saturating = std::fabs(Limit(mSettings.saturation, 0.0, 1.0)) >= 1e-50;
+    const bool jet = std::fabs(ramps.jet) >= 1e-50 || std::fabs(ramps.jetStep) >= 1e-50;
+    const bool moving = ramps.depthStep != 0.0 || ramps.jetStep != 0.0 || ramps.jetPhaseStep != 0.0 ||
+                        ramps.feedbackStep != 0.0;
+    using Body = void (ZpFlangerProcessor::*)(int32_t, const float*, float*, int32_t, const ZpFlangerRamps&, double&,
+                                               double&);
+    // Indexed by sinc, ramps, jet, saturation (one bit each).
+    static constexpr Body kBodies[16] = {
+        &ZpFlangerProcessor::Channel<false, false, false, false>, &ZpFlangerProcessor::Channel<false, false, false, true>,
+        &ZpFlangerProcessor::Channel<false, false, true, false>,  &ZpFlangerProcessor::Channel<false, false, true, true>,
+        &ZpFlangerProcessor::Channel<false, true, false, false>,  &ZpFlangerProcessor::Channel<false, true, false, true>,
+        &ZpFlangerProcessor::Channel<false, true, true, false>,   &ZpFlangerProcessor::Channel<false, true, true, true>,
+        &ZpFlangerProcessor::Channel<true, false, false, false>,  &ZpFlangerProcessor::Channel<true, false, false, true>,
+        &ZpFlangerProcessor::Channel<true, false, true, false>,   &ZpFlangerProcessor::Channel<true, false, true, true>,
+        &ZpFlangerProcessor::Channel<true, true, false, false>,   &ZpFlangerProcessor::Channel<true, true, false, true>,
+        &ZpFlangerProcessor::Channel<true, true, true, false>,    &ZpFlangerProcessor::Channel<true, true, true, true>,
+    };
+    const Body body = kBodies[(mSettings.sinc ? 8 : 0) | (moving ? 4 : 0) | (jet ? 2 : 0) | (saturating ? 1 : 0)];
+    double range = mRange, step = mStep;
+    for (int32_t c = 0; c < mChannels; c++)
+        (this->*body)(c, inputs[c], outputs[c], count, ramps, range, step);
     mRange = range;
     mStep = step;
     Skip(count);

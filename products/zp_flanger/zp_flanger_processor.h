@@ -28,6 +28,16 @@ struct ZpFlangerSettings
     bool sinc = false;
 };
 
+// Per-block linear ramps of the values that move without a new preparation: start and step per
+// sample of the depth, the jet, the jet phase and the feedback.
+struct ZpFlangerRamps
+{
+    double depth = 1.0, depthStep = 0.0;
+    double jet = 0.0, jetStep = 0.0;
+    double jetPhase = 0.0, jetPhaseStep = 0.0;
+    double feedback = 0.0, feedbackStep = 0.0;
+};
+
 class ZpFlangerProcessor
 {
 public:
@@ -43,14 +53,21 @@ public:
     // read (sinc or cubic) starts over as Init does, since the lines change their layout. Returns
     // true when the latency changed (the host is to be told).
     bool Prepare(const ZpFlangerSettings& settings);
-    // inputs may equal outputs (each input sample is read before its output is written).
+    // inputs may equal outputs (each input sample is read before its output is written). Without
+    // ramps the settings' depth, jet, jet phase and feedback hold for the block.
     void Process(const float* const* inputs, float* const* outputs, int32_t count);
+    void Process(const float* const* inputs, float* const* outputs, int32_t count, const ZpFlangerRamps& ramps);
     void Skip(int32_t count);
 
     // Samples of latency: 18 with the sinc read, else 0.
     int32_t GetLatency() const { return mSettings.sinc ? 18 : 0; }
     double GetPhase() const { return mPhase; }
     void SetPhase(double phase) { mPhase = phase; }
+    // LFO cycles per sample (tempo synchronisation replaces it per block).
+    double GetRate() const { return mRate; }
+    void SetRate(double rate) { mRate = rate; }
+    double* PhaseAddress() { return &mPhase; }
+    double* RateAddress() { return &mRate; }
     double GetRange() const { return mRange; }
     double GetRangeTarget() const { return mTarget; }
     const ZpAudioFilters::Vibrato<float>& GetLine(int32_t channel) const { return mLines[channel]; }
@@ -67,6 +84,11 @@ private:
     };
     static double Run(const Section& s, History& h, double in);
     double Lfo(double phase) const;
+    // One channel's block, specialised on the read and the stages in use; returns the range and
+    // its step after the block.
+    template <bool kSinc, bool kRamps, bool kJet, bool kSaturate>
+    void Channel(int32_t c, const float* in, float* out, int32_t count, const ZpFlangerRamps& ramps, double& range,
+                 double& step);
 
     const float* mLfo;
     ZpFlangerSettings mSettings;

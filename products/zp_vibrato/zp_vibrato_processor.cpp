@@ -48,44 +48,66 @@ bool ZpVibratoProcessor::Prepare(const ZpVibratoSettings& settings)
 
 void ZpVibratoProcessor::Process(const float* const* inputs, float* const* outputs, int32_t count)
 {
+    ZpVibratoRamps ramps;
+    ramps.tremolo = mSettings.tremolo;
+    ramps.tremoloPhase = mSettings.tremoloPhase;
+    Process(inputs, outputs, count, ramps);
+}
+
+template <bool kSinc, bool kTremolo>
+void ZpVibratoProcessor::Channel(int32_t k, const float* in, float* out, int32_t count, const ZpVibratoRamps& ramps,
+                                 double& depth, double& step)
+{
+    const double pd = mSettings.phaseDifference;
+    const bool invert = mSettings.tremoloInvert;
+    double phase = mPhase + (pd < 0.0 ? -8.0 * pd : 0.0) + k * pd;
+    double td = ramps.tremolo, tp = ramps.tremoloPhase;
+    depth = mDepth;
+    step = mStep;
+    const double target = mTarget, increment = mIncrement;
+    ZpAudioFilters::Vibrato<float>& line = mLines[k];
+    for (int32_t i = 0; i < count; i++)
+    {
+        const double offset = (ZpSignalTableValue(mLfo, phase) - 1.0) * depth;
+        if (step != 0.0)
+        {
+            depth += step;
+            if ((step > 0.0 && depth >= target) || (step <= 0.0 && depth < target))
+            {
+                depth = target;
+                step = 0.0;
+            }
+        }
+        phase += increment;
+        double y = kSinc ? line.ReadSincAt(offset) : line.ReadCubicAt(offset);
+        if constexpr (kTremolo)
+        {
+            const double v = (ZpSignalTableValue(mLfo, phase + tp) + 1.0) * 0.5;
+            y *= invert ? 1.0 - td * v : 1.0 + td * (v - 1.0);
+            td += ramps.tremoloStep;
+            tp += ramps.tremoloPhaseStep;
+        }
+        const float x = in[i];
+        out[i] = static_cast<float>(y);
+        line.Write(x);
+    }
+}
+
+void ZpVibratoProcessor::Process(const float* const* inputs, float* const* outputs, int32_t count,
+                                 const ZpVibratoRamps& ramps)
+{
     if (!(mSampleRate > 0.0) || count <= 0)
         return;
-    const ZpVibratoSettings& p = mSettings;
-    const double pd = p.phaseDifference;
-    const double base = pd < 0.0 ? -8.0 * pd : 0.0;
-    const bool tremolo = std::fabs(p.tremolo) >= 1e-50;
+    const bool tremolo = std::fabs(ramps.tremolo) >= 1e-50 || std::fabs(ramps.tremoloStep) >= 1e-50;
     double depth = mDepth, step = mStep;
     for (int32_t k = 0; k < mChannels; k++)
     {
-        double phase = mPhase + base + k * pd;
-        depth = mDepth;
-        step = mStep;
-        ZpAudioFilters::Vibrato<float>& line = mLines[k];
-        const float* in = inputs[k];
-        float* out = outputs[k];
-        for (int32_t i = 0; i < count; i++)
-        {
-            const double offset = (ZpSignalTableValue(mLfo, phase) - 1.0) * depth;
-            if (step != 0.0)
-            {
-                depth += step;
-                if ((step > 0.0 && depth >= mTarget) || (step <= 0.0 && depth < mTarget))
-                {
-                    depth = mTarget;
-                    step = 0.0;
-                }
-            }
-            phase += mIncrement;
-            double y = p.sinc ? line.ReadSincAt(offset) : line.ReadCubicAt(offset);
-            if (tremolo)
-            {
-                const double v = (ZpSignalTableValue(mLfo, phase + p.tremoloPhase) + 1.0) * 0.5;
-                y *= p.tremoloInvert ? 1.0 - p.tremolo * v : 1.0 + p.tremolo * (v - 1.0);
-            }
-            const float x = in[i];
-            out[i] = static_cast<float>(y);
-            line.Write(x);
-        }
+        if (mSettings.sinc)
+            tremolo ? Channel<true, true>(k, inputs[k], outputs[k], count, ramps, depth, step)
+                    : Channel<true, false>(k, inputs[k], outputs[k], count, ramps, depth, step);
+        else
+            tremolo ? Channel<false, true>(k, inputs[k], outputs[k], count, ramps, depth, step)
+                    : Channel<false, false>(k, inputs[k], outputs[k], count, ramps, depth, step);
     }
     mDepth = depth;
     mStep = step;

@@ -20,6 +20,13 @@ struct ZpVibratoSettings
     bool sinc = false;
 };
 
+// Per-block linear ramps of the tremolo's depth and phase: start and step per sample.
+struct ZpVibratoRamps
+{
+    double tremolo = 0.0, tremoloStep = 0.0;
+    double tremoloPhase = 0.0, tremoloPhaseStep = 0.0;
+};
+
 class ZpVibratoProcessor
 {
 public:
@@ -31,14 +38,17 @@ public:
     // may point the processor at another table (the integrated shape) between blocks.
     explicit ZpVibratoProcessor(const float* lfoTable) : mLfo(lfoTable) {}
     void SetTable(const float* lfoTable) { mLfo = lfoTable; }
+    // Read per block (the switch does not prepare anything).
+    void SetTremoloInvert(bool invert) { mSettings.tremoloInvert = invert; }
 
     // Sizes and clears the lines (2 M + 39 samples, M the largest depth) and zeroes the depth.
     void Init(int32_t channels, double sampleRate);
     // A change of the read (sinc or cubic) starts over as Init does. Returns true when the latency
     // changed (the host is to be told).
     bool Prepare(const ZpVibratoSettings& settings);
-    // inputs may equal outputs.
+    // inputs may equal outputs. Without ramps the settings' tremolo depth and phase hold.
     void Process(const float* const* inputs, float* const* outputs, int32_t count);
+    void Process(const float* const* inputs, float* const* outputs, int32_t count, const ZpVibratoRamps& ramps);
     void Skip(int32_t count);
 
     // (18 with the sinc read) + the current depth, truncated.
@@ -47,9 +57,18 @@ public:
     int32_t GetMaxDepth() const { return mMaxDepth; }
     double GetDepth() const { return mDepth; }
     double GetPhase() const { return mPhase; }
+    void SetPhase(double phase) { mPhase = phase; }
+    // LFO periods per sample (tempo synchronisation replaces it per block).
+    double GetIncrement() const { return mIncrement; }
+    double* PhaseAddress() { return &mPhase; }
+    double* IncrementAddress() { return &mIncrement; }
     bool IsSilent() const;
 
 private:
+    template <bool kSinc, bool kTremolo>
+    void Channel(int32_t k, const float* in, float* out, int32_t count, const ZpVibratoRamps& ramps, double& depth,
+                 double& step);
+
     const float* mLfo;
     ZpVibratoSettings mSettings;
     int32_t mChannels = 0;

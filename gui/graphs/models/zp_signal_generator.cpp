@@ -5,6 +5,7 @@
 #include "gui/graphs/models/zp_envelope_computer.h"
 #include "io/zp_xml_serializer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -106,6 +107,7 @@ void ZpSignalGenerator::CopyFrom(const ZpSignalGenerator& other)
     smoother = other.smoother;
     pending = other.pending;
     operations = other.operations;
+    mIntegrated = other.mIntegrated;
     std::memcpy(mOutput, other.mOutput, sizeof(mOutput));
     std::memcpy(mA, other.mA, sizeof(mA));
     std::memcpy(mB, other.mB, sizeof(mB));
@@ -116,6 +118,49 @@ void ZpSignalGenerator::Update()
 {
     ZpLockGuard guard(mLock);
     Render();
+}
+
+void ZpSignalGenerator::NormalizeTable()
+{
+    ZpLockGuard guard(mLock);
+    float low = mOutput[0], high = mOutput[0];
+    for (int i = 1; i < kTableSize; ++i)
+    {
+        low = std::min(low, mOutput[i]);
+        high = std::max(high, mOutput[i]);
+    }
+    const float span = high - low;
+    for (int i = 0; i < kTableSize; ++i)
+        mOutput[i] -= low;
+    if (std::fabs(span) > 1e-6f)
+    {
+        const double scale = 2.0 / span;
+        for (int i = 0; i < kTableSize; ++i)
+            mOutput[i] = static_cast<float>(mOutput[i] * scale - 1.0);
+    }
+    mOutput[kTableSize] = mOutput[0];
+}
+
+void ZpSignalGenerator::Integrate(bool seamless)
+{
+    ZpLockGuard guard(mLock);
+    if (mIntegrated)
+        Render();
+    mIntegrated = true;
+    long double sum = 0.0L;
+    for (int i = 0; i < kTableSize; ++i)
+    {
+        sum += mOutput[i];
+        mOutput[i] = static_cast<float>(sum);
+    }
+    NormalizeTable();
+    constexpr int kHalf = kTableSize / 2;
+    if (seamless && std::fabs(mOutput[kTableSize - 1] - mOutput[kTableSize]) > 0.001f)
+        for (int k = 0; k < kHalf; ++k)
+        {
+            const double u = static_cast<double>(k) / kHalf;
+            mOutput[kTableSize - 1 - k] = static_cast<float>(mOutput[k] * (1.0 - u) + mOutput[kTableSize - 1 - k] * u);
+        }
 }
 
 void ZpSignalGenerator::Render()

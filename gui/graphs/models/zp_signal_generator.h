@@ -46,6 +46,16 @@ public:
     // The rendered period: kTableSize + 1 floats, the last repeating the first.
     const float* GetTable() const { return mOutput; }
 
+    // Scales the table to -1 .. 1 (a table flatter than 1e-6 is only shifted to start at 0) and
+    // repeats the first point after the last. Under the generator's lock.
+    void NormalizeTable();
+    // Replaces the table by its normalised running sum, rendered afresh first when it already is
+    // an integral. With seamless, when the last point and the first differ by more than 0.001, the
+    // second half is blended towards the mirrored first half so that the period closes. Under the
+    // generator's lock.
+    void Integrate(bool seamless);
+    bool IsIntegrated() const { return mIntegrated; }
+
     // Writes the settings into the element (children "Envelope", "Step", "Operations").
     void Store(ZpXmlItem* element);
     // Reads the settings (missing ones keep or default as documented), bounded to their ranges;
@@ -76,6 +86,7 @@ private:
     void Render();
     void CopyFrom(const ZpSignalGenerator& other);
 
+    bool mIntegrated = false;
     float mOutput[kTableSize + 1];
     float mA[kTableSize];
     float mB[kTableSize];

@@ -292,3 +292,71 @@ TEST(ZpSignalGenerator, LoadingBoundsEveryNumber)
 }
 
 } // namespace
+
+// The running sum of the table, normalised to -1 .. 1; with seamless ends the second half bends
+// towards the mirrored first half when the period does not close by itself.
+TEST(ZpSignalGenerator, IntegrateMakesTheNormalisedRunningSum)
+{
+    // One step: a constant (the rendering scales by the peak, but never by more than 10).
+    auto steps = [](float level) {
+        ZpSignalGenerator g;
+        g.StepItemCount = 1;
+        g.Step[0] = level / 10.0f;
+        g.StepDepth = 1.0;
+        g.Update();
+        return g;
+    };
+    {
+        // A constant integrates to a ramp from -1 (the first point) to 1 (the last).
+        ZpSignalGenerator g = steps(0.5f);
+        ASSERT_FLOAT_EQ(g.GetTable()[100], 0.5f);
+        g.Integrate(false);
+        const float* t = g.GetTable();
+        EXPECT_FLOAT_EQ(t[0], -1.0f);
+        EXPECT_FLOAT_EQ(t[kN - 1], 1.0f);
+        EXPECT_FLOAT_EQ(t[kN], t[0]);
+        for (int k : {1, 2048, 4095, 6000})
+            EXPECT_NEAR(t[k], -1.0 + 2.0 * k / (kN - 1), 1e-5) << k;
+        EXPECT_TRUE(g.IsIntegrated());
+    }
+    {
+        // Seamless: point 8191 - k = (1 - k / 4096) t(k) + (k / 4096) t(8191 - k).
+        ZpSignalGenerator g = steps(0.5f);
+        g.Integrate(true);
+        const float* t = g.GetTable();
+        EXPECT_FLOAT_EQ(t[kN - 1], t[0]);
+        for (int k : {1, 1000, 2048, 4095})
+        {
+            const double head = -1.0 + 2.0 * k / (kN - 1), tail = -1.0 + 2.0 * (kN - 1 - k) / (kN - 1);
+            EXPECT_NEAR(t[kN - 1 - k], (1.0 - k / 4096.0) * head + (k / 4096.0) * tail, 1e-5) << k;
+        }
+        EXPECT_NEAR(t[2000], -1.0 + 2.0 * 2000 / (kN - 1), 1e-5) << "the first half stays";
+    }
+    {
+        // Zeros stay zeros: too flat to scale, the guard 0.
+        ZpSignalGenerator g = steps(0.0f);
+        g.Integrate(true);
+        for (int k = 0; k <= kN; k++)
+            ASSERT_EQ(g.GetTable()[k], 0.0f) << k;
+    }
+    {
+        // The default sine integrates to -cos (the running sum lies half a point later); it closes
+        // by itself, so seamless changes nothing. Integrating again integrates the shape, not the
+        // integral.
+        ZpSignalGenerator plain, seamless;
+        ASSERT_NEAR(plain.GetTable()[kN / 4], 1.0, 1e-6);
+        plain.Integrate(false);
+        seamless.Integrate(true);
+        for (int k = 0; k < kN; k += 97)
+        {
+            EXPECT_NEAR(plain.GetTable()[k], -std::cos(2.0 * 3.14159265358979323846 * (k + 0.5) / kN), 2e-5) << k;
+            ASSERT_EQ(plain.GetTable()[k], seamless.GetTable()[k]) << k;
+        }
+        EXPECT_LE(std::fabs(plain.GetTable()[kN - 1] - plain.GetTable()[0]), 0.001f);
+        ZpSignalGenerator copy = plain;
+        EXPECT_TRUE(copy.IsIntegrated()) << "copying carries the flag";
+        copy.Integrate(false);
+        for (int k = 0; k < kN; k += 97)
+            ASSERT_EQ(copy.GetTable()[k], plain.GetTable()[k]) << k;
+    }
+}

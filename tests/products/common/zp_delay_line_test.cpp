@@ -1,5 +1,7 @@
 #include "products/common/zp_delay_line.h"
 
+#include "core/zp_library.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -257,3 +259,21 @@ TEST(ZpDelayLine, ModulatedReadsDelayByTheMarginPlusTheOffset)
 }
 
 } // namespace
+
+// The SSE2 body and the portable loop sum the same lanes in the same order: the same result.
+TEST(ZpDelayLine, SincReadsAgreeWithAndWithoutSSE2)
+{
+    float window[37];
+    for (int k = 0; k < 37; k++)
+        window[k] = static_cast<float>(std::sin(0.7 * k) + 0.01 * k * k);
+    const bool had = ZpCpuHasSSE2;
+    for (double f : {0.0, 1e-9, 0.25, 0.5, 0.71, 127.5 / 128.0, 0.9999999})
+    {
+        ZpCpuHasSSE2 = true;
+        const float vector = ZpAudioFilters::SincKernel(window, f);
+        ZpCpuHasSSE2 = false;
+        const float portable = ZpAudioFilters::SincKernel(window, f);
+        EXPECT_EQ(vector, portable) << f;
+    }
+    ZpCpuHasSSE2 = had;
+}

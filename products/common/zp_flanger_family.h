@@ -1,0 +1,79 @@
+#pragma once
+// The shell build of the delay-line products (the flanger and the vibrato): the maker's plug-in
+// with the interpolation setting, a byte the products read through a pointer and that travels with
+// the settings as "Sinc", and the Random action with a one-step undo.
+
+#include "io/zp_xml_item.h"
+#include "plugin/framework/zp_maker_plugin.h"
+
+class ZpAudioPluginHostSync;
+class ZpSignalGenerator;
+
+#include <cstdint>
+#include <memory>
+
+// The request (ZpPlugin::CustomRequest, first value) that hands a product the address of the
+// interpolation setting (second value): one byte, non-zero for the windowed-sinc read.
+inline constexpr intptr_t kZpSincSettingRequest = 0x53696E63;
+
+// The setting as a product reads it: off without a shell.
+inline bool ZpReadSincSetting(const uint8_t* setting)
+{
+    return setting != nullptr && *setting != 0;
+}
+
+// CustomRequest of a product of the family: takes the setting's address; -1 for other requests.
+inline int32_t ZpTakeSincSetting(intptr_t value1, intptr_t value2, const uint8_t*& setting)
+{
+    if (value1 != kZpSincSettingRequest)
+        return -1;
+    setting = reinterpret_cast<const uint8_t*>(value2);
+    return 0;
+}
+
+// What the family's products share in their tables: the four tempo-synchronisation records from
+// sync (whole-period length names) and the rest of the table, the "Shape" special record of the
+// LFO generator with its editor pointer, and the product flags (host time, 0x04, 0x0100).
+void ZpSetupDelayLineProduct(ZpEffectDescription& description, ZpEffectParameter* records, int32_t count,
+                             int32_t syncRecord, ZpAudioPluginHostSync& sync, ZpEffectSpecialParameter& shape,
+                             ZpSignalGenerator* generator, void** editor);
+
+// Start of a record's ramp over count samples and its step per sample (0 when it does not move).
+inline double ZpRampOf(ZpEffectParameter& record, int32_t count, double& step)
+{
+    double start = record.mReal.mValue;
+    step = 0.0;
+    record.GetRamp(count, &start, &step);
+    return start;
+}
+
+class ZpFlangerFamilyPlugin : public ZpZephaneAudioEffectPlugin
+{
+public:
+    ZpFlangerFamilyPlugin(const ZpString& productName, ZpPluginInterfaceFunction interfaceFunction);
+    ~ZpFlangerFamilyPlugin() override;
+
+    // Hands the product the setting's address first, so that it reads it from the first block on.
+    void InitProcessing() override;
+    // The framework's standard settings, then "Sinc" (stored as 0 or 1; any non-zero number loads
+    // as on, and a document without it keeps the setting).
+    void StoreStandardSettings(bool store, ZpXmlItem* item) override;
+
+    bool GetSinc() const { return mSinc[0] != 0; }
+    // What the settings window's check box does: a change re-initialises processing, so that the
+    // product switches its read, resizes its lines and reports its latency anew (GUI thread).
+    void SetSinc(bool on);
+
+    // The Random button: with undo set, restores the settings saved before the last randomisation
+    // (once; nothing when there is none). Otherwise saves the current settings for that and
+    // randomises them, slightly (amount 0.1) with fine set, else completely (GUI thread).
+    void OnRandom(bool fine, bool undo);
+    bool CanUndoRandom() const { return mRandomUndoValid; }
+
+private:
+    // The first byte is the setting; the record is zeroed at construction.
+    uint8_t mSinc[4] = {};
+    const ZpAudioEffectPlugin* mSincProduct = nullptr;
+    std::unique_ptr<ZpXmlItem> mRandomUndo;
+    bool mRandomUndoValid = false;
+};

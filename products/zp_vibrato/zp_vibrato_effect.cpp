@@ -1,0 +1,157 @@
+#include "products/zp_vibrato/zp_vibrato_effect.h"
+
+#include "io/zp_xml_item.h"
+#include "products/common/zp_flanger_family.h"
+#include "products/common/zp_modulation_family.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const kDepthHelp = "<name>Depth</name> defines how powerful the effect is.";
+const char* const kRateHelp = "<name>Rate</name> defines speed of the vibrato low frequency oscillator.";
+const char* const kPhaseDifferenceHelp =
+    "<name>Phase difference</name> defines phase difference between particular channels. This is very simple and "
+    "often practical way to accomplish some kind of stereo expansion.";
+const char* const kTremoloHelp = "<name>Tremolo</name> defines how powerful additional tremolo effect is.";
+const char* const kTremoloPhaseHelp =
+    "<name>Tremolo phase</name> defines phase offset of the tremolo generator to the flange shape generator.";
+const char* const kInvertHelp = "<name>Invert tremolo phase</name> inverts the resulting tremolo shape.";
+const char* const kRealisticHelp =
+    "<name>Simulate realistic shapes</name> enables advanced processing which tries approximate response of real "
+    "vibrato. This is unfortunately not possible with digital signals, only synthesizers can do that when "
+    "generating the sound.";
+
+} // namespace
+
+ZpVibratoAudioEffectPlugin::ZpVibratoAudioEffectPlugin()
+{
+    // The framework's defaults: shown, randomised, and a change runs Update.
+    constexpr uint8_t kDefault = kZpParameterExposed | kZpParameterRandom | kZpParameterCallsUpdate;
+    constexpr uint8_t kPerBlock = kZpParameterExposed | kZpParameterRandom;
+    ZpEffectParameter::SetupFloat(mRecords[kDepth], "Depth", "depth", kDepthHelp, 0.0, 1.0, 0.4, ZpString(),
+                                  &ZpAudioEffectPlugin::PercentText);
+    mRecords[kDepth].mFlags = kDefault;
+    ZpEffectParameter::SetupFloat(mRecords[kRate], "Rate", "rate", kRateHelp, -2.0, std::log10(20.0), std::log10(4.0),
+                                  ZpString(), &ZpLogFrequencyText);
+    mRecords[kRate].mFlags = kDefault;
+    ZpEffectParameter::SetupFloat(mRecords[kPhaseDifference], "Phase difference", "phasediff", kPhaseDifferenceHelp,
+                                  -1.0, 1.0, 0.0, ZpString(), &ZpPhaseText);
+    mRecords[kPhaseDifference].mFlags = kDefault | kZpParameterTransitions;
+    ZpEffectParameter::SetupFloat(mRecords[kTremolo], "Tremolo", "tremolodepth", kTremoloHelp, 0.0, 1.0, 0.0,
+                                  ZpString(), &ZpAudioEffectPlugin::PercentText);
+    mRecords[kTremolo].mFlags = kPerBlock;
+    ZpEffectParameter::SetupFloat(mRecords[kTremoloPhase], "Tremolo phase", "TremoloPhase", kTremoloPhaseHelp, 0.0,
+                                  1.0, 0.0, ZpString(), &ZpPhaseText);
+    mRecords[kTremoloPhase].mFlags = kPerBlock;
+    ZpEffectParameter::SetupBoolean(mRecords[kTremoloInvert], "Invert tremolo phase", "tremoloinvert", false);
+    mRecords[kTremoloInvert].mDescription = kInvertHelp;
+    mRecords[kTremoloInvert].mFlags = kPerBlock;
+    ZpEffectParameter::SetupBoolean(mRecords[kRealistic], "Simulate realistic shapes", "ClassicMode", false);
+    mRecords[kRealistic].mDescription = kRealisticHelp;
+    mRecords[kRealistic].mFlags = kDefault;
+    ZpSetupDelayLineProduct(mDescription, mRecords, kRecordCount, kSync, mSync, mShapeRecord, &mShape, &mEditor);
+}
+
+int32_t ZpVibratoAudioEffectPlugin::CustomRequest(intptr_t value1, intptr_t value2)
+{
+    return ZpTakeSincSetting(value1, value2, mSinc);
+}
+
+int32_t ZpVibratoAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
+{
+    mChannels = std::clamp(channelCount, 0, ZpVibratoProcessor::kMaxChannels);
+    mRate = sampleRate;
+    mProcessor.Init(mChannels, sampleRate);
+    mShapeChanged = true;
+    return 0;
+}
+
+void ZpVibratoAudioEffectPlugin::Update()
+{
+    if (mRate < 1)
+        return;
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    if (mRecords[kRealistic].mBoolean.mValue != 0)
+    {
+        if (mShapeChanged)
+        {
+            mShapeChanged = false;
+            mRealisticShape = mShape;
+            mRealisticShape.Integrate(true);
+        }
+        mActive = &mRealisticShape;
+    }
+    else
+        mActive = &mShape;
+    mProcessor.SetTable(mActive->GetTable());
+    ZpVibratoSettings s;
+    s.depth = mRecords[kDepth].mReal.mValue;
+    s.rate = std::pow(10.0, mRecords[kRate].mReal.mValue);
+    s.phaseDifference = mRecords[kPhaseDifference].mReal.mValue;
+    s.tremolo = mRecords[kTremolo].mReal.mValue;
+    s.tremoloPhase = mRecords[kTremoloPhase].mReal.mValue;
+    s.tremoloInvert = mRecords[kTremoloInvert].mBoolean.mValue != 0;
+    s.sinc = ZpReadSincSetting(mSinc);
+    mProcessor.Prepare(s);
+    ZpUpdateSyncedRate(*this, mSync, mRecords[kRate]);
+}
+
+void ZpVibratoAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
+{
+    if (inputs == nullptr || outputs == nullptr || count <= 0 || mRate < 1)
+        return;
+    mSync.Apply(time, mProcessor.PhaseAddress(), mProcessor.IncrementAddress(), mRate);
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    for (int32_t c = 0; c < mChannels; c++)
+        if (inputs[c] == nullptr || outputs[c] == nullptr)
+            return;
+    ZpVibratoRamps ramps;
+    ramps.tremolo = ZpRampOf(mRecords[kTremolo], count, ramps.tremoloStep);
+    ramps.tremoloPhase = ZpRampOf(mRecords[kTremoloPhase], count, ramps.tremoloPhaseStep);
+    // The invert switch is read per block, without Update.
+    mProcessor.SetTremoloInvert(mRecords[kTremoloInvert].mBoolean.mValue != 0);
+    mProcessor.Process(inputs, outputs, count, ramps);
+}
+
+void ZpVibratoAudioEffectPlugin::SkipSamples(int32_t count)
+{
+    mProcessor.Skip(count);
+}
+
+void ZpVibratoAudioEffectPlugin::ParameterChanged(int32_t index)
+{
+    if (index < 0)
+        mShapeChanged = true;
+}
+
+void ZpVibratoAudioEffectPlugin::ShapeChanged()
+{
+    mShapeChanged = true;
+    CallHost(1, nullptr);
+    Update();
+}
+
+void ZpVibratoAudioEffectPlugin::StoreAdditional(const StoreContext& context)
+{
+    if (context.mItem == nullptr)
+        return;
+    if (context.mStore)
+    {
+        mShape.Store(context.mItem->GetOrAddSubItem("shape"));
+        return;
+    }
+    ZpLoadModulationShape(mShape, *context.mItem, "shape", "shape");
+    mShapeChanged = true;
+    mSync.LoadLegacyLength(context.mItem);
+}
+
+extern "C" intptr_t ZpVibratoAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new ZpVibratoAudioEffectPlugin();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<ZpVibratoAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+}

@@ -1,0 +1,194 @@
+#include "products/zp_vibrato/zp_vibrato_effect.h"
+
+#include "plugin/framework/zp_plugin_module.h"
+#include "products/common/zp_flanger_family_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zp_test;
+using Effect = ZpVibratoAudioEffectPlugin;
+
+std::unique_ptr<ZpAudioEffectPluginToAudioPluginAdapter> MakePlugin(int32_t rate = 44100)
+{
+    return MakeProductPlugin("ZpVibrato", &ZpVibratoAudioEffectPluginInterface, rate);
+}
+
+std::unique_ptr<ZpFlangerFamilyPlugin> MakeShell(int32_t rate = 44100)
+{
+    return MakeFamilyPlugin("ZpVibrato", &ZpVibratoAudioEffectPluginInterface, rate);
+}
+
+Effect& Product(ZpAudioEffectPluginToAudioPluginAdapter& plugin)
+{
+    return *static_cast<Effect*>(plugin.GetProduct());
+}
+
+} // namespace
+
+TEST(ZpVibratoAudioEffectPlugin, ParametersKeysRangesAndTexts)
+{
+    auto plugin = MakePlugin();
+    Effect& effect = Product(*plugin);
+    struct Row
+    {
+        int32_t record;
+        const char* key;
+        const char* name;
+        double minimum, maximum, fallback;
+        bool updates;
+    } rows[] = {
+        {Effect::kDepth, "depth", "Depth", 0, 1, 0.4, true},
+        {Effect::kRate, "rate", "Rate", -2, std::log10(20.0), std::log10(4.0), true},
+        {Effect::kPhaseDifference, "phasediff", "Phase difference", -1, 1, 0, true},
+        {Effect::kTremolo, "tremolodepth", "Tremolo", 0, 1, 0, false},
+        {Effect::kTremoloPhase, "TremoloPhase", "Tremolo phase", 0, 1, 0, false},
+    };
+    for (const Row& row : rows)
+    {
+        const ZpEffectParameter& r = effect.GetRecord(row.record);
+        EXPECT_EQ(r.mKey.ToUTF8String(), row.key);
+        EXPECT_EQ(r.mName.ToUTF8String(), row.name);
+        EXPECT_DOUBLE_EQ(r.mReal.mMinimum, row.minimum) << row.key;
+        EXPECT_DOUBLE_EQ(r.mReal.mMaximum, row.maximum) << row.key;
+        EXPECT_DOUBLE_EQ(r.mReal.mDefault, row.fallback) << row.key;
+        EXPECT_EQ((r.mFlags & kZpParameterCallsUpdate) != 0, row.updates) << row.key;
+    }
+    EXPECT_EQ(effect.GetRecord(Effect::kTremoloInvert).mKey.ToUTF8String(), "tremoloinvert");
+    EXPECT_EQ(effect.GetRecord(Effect::kTremoloInvert).mFlags & kZpParameterCallsUpdate, 0);
+    EXPECT_EQ(effect.GetRecord(Effect::kRealistic).mKey.ToUTF8String(), "ClassicMode");
+    EXPECT_EQ(effect.GetRecord(Effect::kRealistic).mName.ToUTF8String(), "Simulate realistic shapes");
+    EXPECT_EQ(plugin->GetParameterName(Effect::kTremolo).ToUTF8String(), "Tremolo");
+    EXPECT_EQ(plugin->GetParameterValueName(Effect::kDepth).ToUTF8String(),
+              ZpAudioEffectPlugin::PercentText(effect.GetRecord(Effect::kDepth), 0.4, nullptr).ToUTF8String());
+}
+
+// At 44100 Hz: M = 200, lines of 439 samples, the default depth 80 samples; the latency is the
+// depth, 18 more with the sinc read, and a state that flips the read reports it.
+TEST(ZpVibratoAudioEffectPlugin, LatencyTailAndTheSincSetting)
+{
+    auto plugin = MakeShell(44100);
+    EXPECT_EQ(plugin->GetReportedLatency(), 80);
+    EXPECT_EQ(plugin->GetTailSize(), 439);
+    plugin->SetSinc(true);
+    EXPECT_EQ(plugin->GetReportedLatency(), 98);
+    const std::vector<uint8_t> sinc = SaveState(*plugin);
+    EXPECT_NE(StateContent(sinc).find("Sinc=\"1\""), std::string::npos);
+    auto fresh = MakeShell(44100);
+    LoadState(*fresh, sinc);
+    EXPECT_TRUE(fresh->GetSinc());
+    EXPECT_EQ(fresh->GetReportedLatency(), 98);
+    EXPECT_EQ(SaveState(*fresh), sinc);
+    auto at48 = MakeShell(48000);
+    EXPECT_EQ(at48->GetTailSize(), 2 * 217 + 39);
+}
+
+TEST(ZpVibratoAudioEffectPlugin, StateRoundTripAndOlderForms)
+{
+    auto plugin = MakePlugin();
+    SetRecord(*plugin, Effect::kTremolo, 0.5);
+    SetRecord(*plugin, Effect::kRealistic, 1.0);
+    Product(*plugin).GetGenerator().value = 7.25;
+    Product(*plugin).GetGenerator().Update();
+    const std::vector<uint8_t> first = SaveState(*plugin);
+    EXPECT_NE(StateContent(first).find("<shape"), std::string::npos);
+    auto fresh = MakePlugin();
+    LoadState(*fresh, first);
+    EXPECT_EQ(SaveState(*fresh), first);
+    EXPECT_EQ(Product(*fresh).GetGenerator().value, 7.25);
+
+    auto older = MakePlugin();
+    Product(*older).GetGenerator().EnvelopeDepth = 0.5;
+    LoadXml(*older, "<settings shape=\"0.5\"/>");
+    EXPECT_EQ(Product(*older).GetGenerator().value, 0.5);
+    EXPECT_EQ(Product(*older).GetGenerator().EnvelopeDepth, 0.0);
+}
+
+// "Simulate realistic shapes" drives the delay with the integral of the drawn shape, so the pitch
+// follows the shape: for the default sine E = -cos, D(n) = 20 + (1 + cos(2 pi 4 n / fs)) 80 and the
+// output is sin(w0 (n - D(n))), its frequency deviation f0 x 80 x 2 pi 4 / fs x sin(...).
+TEST(ZpVibratoAudioEffectPlugin, RealisticShapesFollowTheIntegral)
+{
+    const int32_t rate = 44100;
+    auto plugin = MakePlugin(rate);
+    SetRecord(*plugin, Effect::kRealistic, 1.0);
+    Effect& effect = Product(*plugin);
+    ASSERT_TRUE(effect.GetActiveGenerator().IsIntegrated());
+    ASSERT_FALSE(effect.GetGenerator().IsIntegrated());
+    const double w0 = 2.0 * kPi * 441.0 / rate;
+    std::vector<float> left(20000), right;
+    for (size_t n = 0; n < left.size(); n++)
+        left[n] = static_cast<float>(std::sin(w0 * static_cast<double>(n)));
+    right = left;
+    RunBlocks(*plugin, left, right, 256);
+    double worst = 0.0;
+    for (int32_t n = 1000; n < 20000; n++)
+    {
+        const double e = -std::cos(2.0 * kPi * std::fmod(n * 4.0 / rate, 1.0));
+        const double d = 20.0 + (1.0 - e) * 80.0;
+        worst = std::fmax(worst, std::fabs(left[static_cast<size_t>(n)] - std::sin(w0 * (n - d))));
+    }
+    EXPECT_LT(worst, 2e-3);
+
+    // Off again, the drawn shape itself: E = sin.
+    SetRecord(*plugin, Effect::kRealistic, 0.0);
+    EXPECT_FALSE(effect.GetActiveGenerator().IsIntegrated());
+}
+
+// Tremolo depth and phase move without Update, ramped over the block.
+TEST(ZpVibratoAudioEffectPlugin, TremoloRampsWithinTheBlock)
+{
+    auto plugin = MakePlugin();
+    Effect& effect = Product(*plugin);
+    effect.GetGenerator().StepItemCount = 1;
+    effect.GetGenerator().Step[0] = -1.0f; // E = -1: the tremolo gain is 1 - td
+    effect.GetGenerator().StepDepth = 1.0;
+    effect.GetGenerator().Update();
+    effect.Update();
+    std::vector<float> left(2048, 1.0f), right(2048, 1.0f);
+    RunBlocks(*plugin, left, right, 1024);
+    SetRecord(*plugin, Effect::kTremolo, 1.0);
+    std::fill(left.begin(), left.end(), 1.0f);
+    RunBlocks(*plugin, left, right, 1024);
+    // Gain 1 - td with td from 0 to 1 over the first block, then 0.
+    for (int32_t i : {0, 256, 512, 1000})
+        EXPECT_NEAR(left[static_cast<size_t>(i)], 1.0 - i / 1024.0, 1e-4) << i;
+    EXPECT_NEAR(left[1500], 0.0, 1e-6);
+}
+
+TEST(ZpVibratoAudioEffectPlugin, FiniteEverywhereWithoutAllocation)
+{
+    for (int32_t rate : {8000, 22050, 44100, 48000, 96000, 384000})
+        for (bool sinc : {false, true})
+            ExpectFiniteAndTheSameInPlace(
+                [&]() {
+                    auto plugin = MakeShell(rate);
+                    plugin->SetSinc(sinc);
+                    SetRecord(*plugin, Effect::kDepth, 1.0);
+                    SetRecord(*plugin, Effect::kRate, std::log10(20.0));
+                    SetRecord(*plugin, Effect::kTremolo, 1.0);
+                    SetRecord(*plugin, Effect::kRealistic, 1.0);
+                    SetRecord(*plugin, Effect::kPhaseDifference, -0.3);
+                    return plugin;
+                },
+                0.9f, [](ZpFlangerFamilyPlugin& p, int32_t block) { SetRecord(p, Effect::kTremoloPhase, block / 4096.0); },
+                std::to_string(rate) + (sinc ? " sinc" : " cubic"));
+}
+
+TEST(ZpVibratoAudioEffectPlugin, ProductConstants)
+{
+    const ZpPluginProductInfo* info = ZpFindPluginProductInfo("ZpVibrato");
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->mVst2Id, "ZAe8");
+    EXPECT_STREQ(info->mSubCategories, "Fx|Modulation");
+    auto shell = MakeShell();
+    EXPECT_EQ(shell->mProductName.ToUTF8String(), "ZpVibrato");
+    EXPECT_EQ(shell->mVendorName.ToUTF8String(), "Zephane");
+    EXPECT_EQ(shell->mEditorWidth, 440);
+    EXPECT_EQ(shell->mEditorHeight, 100);
+}
