@@ -56,11 +56,6 @@ int32_t ZpDrawer::GetMetric(int32_t index)
     return mWrapped ? mWrapped->GetMetric(index) : 0;
 }
 
-int32_t ZpDrawer::GetStateAlpha()
-{
-    return mWrapped ? mWrapped->GetStateAlpha() : 255;
-}
-
 int32_t ZpDrawer::ScaleX(int32_t value)
 {
     return mWrapped ? mWrapped->ScaleX(value) : value;

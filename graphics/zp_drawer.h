@@ -51,7 +51,9 @@ public:
     virtual ZpFont* GetStdFont(int32_t index);
     virtual void GetStdColor(ZpColor& color, int32_t index);
     virtual int32_t GetMetric(int32_t index);
-    virtual int32_t GetStateAlpha();
+    // The content opacity for the visual state (the style's enabled or disabled alpha); the
+    // same query under the name the content drawing uses.
+    int32_t GetStateAlpha() { return GetContentAlpha(); }
     virtual int32_t ScaleX(int32_t value);
     virtual int32_t ScaleY(int32_t value);
     // Bits 1 enabled, 2 focused, 4 highlighted, 8 clicked.

@@ -95,7 +95,7 @@ public:
     }
     ZpBitmap* GetStdBitmap(int32_t index) override { return index == 0 ? &mStdBitmap : nullptr; }
     int32_t GetMetric(int32_t index) override { return 10 + index; }
-    int32_t GetStateAlpha() override { return 255; }
+    int32_t GetContentAlpha() override { return 255; }
     int32_t ScaleX(int32_t value) override { return value; }
     int32_t ScaleY(int32_t value) override { return value; }
 
