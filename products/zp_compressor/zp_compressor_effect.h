@@ -113,8 +113,9 @@ public:
     bool IsSimpleGain() const { return mSimpleGain; }
     // The level function the curve graph draws: the law's output amplitude for the amplitude x.
     double LevelAt(double x);
-    // Detector state of a channel (mean power p, envelope e).
+    // The envelope of a channel's detector (channel 0 is the linked one).
     double GetEnvelope(int32_t channel) const { return mDetectors[channel & 7].e; }
+    int32_t GetDetectorCount() const { return mChannels < kMaxChannels ? mChannels : kMaxChannels; }
     bool IsLowPassActive() const { return mLowPassOn; }
     bool IsHighPassActive() const { return mHighPassOn; }
     const ZpBiquadFilterFloat& GetLowPass() const { return mLowPass; }

@@ -12,3 +12,9 @@ if(NOT ZP_WIN32)
     set_tests_properties(zp_compressor_host_check PROPERTIES LABELS "products/zp_compressor" TIMEOUT 120)
     add_dependencies(${ZP_TEST_EXE} ZpCompressorPlugin zp_host)
 endif()
+
+# The graph tests draw with the default style pack of the build.
+add_dependencies(${ZP_TEST_EXE} ZpDefaultStylePack)
+if(ZP_WIN32)
+    set_tests_properties(${ZP_TEST_EXE} PROPERTIES RESOURCE_LOCK "system_clipboard;desktop")
+endif()
