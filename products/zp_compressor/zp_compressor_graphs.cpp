@@ -3,6 +3,7 @@
 #include "core/zp_display_text.h"
 #include "graphics/zp_drawer.h"
 #include "graphics/zp_drawer_clip.h"
+#include "gui/window/values/zp_value_enum.h"
 #include "products/zp_compressor/zp_compressor_effect.h"
 
 #include <algorithm>
@@ -103,4 +104,59 @@ ZpString ZpCompressorPointText(ZpEnvelopeGraph&, const ZpEnvelopePoint& point)
     text.AppendText("\nOut : ");
     text.Append(ZpFormatVolume(point.y * point.y));
     return text;
+}
+
+ZpCompressorOutputMeter::ZpCompressorOutputMeter(ZpControl* parent, const ZpString& name, bool vertical)
+    : ZpBarMeter(parent, name, false, vertical)
+{
+    mFast.mColorIndex1 = int32_t(ZpStdColor::kGreen);
+    mFast.mColorIndex2 = int32_t(ZpStdColor::kRed);
+    mFast.mSplit = 0.9; // about -2 dB
+    mFast.SetToSource(&mFastValue);
+    mSlow.mColorIndex = int32_t(ZpStdColor::kHighlight);
+    mSlow.SetFromSource(&mSlowMark);
+    mSlow.SetToSource(&mSlowValue);
+    AddRange(&mFast);
+    AddRange(&mSlow);
+}
+
+ZpCompressorOutputMeter::~ZpCompressorOutputMeter()
+{
+    RemoveRange(&mFast);
+    RemoveRange(&mSlow);
+}
+
+void ZpCompressorOutputMeter::Refresh(ZpCompressorAudioEffectPlugin& owner)
+{
+    {
+        ZpOptionalLockGuard guard(owner.GetLockReference(), -1);
+        mFastValue = std::clamp(owner.GetFastLevelValue(), 0.0, 1.0);
+        mSlowValue = std::clamp(owner.GetSlowLevelValue(), 0.0, 1.0);
+    }
+    mSlowMark = std::max(mSlowValue - 0.01, 0.0);
+    Invalidate();
+}
+
+ZpCompressorReductionMeter::ZpCompressorReductionMeter(ZpControl* parent, const ZpString& name, bool vertical)
+    : ZpBarMeter(parent, name, false, vertical)
+{
+    mReduction.mColorIndex = int32_t(ZpStdColor::kRed);
+    mReduction.SetFromSource(&mValue);
+    mReduction.SetToSource(&mFull);
+    AddRange(&mReduction);
+}
+
+ZpCompressorReductionMeter::~ZpCompressorReductionMeter()
+{
+    RemoveRange(&mReduction);
+}
+
+void ZpCompressorReductionMeter::Refresh(ZpCompressorAudioEffectPlugin& owner)
+{
+    {
+        ZpOptionalLockGuard guard(owner.GetLockReference(), -1);
+        mValue = owner.GetGainReductionValue();
+    }
+    // 2.0 (plain gain stage) and 1.000000001 (none) lie outside the meter: nothing is drawn.
+    Invalidate();
 }

@@ -8,6 +8,7 @@
 #include "support/zp_product_fixture.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -28,9 +29,14 @@ protected:
     }
     C& Compressor() { return ZpProductOf<C>(*plugin); }
     // The editor with both axes in dB on the square-root scale and the two graphs, shown.
-    void ShowGraphs()
+    void ShowGraphs(int32_t extraHeight = 0, const std::function<void(ZpControl*)>& addBelow = {})
     {
         MakeEditor(280, 280);
+        if (addBelow)
+        {
+            editor->GetParent()->SetSize(296, 328 + extraHeight);
+            addBelow(editor->GetParent());
+        }
         editor->mXAxisRenderer = &xAxis;
         editor->mYAxisRenderer = &yAxis;
         editor->SetXFormatter(&ZpCompressorSquareLevelText);
@@ -141,4 +147,53 @@ TEST_F(ZpCompressorGraphsTest, AxisAndPointTextsAreVolumesOfTheSquares)
     ZpEnvelopeGraph graph;
     EXPECT_EQ(ZpCompressorPointText(graph, ZpEnvelopePoint(0.5, std::sqrt(0.5))).ToUTF8String(),
               "In : -12.0 dB\nOut : -6.02 dB");
+}
+
+// The output and gain-reduction meters below the curve: a -3.5 dBFS sine compressed by 4 : 1 above
+// -12 dB, then the plain gain stage, whose reduction meter stays empty.
+TEST_F(ZpCompressorGraphsTest, MetersShowTheOutputLevelsAndTheGainReduction)
+{
+    Load("parameterratio=\"4\"");
+    C& c = Compressor();
+    c.SetMetering(true);
+    std::vector<float> left(8192), right(8192);
+    for (size_t i = 0; i < left.size(); i++)
+        left[i] = right[i] = static_cast<float>(0.67 * std::sin(0.05 * static_cast<double>(i)));
+    ZpRunStereo(*plugin, left, right, 256);
+    ZpCompressorOutputMeter* output = nullptr;
+    ZpCompressorReductionMeter* reduction = nullptr;
+    ShowGraphs(44, [&](ZpControl* root) {
+        // The plot spans x 8 + 38 .. about 8 + 258 of the window (the editor's margins).
+        auto* axis = new ZpStaticAxis(root, ZpString("dBaxis"), &xAxis);
+        axis->SetPosition(8, 322);
+        axis->SetSize(280, 18);
+        output = new ZpCompressorOutputMeter(root, ZpString("output"), false);
+        output->SetPosition(8, 344);
+        output->SetSize(280, 8);
+        reduction = new ZpCompressorReductionMeter(root, ZpString("gainreduction"), false);
+        reduction->SetPosition(8, 356);
+        reduction->SetSize(280, 8);
+    });
+    output->Refresh(c);
+    reduction->Refresh(c);
+    // The fast level holds the compressed peaks (below the input's 0.67); the reduction is
+    // sqrt(gain / R2) of the envelope.
+    EXPECT_GT(c.GetFastLevelValue(), std::sqrt(0.3));
+    EXPECT_LT(c.GetFastLevelValue(), std::sqrt(0.67));
+    EXPECT_LT(c.GetGainReductionValue(), 0.99);
+    ZpBitmap buffer;
+    Capture(buffer);
+    ZpExpectGoldenIn(buffer, "products", "compressor_meters");
+    const int32_t rx = reduction->GetOriginX(), ry = reduction->GetOriginY() + 4;
+    const int32_t rightEnd = reduction->GetWidth() - 12, leftEnd = 12;
+    EXPECT_GT(buffer.GetPixel(rx + rightEnd, ry).r, buffer.GetPixel(rx + leftEnd, ry).r + 40);
+
+    Load("parameterratio=\"1\"");
+    ZpRunStereo(*plugin, left, right, 256);
+    reduction->Refresh(c);
+    EXPECT_EQ(c.GetGainReductionValue(), 2.0);
+    ZpBitmap plain;
+    Capture(plain);
+    EXPECT_EQ(plain.GetPixel(rx + rightEnd, ry).r, plain.GetPixel(rx + leftEnd, ry).r);
+    editor->mXAxisRenderer = editor->mYAxisRenderer = nullptr;
 }
