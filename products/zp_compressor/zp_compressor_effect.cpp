@@ -353,8 +353,8 @@ void ZpCompressorAudioEffectPlugin::Update()
             mHighPassOn = true;
         }
     }
-    if (mMetering && !custom)
-        FollowLaw();
+    // The shape follows the law on the GUI thread (ProcessUpdate): Update may run on the audio thread.
+    mFollowLaw = mMetering && !custom;
 }
 
 void ZpCompressorAudioEffectPlugin::FollowLaw()
@@ -404,6 +404,8 @@ void ZpCompressorAudioEffectPlugin::SetMetering(bool on)
         mGainReductionValue = 1.0;
         mFastLevelValue = 0.0;
         mGainReductionValue = GainReduction();
+        if (mRecords[kCustomShape].mBoolean.mValue == 0)
+            FollowLaw();
     }
 }
 
@@ -591,6 +593,9 @@ void ZpCompressorAudioEffectPlugin::PublishMeters()
 void ZpCompressorAudioEffectPlugin::ProcessUpdate()
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);
+    if (mFollowLaw && mRecords[kCustomShape].mBoolean.mValue == 0)
+        FollowLaw();
+    mFollowLaw = false;
     PublishMeters();
 }
 

@@ -131,7 +131,8 @@ public:
     void ResetCustomShape();
 
     // While set (an editor shows the meters), blocks feed the output-level followers and publish
-    // the meter values, and Update makes the custom shape follow the law while it is off.
+    // the meter values, and the custom shape follows the law while it is off: at once, and after
+    // every Update at the next ProcessUpdate (GUI thread), which publishes the meter values too.
     void SetMetering(bool on);
     bool IsMetering() const { return mMetering; }
     // Meter values: gain reduction (2.0 in simple-gain mode, 1.000000001 for none), fast and slow
@@ -201,6 +202,7 @@ private:
     Follower mFast;
     Follower mSlow;
     bool mMetering = false;
+    bool mFollowLaw = false;
     double mGainReductionValue = 1.0;
     double mFastLevelValue = 0.0;
     double mSlowLevelValue = 0.0;

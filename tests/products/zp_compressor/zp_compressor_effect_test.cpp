@@ -506,3 +506,30 @@ TEST(ZpCompressorAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
         EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0) << s;
     }
 }
+
+// While an editor shows the meters, the custom shape follows the law (0, the threshold's point and
+// sqrt(mk F) at full scale): switching it on keeps the sound at those points.
+TEST(ZpCompressorAudioEffectPlugin, CustomShapeStartsWhereTheLawIs)
+{
+    auto plugin = MakeCompressor();
+    Settings(*plugin, kInstant + "ratio=\"2\"");
+    C& c = Compressor(*plugin);
+    c.SetMetering(true);
+    plugin->SetParameter(10, 1.0); // Maximize: mk F = 1
+    c.ProcessUpdate();
+    EXPECT_DOUBLE_EQ(c.GetCustomShape()[2].y, 1.0);
+    plugin->SetParameter(10, 0.0);
+    EXPECT_DOUBLE_EQ(c.GetCustomShape()[2].y, 1.0); // not on the audio thread
+    c.ProcessUpdate();
+    const ZpEnvelope& shape = c.GetCustomShape();
+    ASSERT_EQ(shape.GetCount(), 3);
+    EXPECT_DOUBLE_EQ(shape[1].x, 0.5);
+    EXPECT_DOUBLE_EQ(shape[1].y, 0.5);
+    EXPECT_DOUBLE_EQ(shape[2].y, std::sqrt(0.5));
+    const double law[2] = {SteadyOutput(*plugin, 0.25), SteadyOutput(*plugin, 1.0)};
+    plugin->SetParameter(11, 1.0);
+    EXPECT_FALSE(c.IsSimpleGain());
+    EXPECT_NEAR(SteadyOutput(*plugin, 0.25), law[0], 1e-6);
+    EXPECT_NEAR(SteadyOutput(*plugin, 1.0), law[1], 1e-6);
+    EXPECT_NEAR(law[1], 0.5, 1e-6);
+}
