@@ -2,8 +2,10 @@
 
 #include "support/zp_product_fixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -532,4 +534,44 @@ TEST(ZpCompressorAudioEffectPlugin, CustomShapeStartsWhereTheLawIs)
     EXPECT_NEAR(SteadyOutput(*plugin, 0.25), law[0], 1e-6);
     EXPECT_NEAR(SteadyOutput(*plugin, 1.0), law[1], 1e-6);
     EXPECT_NEAR(law[1], 0.5, 1e-6);
+}
+
+// The editor's side (meter updates, side-chain edits, snapshots of the law) beside the audio
+// thread's blocks: every shared value is read and written under the processing lock.
+TEST(ZpCompressorAudioEffectPlugin, EditorSideRunsBesideTheAudioThread)
+{
+    auto plugin = MakeCompressor();
+    Settings(*plugin, "ratio=\"4\" linkchannels=\"0\"");
+    C& c = Compressor(*plugin);
+    c.SetMetering(true);
+    std::atomic<bool> done{false};
+    std::thread audio([&]() {
+        std::vector<float> left(256), right(256);
+        for (int32_t block = 0; block < 400; block++)
+        {
+            for (size_t i = 0; i < left.size(); i++)
+                left[i] = right[i] = static_cast<float>(0.8 * std::sin(0.02 * static_cast<double>(block * 256 + i)));
+            float* io[128] = {left.data(), right.data()};
+            plugin->ProcessAudio(io, io, 256);
+        }
+        done = true;
+    });
+    int32_t updates = 0;
+    while (!done || updates < 20)
+    {
+        C::SideChain side;
+        side.enabled = updates % 2 == 0;
+        side.minFrequency = 100.0 + updates;
+        side.maxFrequency = 5000.0;
+        c.SetSideChain(side);
+        c.ProcessUpdate();
+        {
+            ZpOptionalLockGuard guard(c.GetLockReference(), -1);
+            EXPECT_TRUE(std::isfinite(c.GetFastLevelValue()));
+            EXPECT_GT(c.GetLaw().R2, 0.0);
+        }
+        updates++;
+    }
+    audio.join();
+    EXPECT_GT(updates, 0);
 }
