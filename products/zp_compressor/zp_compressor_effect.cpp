@@ -424,12 +424,26 @@ double ZpCompressorAudioEffectPlugin::LevelAt(double x)
 template <int Form>
 double ZpCompressorAudioEffectPlugin::GainOf(double e)
 {
+    // The law's Gain without its switch on the form, for the per-sample loops.
+    const ZpCompressorLaw& l = mLaw;
     if constexpr (Form == ZpCompressorLaw::kCustom)
-        return mLaw.CustomGain(e, mShapeComputer);
+        return l.CustomGain(e, mShapeComputer);
     else if constexpr (Form == ZpCompressorLaw::kHard)
-        return e > mLaw.T ? mLaw.R2 * (mLaw.J * e + mLaw.N) / e : mLaw.R2;
+        return e > l.T ? l.R2 * (l.J * e + l.N) / e : l.R2;
     else
-        return mLaw.Gain(e);
+    {
+        if (e >= l.tHigh)
+            return l.R2 * (l.J * e + l.N) / e;
+        if (e <= l.tLow)
+            return l.R2;
+        if constexpr (Form == ZpCompressorLaw::kLinearKnee)
+        {
+            const double b = (e - l.tLow) * l.inverseWidth;
+            return ((1.0 - b) * l.lLow + b * l.lHigh) * l.gigo / e;
+        }
+        else
+            return l.R2 * (l.cy + std::sqrt(std::max(l.r2 - (e - l.cx) * (e - l.cx), 0.0))) / e;
+    }
 }
 
 template <int Form>
