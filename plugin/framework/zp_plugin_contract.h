@@ -25,6 +25,10 @@ using ZpPluginHostCallback = intptr_t (*)(void* host, int32_t code, ZpPluginArgu
 struct ZpEffectParameter;
 // Value-to-text callback of a parameter record: the text of value (product units).
 using ZpParameterTextCallback = ZpString (*)(const ZpEffectParameter& parameter, double value, void* data);
+// Text-to-value callback of a real record, the reverse of its value-to-text callback: true with the
+// value (product units) of a typed text, false for a text that holds none.
+using ZpParameterParseCallback = bool (*)(const ZpEffectParameter& parameter, const ZpString& text, double* value,
+                                          void* data);
 
 // Record kinds.
 enum ZpEffectParameterKind : int32_t
@@ -120,6 +124,8 @@ struct ZpEffectParameter
     int32_t mReserved = 0;
     void* mCallbackData = nullptr;
     ZpParameterTextCallback mValueToText = nullptr;
+    // Reads typed texts where the framework's own readers (numbers, gains, percents) do not fit.
+    ZpParameterParseCallback mTextToValue = nullptr;
     ZpString mDisplayPattern;
     int32_t mHostTag = 0;
     union
