@@ -246,6 +246,8 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ParseValueName(in
     // Gain records read their decibel text as the display values do ("silence" and "-inf" are 0);
     // a text without a number leaves the parameter where it is.
     double value = 0.0;
+    if (ZpParameterTextReader reader = ZpFindParameterTextReader(r->mValueToText))
+        return ToNormalised(*r, reader(*r, text, &value) ? value : ProductValue(*r));
     const bool linear = r->mValueToText == &ZpAudioEffectPlugin::LinearAmplitudeText;
     const bool squareRoot = r->mValueToText == &ZpAudioEffectPlugin::SquareRootAmplitudeText;
     if (r->mKind == kZpParameterReal && (linear || squareRoot))
@@ -377,6 +379,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Initialize()
         mReceivesMIDI = true;
     }
     CreateParameterAdapters();
+    CreateExtraParameterAdapters();
     CreateMultiParameterAdapters();
     UpdateParameterMap();
     BindDryWet();
@@ -646,6 +649,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::OnParameterSetChanged(ZpPluginHost
             adapter->ChangeAdapters([&]() {
                 adapter->ClearAutomationAdapters();
                 adapter->CreateParameterAdapters();
+                adapter->CreateExtraParameterAdapters();
                 adapter->CreateMultiParameterAdapters();
                 adapter->UpdateParameterMap();
             });
@@ -843,6 +847,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettings(double amou
             for (auto& adapter : mAdapters)
                 adapter->Randomize(amount);
         }
+        GenerateExtraRandomSettings(amount);
         InitProcessing();
     });
 }
@@ -886,6 +891,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::StoreSettings(bool store, ZpXmlIte
 void ZpAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(bool store, ZpXmlItem* item)
 {
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings", [&]() {
+        StoreExtraSettings(store, item);
         StoreControllers(store, item);
         StoreMultiParameters(store, item);
         StoreActivePresets(store, item);

@@ -25,6 +25,13 @@ using ZpPluginHostCallback = intptr_t (*)(void* host, int32_t code, ZpPluginArgu
 struct ZpEffectParameter;
 // Value-to-text callback of a parameter record: the text of value (product units).
 using ZpParameterTextCallback = ZpString (*)(const ZpEffectParameter& parameter, double value, void* data);
+// The reader of the texts a value-to-text callback writes: the product value of a typed text, false
+// (value untouched) when the text gives none.
+using ZpParameterTextReader = bool (*)(const ZpEffectParameter& parameter, const ZpString& text, double* value);
+// Products register the readers of their own callbacks (once; at most 64): the host's text entry of
+// a record with that callback then goes through it. Null when none is registered.
+void ZpRegisterParameterTextReader(ZpParameterTextCallback callback, ZpParameterTextReader reader);
+ZpParameterTextReader ZpFindParameterTextReader(ZpParameterTextCallback callback);
 
 // Record kinds.
 enum ZpEffectParameterKind : int32_t
@@ -316,6 +323,10 @@ public:
     // Multiplies the first channelCount channels of channels in place by the parameter's gain ramp.
     static void ApplyGain(ZpEffectParameter& parameter, float** channels, int32_t channelCount, int32_t count,
                           double* factor);
+    // Writes (add false) or adds (add true) the first channelCount inputs times the parameter's gain
+    // ramp into the outputs; a missing input adds nothing and writes silence.
+    static void MixGain(ZpEffectParameter& parameter, float** inputs, float** outputs, int32_t channelCount,
+                        int32_t count, double* factor, bool add);
 
     // Value-to-text callbacks that mark a parameter as a linear or square-root amplitude.
     static ZpString LinearAmplitudeText(const ZpEffectParameter& parameter, double value, void* data);
