@@ -2,6 +2,9 @@
 
 #include "core/zp_display_text.h"
 #include "core/zp_translation.h"
+#include "gui/controls/zp_piano.h"
+#include "gui/window/layouts/zp_layout_side.h"
+#include "gui/window/zp_control_invalidator.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_settings_document.h"
 
@@ -50,6 +53,7 @@ void ZpOscillatorAudioEffectPlugin::MIDIProcessorType::ProcessNote(int32_t delta
     }
     // Only the pitch follows the note: the tone sounds with or without held notes.
     mPlugin->SetNoteIndex(note);
+    mPlugin->RepaintPiano();
 }
 
 void ZpOscillatorAudioEffectPlugin::MIDIProcessorType::ProcessPitchBend(int32_t delta, double time, int32_t channel,
@@ -104,6 +108,46 @@ ZpOscillatorAudioEffectPlugin::ZpOscillatorAudioEffectPlugin()
     mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04);
     static const bool registered = (ZpRegisterParameterTextReader(&FrequencyText, &ReadFrequencyText), true);
     (void)registered;
+}
+
+ZpOscillatorAudioEffectPlugin::~ZpOscillatorAudioEffectPlugin() = default;
+
+void ZpOscillatorAudioEffectPlugin::CreateEditor(void* panel)
+{
+    auto* parent = static_cast<ZpControl*>(panel);
+    if (parent == nullptr)
+        return;
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    auto* layout = new ZpLayoutVertical(parent);
+    auto* piano = new ZpPiano(parent, ZpString("piano"));
+    layout->AddControl(piano);
+    piano->SetLayoutSpace(0u);
+    piano->BindNoteVariable(&mNoteIndex);
+    piano->GetPianoEvent().Connect(this, &ZpOscillatorAudioEffectPlugin::OnEditorChange);
+    piano->SetScrollPosition(200);
+    mPiano = piano;
+    mPianoInvalidator = std::make_unique<ZpControlInvalidator>(piano);
+}
+
+void ZpOscillatorAudioEffectPlugin::EditorClosed(void* /*panel*/)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mPianoInvalidator.reset();
+    mPiano = nullptr;
+    mSignalEditor = nullptr;
+}
+
+void ZpOscillatorAudioEffectPlugin::OnEditorChange(const ZpOnNotifyParams&)
+{
+    CallHost(1, nullptr);
+    Update();
+}
+
+void ZpOscillatorAudioEffectPlugin::RepaintPiano()
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    if (mPianoInvalidator != nullptr)
+        mPianoInvalidator->Invalidate();
 }
 
 bool ZpOscillatorAudioEffectPlugin::IsFrequencyOff(double value)

@@ -4,8 +4,14 @@
 // pitch and the pitch bend, spread between the channels by a width, mixed with the input.
 
 #include "gui/graphs/models/zp_signal_generator.h"
+#include "gui/window/zp_control.h"
 #include "plugin/framework/zp_midi_processor.h"
 #include "plugin/framework/zp_plugin_contract.h"
+
+#include <memory>
+
+class ZpControlInvalidator;
+class ZpPiano;
 
 class ZpOscillatorAudioEffectPlugin : public ZpAudioEffectPlugin
 {
@@ -42,6 +48,7 @@ public:
     };
 
     ZpOscillatorAudioEffectPlugin();
+    ~ZpOscillatorAudioEffectPlugin() override;
 
     int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
     // The per-channel increments from the note, the offsets and the width (under the plug-in lock;
@@ -50,6 +57,15 @@ public:
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     // "NoteIndex" and the shape beside the parameters.
     void StoreAdditional(const StoreContext& context) override;
+    // The editor's part on the panel (a ZpControl): the piano, bound to the note index and scrolled
+    // to 200 pixels; a click on it takes effect at once.
+    void CreateEditor(void* panel) override;
+    void EditorClosed(void* panel) override;
+    // After an edit in the product's editor: the host hears of it (code 1), then Update.
+    void OnEditorChange(const ZpOnNotifyParams& params);
+    // Asks for a repaint of the piano from any thread (a note from MIDI).
+    void RepaintPiano();
+    ZpPiano* GetPiano() const { return mPiano; }
     int32_t CustomQuery(intptr_t /*value*/) override { return -1; }
     int32_t GetTailSize() override { return -1; }
 
@@ -78,6 +94,8 @@ private:
     double mPhase[kMaxChannels] = {};
     double mIncrement[kMaxChannels] = {};
     double mPitchBend = 0.0;
+    ZpPiano* mPiano = nullptr; // the editor's, while it is open
+    std::unique_ptr<ZpControlInvalidator> mPianoInvalidator;
     MIDIProcessorType mMIDI{this};
 };
 

@@ -4,6 +4,7 @@
 #include "products/common/zp_modulator_shell.h"
 #include "products/zp_oscillator/zp_oscillator_effect.h"
 #include "support/zp_product_harness.h"
+#include "tests/products/zp_oscillator/zp_oscillator_measure.h"
 
 #include <cmath>
 #include <memory>
@@ -25,33 +26,6 @@ inline std::unique_ptr<ZpModulatorShellPlugin> MakeOscillator(int32_t rate = 441
 inline Oscillator& Product(ZpAudioEffectPluginToAudioPluginAdapter& plugin)
 {
     return *static_cast<Oscillator*>(plugin.GetProduct());
-}
-
-// The frequency of a periodic signal from its rising zero crossings, each placed between its two
-// samples by linear interpolation: whole periods between the first and the last crossing.
-inline double ZeroCrossingFrequency(const std::vector<float>& x, int32_t rate)
-{
-    double first = -1.0, last = -1.0;
-    int64_t periods = -1;
-    for (size_t i = 1; i < x.size(); i++)
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const double a = x[i - 1], b = x[i];
-            const double t = static_cast<double>(i - 1) + a / (a - b);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            periods++;
-        }
-    return periods > 0 ? periods * rate / (last - first) : 0.0;
-}
-
-// The frequency the oscillator should play: 440 x 2^((note - 69 + shift) / 12), or the fixed
-// frequency shifted by the same semitones.
-inline double ExpectedFrequency(double note, double semitones, double fixedHertz = 0.0)
-{
-    const double base = fixedHertz > 0.0 ? fixedHertz : 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
-    return base * std::pow(2.0, semitones / 12.0);
 }
 
 } // namespace zp_test

@@ -41,10 +41,10 @@ TEST(ZpModulatorShellPlugin, HostTimeAndSwitches)
     EXPECT_NE(plugin->GetParameterName(12).ToUTF8String().find("Enabled"), std::string::npos);
 }
 
-// Modulator 1 in Normal mode (a sine at 0.3 Hz, times 10 by HiSpeed) drives Dry around its middle, Up and down with range
-// 1: per sub-block k of 256 samples the host value is 0.5 + 0.5 sin(2 pi 3 x 256 k / rate), written
-// before the product runs. With a DC input and Wet 0 the output is Dry's gain (value^4), ramped
-// over each sub-block, though the host gives blocks of 1024.
+// Modulator 1 in Normal mode (a sine at 0.3 Hz, times 10 by HiSpeed) drives Dry around its middle, Up and down with
+// range 1: per sub-block k of 256 samples the host value is 0.5 + 0.5 sin(2 pi 3 x 256 k / rate), written before the
+// product runs. With a DC input and Wet 0 the output is Dry's gain (value^4), ramped over each sub-block, though the
+// host gives blocks of 1024.
 TEST(ZpModulatorShellPlugin, ModulatorDrivesAProductParameterPerSubBlock)
 {
     for (int32_t rate : {44100, 48000})
