@@ -63,6 +63,14 @@ for check in zp_compressor:ZpCompressor zp_limiter:ZpLimiter zp_wave_shaper:ZpWa
     /usr/bin/python3 "$(dirname "$0")/../tests/products/$folder/${folder}_host_check.py" "$out/$name" --wine \
         "$host" "$dll" "$build/vst3/$name.vst3" || status=1
 done
+# ZpOscillator: the default tone and the MIDI pitch against their formulas, a modulator driving a
+# parameter against its sequence, the state round trip.
+oscillator="$build/products/zp_oscillator/ZpOscillator.dll"
+if [ -f "$oscillator" ]; then
+    echo "== ZpOscillator with MIDI and a modulator (outputs in $out/ZpOscillator)"
+    /usr/bin/python3 "$(dirname "$0")/../tests/products/zp_oscillator/zp_oscillator_host_check.py" "$out/ZpOscillator" \
+        --wine "$host" "$oscillator" "$build/vst3/ZpOscillator.vst3" || status=1
+fi
 # The modulation products at their defaults through both interfaces: state round trip, the two
 # interfaces alike and, where the formula is simple, the audio against it.
 for name in ZpRingModulator ZpTremolo ZpAutopan ZpPhaser ZpFreqShifter ZpFlanger ZpVibrato; do

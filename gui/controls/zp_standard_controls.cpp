@@ -3,6 +3,7 @@
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_edit.h"
+#include "gui/controls/zp_piano.h"
 #include "gui/controls/zp_scroll_controls.h"
 #include "gui/controls/zp_statics.h"
 #include "gui/controls/zp_value_controls.h"
@@ -25,6 +26,7 @@ void RegisterAll()
     ZpRegisterScrollControls();
     ZpRegisterValueControls();
     ZpRegisterEditControls();
+    ZpRegisterPianoControl();
 }
 
 } // namespace

@@ -383,6 +383,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Initialize()
         mReceivesMIDI = true;
     }
     CreateParameterAdapters();
+    CreateExtraParameterAdapters();
     CreateMultiParameterAdapters();
     UpdateParameterMap();
     BindDryWet();
@@ -652,6 +653,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::OnParameterSetChanged(ZpPluginHost
             adapter->ChangeAdapters([&]() {
                 adapter->ClearAutomationAdapters();
                 adapter->CreateParameterAdapters();
+                adapter->CreateExtraParameterAdapters();
                 adapter->CreateMultiParameterAdapters();
                 adapter->UpdateParameterMap();
             });
@@ -849,6 +851,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::GenerateRandomSettings(double amou
             for (auto& adapter : mAdapters)
                 adapter->Randomize(amount);
         }
+        GenerateExtraRandomSettings(amount);
         InitProcessing();
     });
 }
@@ -892,6 +895,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::StoreSettings(bool store, ZpXmlIte
 void ZpAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(bool store, ZpXmlItem* item)
 {
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings", [&]() {
+        StoreExtraSettings(store, item);
         StoreControllers(store, item);
         StoreMultiParameters(store, item);
         StoreActivePresets(store, item);

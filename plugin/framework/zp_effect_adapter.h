@@ -80,7 +80,9 @@ public:
     // The product's parameters and the standard settings under both locks; what presets and the
     // active-preset slots hold.
     void StoreSettings(bool store, ZpXmlItem* item);
-    // Virtual: a shell build may store settings of its own after the standard ones.
+    // The shell's own settings beside the product's: StoreExtraSettings first, then the controllers,
+    // multi-parameters, active presets and the preset index. A shell build may add settings of its
+    // own after them.
     virtual void StoreStandardSettings(bool store, ZpXmlItem* item);
     void StoreControllers(bool store, ZpXmlItem* item);
     void StoreMultiParameters(bool store, ZpXmlItem* item);
@@ -177,6 +179,13 @@ public:
     int32_t mMaxLFOBlockSize = 32;
 
 protected:
+    // What a shell configuration adds: adapters after the product's parameters and before the
+    // multi-parameters' (also when they are made again); settings stored ahead of the standard
+    // ones; the random settings of its own parts, under both locks before processing is initialised
+    // again.
+    virtual void CreateExtraParameterAdapters() {}
+    virtual void StoreExtraSettings(bool /*store*/, ZpXmlItem* /*item*/) {}
+    virtual void GenerateExtraRandomSettings(double /*amount*/) {}
     // The GUI thread's share of ProcessUpdate: learn events and meter levels.
     virtual void DeliverQueuedWork();
     // Meter channels and rate after every InitProcessing.

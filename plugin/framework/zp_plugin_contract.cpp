@@ -5,6 +5,8 @@
 #include "core/zp_library.h"
 #include "dsp/kernels/zp_vector_kernels.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 // ---------------------------------------------------------------- parameter records
@@ -375,5 +377,54 @@ void ZpAudioEffectPlugin::ApplyGain(ZpEffectParameter& parameter, float** channe
             VectorMultiplyRamp(channel, channel, count, static_cast<float>(start), static_cast<float>(step));
         else if (std::fabs(start - 1.0) >= 1e-50)
             VectorScale(channel, count, static_cast<float>(start));
+    }
+}
+
+void ZpAudioEffectPlugin::MixGain(ZpEffectParameter& parameter, float** inputs, float** outputs, int32_t channelCount,
+                                  int32_t count, double* factor, bool add)
+{
+    if (outputs == nullptr || count <= 0)
+        return;
+    double start = 1.0;
+    double step = 0.0;
+    const bool ramp = GetGainRamp(parameter, count, &start, &step, factor);
+    for (int32_t c = 0; c < channelCount; c++)
+    {
+        float* out = outputs[c];
+        const float* in = inputs != nullptr ? inputs[c] : nullptr;
+        if (out == nullptr)
+            continue;
+        if (in == nullptr)
+        {
+            if (!add)
+                std::fill_n(out, count, 0.0f);
+            continue;
+        }
+        if (ramp)
+        {
+            if (!add)
+            {
+                VectorMultiplyRamp(out, in, count, static_cast<float>(start), static_cast<float>(step));
+                continue;
+            }
+            // The gain advances by step after every sample, accumulated in single precision as the
+            // ramp of VectorMultiplyRamp.
+            float gain = static_cast<float>(start);
+            const float delta = static_cast<float>(step);
+            for (int32_t i = 0; i < count; i++)
+            {
+                out[i] += in[i] * gain;
+                gain += delta;
+            }
+        }
+        else if (add)
+            VectorMultiplyAddScalar(out, in, count, static_cast<float>(start));
+        else if (std::fabs(start - 1.0) < 1e-50)
+        {
+            if (out != in)
+                std::copy_n(in, count, out);
+        }
+        else
+            VectorMultiplyScalar(out, in, count, static_cast<float>(start));
     }
 }

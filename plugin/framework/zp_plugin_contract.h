@@ -322,6 +322,10 @@ public:
     // Multiplies the first channelCount channels of channels in place by the parameter's gain ramp.
     static void ApplyGain(ZpEffectParameter& parameter, float** channels, int32_t channelCount, int32_t count,
                           double* factor);
+    // Writes (add false) or adds (add true) the first channelCount inputs times the parameter's gain
+    // ramp into the outputs; a missing input adds nothing and writes silence.
+    static void MixGain(ZpEffectParameter& parameter, float** inputs, float** outputs, int32_t channelCount,
+                        int32_t count, double* factor, bool add);
 
     // Value-to-text callbacks that mark a parameter as a linear or square-root amplitude.
     static ZpString LinearAmplitudeText(const ZpEffectParameter& parameter, double value, void* data);

@@ -1,0 +1,187 @@
+#include "products/common/zp_modulator_shell.h"
+
+#include "core/zp_exception.h"
+#include "core/zp_library.h"
+#include "gui/window/zp_control.h"
+#include "io/zp_xml_item.h"
+#include "plugin/framework/zp_framework_helpers.h"
+#include "products/common/zp_modulator_adapters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The next number of the library's random sequence as the C library's rand gives it: the 16 bits
+// above the low word of the state (ZpRandom keeps 15 of them).
+uint32_t NextRandomBits()
+{
+    ZpRandom();
+    return ZpRandomSeed >> 16;
+}
+
+double NextRandomUnit()
+{
+    return ZpRandom() / 32767.0;
+}
+
+} // namespace
+
+ZpModulatorShellPlugin::ZpModulatorShellPlugin(const ZpString& productName, ZpPluginInterfaceFunction interfaceFunction)
+    : ZpZephaneAudioEffectPlugin(productName, interfaceFunction)
+    , mRandomUndo(std::make_unique<ZpXmlItem>("settings"))
+{
+    // In place the product would write its outputs over the inputs it still has to read.
+    mNeedsSeparateInputs = true;
+}
+
+ZpModulatorShellPlugin::~ZpModulatorShellPlugin()
+{
+    // The modulators' adapters point into this object: they go before its members do.
+    StopAutomationUpdates();
+    DestroyEditor();
+    ChangeAdapters([&]() {
+        ClearAutomationAdapters();
+        NumberAdapters();
+    });
+}
+
+void ZpModulatorShellPlugin::CreateExtraParameterAdapters()
+{
+    // Modulators follow the host's tempo and position whatever the product's table says.
+    mUsesHostTime = true;
+    ZpLFO* lfos[kModulators] = {&mLFOs[0], &mLFOs[1]};
+    ZpCreateLFOParameterAdapters(*this, lfos, kModulators);
+}
+
+double ZpModulatorShellPlugin::ModulatorRate() const
+{
+    return static_cast<double>(mHostSampleRate) * GetEffectiveUpsampling();
+}
+
+void ZpModulatorShellPlugin::InitProcessing()
+{
+    ZpZephaneAudioEffectPlugin::InitProcessing();
+    ZpGuardEntry("ZpModulatorShellPlugin::InitProcessing", [&]() {
+        RaiseReinitialisation();
+        ZpReinitialisationGuard lower(*this);
+        ZpLockGuard processing(mProcessingLock, -1);
+        for (ZpLFO& lfo : mLFOs)
+            lfo.InitProcessing(ModulatorRate());
+    });
+}
+
+void ZpModulatorShellPlugin::BeforeProcessing(float** inputs, float** outputs, int32_t count, bool replacing)
+{
+    ZpZephaneAudioEffectPlugin::BeforeProcessing(inputs, outputs, count, replacing);
+    // A running modulator sets the time resolution of its targets.
+    if (mLFOs[0].IsRunning() || mLFOs[1].IsRunning())
+        mSubBlockLimit = std::min(mSubBlockLimit, std::max(mMaxLFOBlockSize, 1));
+}
+
+void ZpModulatorShellPlugin::Process(float** inputs, float** outputs, int32_t count)
+{
+    if (GetProduct() != nullptr)
+    {
+        const int32_t channels = std::max(GetOutputChannelsPerGroup(), 1);
+        const bool sideChain = mBlockInGroups > 1;
+        for (ZpLFO& lfo : mLFOs)
+            if (lfo.IsRunning())
+                lfo.Process(&mTime, inputs, count, channels, sideChain);
+    }
+    ZpZephaneAudioEffectPlugin::Process(inputs, outputs, count);
+}
+
+void ZpModulatorShellPlugin::ProcessNote(int32_t delta, double time, int32_t channel, int32_t note, double velocity,
+                                         bool on)
+{
+    ZpZephaneAudioEffectPlugin::ProcessNote(delta, time, channel, note, velocity, on);
+    for (ZpLFO& lfo : mLFOs)
+        lfo.ProcessNote(channel + 1, note, velocity, on);
+}
+
+void ZpModulatorShellPlugin::SendAutomation(int32_t index, double value)
+{
+    for (ZpLFO& lfo : mLFOs)
+        lfo.LearnParameter(index, value);
+    ZpZephaneAudioEffectPlugin::SendAutomation(index, value);
+}
+
+void ZpModulatorShellPlugin::StoreExtraSettings(bool store, ZpXmlItem* item)
+{
+    ZpLFO* lfos[kModulators] = {&mLFOs[0], &mLFOs[1]};
+    ZpStoreLFOs(lfos, kModulators, item, store);
+}
+
+void ZpModulatorShellPlugin::GenerateExtraRandomSettings(double amount)
+{
+    if (std::fabs(amount - 1.0) >= 1e-50)
+        return;
+    for (ZpLFO& lfo : mLFOs)
+        RandomizeModulator(lfo);
+}
+
+void ZpModulatorShellPlugin::RandomizeModulator(ZpLFO& lfo)
+{
+    const bool on = (NextRandomBits() & 1) != 0;
+    lfo.Enabled.mBoolean.mValue = on ? 1 : 0;
+    lfo.mEnabledSwitch = on;
+    if (!on)
+        return;
+    {
+        ZpLockGuard shapeLock(lfo.shape.GetLock(), -1);
+        lfo.shape.value = 15.0 * NextRandomUnit();
+        lfo.shape.EnvelopeDepth = NextRandomUnit();
+        lfo.shape.StepDepth = std::pow(NextRandomUnit(), 20.0);
+    }
+    lfo.shape.Update();
+    const double r = NextRandomUnit();
+    lfo.Frequency.mReal.mValue = 0.001 + 0.999 * r * r;
+
+    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    lfo.mTargets.resize(1);
+    ZpLFOParameter& first = lfo.GetTarget(0);
+    const AdapterUse use(*this);
+    const int32_t adapters = GetAdapterCount();
+    for (int32_t attempt = 0; attempt < 10 && adapters > 0; attempt++)
+    {
+        AutomationAdapter* adapter =
+            GetAdapter(static_cast<int32_t>(NextRandomBits() % static_cast<uint32_t>(adapters)));
+        if (adapter == nullptr || !adapter->CanRandomize() || adapter->mParameterCount < 1)
+            continue;
+        const int32_t index = adapter->mFirstIndex +
+                              static_cast<int32_t>(NextRandomBits() % static_cast<uint32_t>(adapter->mParameterCount));
+        first.mIndex = index;
+        first.mKey = GetParameterID(index);
+        const double value = NextRandomUnit();
+        first.Value.mReal.mValue = value;
+        first.ValueBackup = value;
+        first.Range.mReal.mValue = NextRandomUnit();
+        lfo.sync.SetEnabled((NextRandomBits() & 1) != 0);
+        lfo.sync.Randomize();
+        return;
+    }
+    lfo.Enabled.mBoolean.mValue = 0;
+    lfo.mEnabledSwitch = false;
+}
+
+void ZpModulatorShellPlugin::OnRandom(bool undo, bool slightly)
+{
+    ZpGuardEntry("ZpModulatorShellPlugin::OnRandom", [&]() {
+        if (undo)
+        {
+            if (!mRandomUndoValid)
+                return;
+            mRandomUndoValid = false;
+            StoreSettings(false, mRandomUndo.get());
+            return;
+        }
+        mRandomUndo->ClearContent();
+        mRandomUndo->SetName("settings");
+        StoreSettings(true, mRandomUndo.get());
+        mRandomUndoValid = true;
+        GenerateRandomSettings(slightly ? 0.1 : 1.0);
+        if (ZpControl* editor = GetEditorControl())
+            editor->Relayout();
+    });
+}

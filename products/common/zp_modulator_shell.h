@@ -1,0 +1,53 @@
+#pragma once
+// The shell configuration with modulators: the maker's plug-in with two modulators that run before
+// the product in every sub-block (of at most "MaxLFOBlockSize" samples while one runs), are exposed
+// to the host after the product's parameters, hear the MIDI notes, are stored as "LFOs" and take
+// part in the random settings; the host's time is always read, in-place blocks keep a copy of their
+// input, and the Random action keeps one step of undo.
+
+#include "plugin/framework/zp_maker_plugin.h"
+#include "products/common/zp_modulator.h"
+
+#include <memory>
+
+class ZpModulatorShellPlugin : public ZpZephaneAudioEffectPlugin
+{
+public:
+    static constexpr int32_t kModulators = 2;
+
+    ZpModulatorShellPlugin(const ZpString& productName, ZpPluginInterfaceFunction interfaceFunction);
+    ~ZpModulatorShellPlugin() override;
+
+    ZpLFO& GetModulator(int32_t index) { return mLFOs[index & 1]; }
+
+    void InitProcessing() override;
+    void BeforeProcessing(float** inputs, float** outputs, int32_t count, bool replacing) override;
+    // The running modulators write their targets for this sub-block, then the product runs.
+    void Process(float** inputs, float** outputs, int32_t count) override;
+    void ProcessNote(int32_t delta, double time, int32_t channel, int32_t note, double velocity, bool on) override;
+    // Learning modulators hear every change the host hears.
+    void SendAutomation(int32_t index, double value) override;
+
+    // The Random action (GUI thread): with undo, the settings saved before the last randomisation
+    // come back once (nothing when there is none); otherwise the current settings are saved for
+    // that and new ones drawn, slightly (amount 0.1) or completely (1, the modulators included).
+    void OnRandom(bool undo, bool slightly);
+    bool CanUndoRandom() const { return mRandomUndoValid; }
+
+protected:
+    void CreateExtraParameterAdapters() override;
+    void StoreExtraSettings(bool store, ZpXmlItem* item) override;
+    // With amount 1: each modulator is switched on or off at random and an enabled one gets a new
+    // shape, rate and first target (a random parameter that may be randomised, range and tempo
+    // synchronisation); the other targets go.
+    void GenerateExtraRandomSettings(double amount) override;
+
+private:
+    void RandomizeModulator(ZpLFO& lfo);
+    // The modulators' rate: the processing rate.
+    double ModulatorRate() const;
+
+    ZpLFO mLFOs[kModulators] = {ZpLFO(this), ZpLFO(this)};
+    std::unique_ptr<ZpXmlItem> mRandomUndo;
+    bool mRandomUndoValid = false;
+};
