@@ -105,6 +105,8 @@ ZpControl* ZpAnalyzerMeters::CreatePanel(ZpControl* panel)
     auto* row = new ZpLayoutHorizontal(container);
     row->AddControl(ZpPeakMeterAxis::CreateVolume(container));
     mPeak = new ZpPeakMeterItem(container, ZpString("Peak"), ZpPeakMeterItem::kLevel);
+    // Wide enough for the box's "-60.0 dB" with two bars.
+    mPeak->SetMinimalClientSize(52, 0);
     row->AddControl(mPeak);
     auto* spacer = new ZpPanel(container, ZpString("Spacer"), false);
     spacer->SetMinimalClientSize(8, 8);
@@ -112,6 +114,7 @@ ZpControl* ZpAnalyzerMeters::CreatePanel(ZpControl* panel)
     row->AddControl(ZpPeakMeterAxis::CreateLogarithmic(container, ZpLoudnessMeterItem::kMinimumLU,
                                                        ZpLoudnessMeterItem::kMaximumLU, 6.0, false));
     mLoudness = new ZpLoudnessMeterItem(container, ZpString("LU"));
+    mLoudness->SetMinimalClientSize(40, 0);
     row->AddControl(mLoudness);
     PrepareItems();
     mContainer = container;
