@@ -5,6 +5,7 @@
 #include "gui/window/zp_control.h"
 #include "gui/window/zp_windows.h"
 #include "io/zp_xml_item.h"
+#include "plugin/framework/zp_multi_parameter.h"
 #include "products/common/zp_analyzer_element.h"
 
 #include <algorithm>
@@ -66,6 +67,12 @@ void ZpAnalyzerAudioEffectPlugin::ApplyAnalyzerParameters(bool reset)
 {
     if (mRate <= 0)
         return;
+    if (ZpIsAudioThread())
+    {
+        mPending.fetch_or(reset ? 3 : 1);
+        return;
+    }
+    mPending.store(0);
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     mAnalyzer.settings.averageLength = RecordValue(kAverageLength);
     mAnalyzer.settings.smoothness = RecordValue(kSmoothness);
@@ -98,10 +105,18 @@ void ZpAnalyzerAudioEffectPlugin::SkipSamples(int32_t count)
     mMeters.FeedSilence(mChannels, count);
 }
 
+void ZpAnalyzerAudioEffectPlugin::ApplyPending()
+{
+    const int32_t pending = mPending.load();
+    if (pending != 0)
+        ApplyAnalyzerParameters((pending & 2) != 0);
+}
+
 void ZpAnalyzerAudioEffectPlugin::ProcessUpdate()
 {
     try
     {
+        ApplyPending();
         mMeters.UpdateDisplay();
     }
     catch (const ZpException&)
@@ -148,6 +163,7 @@ void ZpAnalyzerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
     ZpAnalyzerXmlElement element(*context.mItem);
     if (context.mStore)
     {
+        ApplyPending();
         mAnalyzer.settings.Store(element);
         return;
     }

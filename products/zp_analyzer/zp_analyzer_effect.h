@@ -8,6 +8,8 @@
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/zp_analyzer/zp_analyzer_meters.h"
 
+#include <atomic>
+
 class ZpAnalyzerAudioEffectPlugin : public ZpAudioEffectPlugin
 {
 public:
@@ -35,8 +37,11 @@ public:
     void EditorClosed(void* panel) override;
 
     // The record values into the analyzer, then the analyzer set up again for the rate; with reset
-    // its averaging is rebuilt for the new length. Nothing before the first InitProcessing.
+    // its averaging is rebuilt for the new length. Nothing before the first InitProcessing. On the
+    // audio thread (automation inside a block) only marked: setting the analyzer up allocates, so
+    // the editor's update, the next InitProcessing, an editor build or a store carries it out.
     void ApplyAnalyzerParameters(bool reset);
+    bool IsAnalyzerUpdatePending() const { return mPending.load() != 0; }
     // Every channel's input into its output, unless they are the same buffer.
     void CopyInputsToOutputs(float** inputs, float** outputs, int32_t count) const;
 
@@ -54,6 +59,9 @@ private:
     ZpEffectParameter mRecords[kRecordCount];
     ZpSpectralAnalyzerAdvancedEngine mAnalyzer;
     ZpAnalyzerMeters mMeters;
+    // 1: the parameters wait to be applied; 3: with the averaging rebuilt.
+    std::atomic<int32_t> mPending{0};
+    void ApplyPending();
 };
 
 // The product's interface function.

@@ -1,6 +1,7 @@
 // The analyzer product in the stereo shell without multi-parameters: its parameters, the audio
 // passing bit for bit, the analyzer settings the parameters drive, the state and what the shell
 // leaves out of it.
+#include "plugin/framework/zp_multi_parameter.h"
 #include "products/common/zp_reduced_shell.h"
 #include "products/zp_analyzer/zp_analyzer_effect.h"
 #include "support/zp_counting_hooks.h"
@@ -100,6 +101,36 @@ TEST(ZpAnalyzerAudioEffectPlugin, TheParametersDriveTheAnalyzer)
     fresh.GetRecord(ZpAnalyzerAudioEffectPlugin::kAverageLength).mReal.mValue = 4.0;
     fresh.ApplyAnalyzerParameters(true);
     EXPECT_EQ(fresh.GetAnalyzer().settings.averageLength, 0.1);
+}
+
+// Automation inside a block only marks the change (setting the analyzer up allocates); the
+// editor's update carries it out, the averaging rebuilt only for Average length.
+TEST(ZpAnalyzerAudioEffectPlugin, AutomationOnTheAudioThreadWaitsForTheEditorUpdate)
+{
+    auto plugin = MakeAnalyzer(48000);
+    ZpAnalyzerAudioEffectPlugin& product = Product(*plugin);
+    {
+        const ZpAudioThreadScope audio;
+        ZpCountingHooks hooks;
+        SetRecord(*plugin, ZpAnalyzerAudioEffectPlugin::kAverageLength, 3.0);
+        SetRecord(*plugin, ZpAnalyzerAudioEffectPlugin::kSmoothness, 0.2);
+        EXPECT_EQ(hooks.GetAllocations(), 0);
+    }
+    EXPECT_TRUE(product.IsAnalyzerUpdatePending());
+    EXPECT_EQ(product.GetAnalyzer().settings.averageLength, 0.1);
+    product.ProcessUpdate();
+    EXPECT_FALSE(product.IsAnalyzerUpdatePending());
+    EXPECT_NEAR(product.GetAnalyzer().settings.averageLength, 3.0, 1e-12);
+    EXPECT_NEAR(product.GetAnalyzer().settings.smoothness, 0.2, 1e-12);
+    // A state stored meanwhile carries the values the parameters give.
+    {
+        const ZpAudioThreadScope audio;
+        SetRecord(*plugin, ZpAnalyzerAudioEffectPlugin::kAverageLength, 0.5);
+    }
+    auto other = MakeAnalyzer(48000);
+    SetRecord(*other, ZpAnalyzerAudioEffectPlugin::kAverageLength, 0.5);
+    SetRecord(*other, ZpAnalyzerAudioEffectPlugin::kSmoothness, 0.2);
+    EXPECT_EQ(SaveState(*plugin), SaveState(*other));
 }
 
 // Every rate and block size, in place and out of place: the output is the input, bit for bit, and
