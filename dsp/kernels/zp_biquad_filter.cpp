@@ -200,6 +200,14 @@ void ZpBiquadFilter::SubtractInput()
     ++mChangeCounter;
 }
 
+void ZpBiquadFilter::ScaleFeedForward(double factor)
+{
+    mC[0] *= factor;
+    mC[3] *= factor;
+    mC[1] *= factor;
+    ++mChangeCounter;
+}
+
 void ZpBiquadFilter::Process(ZpBiquadFilterState& state, const float* input, float* output, int count) const
 {
     if (count <= 0)

@@ -45,6 +45,9 @@ public:
     void Design(int type, double gain, double frequency, double sampleRate, double q);
     // Turns the section H into H - 1 (what it adds to its input) and counts the change.
     void SubtractInput();
+    // Multiplies the three feed-forward coefficients (a gain of the whole section) and counts the
+    // change.
+    void ScaleFeedForward(double factor);
     // Runs the section over a block through the state's library IIR state (input may equal output),
     // adding 1e-15 to every output in the same pass.
     void Process(ZpBiquadFilterState& state, const float* input, float* output, int count) const;

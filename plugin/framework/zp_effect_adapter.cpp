@@ -268,6 +268,8 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ParseValueName(in
     }
     if (!ZpReadLeadingNumber(text, &value))
         return ToNormalised(*r, ProductValue(*r));
+    if (r->mKind == kZpParameterReal && r->mValueToText == &ZpAudioEffectPlugin::TimeInMsText)
+        value *= 0.001;
     return ToNormalised(*r, value);
 }
 
@@ -371,7 +373,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Initialize()
     description.mMeterDataInUse = &description.mMeterData;
     mUsesHostTime = (description.mFlags0 & ZpEffectDescription::kUsesHostTime) != 0;
     mGainReduction = (description.mFlags1 & ZpEffectDescription::kReportsGainReduction) != 0;
-    NameChannels(description.mInputBusCount, IsSurroundEnabled());
+    NameChannels(description.mInputBusCount, !mReducedShell && IsSurroundEnabled());
     mHost->SetCallback(kZpHostDropTemporaryAdapters, &OnDropTemporaryAdapters);
     mHost->SetCallback(kZpHostParameterSetChanged, &OnParameterSetChanged);
     mHost->SetCallback(kZpHostReconnectEditors, &OnReconnectEditors);
@@ -389,7 +391,8 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Initialize()
     BindDryWet();
     TakeOverBlockSizeLimit();
     InitProcessing();
-    ReadActivePresets();
+    if (!mReducedShell)
+        ReadActivePresets();
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::NameChannels(int32_t busCount, bool surround)
@@ -486,6 +489,8 @@ void ZpAudioEffectPluginToAudioPluginAdapter::CreateParameterAdapters()
 
 void ZpAudioEffectPluginToAudioPluginAdapter::CreateMultiParameterAdapters()
 {
+    if (mReducedShell)
+        return;
     for (auto& multi : mMultiParameters)
         multi->CreateHostAdapters();
 }
@@ -546,6 +551,12 @@ void ZpAudioEffectPluginToAudioPluginAdapter::TakeOverBlockSizeLimit()
 
 void ZpAudioEffectPluginToAudioPluginAdapter::BeforeProcessing(float** inputs, float**, int32_t count, bool)
 {
+    if (mReducedShell)
+    {
+        mSubBlockLimit = mProductBlockSizeLimit.load(std::memory_order_relaxed);
+        mInterpolationBlockSize = mMaxLFOBlockSize;
+        return;
+    }
     bool switching = false;
     for (auto& multi : mMultiParameters)
     {
@@ -564,7 +575,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::BeforeProcessing(float** inputs, f
 
 void ZpAudioEffectPluginToAudioPluginAdapter::AfterProcessing(float**, float** outputs, int32_t count, bool)
 {
-    if (mProduct == nullptr)
+    if (mProduct == nullptr || mReducedShell)
         return;
     ZpMeterData* meters = mProduct->GetDescription().mMeterDataInUse;
     if (mEditorOpen.load(std::memory_order_relaxed) && outputs != nullptr)
@@ -703,7 +714,8 @@ void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing()
             for (auto& multi : mMultiParameters)
                 multi->mSampleRate = rate;
         }
-        InitProcessingActivePresets();
+        if (!mReducedShell)
+            InitProcessingActivePresets();
     });
 }
 
@@ -897,8 +909,11 @@ void ZpAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(bool store, 
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings", [&]() {
         StoreExtraSettings(store, item);
         StoreControllers(store, item);
-        StoreMultiParameters(store, item);
-        StoreActivePresets(store, item);
+        if (!mReducedShell)
+        {
+            StoreMultiParameters(store, item);
+            StoreActivePresets(store, item);
+        }
         if (store)
             item->SetAttributeInt("CurrentPresetIndex", mCurrentPresetIndex);
         else
@@ -977,8 +992,11 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Store(bool store, ZpXmlItem* item)
                 item->RemoveAttribute("MaxLFOBlockSize");
             else
                 item->SetAttributeInt("MaxLFOBlockSize", mMaxLFOBlockSize);
-            item->SetAttributeInt("upsampling", mUpsampling);
-            item->SetAttributeInt("hqupsampling", mHighQuality ? 1 : 0);
+            if (!mReducedShell)
+            {
+                item->SetAttributeInt("upsampling", mUpsampling);
+                item->SetAttributeInt("hqupsampling", mHighQuality ? 1 : 0);
+            }
             if (mChannelMode == 7 && mChannelsPerGroup <= 2)
                 mChannelMode = 0;
             return;
@@ -1009,10 +1027,13 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Store(bool store, ZpXmlItem* item)
             // Block sizes below 1 or absurdly large fall back to the default.
             mMaxLFOBlockSize = static_cast<int32_t>(ZpSettingsDocument::ReadInteger(*item, "MaxLFOBlockSize", 256, 1, 1 << 20));
             mInterpolationBlockSize = mMaxLFOBlockSize;
-            if (item->HasAttribute("upsampling"))
-                mUpsampling = static_cast<int32_t>(std::clamp<int64_t>(
-                    ZpSettingsDocument::ReadInteger(*item, "upsampling", mUpsampling, INT32_MIN, INT32_MAX), 1, 16));
-            mHighQuality = ZpSettingsDocument::ReadInteger(*item, "hqupsampling", 1) != 0;
+            if (!mReducedShell)
+            {
+                if (item->HasAttribute("upsampling"))
+                    mUpsampling = static_cast<int32_t>(std::clamp<int64_t>(
+                        ZpSettingsDocument::ReadInteger(*item, "upsampling", mUpsampling, INT32_MIN, INT32_MAX), 1, 16));
+                mHighQuality = ZpSettingsDocument::ReadInteger(*item, "hqupsampling", 1) != 0;
+            }
         }
         InitProcessing();
     });

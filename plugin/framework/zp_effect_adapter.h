@@ -192,6 +192,10 @@ protected:
     void InitProcessingActivePresets();
     void ActualiseAfterLoading() {}
     std::atomic<bool> mEditorOpen{false};
+    // The stereo shell without multi-parameters, active presets, the adapter's own meters,
+    // upsampling and surround: none of them is exposed, measured, stored or read from a loaded
+    // state. Set by a derived shell before Initialize.
+    bool mReducedShell = false;
 
 private:
     // One adapter over the exposed scalar records of the description, and one per compound value.

@@ -327,6 +327,11 @@ ZpString ZpAudioEffectPlugin::PercentText(const ZpEffectParameter& /*parameter*/
     return ZpFormatPercents(value);
 }
 
+ZpString ZpAudioEffectPlugin::TimeInMsText(const ZpEffectParameter& /*parameter*/, double value, void*)
+{
+    return ZpFormatTimeMs(value);
+}
+
 ZpString ZpAudioEffectPlugin::SquareRootAmplitudeText(const ZpEffectParameter& /*parameter*/, double value, void*)
 {
     const double gain = value * value;

@@ -332,4 +332,6 @@ public:
     static ZpString SquareRootAmplitudeText(const ZpEffectParameter& parameter, double value, void* data);
     // A fraction shown in percent ("25.0%"); a typed number is read in percent.
     static ZpString PercentText(const ZpEffectParameter& parameter, double value, void* data);
+    // Seconds shown in milliseconds ("250 ms"); a typed number is read in milliseconds.
+    static ZpString TimeInMsText(const ZpEffectParameter& parameter, double value, void* data);
 };

@@ -1,6 +1,7 @@
 #include "products/zp_equalizer/zp_equalizer_effect.h"
 
 #include "io/zp_xml_item.h"
+#include "products/common/zp_analyzer_element.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,60 +27,6 @@ const char* const kDryWetHelp =
 const char* const kGainHelp = "<name>Gain</name> defines output gain applied after the equalization.";
 const char* const kSaturationHelp =
     "<name>Soft saturation</name> defines amount of saturation simulating analog equalizers.";
-
-// The analyzer's settings in an "Analyzer" element and its children.
-class AnalyzerElement : public ZpAnalyzerSettingsDocument
-{
-public:
-    explicit AnalyzerElement(ZpXmlItem& item)
-        : mItem(item)
-    {
-    }
-    bool GetAttribute(const char* element, const char* key, ZpString& value) override
-    {
-        ZpXmlItem* item = Find(element);
-        if (item == nullptr || !item->HasAttribute(ZpString::FromText(key)))
-            return false;
-        value = item->GetFoundAttribute();
-        return true;
-    }
-    void SetAttribute(const char* element, const char* key, const ZpString& value) override
-    {
-        Make(element)->SetAttribute(ZpString::FromText(key), value);
-    }
-    void RemoveAttribute(const char* element, const char* key) override
-    {
-        if (ZpXmlItem* item = Find(element))
-            item->RemoveAttribute(ZpString::FromText(key));
-    }
-    bool GetText(const char* element, ZpString& text) override
-    {
-        ZpXmlItem* item = Find(element);
-        if (item == nullptr)
-            return false;
-        text = item->GetValue();
-        return true;
-    }
-    void SetText(const char* element, const ZpString& text) override { Make(element)->SetValue(text); }
-    void RemoveElement(const char* element) override
-    {
-        if (element != nullptr)
-            if (ZpXmlItem* item = mItem.FindSubItem(ZpString::FromText(element)))
-                item->Remove();
-    }
-
-private:
-    // Element and key names may live in the caller's buffers: they are copied.
-    ZpXmlItem* Find(const char* element) const
-    {
-        return element == nullptr ? &mItem : mItem.FindSubItem(ZpString::FromText(element));
-    }
-    ZpXmlItem* Make(const char* element)
-    {
-        return element == nullptr ? &mItem : mItem.GetOrAddSubItem(ZpString::FromText(element));
-    }
-    ZpXmlItem& mItem;
-};
 
 } // namespace
 
@@ -304,7 +251,7 @@ void ZpEqualizerAudioEffectPlugin::StoreSettings(ZpXmlItem& item)
     else
         item.RemoveAttribute("AutoListenEnabled");
     ZpXmlItem* analyzer = item.GetOrAddSubItem("Analyzer");
-    AnalyzerElement element(*analyzer);
+    ZpAnalyzerXmlElement element(*analyzer);
     mAnalyzer.settings.Store(element);
     item.SetAttributeInt("halfgain", 0);
 }
@@ -327,7 +274,7 @@ void ZpEqualizerAudioEffectPlugin::ReadSettings(ZpXmlItem& item, std::vector<ZpE
     mLoadedAnalyzer = mAnalyzer.settings;
     if (ZpXmlItem* analyzer = item.FindSubItem("Analyzer"))
     {
-        AnalyzerElement element(*analyzer);
+        ZpAnalyzerXmlElement element(*analyzer);
         mLoadedAnalyzer.Load(element);
     }
 

@@ -1,0 +1,184 @@
+#include "products/zp_analyzer/zp_analyzer_effect.h"
+
+#include "core/zp_exception.h"
+#include "core/zp_lock.h"
+#include "gui/window/zp_control.h"
+#include "gui/window/zp_windows.h"
+#include "io/zp_xml_item.h"
+#include "plugin/framework/zp_multi_parameter.h"
+#include "products/common/zp_analyzer_element.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char* const kAverageHelp =
+    "<name>Averaging</name> makes the analyser show mean values over a specified period of time, which makes the "
+    "values \"jump\" less and display more user-friendly value, which is however not so accurate in the time-domain.";
+const char* const kSmoothHelp =
+    "<name>Smoothness</name> makes the analyser smooth out the curve, so it contains less buming. It approximates "
+    "energy in each frequency and resulting graph may be easier to understand.";
+
+} // namespace
+
+ZpAnalyzerAudioEffectPlugin::ZpAnalyzerAudioEffectPlugin()
+{
+    using P = ZpEffectParameter;
+    P& section = mRecords[kBasicSettings];
+    section.mKind = kZpParameterSection;
+    section.mName = "Basic settings";
+    section.mSection = P::Section{nullptr, 0, 0, nullptr};
+    P::SetupFloat(mRecords[kAverageLength], "Average length", "average", kAverageHelp, 0.0, 5.0, 0.1, ZpString(),
+                  &ZpAudioEffectPlugin::TimeInMsText);
+    P::SetupFloat(mRecords[kSmoothness], "Smoothness", "smooth", kSmoothHelp, 0.0, 0.2, 0.01, ZpString(),
+                  &ZpAudioEffectPlugin::PercentText);
+    mRecords[kAverageLength].mFlags = kZpParameterExposed;
+    mRecords[kSmoothness].mFlags = kZpParameterExposed;
+    mDescription.mRecords = mRecords;
+    mDescription.mRecordCount = kRecordCount;
+    mDescription.mFlags0 |= 0x04;
+}
+
+ZpAnalyzerAudioEffectPlugin::~ZpAnalyzerAudioEffectPlugin() = default;
+
+double ZpAnalyzerAudioEffectPlugin::RecordValue(int32_t index) const
+{
+    const ZpEffectParameter& r = mRecords[index];
+    return (r.mFlags & kZpParameterInterpolating) != 0 ? r.mReal.mPending : r.mReal.mValue;
+}
+
+int32_t ZpAnalyzerAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
+{
+    mChannels = std::max(channelCount, 0);
+    mRate = sampleRate;
+    mAnalyzer.SetOwnerLock(GetLockReference());
+    ApplyAnalyzerParameters(true);
+    mMeters.Initialize(mChannels, static_cast<double>(mRate));
+    return 0;
+}
+
+void ZpAnalyzerAudioEffectPlugin::ParameterChanged(int32_t index)
+{
+    ApplyAnalyzerParameters(index == kAverageLength);
+}
+
+void ZpAnalyzerAudioEffectPlugin::ApplyAnalyzerParameters(bool reset)
+{
+    if (mRate <= 0)
+        return;
+    if (ZpIsAudioThread())
+    {
+        mPending.fetch_or(reset ? 3 : 1);
+        return;
+    }
+    mPending.store(0);
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mAnalyzer.settings.averageLength = RecordValue(kAverageLength);
+    mAnalyzer.settings.smoothness = RecordValue(kSmoothness);
+    mAnalyzer.InitProcessing(static_cast<double>(mRate), reset);
+}
+
+void ZpAnalyzerAudioEffectPlugin::CopyInputsToOutputs(float** inputs, float** outputs, int32_t count) const
+{
+    if (inputs == nullptr || outputs == nullptr || count <= 0)
+        return;
+    for (int32_t c = 0; c < mChannels; c++)
+        if (inputs[c] != nullptr && outputs[c] != nullptr && inputs[c] != outputs[c])
+            std::memcpy(outputs[c], inputs[c], sizeof(float) * static_cast<size_t>(count));
+}
+
+void ZpAnalyzerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    CopyInputsToOutputs(inputs, outputs, count);
+    if (inputs != nullptr)
+        mAnalyzer.AddSamples(inputs, count, mChannels);
+    if (outputs != nullptr)
+        mMeters.Feed(outputs, mChannels, count);
+}
+
+void ZpAnalyzerAudioEffectPlugin::SkipSamples(int32_t count)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mAnalyzer.AddSilence(count);
+    mMeters.FeedSilence(mChannels, count);
+}
+
+void ZpAnalyzerAudioEffectPlugin::ApplyPending()
+{
+    const int32_t pending = mPending.load();
+    if (pending != 0)
+        ApplyAnalyzerParameters((pending & 2) != 0);
+}
+
+void ZpAnalyzerAudioEffectPlugin::ProcessUpdate()
+{
+    try
+    {
+        ApplyPending();
+        mMeters.UpdateDisplay();
+    }
+    catch (const ZpException&)
+    {
+    }
+    catch (...)
+    {
+        ZpReportUnexpectedException("ZpAnalyzerAudioEffectPlugin::ProcessUpdate");
+    }
+}
+
+void ZpAnalyzerAudioEffectPlugin::UpdateEditor()
+{
+    ZpControl* container = mMeters.GetContainer();
+    if (!mMeters.IsAttached() || container == nullptr || ZpGetWindows() == nullptr)
+        return;
+    container->ComputeMinimalSizes();
+    container->GetRoot()->Relayout();
+}
+
+void ZpAnalyzerAudioEffectPlugin::CreateEditor(void* panel)
+{
+    auto* parent = static_cast<ZpControl*>(panel);
+    if (parent == nullptr)
+        return;
+    ZpControl* container = mMeters.CreatePanel(parent);
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mMeters.Attach(container);
+    }
+    ApplyAnalyzerParameters(true);
+}
+
+void ZpAnalyzerAudioEffectPlugin::EditorClosed(void*)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mMeters.Detach();
+}
+
+void ZpAnalyzerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
+{
+    if (context.mItem == nullptr)
+        return;
+    ZpAnalyzerXmlElement element(*context.mItem);
+    if (context.mStore)
+    {
+        ApplyPending();
+        mAnalyzer.settings.Store(element);
+        return;
+    }
+    // Read into a copy: the audio thread never sees a half-read analyzer.
+    ZpAnalyzerSettings loaded = mAnalyzer.settings;
+    loaded.Load(element);
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mAnalyzer.settings = loaded;
+}
+
+extern "C" intptr_t ZpAnalyzerAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new ZpAnalyzerAudioEffectPlugin();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<ZpAnalyzerAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+}

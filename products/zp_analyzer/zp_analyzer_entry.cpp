@@ -1,0 +1,19 @@
+// The product factory and fixed data of the analyzer's plug-in file: the maker's plug-in in the
+// stereo shell without multi-parameters.
+#include "plugin/framework/zp_plugin_module.h"
+#include "products/common/zp_reduced_shell.h"
+#include "products/zp_analyzer/zp_analyzer_effect.h"
+
+#include <memory>
+
+ZpAudioPlugin* CreateProductPlugin()
+{
+    auto plugin = std::make_unique<ZpReducedShellPlugin>("ZpAnalyzer", &ZpAnalyzerAudioEffectPluginInterface);
+    plugin->Initialize("Zephane", 700, 560);
+    return plugin.release();
+}
+
+const ZpPluginProductInfo& GetPluginProductInfo()
+{
+    return *ZpFindPluginProductInfo("ZpAnalyzer");
+}
