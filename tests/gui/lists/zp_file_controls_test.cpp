@@ -354,3 +354,17 @@ TEST_F(ZpFileControlsTest, DeletingRemovesALinkItselfAndNeverItsTarget)
     EXPECT_TRUE(ZpPathExists(Outside("keep.txt")));
     ZpSetRecycleBinEnabled(true);
 }
+
+TEST_F(ZpFileControlsTest, DeletingAFileOrAFolderWithoutLinksRemovesIt)
+{
+    // Deleted outright: the recycle bin of the Windows shell (under Wine the desktop's trash) would
+    // keep the test's files.
+    ZpSetRecycleBinEnabled(false);
+    ZpDeleteEntry(Path("c"));
+    ZpDeleteEntry(Path("gamma"));
+    EXPECT_FALSE(ZpPathExists(Path("c")));
+    EXPECT_FALSE(ZpPathExists(Path("gamma")));
+    EXPECT_TRUE(ZpPathExists(Path("a.txt")));
+    EXPECT_THROW(ZpDeleteEntry(Path("missing")), ZpException);
+    ZpSetRecycleBinEnabled(true);
+}

@@ -305,3 +305,24 @@ TEST_F(ZpTreeControlTest, CreatedFromTheElementNameWithTheMarkedItemSelected)
     tree->GetHelpRecord(help);
     EXPECT_EQ(help.GetAttribute(ZpString("controlname"), ZpString()).ToUTF8String(), "Tree-control");
 }
+
+TEST_F(ZpTreeControlTest, Golden)
+{
+    MakeWindow(180, 144);
+    window->SetControlType(int32_t(ZpControlType::kPanel));
+    tree = new ZpTreeControl(window.get(), ZpString("tree"));
+    tree->SetPosition(10, 10);
+    tree->SetSize(160, 124);
+    auto element = ParseXml(kTreeXml);
+    tree->LoadFromXml(*element);
+    tree->SetItemHeight(18);
+    Find("Bass/Deep")->mFlags |= 1;
+    Find("Drums")->mFlags |= 2;
+    Find("Drums/Kit")->mFlags &= uint8_t(~kZpItemOpen);
+    Find("Keys")->mFlags &= uint8_t(~kZpItemEnabled);
+    Show();
+    tree->SetCurrentItem(Find("Bass/Round"), false);
+    ZpBitmap buffer;
+    Capture(buffer);
+    ZpExpectGoldenIn(buffer, "lists", "tree_control");
+}
