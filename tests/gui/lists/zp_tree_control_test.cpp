@@ -2,6 +2,8 @@
 // closing branches, checks, XML and saved state.
 #include "gui/lists/zp_tree_control.h"
 
+#include "gui/lists/zp_preset_tree.h"
+
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "io/zp_xml_item.h"
 #include "zp_lists_fixture.h"
@@ -325,4 +327,47 @@ TEST_F(ZpTreeControlTest, Golden)
     ZpBitmap buffer;
     Capture(buffer);
     ZpExpectGoldenIn(buffer, "lists", "tree_control");
+}
+
+TEST_F(ZpTreeControlTest, PresetFoldersMirrorTheDocumentAndRestoreTheFirstMatchingSibling)
+{
+    MakeWindow(220, 130);
+    auto* presets = new ZpPresetTreeControl(window.get(), ZpString("tree"));
+    presets->SetPosition(10, 10);
+    presets->SetSize(200, 110);
+    auto empty = ParseXml("<Presets><Preset Name=\"Init\"/></Presets>");
+    presets->SetDocument(empty.get());
+    Show();
+    EXPECT_EQ(presets->GetItemCount(), 1) << "the single row Default";
+    const ZpContent rootContent = presets->GetRootItem()->GetContent();
+    EXPECT_EQ(rootContent->mText.ToUTF8String(), "Default");
+    EXPECT_EQ(rootContent->mFont, 2);
+
+    auto document = ParseXml("<Presets><Directory Name=\"Bass\"><Directory Name=\"Deep\"/></Directory>"
+                             "<Directory Name=\"bass\"/><Preset Name=\"x\"/><Directory Name=\"Keys\"/></Presets>");
+    presets->SetDocument(document.get());
+    ZpPresetTreeNode* root = presets->GetRootItem();
+    ASSERT_EQ(root->mChildren.GetCount(), 3);
+    ZpPresetTreeNode* first = root->mChildren.Get(0);
+    EXPECT_EQ(first->mChildren.Get(0)->GetContent()->mText.ToUTF8String(), "Deep");
+    EXPECT_EQ(presets->FindNodeOf(first->mChildren.Get(0)->mElement), first->mChildren.Get(0));
+    auto state = ParseXml("<s><selected><item id=\"BASS\"/></selected></s>");
+    presets->LoadState(*state);
+    EXPECT_EQ(presets->GetCurrentItem(), first);
+
+    // A document nested deeper than the tree shows stops at the cap.
+    ZpXmlItem deep(ZpString("Presets"));
+    ZpXmlItem* element = &deep;
+    for (int32_t i = 0; i < ZpPresetTreeControl::kMaxDepth + 20; ++i)
+    {
+        element = element->AddSubItem(ZpString("Directory"));
+        element->SetAttribute(ZpString("Name"), ZpString::FromInteger(i));
+    }
+    presets->SetDocument(&deep);
+    ZpPresetTreeNode* node = presets->GetRootItem();
+    while (node->mChildren.GetCount() > 0)
+        node = node->mChildren.Get(0);
+    EXPECT_EQ(node->mLevel, ZpPresetTreeControl::kMaxDepth);
+    presets->SetDocument(nullptr);
+    EXPECT_EQ(presets->GetRootItem(), nullptr);
 }
