@@ -146,6 +146,7 @@ void ZpFileListBox::LoadDirectory(const ZpString& path, const ZpFileFilterList* 
     try
     {
         const bool strip = ZpCountExtensions(filters) == 1;
+        const ZpString& limit = mIconLimit.IsEmpty() ? path : mIconLimit;
         ZpFileEnumerator enumerator(path, mShowFolders, true);
         ZpFileEntry entry;
         while (enumerator.Next(entry))
@@ -154,7 +155,7 @@ void ZpFileListBox::LoadDirectory(const ZpString& path, const ZpFileFilterList* 
             if (entry.isDirectory)
             {
                 item = std::make_unique<ZpFileListBoxItem>(entry.name, entry.name, true);
-                ZpLoadFileIcon(ZpJoinPath(path, entry.name), item->mIcon, 16, path);
+                ZpLoadFileIcon(ZpJoinPath(path, entry.name), item->mIcon, 16, limit);
             }
             else
             {
@@ -166,7 +167,7 @@ void ZpFileListBox::LoadDirectory(const ZpString& path, const ZpFileFilterList* 
                     shown = shown.Mid(0, dot);
                 item = std::make_unique<ZpFileListBoxItem>(entry.name, shown, false);
                 if (mShowIcons)
-                    ZpLoadFileIcon(ZpJoinPath(path, entry.name), item->mIcon, 16, path);
+                    ZpLoadFileIcon(ZpJoinPath(path, entry.name), item->mIcon, 16, limit);
             }
             item->UpdateContent();
             mItems->Add(item.get());

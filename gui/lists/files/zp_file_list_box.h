@@ -71,6 +71,8 @@ public:
     // core's "Could not access path ..." for an inaccessible folder, the list then empty.
     void LoadDirectory(const ZpString& path, const ZpFileFilterList* filters);
     const ZpString& GetPath() const { return mPath; }
+    // The folder above which no ".directoryicon" is read (empty: the listed folder itself).
+    void SetIconSearchLimit(const ZpString& folder) { mIconLimit = folder; }
     ZpFileListBoxItem* GetSelectedItem() const;
     // The current file's name; empty for a folder or an empty list.
     ZpString GetSelectedFileName() const;
@@ -98,6 +100,7 @@ private:
     void OnDeleteClick(const ZpOnClickParams&) { DeleteSelected(); }
 
     ZpString mPath;
+    ZpString mIconLimit;
     bool mShowFolders = false;
     bool mShowIcons = true;
     const ZpFileFilterList* mFilters = nullptr;

@@ -60,6 +60,8 @@ ZpFileSelector::ZpFileSelector(ZpControl* parent, const ZpString& name, const Zp
         mList->SetCaption(Tr("Available files"), 1);
     mList->SetFlag(kUseParentHelp, true);
     mList->SetMinVisibleRows(4);
+    // Folder icons of the list are looked for up to the tree's root, as in the tree.
+    mList->SetIconSearchLimit(root);
     mList->GetDoubleClickEvent().Connect(this, &ZpFileSelector::OnListActivated);
     mList->GetClickEvent().Connect(this, &ZpFileSelector::OnListClick);
     if ((options & kFileButtons) != 0)

@@ -252,6 +252,13 @@ TEST_F(ZpFileListTest, FiltersSortAndDisplayNames)
     NewList(true);
     list->LoadDirectory(Path("alpha"), nullptr);
     EXPECT_EQ(Shown(), "x.txt sub1/ sub2/ ");
+    // Folder icons come from ".directoryicon" files no higher than the list's limit.
+    WriteFile(".directoryicon", SmallPng(5, 3));
+    list->LoadDirectory(Path("alpha"), nullptr);
+    EXPECT_NE(list->GetItem(1)->mIcon.GetWidth(), 5) << "read above the listed folder";
+    list->SetIconSearchLimit(Path(""));
+    list->LoadDirectory(Path("alpha"), nullptr);
+    EXPECT_EQ(list->GetItem(1)->mIcon.GetWidth(), 5);
 
     // The saved selection restores the file by name after the order changed.
     list->LoadDirectory(Path(""), &two);
