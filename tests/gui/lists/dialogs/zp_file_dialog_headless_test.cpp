@@ -252,3 +252,45 @@ TEST_F(ZpFileCommandsTest, OpenModeWantsAFileAndHasNoFilterButtonWithoutFilters)
     EXPECT_EQ(dialog->GetFileName().ToUTF8String(), "notes.txt");
     EXPECT_EQ(dialog->GetSelector()->GetList()->GetItemCount(), 3) << "every file without filters";
 }
+
+TEST_F(ZpFileCommandsTest, SavedStateRestoresFolderFileAndFilter)
+{
+    ZpFileFilterList two;
+    for (const char* extension : {"xml", "txt"})
+    {
+        auto* filter = new ZpFileFilter;
+        filter->description = ZpString::FromUTF8(extension);
+        filter->extensions.Add(ZpString::FromUTF8(extension));
+        two.Add(filter);
+    }
+    auto dialog = std::make_unique<ZpFileDialog>(ZpString("teststate"), true, ZpString("Save"), &two, Root());
+    EXPECT_TRUE(dialog->GetFilterButton()->IsEnabled());
+    dialog->SetFilterIndex(1);
+    dialog->SetPath(ZpString("alpha/sub1"), false);
+    dialog->GetFileNameEdit()->SetText(ZpString("notes"));
+    ZpXmlItem state;
+    dialog->SaveState(state);
+    EXPECT_EQ(state.GetAttribute(ZpString("filterindex"), ZpString()).ToUTF8String(), "1");
+    EXPECT_EQ(state.GetAttribute(ZpString("Path"), ZpString()).ToUTF8String(), "alpha/sub1");
+    EXPECT_EQ(state.GetAttribute(ZpString("FileName"), ZpString()).ToUTF8String(), "notes.txt");
+
+    dialog = std::make_unique<ZpFileDialog>(ZpString("teststate"), true, ZpString("Save"), &two, Root());
+    dialog->LoadState(state);
+    EXPECT_EQ(dialog->GetFilterIndex(), 1);
+    EXPECT_EQ(dialog->GetRelativePath().ToUTF8String(), "alpha/sub1");
+    EXPECT_EQ(dialog->GetFileNameEdit()->GetText().ToUTF8String(), "notes");
+    EXPECT_EQ(dialog->GetFilePath().ToUTF8String(), (mRoot / "alpha" / "sub1" / "notes.txt").generic_string());
+
+    // One filter: the index is neither written nor read.
+    ZpFileFilterList one;
+    auto* xml = new ZpFileFilter;
+    xml->description = ZpString("xml");
+    xml->extensions.Add(ZpString("xml"));
+    one.Add(xml);
+    dialog = std::make_unique<ZpFileDialog>(ZpString("teststate"), true, ZpString("Save"), &one, Root());
+    ZpXmlItem single;
+    dialog->SaveState(single);
+    EXPECT_FALSE(single.HasAttribute(ZpString("filterindex")));
+    dialog->LoadState(state);
+    EXPECT_EQ(dialog->GetFilterIndex(), 0);
+}
