@@ -375,3 +375,30 @@ TEST_F(ZpFileControlsTest, DeletingAFileOrAFolderWithoutLinksRemovesIt)
     EXPECT_THROW(ZpDeleteEntry(Path("missing")), ZpException);
     ZpSetRecycleBinEnabled(true);
 }
+
+TEST_F(ZpFileControlsTest, AnEmptyRootListsTheDrivesByLetterAndColon)
+{
+    MakeWindow(220, 200);
+    auto* tree = new ZpDirectoryTreeControl(window.get(), ZpString("drives"), ZpString(), false, false);
+    tree->SetSize(200, 180);
+    Show();
+    tree->Repaint();
+    Pump();
+    ZpDirectoryTreeDynamic* root = tree->GetRootItem();
+    EXPECT_EQ(tree->GetItemContent(root)->mText.ToUTF8String(), "Root");
+    const int32_t drives = tree->ChildCount(root);
+    if (drives == 0)
+        GTEST_SKIP() << "a system with a single root has no drives";
+    for (int32_t i = 0; i < drives; ++i)
+    {
+        const std::string name = tree->ChildAt(root, i)->GetName().ToUTF8String();
+        EXPECT_TRUE(name.size() == 2 && name[1] == ':') << name;
+    }
+    // The temporary folder's drive, then its first folder: "drive/folder".
+    const std::string temp = Utf8("");
+    const std::string drive = temp.substr(0, 2);
+    ZpDirectoryTreeDynamic* node = tree->FindItemByFolderPath(ZpString::FromUTF8(drive), false);
+    ASSERT_NE(node, nullptr) << drive;
+    ASSERT_GT(tree->ChildCount(node), 0);
+    EXPECT_EQ(tree->GetFullPath(tree->ChildAt(node, 0)).ToUTF8String().substr(0, 3), drive + "/");
+}
