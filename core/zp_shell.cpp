@@ -12,6 +12,7 @@
 namespace {
 
 std::atomic<ZpShellOpenHook> sShellOpenHook{nullptr};
+std::atomic<bool> sRecycleBinEnabled{true};
 
 [[noreturn]] void throwExecuteError(const ZpString& file)
 {
@@ -225,4 +226,17 @@ uint32_t ZpRegisterClipboardFormat(const ZpString& name)
 void ZpSetShellOpenHook(ZpShellOpenHook hook)
 {
     sShellOpenHook = hook;
+}
+
+bool ZpMoveToRecycleBin(const ZpString& path)
+{
+    if (!sRecycleBinEnabled.load() || path.IsEmpty())
+        return false;
+    // A shell that reports success but leaves the item is treated as no recycle bin.
+    return ZpSystemRecycle(path) && !ZpPathExists(path);
+}
+
+void ZpSetRecycleBinEnabled(bool enabled)
+{
+    sRecycleBinEnabled.store(enabled);
 }

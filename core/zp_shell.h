@@ -35,6 +35,11 @@ ZpString ZpMakeMailURL(const ZpString& address, const ZpString& subject);
 // Percent-encodes UTF-8 bytes except letters, digits, "-._~" and the given extra characters.
 ZpString ZpPercentEncode(const ZpString& text, const char* keep = "");
 
+// Moves a file or folder to the system's recycle bin, where the system has one; false when it
+// has none or refuses (the caller then deletes by other means). Tests can turn it off.
+bool ZpMoveToRecycleBin(const ZpString& path);
+void ZpSetRecycleBinEnabled(bool enabled);
+
 // The clipboard format registered under the name (the same name gives the same number); 0 when
 // the system refuses.
 uint32_t ZpRegisterClipboardFormat(const ZpString& name);

@@ -14,3 +14,5 @@ bool ZpSystemStartProgram(const ZpString& program, const std::vector<ZpString>& 
 // Opens a document or an address with the system's handler.
 bool ZpSystemShellOpen(const ZpString& target, const ZpString& workingDirectory, bool wait, int32_t& exitCode);
 uint32_t ZpSystemRegisterClipboardFormat(const ZpString& name);
+// Moves the file or folder to the recycle bin; false without one.
+bool ZpSystemRecycle(const ZpString& path);

@@ -103,3 +103,9 @@ uint32_t ZpSystemRegisterClipboardFormat(const ZpString& name)
     formats.names.push_back(name);
     return static_cast<uint32_t>(0xC000 + formats.names.size() - 1);
 }
+
+bool ZpSystemRecycle(const ZpString& /*path*/)
+{
+    // No recycle bin that every desktop shares: the caller deletes.
+    return false;
+}

@@ -101,3 +101,16 @@ uint32_t ZpSystemRegisterClipboardFormat(const ZpString& name)
 {
     return RegisterClipboardFormatW(toSystem(name, false).c_str());
 }
+
+bool ZpSystemRecycle(const ZpString& path)
+{
+    // The shell wants a list of paths ended by an empty one.
+    std::wstring from = toSystem(path, true);
+    from.push_back(L'\0');
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    return SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
+}

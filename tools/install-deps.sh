@@ -12,7 +12,7 @@ PKGS=(
   libfreetype-dev libpng-dev zlib1g-dev libbz2-dev libfftw3-dev libpixman-1-dev
   fonts-dejavu-core fontconfig
   clang libclang-rt-14-dev
-  python3 python3-numpy python3-scipy python3-pil python3-freetype libxml2-utils pngcheck netpbm imagemagick xdotool xclip sox
+  python3 python3-numpy python3-scipy python3-pil python3-freetype libxml2-utils pngcheck tidy netpbm imagemagick xdotool xclip sox
   xz-utils bzip2 patch file
 )
 

@@ -4,7 +4,11 @@
 #include "gui/controls/zp_value_controls.h"
 #include "gui/lists/menus/zp_menu.h"
 #include "gui/lists/menus/zp_menu_bar.h"
+#include "gui/lists/files/zp_directory_tree.h"
+#include "gui/lists/files/zp_file_list_box.h"
+#include "gui/lists/files/zp_file_selector.h"
 #include "gui/lists/zp_list_box.h"
+#include "gui/lists/zp_tree_control.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/values/zp_value_enum.h"
@@ -91,6 +95,10 @@ void RegisterAll()
     using Loader = ZpControl::ZpXmlLoader;
     Loader::AddCreator(new Loader::Control<ZpListBox>(ZpString("listbox")));
     Loader::AddCreator(new Loader::Control<ZpMenuBar>(ZpString("menubar")));
+    Loader::AddCreator(new Loader::Control<ZpTreeControl>(ZpString("treecontrol")));
+    Loader::AddCreator(new Loader::Control<ZpDirectoryTreeControl>(ZpString("directorytree")));
+    Loader::AddCreator(new Loader::Control<ZpFileListBox>(ZpString("filelistbox")));
+    Loader::AddCreator(new Loader::Control<ZpFileSelector>(ZpString("fileselector")));
     ZpInstallMenuHooks();
 }
 

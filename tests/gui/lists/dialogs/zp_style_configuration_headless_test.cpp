@@ -1,0 +1,122 @@
+// The style configuration window over the default pack: a scale change lays out every open window
+// of the style again, and every end but OK (Cancel, Escape, the Close button) restores the exact
+// previous pixels.
+#include "graphics/zp_bitmap.h"
+#include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_value_controls.h"
+#include "gui/lists/styles/zp_style_configuration.h"
+#include "gui/lists/zp_list_box.h"
+#include "gui/styles/zp_base_style.h"
+#include "gui/window/values/zp_value.h"
+#include "zp_dialogs_fixture.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class ZpStyleConfigurationTest : public ZpDialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        ZpDialogsTest::SetUp();
+        ZpRegisterListControls();
+        list = new ZpListBox(main.get(), ZpString("list"));
+        list->SetPosition(10, 10);
+        list->SetSize(200, 150);
+        list->SetItemHeight(20);
+        for (const char* text : {"Low shelf", "Peak", "High shelf", "Notch"})
+            list->AddTextItem(ZpString(text));
+        main->RelayoutWindow();
+        Pump();
+    }
+    ZpBaseStyle& Style() { return static_cast<ZpBaseStyle&>(main->GetStyle()); }
+    ZpStyleConfigurationWindow* Active() { return dynamic_cast<ZpStyleConfigurationWindow*>(ws->GetActiveWindow()); }
+    std::string Pixels()
+    {
+        Pump();
+        ZpBitmap bitmap;
+        EXPECT_TRUE(ws->CopyWindowBitmap(main.get(), bitmap));
+        const size_t bytes = size_t(bitmap.GetWidth()) * size_t(bitmap.GetHeight()) * 4;
+        return std::string(reinterpret_cast<const char*>(bitmap.GetPixels()), bytes);
+    }
+    // Scales the style by 1.5 vertically through the window's tracker and notes what followed.
+    std::function<void()> ScaleUp()
+    {
+        return [this] {
+            ZpStyleConfigurationWindow* window = Active();
+            ASSERT_NE(window, nullptr);
+            ZpTracker* tracker = window->GetResizeTracker(1);
+            ASSERT_NE(tracker, nullptr);
+            tracker->Set01((1.5 - 0.8) / 1.2, false);
+            window->ApplyControls();
+            scaledRowHeight = list->GetRowHeight();
+            scaledPixels = Pixels();
+        };
+    }
+
+    ZpListBox* list = nullptr;
+    int32_t scaledRowHeight = 0;
+    std::string scaledPixels;
+};
+
+} // namespace
+
+TEST_F(ZpStyleConfigurationTest, EveryEndButOkRestoresTheExactPreviousPixels)
+{
+    // The reference after a dialog that changed nothing, so that activation states match.
+    Script({[this] { Key(kZpKeyEscape); }});
+    EXPECT_FALSE(ZpEditStyleConfiguration(Style(), main.get()));
+    const std::string before = Pixels();
+    const int32_t width = main->GetWidth(), height = main->GetHeight();
+    const int32_t rowHeight = list->GetRowHeight();
+    ASSERT_EQ(rowHeight, 20);
+    struct Case
+    {
+        const char* how;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"Escape", [this] { Key(kZpKeyEscape); }},
+        {"Cancel", [this] { ClickOn(Active()->GetCancelButton()); }},
+        {"Close", [this] { ws->InjectClose(ws->GetActiveWindow()); }},
+    };
+    for (const Case& c : cases)
+    {
+        scaledRowHeight = 0;
+        Script({ScaleUp(), c.end});
+        EXPECT_TRUE(ZpEditStyleConfiguration(Style(), main.get())) << c.how;
+        EXPECT_EQ(scaledRowHeight, 30) << c.how << ": the open window followed the scale";
+        EXPECT_NE(scaledPixels, before) << c.how;
+        EXPECT_EQ(list->GetRowHeight(), rowHeight) << c.how;
+        EXPECT_DOUBLE_EQ(Style().GetResizeY(), 1.0) << c.how;
+        EXPECT_EQ(main->GetWidth(), width) << c.how;
+        EXPECT_EQ(main->GetHeight(), height) << c.how;
+        const std::string after = Pixels();
+        ASSERT_EQ(after.size(), before.size()) << c.how;
+        size_t differing = 0, first = std::string::npos;
+        for (size_t i = 0; i < after.size(); i += 4)
+            if (std::memcmp(after.data() + i, before.data() + i, 4) != 0)
+            {
+                ++differing;
+                if (first == std::string::npos)
+                    first = i / 4;
+            }
+        EXPECT_EQ(differing, 0u) << c.how << ": pixels differ from those before, the first at x "
+                                 << first % size_t(width) << " y " << first / size_t(width);
+    }
+}
+
+TEST_F(ZpStyleConfigurationTest, OkKeepsTheChangeAndAnUnchangedOkAnswersFalse)
+{
+    Script({[this] { Key(kZpKeyReturn); }});
+    EXPECT_FALSE(ZpEditStyleConfiguration(Style(), main.get()));
+
+    Script({ScaleUp(), [this] {
+                ClickOn(Active()->GetOkButton());
+            }});
+    EXPECT_TRUE(ZpEditStyleConfiguration(Style(), main.get()));
+    EXPECT_EQ(list->GetRowHeight(), 30);
+    EXPECT_NEAR(Style().GetResizeY(), 1.5, 1e-9);
+}
