@@ -6,11 +6,13 @@
 #include "host/zp_wav.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <iomanip>
 #include <ostream>
 #include <set>
+#include <thread>
 
 namespace zphost {
 namespace {
@@ -84,8 +86,9 @@ void idleEditor(void* plugin)
     static_cast<HostedPlugin*>(plugin)->IdleEditor();
 }
 
-// Blocks of silence while the editor shows, as a host that plays: as many as the time passed asks
-// for, each with the MIDI messages that fall into it.
+// Blocks of silence while the editor shows, on a thread of their own as a host that plays: as many
+// as the time passed asks for, each with the MIDI messages that fall into it. The editor's modal
+// windows run their own message loops; the audio goes on meanwhile.
 struct EditorProcessing
 {
     HostedPlugin* plugin = nullptr;
@@ -127,21 +130,27 @@ struct EditorProcessing
             ++blocks;
         }
     }
+    void Begin()
+    {
+        start = std::chrono::steady_clock::now();
+        thread = std::thread([this] {
+            while (!stop.load())
+            {
+                CatchUp();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    void End()
+    {
+        stop.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+    std::thread thread;
+    std::atomic<bool> stop{false};
 };
 
-struct EditorIdle
-{
-    HostedPlugin* plugin = nullptr;
-    EditorProcessing* processing = nullptr;
-};
-
-void idleEditorProcessing(void* context)
-{
-    auto* idle = static_cast<EditorIdle*>(context);
-    if (idle->processing != nullptr)
-        idle->processing->CatchUp();
-    idle->plugin->IdleEditor();
-}
 
 void printHostLog(HostedPlugin& plugin, std::ostream& out)
 {
@@ -175,7 +184,6 @@ int runEditor(HostedPlugin& plugin, const HostOptions& options, std::ostream& ou
     }
     out << "editor open" << std::endl;
     EditorProcessing processing;
-    EditorIdle idle{&plugin, nullptr};
     if (options.editorProcess)
     {
         processing.plugin = &plugin;
@@ -188,12 +196,12 @@ int runEditor(HostedPlugin& plugin, const HostOptions& options, std::ostream& ou
             return 3;
         }
         processing.Prepare();
-        processing.start = std::chrono::steady_clock::now();
-        idle.processing = &processing;
+        processing.Begin();
     }
-    window.Run(options.editorMs, &idleEditorProcessing, &idle);
+    window.Run(options.editorMs, &idleEditor, &plugin);
     if (options.editorProcess)
     {
+        processing.End();
         plugin.Stop();
         out << "editor processed: " << processing.blocks << " blocks, " << processing.nextMidi << " MIDI messages"
             << std::endl;

@@ -7,6 +7,7 @@
 #include "gui/controls/zp_value_controls.h"
 #include "gui/graphs/zp_peak_meter.h"
 #include "gui/lists/menus/zp_menu.h"
+#include "gui/styles/stml/zp_stml.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_value_units.h"
 #include "gui/window/zp_clipboard.h"
@@ -309,6 +310,8 @@ ZpPluginEditor::~ZpPluginEditor()
 
 bool ZpPluginEditor::Build(ZpZephaneAudioEffectPlugin& plugin)
 {
+    // The caption and the help texts are styled text, also before any style was made.
+    ZpRegisterSTMLContent();
     auto editor = std::make_unique<ZpPluginEditor>(plugin);
     editor->BuildTree();
     plugin.SetEditorControl(editor.release());

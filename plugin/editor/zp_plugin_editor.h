@@ -151,6 +151,9 @@ public:
     ZpPeakMeterItem* GetMeter(int32_t index) const { return mMeters[index]; }
 
     void OnTimer() override;
+    // A tree built before the window manager had a style measured nothing: the first layout of
+    // the window gives it the size its controls need, before the host asks for it.
+    void WindowCreated() override { RelayoutWindow(); }
 
 private:
     void BuildTree();
