@@ -373,7 +373,11 @@ void ZpPluginEditor::BuildTree()
 
 ZpString ZpPluginEditor::ExchangeAddress()
 {
-    return ZpString("http://") + ZpGetMakerSite().mHost + ZpString("/zponlinepresetexchange.php");
+    const ZpMakerSite& site = ZpGetMakerSite();
+    ZpString host = site.mHost;
+    if (site.mPort != 80)
+        host = host + ZpString(":") + ZpString::FromInteger(site.mPort);
+    return ZpString("http://") + host + ZpString("/zponlinepresetexchange.php");
 }
 
 void ZpPluginEditor::BuildHeader()

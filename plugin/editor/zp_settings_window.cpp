@@ -234,6 +234,10 @@ ZpSettingsWindow::ZpSettingsWindow(ZpZephaneAudioEffectPlugin& plugin)
                                Tr("This feature shares your presets and receives presets from other users.")),
                        exchange);
     mExchange->GetNotifyEvent().Connect(this, &ZpSettingsWindow::OnExchange);
+    auto* now = new ZpButton(general, ZpString("onlinepresetexchangenow"), ZpContent(Tr("Exchange now!")), this,
+                             &ZpSettingsWindow::OnExchangeNow);
+    now->SetLayoutRatio(0, now->GetLayoutRatioY());
+    (new ZpLayoutTop(general))->AddControl(now);
     mConfirmations = AddBox(general, "showconfirmations",
                             BoxText(Tr("Show confirmations for destructive actions"),
                                     Tr("Should a confirmation window be shown when reseting settings etc.?")),
@@ -324,6 +328,35 @@ void ZpSettingsWindow::OnlineExchangeChanged()
         if (ZpPluginEditor* editor = ZpPluginEditor::Of(mPlugin))
             editor->GetPresetButtons().GetManager().mExchangeAddress = on ? ZpPluginEditor::ExchangeAddress() : ZpString();
     });
+}
+
+void ZpSettingsWindow::ExchangeNow()
+{
+    ZpPluginEditor* editor = ZpPluginEditor::Of(mPlugin);
+    if (editor == nullptr)
+        return;
+    ZpPresetManager& manager = editor->GetPresetButtons().GetManager();
+    ZpPresetExchangeSettings settings;
+    settings.mEnabled = !manager.mExchangeAddress.IsEmpty();
+    try
+    {
+        // The click is the user's explicit consent, also while the automatic exchange is off.
+        const ZpPresetExchangeResult result =
+            ZpExchangePresetsOnline(manager.GetPresetsFilePath(), manager.GetRootName(), manager.mStoreName,
+                                    ZpPluginEditor::ExchangeAddress(), settings, true, nullptr);
+        if (result.mKind == ZpPresetExchangeResult::Kind::kDamagedFile)
+            ZpGetEditorPrompts().Error(Tr("The presets file cannot be read; nothing was exchanged."), this);
+        else if (result.mAdded > 0)
+            ZpGetEditorPrompts().Inform(ZpFormat(Tr("{0} presets have been added."), result.mAdded), this);
+        else
+            ZpGetEditorPrompts().Inform(Tr("There are no new presets available. Note that presets are managed by our "
+                                           "administrators and this is done usually once a week."),
+                                        this);
+    }
+    catch (const ZpException& e)
+    {
+        ZpGetEditorPrompts().Error(e.GetMessage(), this);
+    }
 }
 
 void ZpSettingsWindow::SetDefaultSize()

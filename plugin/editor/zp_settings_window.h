@@ -49,6 +49,8 @@ public:
     void SurroundChanged();
     void OnlineExchangeChanged();
     void SetDefaultSize();
+    // "Exchange now!": one online exchange of the plug-in's presets, with the user's consent.
+    void ExchangeNow();
 
 private:
     void OnChannel(const ZpOnNotifyParams&) { ChannelModeChanged(); }
@@ -58,6 +60,7 @@ private:
     void OnSurround(const ZpOnNotifyParams&) { SurroundChanged(); }
     void OnExchange(const ZpOnNotifyParams&) { OnlineExchangeChanged(); }
     void OnDefaultSize(const ZpOnClickParams&) { SetDefaultSize(); }
+    void OnExchangeNow(const ZpOnClickParams&) { ExchangeNow(); }
     int32_t Checked(const ZpCheckBoxGroup& group) const;
 
     ZpZephaneAudioEffectPlugin& mPlugin;

@@ -556,6 +556,17 @@ TEST_F(EditorFixture, TheSettingsWindowsGroupsNeverEndWithNoneChecked)
     window.GetProtectionBox(3)->Toggle();
     window.AutomationProtectionChanged();
     EXPECT_EQ(plugin.mMaxLFOBlockSize, 8);
+    // "Exchange now!" runs also while the exchange is off; a server that refuses is an error.
+    ZpMakerSite site;
+    site.mHost = S("127.0.0.1");
+    site.mPort = 1;
+    const ZpMakerSite saved = ZpGetMakerSite();
+    ZpSetMakerSite(site);
+    EXPECT_EQ(window.GetExchangeBox()->GetState(), 0) << "the exchange is opt-in";
+    window.ExchangeNow();
+    ZpSetMakerSite(saved);
+    ASSERT_EQ(prompts.errors.size(), 1u);
+    EXPECT_EQ(prompts.errors[0], S("Could not access the preset exchange server."));
     // Surround always tells about the restart.
     window.GetSurroundBox()->Toggle();
     window.SurroundChanged();
