@@ -68,6 +68,7 @@ struct Scene
         ZpControl* editor = plugin.GetEditorControl();
         editor->ShowWindowTree();
         ws->UpdateWindow(editor);
+        Pump();
     }
 
     ZpWindowSystemHeadless* ws = nullptr;
@@ -93,6 +94,7 @@ bool ReportPairs()
             slot ^= 1;
             editor->SelectSlot(slot);
             scene.ws->UpdateWindow(editor);
+            scene.Pump();
         },
         [&] { scene.Open(*scene.panel); }, rounds, 5);
     ok = ZpBench::ReportPair("slot switch", "parameters panel open", switching, {1, 1e3, "ms"},
