@@ -11,6 +11,7 @@
 #include "gui/window/values/zp_value_units.h"
 #include "io/zp_xml_item.h"
 #include "plugin/editor/zp_editor_prompts.h"
+#include "plugin/editor/zp_plugin_editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,10 +82,11 @@ ZpStringList ZpBuildControllerList()
     return list;
 }
 
-ZpControllerEditor::ZpControllerEditor(ZpAudioEffectPluginToAudioPluginAdapter& plugin)
+ZpControllerEditor::ZpControllerEditor(ZpAudioEffectPluginToAudioPluginAdapter& plugin, const ZpString& storeName)
     : ZpControl(nullptr, ZpString("ControllerEditor"))
     , mPlugin(plugin)
     , mControllerList(ZpBuildControllerList())
+    , mPresets(std::make_unique<ZpPresetButtons>(this, storeName + ZpString("Controllers")))
 {
     CreateWindow(nullptr, Tr("Controllers"), false, ZpPoint{0, 0}, ZpSize{400, 200});
     SetMinimalClientSize(400, 0);
@@ -96,6 +98,11 @@ ZpControllerEditor::ZpControllerEditor(ZpAudioEffectPluginToAudioPluginAdapter& 
     for (int32_t i = 0; i < kNotes; ++i)
         mSavedNotes[i] = plugin.mNoteControllers[i];
     TakeFromPlugin();
+
+    mCaptionBar = new ZpEditorCaptionBar(this);
+    mCaptionBar->SetCaptionMarkup(Tr("Controllers"));
+    (new ZpLayoutTop(this))->AddControl(mCaptionBar);
+    mPresets->CreatePresetButtons(*mCaptionBar, true);
 
     auto* controllers = new ZpPanel(this, ZpString("Controllers"), true);
     controllers->SetCaption(Tr("Controllers"), 2);
@@ -323,8 +330,10 @@ void ZpControllerEditor::OnChooseNote(const ZpOnClickParams& params)
             ChooseNoteParameter(i, ZpGetEditorPrompts().SelectParameter(mPlugin, this, mWorkNotes[i].mParameterIndex));
 }
 
-bool ZpControllerEditor::SaveNewPreset(ZpXmlItem& element, int32_t /*index*/, bool /*named*/)
+bool ZpControllerEditor::SaveNewPreset(ZpXmlItem& element, int32_t index, bool named)
 {
+    if (!ZpCreateNamedPreset(element, index, named, *mPresets))
+        return false;
     mPlugin.StoreControllers(true, &element);
     return true;
 }
@@ -346,8 +355,8 @@ bool ZpControllerEditor::LoadPresetElement(ZpXmlItem& element)
     return true;
 }
 
-void ZpShowControllerEditor(ZpAudioEffectPluginToAudioPluginAdapter& plugin, ZpControl* owner)
+void ZpShowControllerEditor(ZpAudioEffectPluginToAudioPluginAdapter& plugin, const ZpString& storeName, ZpControl* owner)
 {
-    ZpControllerEditor editor(plugin);
+    ZpControllerEditor editor(plugin, storeName);
     ZpGetEditorPrompts().RunModal(editor, owner);
 }

@@ -11,7 +11,11 @@
 #include "plugin/editor/presets/zp_preset_document.h"
 #include "plugin/framework/zp_effect_adapter.h"
 
+#include <memory>
+
 class ZpButton;
+class ZpEditorCaptionBar;
+class ZpPresetButtons;
 class ZpCheckBox;
 class ZpSwitcher;
 
@@ -21,7 +25,8 @@ public:
     static constexpr int32_t kControllers = ZpAudioEffectPluginToAudioPluginAdapter::kControllers;
     static constexpr int32_t kNotes = ZpAudioEffectPluginToAudioPluginAdapter::kNoteControllers;
 
-    explicit ZpControllerEditor(ZpAudioEffectPluginToAudioPluginAdapter& plugin);
+    // storeName: the plug-in presets' store; the controllers' is it followed by "Controllers".
+    ZpControllerEditor(ZpAudioEffectPluginToAudioPluginAdapter& plugin, const ZpString& storeName);
     ~ZpControllerEditor() override;
 
     // A controller event (channel 1..16, controller 0..129) for every row that learns.
@@ -43,6 +48,9 @@ public:
     ZpButton* GetLearnButton(int32_t row) const { return mLearnButton[row]; }
     const ZpStringList& GetControllerList() const { return mControllerList; }
     ZpButton* GetOkButton() const { return mRow.ok; }
+    // The controllers' own presets ("<store>Controllers") and their caption buttons.
+    ZpPresetButtons& GetPresetButtons() { return *mPresets; }
+    ZpEditorCaptionBar* GetCaptionBar() const { return mCaptionBar; }
 
     bool SaveNewPreset(ZpXmlItem& element, int32_t index, bool named) override;
     bool LoadPresetElement(ZpXmlItem& element) override;
@@ -74,9 +82,11 @@ private:
     ZpButton* mLearnButton[kControllers] = {};
     ZpButton* mNoteParameter[kNotes] = {};
     ZpStringList mControllerList;
+    std::unique_ptr<ZpPresetButtons> mPresets;
+    ZpEditorCaptionBar* mCaptionBar = nullptr;
 };
 
 // The controller list's texts: "n" or "n - name", then "Aftertouch" and "Pitch-bend".
 ZpStringList ZpBuildControllerList();
 // Builds the editor, runs it modally for owner and destroys it.
-void ZpShowControllerEditor(ZpAudioEffectPluginToAudioPluginAdapter& plugin, ZpControl* owner);
+void ZpShowControllerEditor(ZpAudioEffectPluginToAudioPluginAdapter& plugin, const ZpString& storeName, ZpControl* owner);

@@ -21,6 +21,11 @@ void ZpEditorPrompts::Inform(const ZpString& text, ZpControl* owner)
     ShowInformationMessage(ZpContent(text), owner);
 }
 
+bool ZpEditorPrompts::AskText(const ZpString& prompt, ZpString& text, ZpControl* owner)
+{
+    return AskForText(ZpContent(prompt), text, true, owner);
+}
+
 void ZpEditorPrompts::Error(const ZpString& text, ZpControl* owner)
 {
     ShowErrorMessage(ZpContent(text), owner);

@@ -18,6 +18,8 @@ public:
     // True for Yes.
     virtual bool Ask(const ZpString& question, ZpControl* owner, bool yesIsDefault);
     virtual void Inform(const ZpString& text, ZpControl* owner);
+    // False on Cancel; text holds the proposal and receives the answer.
+    virtual bool AskText(const ZpString& prompt, ZpString& text, ZpControl* owner);
     virtual void Error(const ZpString& text, ZpControl* owner);
     // The window's modal result (1 for OK).
     virtual int32_t RunModal(ZpControl& window, ZpControl* owner);

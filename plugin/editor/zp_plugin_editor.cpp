@@ -202,16 +202,13 @@ void ZpEditorCaptionBar::OnButtonClick(const ZpOnClickParams& params)
 
 // ---------------------------------------------------------------- preset buttons
 
-ZpPluginPresetButtons::ZpPluginPresetButtons(ZpAudioEffectPluginToAudioPluginAdapter& plugin,
-                                             const ZpString& storeName)
-    : mPlugin(plugin)
-    , mOwner(plugin, *this)
+ZpPresetButtons::ZpPresetButtons(ZpPresetOwner* owner, const ZpString& storeName)
 {
     mManager.mStoreName = storeName;
-    mManager.mOwner = &mOwner;
+    mManager.mOwner = owner;
 }
 
-void ZpPluginPresetButtons::CreatePresetButtons(ZpEditorCaptionBar& bar, bool withCaption)
+void ZpPresetButtons::CreatePresetButtons(ZpEditorCaptionBar& bar, bool withCaption)
 {
     mBar = &bar;
     ZpContent presets = IconContent(ZpStdIcon::kProcess);
@@ -222,31 +219,31 @@ void ZpPluginPresetButtons::CreatePresetButtons(ZpEditorCaptionBar& bar, bool wi
         presets.Edit().mImagePlacement = 1;
     }
     auto* button = new ZpCaptionButton(ZpString("presetbutton"), presets, false, ZpStorageRef<bool>());
-    button->GetClickEvent().Connect(this, &ZpPluginPresetButtons::OnPresets);
+    button->GetClickEvent().Connect(this, &ZpPresetButtons::OnPresets);
     button->SetHelpText(
         Tr("<name>Presets button</name> displays a window where you can load and manage available presets."));
     bar.AddCaptionButton(button, false);
     button = new ZpCaptionButton(ZpString("presetprevious"), IconContent(ZpStdIcon::kLeft), false, ZpStorageRef<bool>());
-    button->GetClickEvent().Connect(this, &ZpPluginPresetButtons::OnPrevious);
+    button->GetClickEvent().Connect(this, &ZpPresetButtons::OnPrevious);
     button->SetHelpText(Tr("<name><img icon=left> button</name> loads previous preset."));
     bar.AddCaptionButton(button, false);
     button = new ZpCaptionButton(ZpString("presetnext"), IconContent(ZpStdIcon::kRight), false, ZpStorageRef<bool>());
-    button->GetClickEvent().Connect(this, &ZpPluginPresetButtons::OnNext);
+    button->GetClickEvent().Connect(this, &ZpPresetButtons::OnNext);
     button->SetHelpText(Tr("<name><img icon=right> button</name> loads next preset."));
     bar.AddCaptionButton(button, true);
 }
 
-bool ZpPluginPresetButtons::Confirm(const ZpString& question)
+bool ZpPresetButtons::Confirm(const ZpString& question)
 {
     return ZpGetEditorPrompts().Ask(question, mBar, true);
 }
 
-bool ZpPluginPresetButtons::AskText(const ZpString& prompt, ZpString& text)
+bool ZpPresetButtons::AskText(const ZpString& prompt, ZpString& text)
 {
-    return AskForText(ZpContent(prompt), text, true, mBar);
+    return ZpGetEditorPrompts().AskText(prompt, text, mBar);
 }
 
-void ZpPluginPresetButtons::OnPresets(const ZpOnItemParams<ZpCaptionButton*>&)
+void ZpPresetButtons::OnPresets(const ZpOnItemParams<ZpCaptionButton*>&)
 {
     ZpGuardEntry("ZpPresetManagerT::ShowPresetWindow", [&]() {
         ZpControl* owner = mBar != nullptr ? mBar->FindButton(ZpString("presetbutton")) : nullptr;
@@ -256,7 +253,7 @@ void ZpPluginPresetButtons::OnPresets(const ZpOnItemParams<ZpCaptionButton*>&)
     });
 }
 
-void ZpPluginPresetButtons::OnPrevious(const ZpOnItemParams<ZpCaptionButton*>&)
+void ZpPresetButtons::OnPrevious(const ZpOnItemParams<ZpCaptionButton*>&)
 {
     ZpGuardEntry("ZpPresetManagerT::StepPreset", [&]() {
         if (mManager.StepPreset(-1) && mManager.mOnApplied)
@@ -264,7 +261,7 @@ void ZpPluginPresetButtons::OnPrevious(const ZpOnItemParams<ZpCaptionButton*>&)
     });
 }
 
-void ZpPluginPresetButtons::OnNext(const ZpOnItemParams<ZpCaptionButton*>&)
+void ZpPresetButtons::OnNext(const ZpOnItemParams<ZpCaptionButton*>&)
 {
     ZpGuardEntry("ZpPresetManagerT::StepPreset", [&]() {
         if (mManager.StepPreset(+1) && mManager.mOnApplied)
@@ -272,7 +269,7 @@ void ZpPluginPresetButtons::OnNext(const ZpOnItemParams<ZpCaptionButton*>&)
     });
 }
 
-bool ZpPluginPresetButtons::ShowPresetMenu(ZpControl* owner)
+bool ZpPresetButtons::ShowPresetMenu(ZpControl* owner)
 {
     // The presets of the file in document order; a damaged file offers nothing and stays as it is.
     ZpPresetDocument document(mManager.GetPresetsFilePath(), mManager.GetRootName());
@@ -332,7 +329,9 @@ void ZpPluginEditor::BuildTree()
     // The caption bar with the preset buttons.
     mCaptionBar = new ZpEditorCaptionBar(this);
     (new ZpLayoutTop(this))->AddControl(mCaptionBar);
-    mPresetButtons = std::make_unique<ZpPluginPresetButtons>(mPlugin, mPlugin.mProductName);
+    mPresetButtons = std::make_unique<ZpPresetButtons>(nullptr, mPlugin.mProductName);
+    mPresetOwner = std::make_unique<ZpPluginPresetOwner>(mPlugin, *mPresetButtons);
+    mPresetButtons->SetOwner(mPresetOwner.get());
     mPresetButtons->GetManager().mOnApplied = [this]() { RefreshValues(); };
     mPresetButtons->CreatePresetButtons(*mCaptionBar, true);
 

@@ -59,13 +59,16 @@ private:
     std::vector<Entry> mEntries;
 };
 
-// The plug-in presets' manager of an editor: the store named after the product, the plug-in as
-// owner, and the three caption buttons.
-class ZpPluginPresetButtons : public ZpEventTarget, private ZpPresetPrompts
+// The preset manager of a window and its three caption buttons: "Presets", previous and next. The
+// owner applies and stores the presets; the questions of the preset commands go through the
+// editor's prompts.
+class ZpPresetButtons : public ZpEventTarget, public ZpPresetPrompts
 {
 public:
-    ZpPluginPresetButtons(ZpAudioEffectPluginToAudioPluginAdapter& plugin, const ZpString& storeName);
+    // owner may be given later (SetOwner) when it needs these prompts itself.
+    ZpPresetButtons(ZpPresetOwner* owner, const ZpString& storeName);
 
+    void SetOwner(ZpPresetOwner* owner) { mManager.mOwner = owner; }
     // "presetbutton", "presetprevious", "presetnext" on the bar.
     void CreatePresetButtons(ZpEditorCaptionBar& bar, bool withCaption);
     ZpPresetManager& GetManager() { return mManager; }
@@ -74,16 +77,15 @@ public:
     // in a menu.
     std::function<bool(ZpPresetManager&, ZpControl*)> mShowPresetWindow;
 
-private:
     bool Confirm(const ZpString& question) override;
     bool AskText(const ZpString& prompt, ZpString& text) override;
+
+private:
     void OnPresets(const ZpOnItemParams<ZpCaptionButton*>& params);
     void OnPrevious(const ZpOnItemParams<ZpCaptionButton*>& params);
     void OnNext(const ZpOnItemParams<ZpCaptionButton*>& params);
     bool ShowPresetMenu(ZpControl* owner);
 
-    ZpAudioEffectPluginToAudioPluginAdapter& mPlugin;
-    ZpPluginPresetOwner mOwner;
     ZpPresetManager mManager;
     ZpEditorCaptionBar* mBar = nullptr;
 };
@@ -106,7 +108,7 @@ public:
 
     ZpZephaneAudioEffectPlugin& GetPlugin() const { return mPlugin; }
     ZpEditorCaptionBar* GetCaptionBar() const { return mCaptionBar; }
-    ZpPluginPresetButtons& GetPresetButtons() { return *mPresetButtons; }
+    ZpPresetButtons& GetPresetButtons() { return *mPresetButtons; }
     ZpPluginParameters* GetParametersPanel() const { return mParameters; }
     ZpContainer* GetUserControls() const { return mUserControls; }
     ZpSelector* GetPresetsSelector() const { return mPresetsSelector; }
@@ -181,7 +183,8 @@ private:
     void OnKnobButtonClick(const ZpOnClickParams& params);
 
     ZpZephaneAudioEffectPlugin& mPlugin;
-    std::unique_ptr<ZpPluginPresetButtons> mPresetButtons;
+    std::unique_ptr<ZpPresetButtons> mPresetButtons;
+    std::unique_ptr<ZpPluginPresetOwner> mPresetOwner;
     ZpEditorCaptionBar* mCaptionBar = nullptr;
     ZpContainer* mUserControls = nullptr;
     ZpPluginParameters* mParameters = nullptr;

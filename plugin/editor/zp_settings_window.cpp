@@ -403,7 +403,7 @@ void ZpPluginEditor::RunMenuCommand(int32_t id)
             prompts.RunModal(window, this);
             break;
         }
-        case 0: ZpShowControllerEditor(mPlugin, this); break;
+        case 0: ZpShowControllerEditor(mPlugin, mPresetButtons->GetManager().mStoreName, this); break;
         case 15: ZpRunUpdateCheck(mPlugin.mProductName, this); break;
         case 10:
             try

@@ -46,8 +46,8 @@ for interface in vst2 vst3; do
     (
         sleep 2.5; xdotool mousemove 668 33 click 1   # "Settings"
         sleep 1; xdotool mousemove 600 84 click 1     # "MIDI settings"
-        sleep 1.5; xdotool mousemove 110 85 click 1   # "Learn" of the first row
-        sleep 3.5; xdotool mousemove 115 707 click 1  # "Ok"
+        sleep 1.5; xdotool mousemove 110 98 click 1   # "Learn" of the first row
+        sleep 3.5; xdotool mousemove 115 720 click 1  # "Ok"
     ) &
     clicks=$!
     rm -f "$log-learn.state"

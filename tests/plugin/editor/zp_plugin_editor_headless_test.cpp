@@ -56,6 +56,14 @@ public:
         return answer;
     }
     void Inform(const ZpString& text, ZpControl*) override { told.push_back(text); }
+    bool AskText(const ZpString&, ZpString& text, ZpControl*) override
+    {
+        if (name.empty())
+            return false;
+        text = ZpString::FromUTF8(name);
+        return true;
+    }
+    std::string name;
     void Error(const ZpString& text, ZpControl*) override { errors.push_back(text); }
     int32_t RunModal(ZpControl& window, ZpControl*) override { return modal ? modal(window) : 2; }
     int32_t ChooseFromMenu(ZpMenu&, ZpControl*) override { return menuChoice; }
@@ -746,7 +754,7 @@ TEST_F(EditorFixture, MidiLearnUpdatesTheLearningRowsAndTheMappingDrivesTheParam
     for (int32_t i = 0; i < ZpControllerEditor::kControllers; ++i)
         saved[i] = plugin.mControllers[i];
     {
-        ZpControllerEditor editor(plugin);
+        ZpControllerEditor editor(plugin, S("ZpTestProduct"));
         editor.ChooseParameter(5, pan);
         editor.SetLearning(0, true);
         editor.SetLearning(5, true);
@@ -799,7 +807,7 @@ TEST_F(EditorFixture, MappingsChangedWhileBlocksRunAreNeverSeenHalfWritten)
     plugin.InitProcessing();
     const int32_t gain = Index(plugin, "Gain");
     const int32_t pan = Index(plugin, "Pan");
-    ZpControllerEditor editor(plugin);
+    ZpControllerEditor editor(plugin, S("ZpTestProduct"));
     editor.GetWorking(0).mController = 7;
     static_cast<ZpCheckBox*>(FindNamed(&editor, S("Enable0")))->Toggle();
     std::atomic<bool> done{false};
@@ -821,4 +829,32 @@ TEST_F(EditorFixture, MappingsChangedWhileBlocksRunAreNeverSeenHalfWritten)
     audio.join();
     EXPECT_EQ(plugin.mControllers[0].mParameterIndex, pan);
     EXPECT_EQ(plugin.mControllers[0].mKey, plugin.GetParameterID(pan));
+}
+
+TEST_F(EditorFixture, ControllerPresetsStoreAndLoadTheMappingsAndCancelUndoesALoad)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    const int32_t pan = Index(plugin, "Pan");
+    ZpControllerEditor editor(plugin, S("ZpTestProduct"));
+    EXPECT_EQ(editor.GetPresetButtons().GetManager().mStoreName, S("ZpTestProductControllers"));
+    EXPECT_NE(editor.GetCaptionBar()->FindButton(S("presetbutton")), nullptr);
+    EXPECT_NE(editor.GetCaptionBar()->FindButton(S("presetnext")), nullptr);
+    editor.ChooseParameter(2, pan);
+    editor.GetWorking(2).mController = 11;
+    editor.Commit();
+    ZpXmlItem preset(S("preset"));
+    EXPECT_FALSE(editor.SaveNewPreset(preset, 0, false)) << "a cancelled name stores nothing";
+    prompts.name = "Wheel on pan";
+    ASSERT_TRUE(editor.SaveNewPreset(preset, 0, false));
+    EXPECT_EQ(preset.GetAttribute(S("name"), ZpString()), S("Wheel on pan"));
+    editor.ChooseParameter(2, Index(plugin, "Gain"));
+    editor.GetWorking(2).mController = 1;
+    editor.Commit();
+    ASSERT_TRUE(editor.LoadPresetElement(preset));
+    EXPECT_EQ(plugin.mControllers[2].mParameterIndex, pan);
+    EXPECT_EQ(plugin.mControllers[2].mController, 11);
+    EXPECT_EQ(editor.GetWorking(2).mController, 11);
+    editor.Cancel();
+    EXPECT_EQ(plugin.mControllers[2].mController, 1) << "the mappings of the opening";
+    EXPECT_EQ(plugin.mControllers[2].mParameterIndex, -1);
 }
