@@ -8,6 +8,7 @@
 #include "gui/controls/zp_statics.h"
 #include "gui/window/layouts/zp_layout_grid.h"
 #include "gui/window/layouts/zp_layout_side.h"
+#include "gui/lists/dialogs/zp_note_windows.h"
 #include "gui/lists/menus/zp_menu.h"
 #include "io/zp_http_stream.h"
 #include "plugin/editor/zp_controller_editor.h"
@@ -157,6 +158,28 @@ ZpUpdateCheckAnswer ZpReadUpdateReply(const std::string& body, const ZpString& r
     answer.mVersion = ZpPlainServerText(lines[1], 32).Trim();
     answer.mNewer = ZpCompareVersions(answer.mVersion, running) > 0;
     return answer;
+}
+
+void ZpContactSupport(const ZpString& productName, ZpControl* owner)
+{
+    ZpEditorPrompts& prompts = ZpGetEditorPrompts();
+    ZpNoteWindow window(owner, ZpString("ContactSupport"), ZpString(), nullptr);
+    if (prompts.RunModal(window, owner) != 1)
+        return;
+    ZpString host = gSite.mHost;
+    if (gSite.mPort != 80)
+        host = host + ZpString(":") + ZpString::FromInteger(gSite.mPort);
+    try
+    {
+        ZpSubmitNote(ZpString("http://") + host + ZpString("/submitnoteprog.php"), ZpNoteSubject(productName),
+                     MakeSubmissionCheckText(), window.GetText(), window.GetEmail(), ZpNoteSettings());
+        prompts.Inform(Tr("Your message has been sent."), owner);
+    }
+    catch (const ZpException& e)
+    {
+        // The service's answer is plain text, capped.
+        prompts.Error(e.GetMessage(), owner);
+    }
 }
 
 ZpString ZpProductPageAddress(const ZpString& productName)
@@ -385,6 +408,7 @@ void ZpPluginEditor::ShowSettingsMenu()
         add("Check for updates", Tr("Checks Zephane server for potential updates."), 38, 15);
         add("Home", Tr("Opens") + ZpString(" ") + gSite.mHost, 50, 10);
         add("Audio tutorials", Tr("Opens Zephane audio processing tutorials page."), 50, 13);
+        add("Contact support", Tr("Lets you write a message to Zephane."), 32, 11);
         add("Mail support", Tr("Opens") + ZpString(" ") + gSite.mSupportEmail + Tr(" in your mail client."), 51, 12);
         RunMenuCommand(ZpGetEditorPrompts().ChooseFromMenu(menu, this));
     });
@@ -416,6 +440,7 @@ void ZpPluginEditor::RunMenuCommand(int32_t id)
             }
             break;
         case 13: ZpOpenURL(ZpString("http://") + gSite.mHost + ZpString("/audiotutorials/")); break;
+        case 11: ZpContactSupport(mPlugin.mProductName, this); break;
         case 12:
             try
             {

@@ -93,5 +93,7 @@ ZpUpdateCheckAnswer ZpReadUpdateReply(const std::string& body, const ZpString& r
 
 // The update check with the maker's server: the answer's message box, and the download page on Yes.
 void ZpRunUpdateCheck(const ZpString& productName, ZpControl* owner);
+// The contact form: the note goes to the maker's "submitnoteprog.php"; the outcome is told.
+void ZpContactSupport(const ZpString& productName, ZpControl* owner);
 // The product page's address ("/pluginshelf/" and the name in lower case, ".php").
 ZpString ZpProductPageAddress(const ZpString& productName);

@@ -5,6 +5,7 @@
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_selector.h"
 #include "gui/controls/zp_value_controls.h"
+#include "gui/lists/dialogs/zp_note_windows.h"
 #include "gui/lists/zp_list_box.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/styles/zp_style_golden.h"
@@ -857,4 +858,60 @@ TEST_F(EditorFixture, ControllerPresetsStoreAndLoadTheMappingsAndCancelUndoesALo
     editor.Cancel();
     EXPECT_EQ(plugin.mControllers[2].mController, 1) << "the mappings of the opening";
     EXPECT_EQ(plugin.mControllers[2].mParameterIndex, -1);
+}
+
+namespace {
+
+std::vector<std::string> gOpened;
+bool gShellWorks = true;
+
+bool RecordOpen(const ZpString& target)
+{
+    gOpened.push_back(target.ToUTF8String());
+    return gShellWorks;
+}
+
+} // namespace
+
+TEST_F(EditorFixture, TheSettingsMenuOpensPagesMailAndTheContactForm)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    ZpSetShellOpenHook(&RecordOpen);
+    gOpened.clear();
+    gShellWorks = true;
+    editor.RunMenuCommand(10);
+    editor.RunMenuCommand(12);
+    ASSERT_EQ(gOpened.size(), 2u);
+    EXPECT_EQ(gOpened[0], "http://www.zephane.com/pluginshelf/zptestproduct.php");
+    EXPECT_EQ(gOpened[1], "mailto:support@zephane.com?subject=ZpTestProduct") << "no blank before the address";
+    // Without a mail client: the information box, not an error.
+    gShellWorks = false;
+    editor.RunMenuCommand(12);
+    ASSERT_EQ(prompts.told.size(), 1u);
+    EXPECT_TRUE(prompts.errors.empty());
+    ZpSetShellOpenHook(nullptr);
+    // The contact form: Cancel sends nothing; OK to a server that refuses is an error.
+    ZpMakerSite site;
+    site.mHost = S("127.0.0.1");
+    site.mPort = 1;
+    const ZpMakerSite saved = ZpGetMakerSite();
+    ZpSetMakerSite(site);
+    prompts.modal = [](ZpControl&) { return 2; };
+    editor.RunMenuCommand(11);
+    EXPECT_TRUE(prompts.errors.empty());
+    prompts.modal = [](ZpControl& window) {
+        dynamic_cast<ZpNoteWindow&>(window).GetTextEdit()->SetText(S("Hello"));
+        return 1;
+    };
+    editor.RunMenuCommand(11);
+    EXPECT_EQ(prompts.errors.size(), 1u);
+    // The update check against a server that refuses: the connection message.
+    editor.RunMenuCommand(15);
+    ZpSetMakerSite(saved);
+    ASSERT_EQ(prompts.errors.size(), 2u);
+    EXPECT_EQ(prompts.errors[1], S("Couldn't connect to Zephane server. Please check your internet connection."));
+    // Closing the menu without a choice does nothing.
+    editor.RunMenuCommand(-1);
+    EXPECT_EQ(prompts.errors.size(), 2u);
 }
