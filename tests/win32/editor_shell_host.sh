@@ -18,6 +18,8 @@ appdata="$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 
 [ -d "$appdata" ] || mkdir -p "$appdata"
 active="$appdata/ZpTestProductpresets.active"
 hex() { python3 -c 'import sys; print(sys.argv[1].encode().hex().upper())' "$1"; }
+# Waits until the host's window is on the screen (at most 20 s), then lets the editor paint.
+shown() { timeout 20 xdotool search --sync --onlyvisible --name '^Editor$' >/dev/null 2>&1; sleep "$1"; }
 # The editor's client area on the screen: the host's window at the top left, below Wine's caption.
 crop="716x381+3+22"
 
@@ -27,7 +29,7 @@ for interface in vst2 vst3; do
     printf '<?xml version="1.0" encoding="utf-8"?><presets><preset Name="Warm">%s</preset><preset Name="Bright">%s</preset><preset Name="Flat">%s</preset></presets>' \
         "$(hex '<settings parameterGain="6"/>')" "$(hex '<settings parameterGain="-6"/>')" \
         "$(hex '<settings parameterGain="0"/>')" >"$active"
-    (sleep 3; import -window root "$log-screen.png") &
+    (shown 1.5; import -window root "$log-screen.png") &
     shot=$!
     timeout 60 wine "$host" "--$interface" "$plugin" --editor 4500 2>&1 | tr -d '\r' >"$log-golden.txt"
     wait "$shot"
@@ -44,7 +46,7 @@ for interface in vst2 vst3; do
     # ---- 2. MIDI learn: controller 74 on channel 3 comes 6 s after the editor opened, while the
     # first row learns; OK keeps it.
     (
-        sleep 2.5; xdotool mousemove 668 33 click 1   # "Settings"
+        shown 1; xdotool mousemove 668 33 click 1     # "Settings"
         sleep 1; xdotool mousemove 600 84 click 1     # "MIDI settings"
         sleep 1.5; xdotool mousemove 110 98 click 1   # "Learn" of the first row
         sleep 3.5; xdotool mousemove 115 720 click 1  # "Ok"
