@@ -138,6 +138,8 @@ const char* HostUsage()
            "  --bypass                     process in bypass\n"
            "  --editor MS                  show the plug-in's editor in a window for MS milliseconds\n"
            "  --editor-size WxH            then resize it to W x H\n"
+           "  --editor-process             process silence in real time while the editor shows, with the\n"
+           "                               --midi messages at their positions (they are not sent again)\n"
            "  --editor-cycles N            then close and reopen it N times, with GDI/USER counts\n";
 }
 
@@ -168,6 +170,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             if (o.editorMs < 0)
                 throw UsageError("--editor must not be negative");
         }
+        else if (a == "--editor-process")
+            o.editorProcess = true;
         else if (a == "--editor-cycles")
         {
             o.editorCycles = parseNumber<int32_t>(next(), a);

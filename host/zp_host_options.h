@@ -55,6 +55,7 @@ struct HostOptions
     bool bypass = false;
     int32_t editorMs = -1;    // >= 0: show the editor in a window for that long
     int32_t editorCycles = 0; // then open and close it that many times more
+    bool editorProcess = false; // process silence (and the MIDI messages) while the editor shows
     int32_t editorWidth = 0;  // > 0: the host resizes the editor to width x height
     int32_t editorHeight = 0;
 };

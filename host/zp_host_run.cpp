@@ -6,10 +6,13 @@
 #include "host/zp_wav.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <iomanip>
 #include <ostream>
 #include <set>
+#include <thread>
 
 namespace zphost {
 namespace {
@@ -83,6 +86,72 @@ void idleEditor(void* plugin)
     static_cast<HostedPlugin*>(plugin)->IdleEditor();
 }
 
+// Blocks of silence while the editor shows, on a thread of their own as a host that plays: as many
+// as the time passed asks for, each with the MIDI messages that fall into it. The editor's modal
+// windows run their own message loops; the audio goes on meanwhile.
+struct EditorProcessing
+{
+    HostedPlugin* plugin = nullptr;
+    const std::vector<MidiMessage>* midi = nullptr;
+    size_t nextMidi = 0;
+    int64_t position = 0;
+    int32_t block = 512;
+    double rate = 44100.0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::vector<std::vector<float>> in, out;
+    std::vector<float*> inPointers, outPointers;
+    int64_t blocks = 0;
+
+    void Prepare()
+    {
+        in.assign(static_cast<size_t>(plugin->NumInputs()), std::vector<float>(static_cast<size_t>(block)));
+        out.assign(static_cast<size_t>(plugin->NumOutputs()), std::vector<float>(static_cast<size_t>(block)));
+        for (auto& b : in)
+            inPointers.push_back(b.data());
+        for (auto& b : out)
+            outPointers.push_back(b.data());
+    }
+    void CatchUp()
+    {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        while (static_cast<double>(position) < elapsed * rate)
+        {
+            std::vector<BlockMidiEvent> events;
+            while (nextMidi < midi->size() && (*midi)[nextMidi].sample < position + block)
+            {
+                const MidiMessage& m = (*midi)[nextMidi++];
+                BlockMidiEvent e;
+                e.offset = static_cast<int32_t>(std::max<int64_t>(0, m.sample - position));
+                std::copy(m.bytes, m.bytes + 3, e.bytes);
+                events.push_back(e);
+            }
+            plugin->Process(inPointers.data(), outPointers.data(), block, position, {}, events);
+            position += block;
+            ++blocks;
+        }
+    }
+    void Begin()
+    {
+        start = std::chrono::steady_clock::now();
+        thread = std::thread([this] {
+            while (!stop.load())
+            {
+                CatchUp();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    void End()
+    {
+        stop.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+    std::thread thread;
+    std::atomic<bool> stop{false};
+};
+
+
 void printHostLog(HostedPlugin& plugin, std::ostream& out)
 {
     for (const std::string& line : plugin.TakeHostLog())
@@ -114,7 +183,29 @@ int runEditor(HostedPlugin& plugin, const HostOptions& options, std::ostream& ou
         return 3;
     }
     out << "editor open" << std::endl;
+    EditorProcessing processing;
+    if (options.editorProcess)
+    {
+        processing.plugin = &plugin;
+        processing.midi = &options.midi;
+        processing.block = std::max(options.blockSize, 1);
+        processing.rate = options.sampleRate > 0 ? options.sampleRate : 44100.0;
+        if (!plugin.Start(processing.rate, processing.block))
+        {
+            err << "the plug-in cannot process 32-bit audio\n";
+            return 3;
+        }
+        processing.Prepare();
+        processing.Begin();
+    }
     window.Run(options.editorMs, &idleEditor, &plugin);
+    if (options.editorProcess)
+    {
+        processing.End();
+        plugin.Stop();
+        out << "editor processed: " << processing.blocks << " blocks, " << processing.nextMidi << " MIDI messages"
+            << std::endl;
+    }
     if (options.editorWidth > 0)
     {
         int32_t w = options.editorWidth;
@@ -258,7 +349,8 @@ int RunHost(const HostOptions& options, std::ostream& out, std::ostream& err)
                 maxIndex = std::max(maxIndex, m.index);
             }
             std::vector<double> lastSent(static_cast<size_t>(maxIndex + 1), NAN);
-            size_t nextMidi = 0;
+            // Messages sent while the editor showed are not sent again.
+            size_t nextMidi = options.editorProcess ? options.midi.size() : 0;
 
             size_t pos = 0;
             if (block == 0)

@@ -306,6 +306,8 @@ public:
     void SetMaxBlockSize(int32_t count);
     void SetUpsampling(int32_t factor, bool highQuality);
     int32_t GetEffectiveUpsampling() const;
+    int32_t GetUpsamplingFactor() const { return mUpsampling; }
+    bool IsHighQualityUpsampling() const { return mHighQuality; }
     // Latency in host samples that the host adapters report.
     int32_t GetTotalLatency();
     int32_t GetReportedLatency() const { return mLatency; }

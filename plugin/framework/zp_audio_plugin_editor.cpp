@@ -6,6 +6,7 @@
 #include "gui/window/zp_window_system.h"
 #include "gui/window/zp_windows.h"
 
+
 ZpAudioPlugin::ZpEditor::ZpEditor(ZpAudioPlugin* plugin, const ZpString& name)
     : ZpControl(nullptr, name)
     , mPlugin(plugin)
@@ -84,8 +85,12 @@ void ZpAudioPlugin::ShowEditor()
     GetDefaultEditorSize(width, height);
     if (width > 0 && height > 0)
         editor->SetSize(width, height);
+    // A tree built before the window manager had a style measured nothing: never smaller than
+    // what its controls need now.
     editor->SetFlag(ZpControl::kAutoSaveState, false);
     editor->CreateWindow(nullptr, false);
+    if (auto* own = dynamic_cast<ZpEditor*>(editor))
+        own->WindowCreated();
     mEditorShown = true;
     ++sShownEditors;
 }

@@ -17,6 +17,8 @@ public:
     // last relayout.
     void UpdateVisibleRect() override;
     void OnTimer() override;
+    // Once its top-level window exists (with the window manager's style): nothing here.
+    virtual void WindowCreated() {}
 
     ZpAudioPlugin* GetPlugin() const { return mPlugin; }
 

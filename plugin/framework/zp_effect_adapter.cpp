@@ -1149,6 +1149,31 @@ void ZpAudioEffectPluginToAudioPluginAdapter::LoadActivePreset()
     });
 }
 
+void ZpAudioEffectPluginToAudioPluginAdapter::UpdateUpsamplingFactor(int32_t factor)
+{
+    RaiseReinitialisation();
+    ZpReinitialisationGuard lower(*this);
+    ZpLockGuard editor(mEditorLock, -1);
+    ZpLockGuard processing(mProcessingLock, -1);
+    SetUpsampling(factor, mHighQuality);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::SetHighQualityUpsampling(bool on)
+{
+    RaiseReinitialisation();
+    ZpReinitialisationGuard lower(*this);
+    ZpLockGuard editor(mEditorLock, -1);
+    ZpLockGuard processing(mProcessingLock, -1);
+    SetUpsampling(mUpsampling, on);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::SetMaxLFOBlockSize(int32_t samples)
+{
+    ZpLockGuard processing(mProcessingLock, -1);
+    mMaxLFOBlockSize = std::clamp(samples, 1, 1 << 20);
+    mInterpolationBlockSize = mMaxLFOBlockSize;
+}
+
 int32_t ZpAudioEffectPluginToAudioPluginAdapter::SelectParameter(ZpControl* owner, int32_t preselected)
 {
     return ZpSelectParameter(*this, owner, preselected);

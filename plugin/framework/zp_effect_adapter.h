@@ -173,6 +173,14 @@ public:
     void AfterProcessing(float** inputs, float** outputs, int32_t count, bool replacing) override;
 
     ZpAudioEffectPlugin* GetProduct() const { return mProduct; }
+    // The host object the product talks to (its description and records); null without a product.
+    ZpPluginHost* GetProductHost() const { return mHost.get(); }
+    // The upsampling factor (clamped to 1..16) and its quality, taken over with processing
+    // initialised again; blocks meanwhile come out silent (GUI thread).
+    void UpdateUpsamplingFactor(int32_t factor);
+    void SetHighQualityUpsampling(bool on);
+    // The switching block size, under the processing lock.
+    void SetMaxLFOBlockSize(int32_t samples);
     // The product's block-size limit in force (taken over at creation and on the product's request).
     int32_t GetProductBlockSizeLimit() const { return mProductBlockSizeLimit.load(); }
     // The switching block size ("MaxLFOBlockSize").

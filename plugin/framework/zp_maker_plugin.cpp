@@ -93,6 +93,18 @@ void ZpZephaneAudioEffectPlugin::SelectSlot(int32_t slot)
     OnChangePreset();
 }
 
+bool ZpZephaneAudioEffectPlugin::CreateEditor()
+{
+    if (GetEditorControl() != nullptr)
+        return true;
+    if (mEditorBuilder == nullptr || !HasEditor())
+        return ZpAudioEffectPluginToAudioPluginAdapter::CreateEditor();
+    return ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::CreateEditor", false, [&]() {
+        ZpLockGuard editor(GetEditorLock(), -1);
+        return GetEditorControl() != nullptr || mEditorBuilder(*this);
+    });
+}
+
 void ZpZephaneAudioEffectPlugin::ProcessProgramChange(int32_t delta, double time, int32_t channel, int32_t program)
 {
     ZpAudioEffectPluginToAudioPluginAdapter::ProcessProgramChange(delta, time, channel, program);

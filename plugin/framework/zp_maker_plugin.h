@@ -30,6 +30,11 @@ public:
     void OnChangePreset();
     // Switches to a slot as the editor's selector does (GUI thread).
     void SelectSlot(int32_t slot);
+    // The other slot last left, for the A/B switch; -1 before the first switch.
+    void SetSlotsAfterMorph(int32_t slot)
+    {
+        mCurrentSlot = mPreviousSlot = mRequestedSlot = slot & 7;
+    }
     int32_t GetCurrentSlot() const { return mCurrentSlot; }
     int32_t GetPreviousSlot() const { return mPreviousSlot; }
     ZpXmlItem& GetSlot(int32_t slot) { return *mSlots[static_cast<size_t>(slot & 7)]; }
@@ -37,6 +42,13 @@ public:
     // From the MIDI path on the audio thread: the program (modulo 8) is queued for the editor's
     // update, which switches the slot while the editor is open.
     void ProcessProgramChange(int32_t delta, double time, int32_t channel, int32_t program) override;
+
+    // The full editor comes from a higher layer: the product's factory names its builder, which
+    // makes the editor control (SetEditorControl) and answers whether it did. Without one the
+    // adapter's parameters panel is the editor.
+    using EditorBuilder = bool (*)(ZpZephaneAudioEffectPlugin& plugin);
+    void SetEditorBuilder(EditorBuilder builder) { mEditorBuilder = builder; }
+    bool CreateEditor() override;
 
     int32_t mRequestedSlot = 0;
     int32_t mEditorWidth = 0;
@@ -50,4 +62,5 @@ private:
     int32_t mCurrentSlot = 0;
     int32_t mPreviousSlot = -1;
     std::atomic<int32_t> mPendingProgram{-1};
+    EditorBuilder mEditorBuilder = nullptr;
 };

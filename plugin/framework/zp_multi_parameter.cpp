@@ -200,6 +200,7 @@ void ZpMultiParameterItem::CopyFrom(const ZpMultiParameterItem& other)
     mRecordedMinimum = other.mRecordedMinimum;
     mRecordedMaximum = other.mRecordedMaximum;
     mRecordedRange = other.mRecordedRange;
+    mPlaceholder = other.mPlaceholder;
     PrepareShape();
 }
 

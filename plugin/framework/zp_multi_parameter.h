@@ -85,6 +85,8 @@ public:
     double mRecordedMinimum = -1.0;
     double mRecordedMaximum = -1.0;
     bool mRecordedRange = false;
+    // The single link that "Clear & Learn" keeps: it survives only when it was moved.
+    bool mPlaceholder = false;
 };
 
 class ZpMultiParameter

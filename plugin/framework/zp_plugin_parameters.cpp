@@ -254,6 +254,12 @@ void ZpPluginParameters::UpdateParameterControl(int32_t record)
         control->Repaint();
 }
 
+void ZpPluginParameters::RefreshAll()
+{
+    for (const auto& [record, control] : mControls)
+        control->Repaint();
+}
+
 void ZpPluginParameters::OnControlChanged(const ZpOnNotifyParams& params)
 {
     auto it = mRecordOf.find(static_cast<ZpControl*>(params.sender));

@@ -29,6 +29,8 @@ public:
     ZpControl* GetParameterControl(int32_t record) const;
     // Shows a record's current value again (after a change that did not come from its control).
     void UpdateParameterControl(int32_t record);
+    // Every record's control (after a state or preset was loaded).
+    void RefreshAll();
     // The help text of a record as the panel gives it.
     static ZpString MakeHelpText(ZpEffectParameter& record);
 

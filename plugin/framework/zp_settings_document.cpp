@@ -168,7 +168,7 @@ std::vector<uint8_t> ZpSettingsDocument::Save() const
     return out;
 }
 
-bool ZpSettingsDocument::Load(const uint8_t* data, size_t size)
+bool ZpSettingsDocument::Load(const uint8_t* data, size_t size, const char* rootName)
 {
     if (data == nullptr || size == 0 || size > kMaxStoredSize)
         return false;
@@ -201,13 +201,13 @@ bool ZpSettingsDocument::Load(const uint8_t* data, size_t size)
         inflateEnd(&stream);
         if (tooLarge)
             return false;
-        if (status == Z_STREAM_END && ParseXml(reinterpret_cast<const char*>(out.data()), out.size()))
+        if (status == Z_STREAM_END && ParseXml(reinterpret_cast<const char*>(out.data()), out.size(), rootName))
             return true;
     }
-    return ParseXml(reinterpret_cast<const char*>(data), size);
+    return ParseXml(reinterpret_cast<const char*>(data), size, rootName);
 }
 
-bool ZpSettingsDocument::ParseXml(const char* text, size_t size)
+bool ZpSettingsDocument::ParseXml(const char* text, size_t size, const char* rootName)
 {
     if (text == nullptr || size == 0 || size > kMaxInflatedSize)
         return false;
@@ -226,7 +226,7 @@ bool ZpSettingsDocument::ParseXml(const char* text, size_t size)
     {
         return false;
     }
-    if (root->GetName().CompareNoCase("settings") != 0)
+    if (root->GetName().CompareNoCase(ZpString(rootName)) != 0)
         return false;
     // A repeated attribute keeps one value, so that the document saves and reads back the same.
     ZpXmlItem::TreeIterator it(root.get());

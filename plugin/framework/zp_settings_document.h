@@ -52,8 +52,9 @@ public:
     std::vector<uint8_t> Save() const;
     // zlib first, plain XML when that fails; false (and the document unchanged) when neither gives
     // a "settings" element or the data exceeds the caps.
-    bool Load(const uint8_t* data, size_t size);
-    bool ParseXml(const char* text, size_t size);
+    // rootName: the name the document's root must have (ignoring case); it is renamed "settings".
+    bool Load(const uint8_t* data, size_t size, const char* rootName = "settings");
+    bool ParseXml(const char* text, size_t size, const char* rootName = "settings");
 
     // Number readers for any element of the document, with the same rules as above.
     static int64_t ReadInteger(const ZpXmlItem& item, const char* name, int64_t fallback,

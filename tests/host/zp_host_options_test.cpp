@@ -25,6 +25,8 @@ TEST(ZpHostOptions, ParsesAFullCommandLine)
     EXPECT_EQ(o.midi[0].bytes[0], 0xE0);
     EXPECT_EQ(o.midi[1].bytes[1], 0x3C);
     EXPECT_EQ(o.outputFormat, "pcm24");
+    EXPECT_FALSE(o.editorProcess);
+    EXPECT_TRUE(ParseHostOptions({"p.dll", "--editor", "100", "--editor-process"}).editorProcess);
 }
 
 TEST(ZpHostOptions, RefusesBadArguments)

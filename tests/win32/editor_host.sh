@@ -14,10 +14,10 @@ failed=0
 for interface in vst2 vst3; do
     log="$results/$interface.txt"
     # The host's window sits at the screen's top left; the first slider ("Gain") is the editor's
-    # first row, just below the caption bar.
+    # first row, just below the editor's caption bar.
     (
         sleep 2
-        xdotool mousemove 100 32 mousedown 1 mousemove 150 32 mousemove 220 32 mouseup 1
+        xdotool mousemove 100 59 mousedown 1 mousemove 150 59 mousemove 220 59 mouseup 1
     ) &
     driver=$!
     timeout 90 wine "$host" "--$interface" "$plugin" --editor 3000 --editor-size 400x300 --editor-cycles 200 \

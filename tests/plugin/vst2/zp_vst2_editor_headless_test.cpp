@@ -1,3 +1,4 @@
+#include "plugin/framework/zp_maker_plugin.h"
 #include "plugin/framework/zp_plugin_module.h"
 #include "plugin/framework/zp_plugin_parameters.h"
 #include "plugin/vst2/zp_vst2_adapter.h"
@@ -37,6 +38,10 @@ protected:
     {
         ZpAudioPlugin* plugin = CreateProductPlugin();
         EXPECT_NE(plugin, nullptr);
+        // The adapter's own editor, the parameters panel alone: the full editor is the editor
+        // tests' (this fixture's window manager has no style to lay it out).
+        if (auto* maker = dynamic_cast<ZpZephaneAudioEffectPlugin*>(plugin))
+            maker->SetEditorBuilder(nullptr);
         mAdapter = new ZpAudioPluginVSTAdapter(&SilentHost, plugin, 0x5A546564);
         return mEffect = mAdapter->getAeffect();
     }
@@ -242,6 +247,20 @@ TEST_F(ZpVst2EditorTest, HostKeysBecomeCharacterAndKeyEvents)
     Call(effEditClose);
 }
 
+namespace {
+
+ZpControl* FindNamed(ZpControl* control, const ZpString& name)
+{
+    if (control->GetName() == name)
+        return control;
+    for (int32_t i = 0; i < control->GetChildCount(); i++)
+        if (ZpControl* found = FindNamed(control->GetChild(i), name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
 TEST_F(ZpVst2EditorTest, TheTestProductShowsItsParametersPanelAndAKeyOnASliderReachesTheHost)
 {
     AEffect* e = MakeProduct();
@@ -254,7 +273,8 @@ TEST_F(ZpVst2EditorTest, TheTestProductShowsItsParametersPanelAndAKeyOnASliderRe
     ZpAudioPlugin* plugin = mAdapter->GetPlugin();
     ZpControl* editor = plugin->GetEditorControl();
     ASSERT_NE(editor, nullptr);
-    auto* panel = dynamic_cast<ZpPluginParameters*>(editor->GetChild(0));
+    // The full editor holds the panel among its header parts.
+    auto* panel = dynamic_cast<ZpPluginParameters*>(FindNamed(editor, ZpString("MainPluginParameters")));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), ZpString("MainPluginParameters"));
     ZpControl* gain = panel->GetParameterControl(ZpTestProduct::kGain);

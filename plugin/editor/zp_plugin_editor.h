@@ -1,0 +1,214 @@
+#pragma once
+// The editor every product of the maker shows: a caption bar with the preset buttons, "Bypass" and
+// "Settings"; the active-presets panels when the product has active presets; the container of the
+// product's own controls, the parameters panel and the multi-parameter strip; and the header bar
+// along the bottom (upsampling, slots A to H, A/B, morph, copy and paste of the settings). The tree
+// is built once per plug-in on the host's GUI thread and lives until the plug-in goes.
+
+#include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_statics.h"
+#include "gui/window/values/zp_value.h"
+#include "plugin/editor/presets/zp_preset_manager.h"
+#include "plugin/editor/presets/zp_preset_owners.h"
+#include "plugin/framework/zp_audio_plugin_editor.h"
+#include "plugin/framework/zp_maker_plugin.h"
+
+#include <memory>
+#include <vector>
+
+class ZpButton;
+class ZpColorBox;
+class ZpPeakMeterItem;
+class ZpPluginParameters;
+class ZpSelector;
+class ZpSwitcher;
+class ZpTracker;
+class ZpXmlItem;
+
+// The caption strip of an editor: the caption text on the left, the caption buttons on the right,
+// placed from the right edge with the last appended first. Each button is made from its
+// description (name, content, switch state, click event), drawn as a caption button.
+class ZpEditorCaptionBar : public ZpContainer
+{
+public:
+    explicit ZpEditorCaptionBar(ZpControl* parent);
+    ~ZpEditorCaptionBar() override;
+
+    // The caption content: styled text.
+    void SetCaptionMarkup(const ZpString& markup);
+    ZpStatic* GetCaptionStatic() const { return mCaption; }
+    // Takes the description; gap: 8 pixels free at the button's right side.
+    ZpButton* AddCaptionButton(ZpCaptionButton* description, bool gap);
+    int32_t GetButtonCount() const { return static_cast<int32_t>(mEntries.size()); }
+    ZpCaptionButton* GetDescription(int32_t index) const { return mEntries[static_cast<size_t>(index)].mDescription.get(); }
+    ZpButton* GetButton(int32_t index) const { return mEntries[static_cast<size_t>(index)].mButton; }
+    ZpButton* FindButton(const ZpString& name) const;
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<ZpCaptionButton> mDescription;
+        ZpButton* mButton = nullptr;
+        bool mGap = false;
+        ZpStatic* mSpacer = nullptr;
+    };
+    void OnButtonClick(const ZpOnClickParams& params);
+    void Arrange();
+
+    ZpStatic* mCaption = nullptr;
+    std::vector<Entry> mEntries;
+};
+
+// The preset manager of a window and its three caption buttons: "Presets", previous and next. The
+// owner applies and stores the presets; the questions of the preset commands go through the
+// editor's prompts.
+class ZpPresetButtons : public ZpEventTarget, public ZpPresetPrompts
+{
+public:
+    // owner may be given later (SetOwner) when it needs these prompts itself.
+    ZpPresetButtons(ZpPresetOwner* owner, const ZpString& storeName);
+
+    void SetOwner(ZpPresetOwner* owner) { mManager.mOwner = owner; }
+    // "presetbutton", "presetprevious", "presetnext" on the bar.
+    void CreatePresetButtons(ZpEditorCaptionBar& bar, bool withCaption);
+    ZpPresetManager& GetManager() { return mManager; }
+    // The "Presets" button's action; the preset window is the preset system's, reached through this
+    // hook (returns whether a preset was applied). Without one the presets of the file are offered
+    // in a menu.
+    std::function<bool(ZpPresetManager&, ZpControl*)> mShowPresetWindow;
+
+    bool Confirm(const ZpString& question) override;
+    bool AskText(const ZpString& prompt, ZpString& text) override;
+
+private:
+    void OnPresets(const ZpOnItemParams<ZpCaptionButton*>& params);
+    void OnPrevious(const ZpOnItemParams<ZpCaptionButton*>& params);
+    void OnNext(const ZpOnItemParams<ZpCaptionButton*>& params);
+    bool ShowPresetMenu(ZpControl* owner);
+
+    ZpPresetManager mManager;
+    ZpEditorCaptionBar* mBar = nullptr;
+};
+
+class ZpPluginEditor : public ZpAudioPlugin::ZpEditor
+{
+public:
+    // The text after the product name in the caption.
+    static constexpr const char* kVersionMarkup = " <normal>(5.03)";
+
+    explicit ZpPluginEditor(ZpZephaneAudioEffectPlugin& plugin);
+    ~ZpPluginEditor() override;
+
+    // The plug-in's editor builder: the whole tree, made the plug-in's editor control.
+    static bool Build(ZpZephaneAudioEffectPlugin& plugin);
+    // The online exchange page on the maker's server.
+    static ZpString ExchangeAddress();
+    // The editor of a plug-in built by Build; null for any other.
+    static ZpPluginEditor* Of(ZpAudioPlugin& plugin);
+
+    ZpZephaneAudioEffectPlugin& GetPlugin() const { return mPlugin; }
+    ZpEditorCaptionBar* GetCaptionBar() const { return mCaptionBar; }
+    ZpPresetButtons& GetPresetButtons() { return *mPresetButtons; }
+    ZpPluginParameters* GetParametersPanel() const { return mParameters; }
+    ZpContainer* GetUserControls() const { return mUserControls; }
+    ZpSelector* GetPresetsSelector() const { return mPresetsSelector; }
+    ZpSwitcher* GetUpsamplingSwitcher() const { return mUpsamplingSwitcher; }
+    ZpContainer* GetActivePresetsPanel() const { return mActivePresets; }
+    ZpContainer* GetActivePresetsEditor() const { return mActivePresetsEditor; }
+    ZpSelector* GetActivePresetSelector() const { return mActivePresetSelector; }
+    ZpContainer* GetMultiParameterEditors() const { return mEditors; }
+    ZpButton* GetMultiParameterButton(int32_t index) const { return mMultiButtons[index & 3]; }
+    ZpTracker* GetMultiParameterTracker(int32_t index) const { return mMultiTrackers[index & 3]; }
+    ZpButton* GetMultiParameterSwitch(int32_t index) const { return mMultiSwitches[index & 3]; }
+    ZpControl* GetMultiParameterKnob(int32_t index) const { return mKnobs[index & 3]; }
+
+    // ---- the header bar's actions
+    // The slot selector's choice: the current settings go into the slot left, the chosen one loads.
+    void SelectSlot(int32_t slot);
+    // "A/B": the slot left last, slot B before any switch.
+    void SelectPreviousPresetSlot();
+    void OnUpsamplingChange();
+    // The current slot's settings as "<product>" document on the clipboard under the format named
+    // after the product.
+    void CopySettingsToClipboard();
+    // The clipboard's settings of this product into the current slot, read with the checks of a
+    // state load; false (nothing changed) when there is no readable document of the format.
+    bool PasteSettingsFromClipboard();
+    // The clipboard format of the product's settings.
+    uint32_t GetSettingsClipboardFormat() const;
+    // The settings menu (Settings caption button).
+    void ShowSettingsMenu();
+    void RunMenuCommand(int32_t id);
+    // The controls show the plug-in's values again (after a slot switch, paste or morph).
+    void RefreshValues();
+
+    // ---- active presets and the multi-parameter strip
+    void ShowActivePresetsPanel();
+    void RebuildMultiParameterControls();
+    void UpdateMultiParameterCaptions();
+    void OnMultiParameterButton(int32_t index);
+    void OnMultiParameterLearnMenu(int32_t index);
+    // Feeds the meters with the levels the plug-in gathered (GUI thread).
+    void UpdateMeters(const ZpAudioEffectPluginToAudioPluginAdapter::MeterLevels& levels);
+    ZpPeakMeterItem* GetMeter(int32_t index) const { return mMeters[index]; }
+
+    void OnTimer() override;
+    // A tree built before the window manager had a style measured nothing: the first layout of
+    // the window gives it the size its controls need, before the host asks for it.
+    void WindowCreated() override { RelayoutWindow(); }
+
+private:
+    void BuildTree();
+    ZpControl* CreateActivePresetsPanels(ZpControl* top);
+    void CreateMultiParameterButtons(ZpControl* container);
+    void BuildHeader();
+    void BuildMeters(ZpControl* meters);
+
+    void OnCaptionSettings(const ZpOnItemParams<ZpCaptionButton*>& params);
+    void OnCaptionBypass(const ZpOnItemParams<ZpCaptionButton*>& params);
+    void OnCaptionEdit(const ZpOnItemParams<ZpCaptionButton*>& params);
+    void OnEditButton(const ZpOnClickParams& params);
+    void OnActivePresetSelected(const ZpOnNotifyParams& params);
+    void OnPresetsSelector(const ZpOnNotifyParams& params);
+    void OnUpsamplingSwitcher(const ZpOnNotifyParams& params);
+    void OnAB(const ZpOnClickParams& params);
+    void OnMorph(const ZpOnClickParams& params);
+    void OnCopy(const ZpOnClickParams& params);
+    void OnPaste(const ZpOnClickParams& params);
+    void OnMultiButtonClick(const ZpOnClickParams& params);
+    void OnMultiButtonRightClick(const ZpOnClickParams& params);
+    void OnMultiValueChanged(const ZpOnNotifyParams& params);
+    void OnMultiSwitchClick(const ZpOnClickParams& params);
+    void OnKnobChanged(const ZpOnNotifyParams& params);
+    void OnKnobButtonClick(const ZpOnClickParams& params);
+
+    ZpZephaneAudioEffectPlugin& mPlugin;
+    std::unique_ptr<ZpPresetButtons> mPresetButtons;
+    std::unique_ptr<ZpPluginPresetOwner> mPresetOwner;
+    ZpEditorCaptionBar* mCaptionBar = nullptr;
+    ZpContainer* mUserControls = nullptr;
+    ZpPluginParameters* mParameters = nullptr;
+    ZpContainer* mMultiParameters = nullptr;
+    // The header bar.
+    int32_t mUpsamplingFactor = 1;
+    ZpSwitcher* mUpsamplingSwitcher = nullptr;
+    ZpSelector* mPresetsSelector = nullptr;
+    int32_t mSelectedSlot = 0;
+    // Active presets.
+    ZpContainer* mActivePresets = nullptr;
+    ZpContainer* mActivePresetsEditor = nullptr;
+    ZpSelector* mActivePresetSelector = nullptr;
+    ZpButton* mEditButton = nullptr;
+    ZpColorBox* mImageBg = nullptr;
+    ZpStatic* mImage = nullptr;
+    ZpContainer* mEditors = nullptr;
+    ZpControl* mMetersPanel = nullptr;
+    ZpPeakMeterItem* mMeters[3] = {};
+    bool mShownEditState = false;
+    // The multi-parameter strip and the knobs of the compact panel.
+    ZpButton* mMultiButtons[4] = {};
+    ZpTracker* mMultiTrackers[4] = {};
+    ZpButton* mMultiSwitches[4] = {};
+    ZpControl* mKnobs[4] = {};
+    bool mMultiControlsBuilt = false;
+};
