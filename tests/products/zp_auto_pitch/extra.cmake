@@ -11,3 +11,16 @@ if(NOT ZP_WIN32)
     set_tests_properties(zp_auto_pitch_host_check PROPERTIES LABELS "products/zp_auto_pitch" TIMEOUT 120)
     add_dependencies(${ZP_TEST_EXE} ZpAutoPitchPlugin zp_host)
 endif()
+
+# The shifter's envelope, peaks, regions and shifted magnitudes against numpy, frame by frame.
+if(NOT ZP_WIN32)
+    add_executable(zp_auto_pitch_frames "${CMAKE_CURRENT_SOURCE_DIR}/products/zp_auto_pitch/zp_auto_pitch_frames.cpp")
+    target_link_libraries(zp_auto_pitch_frames PRIVATE ZpAutoPitch ZpProductsCommon ZpLibrary)
+    target_include_directories(zp_auto_pitch_frames PRIVATE "${PROJECT_SOURCE_DIR}")
+    zp_target_warnings(zp_auto_pitch_frames)
+    add_test(NAME zp_auto_pitch_formant_check
+             COMMAND /usr/bin/python3 "${CMAKE_CURRENT_SOURCE_DIR}/products/zp_auto_pitch/zp_auto_pitch_formant_check.py"
+                     "$<TARGET_FILE:zp_auto_pitch_frames>" "${CMAKE_BINARY_DIR}/test-output/zp_auto_pitch_frames")
+    set_tests_properties(zp_auto_pitch_formant_check PROPERTIES LABELS "products/zp_auto_pitch" TIMEOUT 120)
+    add_dependencies(${ZP_TEST_EXE} zp_auto_pitch_frames)
+endif()
