@@ -203,7 +203,7 @@ TEST(ZpAutoPitchAudioEffectPlugin, CorrectedAndDetunedFrequencies)
             zp_test::SetRecord(*plugin, P::kSpeed, 1.0);
             zp_test::SetRecord(*plugin, P::kDetune, c.detune);
             zp_test::SetRecord(*plugin, P::kWidth, c.width);
-            const size_t count = static_cast<size_t>(rate * 3 / 2);
+            const size_t count = static_cast<size_t>(rate);
             std::vector<float> left = Tone(c.input, rate, count), right = left;
             RunThrough(*plugin, left, right);
             const size_t length = static_cast<size_t>(rate / 2);
@@ -393,7 +393,14 @@ TEST(ZpAutoPitchAudioEffectPlugin, RecordsRangesDefaultsAndTexts)
         EXPECT_EQ((r.mFlags & kZpParameterCallsUpdate) != 0, row.update) << row.key;
         const int32_t index = zp_test::ExposedIndex(p, row.record);
         const double x = (row.shown - row.minimum) / (row.maximum - row.minimum);
-        EXPECT_EQ(plugin->GetParameterValueNameFrom01(index, x).ToUTF8String(), row.text) << row.key;
+        const ZpString text = plugin->GetParameterValueNameFrom01(index, x);
+        EXPECT_EQ(text.ToUTF8String(), row.text) << row.key;
+        // The text reads back to the value within its decimals (the dry/wet text holds two values).
+        if (row.record != P::kDryWet)
+        {
+            EXPECT_NEAR(plugin->ParseParameterValueName(index, text), x, 0.06 / (row.maximum - row.minimum))
+                << row.key;
+        }
     }
     EXPECT_EQ(p.GetRecord(P::kAutoTuneSection).mKind, kZpParameterSection);
     EXPECT_EQ(p.GetRecord(P::kAutoTuneSection).mFlags & kZpParameterMainContainer, 0);
@@ -464,6 +471,38 @@ TEST(ZpAutoPitchAudioEffectPlugin, ScaleTypesAtRoots)
     p.ResetScale();
     for (int32_t k = 0; k < 12; k++)
         EXPECT_TRUE(p.GetScaleFlag(k));
+}
+
+// The scale's changes reach the host: for each pitch class that moved, the opposite value first and
+// then the new one; classes the host set itself are not sent back.
+TEST(ZpAutoPitchAudioEffectPlugin, ScaleChangesReachTheHost)
+{
+    struct Recording : ZpProductAdapter
+    {
+        using ZpProductAdapter::ZpProductAdapter;
+        void SendAutomation(int32_t index, double value) override { sent.emplace_back(index, value); }
+        std::vector<std::pair<int32_t, double>> sent;
+    };
+    Recording plugin("ZpAutoPitch", &ZpAutoPitchAudioEffectPluginInterface);
+    plugin.Initialize();
+    plugin.SetSampleRate(44100);
+    plugin.InitProcessing();
+    P& p = *static_cast<P*>(plugin.GetProduct());
+    const int32_t first = p.GetScaleAdapter().mFirstIndex;
+    plugin.SetParameter(first + 1, 0.0); // C# off from the host
+    plugin.sent.clear();
+    p.mScaleType = 3;
+    p.ApplyScale(0); // pentatonic C: C# (already off), D#, F, F#, G#, A# and B go off
+    const std::vector<std::pair<int32_t, double>> expected = {
+        {first + 3, 1.0}, {first + 3, 0.0}, {first + 5, 1.0}, {first + 5, 0.0},   {first + 6, 1.0},
+        {first + 6, 0.0}, {first + 8, 1.0}, {first + 8, 0.0}, {first + 10, 1.0}, {first + 10, 0.0},
+        {first + 11, 1.0}, {first + 11, 0.0}};
+    EXPECT_EQ(plugin.sent, expected);
+    plugin.sent.clear();
+    p.SynchronizeScale(); // nothing moved since
+    EXPECT_TRUE(plugin.sent.empty());
+    p.ResetScale();
+    EXPECT_EQ(plugin.sent.size(), 14u);
 }
 
 // Save, load into a fresh instance, save again: the same bytes; the scale's attributes with it.
