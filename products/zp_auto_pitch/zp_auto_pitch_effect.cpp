@@ -562,8 +562,9 @@ void Plugin::ApplyScale(int32_t root)
         mScaleNote = std::clamp(root, 0, 11);
         for (int32_t k = 0; k < 12; ++k)
             SetScaleFlag(k, ScaleFlag(mScaleType, mScaleNote, k));
-        SynchronizeScale();
     }
+    // The host hears of it after the lock is released: the audio thread never waits on a host call.
+    SynchronizeScale();
 }
 
 void Plugin::ResetScale()
