@@ -243,9 +243,12 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ParseValueName(in
         if (text.CompareNoCase(ZpString("Off")) == 0)
             return 0.0;
     }
+    // A product that reads the text of its record itself (a display with more than one value).
+    double value = 0.0;
+    if (mOwner->mProduct->ParseRecordText(mRecords[static_cast<size_t>(index)], text, &value))
+        return ToNormalised(*r, value);
     // Gain records read their decibel text as the display values do ("silence" and "-inf" are 0);
     // a text without a number leaves the parameter where it is.
-    double value = 0.0;
     const bool linear = r->mValueToText == &ZpAudioEffectPlugin::LinearAmplitudeText;
     const bool squareRoot = r->mValueToText == &ZpAudioEffectPlugin::SquareRootAmplitudeText;
     if (r->mKind == kZpParameterReal && (linear || squareRoot))

@@ -272,6 +272,8 @@ public:
     // Random variation of the records with flag 0x40 by amount (0..1).
     virtual int32_t Randomize(double amount);
     virtual int32_t CustomRequest(intptr_t /*value1*/, intptr_t /*value2*/) { return -1; }
+    // A typed text of a record as its value (product units); false to leave it to the framework.
+    virtual bool ParseRecordText(int32_t /*record*/, const ZpString& /*text*/, double* /*value*/) { return false; }
 
     // Calls the host's callback; -1 without a host.
     intptr_t CallHost(int32_t code, ZpPluginArguments* arguments);

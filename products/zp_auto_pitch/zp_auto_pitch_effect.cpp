@@ -1,5 +1,6 @@
 #include "products/zp_auto_pitch/zp_auto_pitch_effect.h"
 
+#include "core/zp_display_text.h"
 #include "core/zp_formatter.h"
 #include "core/zp_library.h"
 #include "io/zp_xml_item.h"
@@ -494,6 +495,11 @@ void Plugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int3
                     mProcessors[c]->Process(outputs[c] + at, input(c) + at, n);
         at += n;
     }
+}
+
+bool Plugin::ParseRecordText(int32_t record, const ZpString& text, double* value)
+{
+    return record == kDryWet && ZpParsePercentsText(text, value);
 }
 
 int32_t Plugin::GetLatency()

@@ -123,6 +123,8 @@ public:
     int32_t GetLatency() override;
     int32_t GetTailSize() override { return 4096; }
     int32_t IsOutputSilent() override { return 0; }
+    // Dry/wet is typed in percent, like the wet value it shows first.
+    bool ParseRecordText(int32_t record, const ZpString& text, double* value) override;
 
     // The scale flags that differ from the ones last reported go to the host; then Update.
     void SynchronizeScale();

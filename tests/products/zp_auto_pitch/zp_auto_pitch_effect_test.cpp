@@ -402,6 +402,10 @@ TEST(ZpAutoPitchAudioEffectPlugin, RecordsRangesDefaultsAndTexts)
                 << row.key;
         }
     }
+    // Dry/wet is typed in percent.
+    const int32_t dryWet = zp_test::ExposedIndex(p, P::kDryWet);
+    for (const auto& [text, value] : {std::pair<const char*, double>{"150", 1.5}, {"20%", 0.2}, {"100.00% wet", 1.0}})
+        EXPECT_NEAR(plugin->ParseParameterValueName(dryWet, ZpString(text)), value / 2.0, 1e-12) << text;
     EXPECT_EQ(p.GetRecord(P::kAutoTuneSection).mKind, kZpParameterSection);
     EXPECT_EQ(p.GetRecord(P::kAutoTuneSection).mFlags & kZpParameterMainContainer, 0);
     EXPECT_NE(p.GetRecord(P::kEffectsSection).mFlags & kZpParameterMainContainer, 0);
