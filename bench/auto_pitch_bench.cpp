@@ -31,9 +31,8 @@ struct Signal
         {
             std::vector<float> x(kSpan);
             for (int32_t i = 0; i < kSpan; ++i)
-                x[static_cast<size_t>(i)] =
-                    static_cast<float>(0.4 * std::sin(2 * kPi * (220.0 + 30.0 * c) * i / rate) +
-                                       0.1 * std::sin(2 * kPi * (660.0 + 50.0 * c) * i / rate));
+                x[static_cast<size_t>(i)] = static_cast<float>(0.4 * std::sin(2 * kPi * (220.0 + 30.0 * c) * i / rate) +
+                                                               0.1 * std::sin(2 * kPi * (660.0 + 50.0 * c) * i / rate));
             channels.push_back(x);
         }
     }
@@ -50,7 +49,10 @@ struct FFTWFloor
     std::vector<std::vector<float>> accumulator;
 
     FFTWFloor(int32_t size, int32_t count)
-        : n(size), hop(size / 4), channels(count), window(static_cast<size_t>(size))
+        : n(size)
+        , hop(size / 4)
+        , channels(count)
+        , window(static_cast<size_t>(size))
     {
         frame = fftwf_alloc_real(static_cast<size_t>(n));
         spectrum = fftwf_alloc_complex(static_cast<size_t>(n / 2 + 1));

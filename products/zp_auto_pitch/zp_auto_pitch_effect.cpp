@@ -218,20 +218,15 @@ void Plugin::FFTProcessor::ShiftSpectrum(int32_t frameSize, float* spectrum)
         int32_t s = mBoundaries[i];
         const int32_t e = mBoundaries[i + 1];
         const int32_t d = static_cast<int32_t>(std::floor(c * p + 0.5));
-        int32_t s2 = s + d - p;
         const int32_t e2 = e + d - p;
         if (e2 > bins)
             break;
         if (e2 < 1)
             continue;
-        if (s2 < 1)
-        {
-            s += 1 - s2;
-            s2 = 1;
-        }
-        (void)s2;
-        const double phi =
-            WrapPhase((c * mTrueFrequency[p] / width - d) * step + d * step + memory.mPhase[std::min(d, bins - 1)]);
+        // The region's destination starts at bin 1 at the lowest.
+        s = std::max(s, 1 - (d - p));
+        const double phi = WrapPhase((c * mTrueFrequency[p] / width - d) * step + d * step +
+                                     memory.mPhase[std::clamp(d, 0, bins - 1)]);
         const double peakPhase = mPhase[p];
         for (int32_t k = s; k < e; ++k)
         {
@@ -460,8 +455,8 @@ void Plugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int3
             std::fill_n(outputs[c], count, 0.0f);
     auto input = [&](int32_t c) -> const float* { return inputs[c] != nullptr ? inputs[c] : outputs[c]; };
 
-    const bool midSide = channels == 2 && std::fabs(mRecords[kWidth].mReal.mValue) < kTiny &&
-                         outputs[0] != nullptr && outputs[1] != nullptr;
+    const bool midSide = channels == 2 && std::fabs(mRecords[kWidth].mReal.mValue) < kTiny && outputs[0] != nullptr &&
+                         outputs[1] != nullptr;
     // Pieces end where the channels' next frame completes (their frames fall on the same samples):
     // the frame of the first channel detects and corrects before the others shift by the same
     // ratio, so the stream does not depend on how the host cuts its blocks.
@@ -535,7 +530,8 @@ bool Plugin::LoadParameters(ZpXmlItem* item)
                 SetScaleFlag(k, scale[k] == '1');
                 mReported[k] = GetScaleFlag(k);
             }
-        mScaleType = static_cast<int32_t>(std::clamp<int64_t>(item->GetAttribute("ScaleType", "0").ToInteger(10), 0, 3));
+        mScaleType =
+            static_cast<int32_t>(std::clamp<int64_t>(item->GetAttribute("ScaleType", "0").ToInteger(10), 0, 3));
         mScaleNote =
             static_cast<int32_t>(std::clamp<int64_t>(item->GetAttribute("ScaleNote", "0").ToInteger(10), 0, 11));
     }

@@ -32,8 +32,7 @@ void SetScale(ZpProductAdapter& plugin, bool on)
 }
 
 // Partials of a fundamental (amplitude 1/k), optionally with a little noise so that nothing repeats.
-std::vector<float> Tone(double f, int32_t rate, size_t count, int partials = 1, double noise = 0.0,
-                        uint32_t seed = 1)
+std::vector<float> Tone(double f, int32_t rate, size_t count, int partials = 1, double noise = 0.0, uint32_t seed = 1)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> uniform(-1.0, 1.0);
@@ -89,10 +88,9 @@ void RunThrough(ZpProductAdapter& plugin, std::vector<float>& left, std::vector<
 
 TEST(ZpAutoPitchAudioEffectPlugin, FrameSizeFollowsTheRate)
 {
-    const std::pair<int32_t, int32_t> cases[] = {{8000, 128},      {22050, 512},     {32000, 512},
-                                                 {44100, 1024},    {48000, 1024},    {88200, 2048},
-                                                 {96000, 2048},    {176400, 4096},   {192000, 4096},
-                                                 {384000, 4096}};
+    const std::pair<int32_t, int32_t> cases[] = {{8000, 128},    {22050, 512},  {32000, 512},  {44100, 1024},
+                                                 {48000, 1024},  {88200, 2048}, {96000, 2048}, {176400, 4096},
+                                                 {192000, 4096}, {384000, 4096}};
     for (const auto& [rate, size] : cases)
         EXPECT_EQ(P::FrameSizeForRate(rate), size) << rate;
     auto plugin = Make(96000);
@@ -317,25 +315,25 @@ TEST(ZpAutoPitchAudioEffectPlugin, FiniteAtEveryRateAndBlockSize)
 {
     for (const int32_t rate : {8000, 11025, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000})
         for (const int32_t block : {1, 37, 4096})
-            {
-                const bool inPlace = block != 37;
-                auto plugin = Make(rate);
-                zp_test::SetRecord(*plugin, P::kDryWet, 1.0);
-                zp_test::SetRecord(*plugin, P::kFormantShift, -5.0);
-                zp_test::SetRecord(*plugin, P::kWidth, block == 37 ? 70.0 : 0.0);
-                const size_t count = static_cast<size_t>(std::max(rate / 8, 9000));
-                std::vector<float> left = Tone(300.0, rate, count, 5, 0.3), right = Tone(900.0, rate, count, 2);
-                // A burst, then silence.
-                std::fill(left.begin() + static_cast<std::ptrdiff_t>(count / 2), left.end(), 0.0f);
-                std::fill(right.begin() + static_cast<std::ptrdiff_t>(count / 2), right.end(), 0.0f);
-                std::vector<float> separate[2] = {std::vector<float>(count), std::vector<float>(count)};
-                zp_test::RunBlocks(*plugin, left, right, block, inPlace ? nullptr : separate);
-                for (size_t i = 0; i < count; i++)
-                    ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]) && std::fabs(left[i]) < 10.0f)
-                        << rate << " block " << block << " at " << i;
-                // The silence after the burst marks the channels silent.
-                EXPECT_TRUE(Product(*plugin).GetPhaseMemory(0).mSilent) << rate;
-            }
+        {
+            const bool inPlace = block != 37;
+            auto plugin = Make(rate);
+            zp_test::SetRecord(*plugin, P::kDryWet, 1.0);
+            zp_test::SetRecord(*plugin, P::kFormantShift, -5.0);
+            zp_test::SetRecord(*plugin, P::kWidth, block == 37 ? 70.0 : 0.0);
+            const size_t count = static_cast<size_t>(std::max(rate / 8, 9000));
+            std::vector<float> left = Tone(300.0, rate, count, 5, 0.3), right = Tone(900.0, rate, count, 2);
+            // A burst, then silence.
+            std::fill(left.begin() + static_cast<std::ptrdiff_t>(count / 2), left.end(), 0.0f);
+            std::fill(right.begin() + static_cast<std::ptrdiff_t>(count / 2), right.end(), 0.0f);
+            std::vector<float> separate[2] = {std::vector<float>(count), std::vector<float>(count)};
+            zp_test::RunBlocks(*plugin, left, right, block, inPlace ? nullptr : separate);
+            for (size_t i = 0; i < count; i++)
+                ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]) && std::fabs(left[i]) < 10.0f)
+                    << rate << " block " << block << " at " << i;
+            // The silence after the burst marks the channels silent.
+            EXPECT_TRUE(Product(*plugin).GetPhaseMemory(0).mSilent) << rate;
+        }
 }
 
 // A silent frame marks the channel; the next sounding frame starts from zero phases.
@@ -398,8 +396,7 @@ TEST(ZpAutoPitchAudioEffectPlugin, RecordsRangesDefaultsAndTexts)
         // The text reads back to the value within its decimals (the dry/wet text holds two values).
         if (row.record != P::kDryWet)
         {
-            EXPECT_NEAR(plugin->ParseParameterValueName(index, text), x, 0.06 / (row.maximum - row.minimum))
-                << row.key;
+            EXPECT_NEAR(plugin->ParseParameterValueName(index, text), x, 0.06 / (row.maximum - row.minimum)) << row.key;
         }
     }
     // Dry/wet is typed in percent.
@@ -498,9 +495,8 @@ TEST(ZpAutoPitchAudioEffectPlugin, ScaleChangesReachTheHost)
     p.mScaleType = 3;
     p.ApplyScale(0); // pentatonic C: C# (already off), D#, F, F#, G#, A# and B go off
     const std::vector<std::pair<int32_t, double>> expected = {
-        {first + 3, 1.0}, {first + 3, 0.0}, {first + 5, 1.0}, {first + 5, 0.0},   {first + 6, 1.0},
-        {first + 6, 0.0}, {first + 8, 1.0}, {first + 8, 0.0}, {first + 10, 1.0}, {first + 10, 0.0},
-        {first + 11, 1.0}, {first + 11, 0.0}};
+        {first + 3, 1.0}, {first + 3, 0.0}, {first + 5, 1.0},  {first + 5, 0.0},  {first + 6, 1.0},  {first + 6, 0.0},
+        {first + 8, 1.0}, {first + 8, 0.0}, {first + 10, 1.0}, {first + 10, 0.0}, {first + 11, 1.0}, {first + 11, 0.0}};
     EXPECT_EQ(plugin.sent, expected);
     plugin.sent.clear();
     p.SynchronizeScale(); // nothing moved since

@@ -42,13 +42,13 @@ int main(int argc, char** argv)
     struct Setting
     {
         double keep, shift, cents;
-    } settings[] = {{1.0, 0.0, 300.0}, {1.0, 0.0, -400.0}, {0.0, 4.0, 0.0},
-                    {0.5, -3.0, -200.0}, {0.0, 0.0, 700.0}, {0.3, 2.5, 1200.0}};
+    } settings[] = {{1.0, 0.0, 300.0},   {1.0, 0.0, -400.0}, {0.0, 4.0, 0.0},
+                    {0.5, -3.0, -200.0}, {0.0, 0.0, 700.0},  {0.3, 2.5, 1200.0}};
     const int32_t rate = 44100;
     for (const Setting& s : settings)
     {
-        auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>(
-            "ZpAutoPitch", &ZpAutoPitchAudioEffectPluginInterface);
+        auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>("ZpAutoPitch",
+                                                                                &ZpAutoPitchAudioEffectPluginInterface);
         plugin->Initialize();
         plugin->SetSampleRate(rate);
         plugin->InitProcessing();
@@ -85,8 +85,7 @@ int main(int argc, char** argv)
                                          0.5 / (1.0 + std::pow((f - 2200.0) / 300.0, 2)) + 0.01;
                     v += level * std::sin(2 * kPi * f * (i + pass * n / 4) / rate + h);
                 }
-                frame[static_cast<size_t>(i)] =
-                    static_cast<float>(v * (0.5 - 0.5 * std::cos(2 * kPi * i / (n - 1))));
+                frame[static_cast<size_t>(i)] = static_cast<float>(v * (0.5 - 0.5 * std::cos(2 * kPi * i / (n - 1))));
             }
             fft.Forward(frame.data());
             std::vector<float> in = frame;
