@@ -13,6 +13,7 @@ PKGS=(
   fonts-dejavu-core fontconfig
   clang libclang-rt-14-dev
   python3 python3-numpy python3-scipy python3-pil python3-freetype libxml2-utils pngcheck tidy netpbm imagemagick xdotool xclip sox
+  aubio-tools
   xz-utils bzip2 patch file
 )
 

@@ -55,7 +55,7 @@ if [ -f "$equalizer" ]; then
     # The editor's screenshot (ZpEqualizer-editor.png) is saved here once the editor exists.
 fi
 # The other products beside their references, through both interfaces.
-for check in zp_compressor:ZpCompressor zp_limiter:ZpLimiter zp_wave_shaper:ZpWaveShaper zp_utility:ZpUtility zp_stereo_expander:ZpStereoExpander zp_tuner:ZpTuner zp_analyzer:ZpAnalyzer; do
+for check in zp_compressor:ZpCompressor zp_limiter:ZpLimiter zp_wave_shaper:ZpWaveShaper zp_utility:ZpUtility zp_stereo_expander:ZpStereoExpander zp_tuner:ZpTuner zp_analyzer:ZpAnalyzer zp_auto_pitch:ZpAutoPitch; do
     folder=${check%%:*}; name=${check##*:}
     dll="$build/products/$folder/$name.dll"
     [ -f "$dll" ] || continue

@@ -1,0 +1,565 @@
+#include "products/zp_auto_pitch/zp_auto_pitch_effect.h"
+
+#include "core/zp_library.h"
+#include "support/zp_product_fixture.h"
+#include "support/zp_product_harness.h"
+
+#include <cfenv>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <random>
+
+namespace {
+
+using P = ZpAutoPitchAudioEffectPlugin;
+using zp_test::kPi;
+
+std::unique_ptr<ZpProductAdapter> Make(int32_t rate = 44100)
+{
+    return ZpMakeProduct("ZpAutoPitch", &ZpAutoPitchAudioEffectPluginInterface, rate);
+}
+
+P& Product(ZpProductAdapter& plugin)
+{
+    return ZpProductOf<P>(plugin);
+}
+
+void SetScale(ZpProductAdapter& plugin, bool on)
+{
+    for (int32_t k = 0; k < 12; k++)
+        Product(plugin).GetScaleAdapter().SetValue(k, on ? 1.0 : 0.0, false);
+}
+
+// Partials of a fundamental (amplitude 1/k), optionally with a little noise so that nothing repeats.
+std::vector<float> Tone(double f, int32_t rate, size_t count, int partials = 1, double noise = 0.0, uint32_t seed = 1)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<float> x(count);
+    for (size_t i = 0; i < count; i++)
+    {
+        double v = 0.0;
+        for (int k = 1; k <= partials; k++)
+            v += 0.4 / k * std::sin(2.0 * kPi * f * k * static_cast<double>(i) / rate);
+        x[i] = static_cast<float>(v + noise * uniform(random));
+    }
+    return x;
+}
+
+// Frequency of the strongest component of x[from, from + length) between low and high Hz: the
+// Hann-windowed DFT's bins (spacing rate / length), parabolic interpolation on the log magnitudes.
+double MeasureFrequency(const std::vector<float>& x, size_t from, size_t length, int32_t rate, double low, double high)
+{
+    const double spacing = static_cast<double>(rate) / static_cast<double>(length);
+    const int first = static_cast<int>(low / spacing), last = static_cast<int>(high / spacing) + 1;
+    std::vector<double> magnitude;
+    for (int k = first; k <= last; k++)
+    {
+        std::complex<double> sum = 0.0;
+        const std::complex<double> step = std::polar(1.0, -2.0 * kPi * k / static_cast<double>(length));
+        std::complex<double> w = 1.0;
+        for (size_t i = 0; i < length; i++)
+        {
+            const double hann = 0.5 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(i) / static_cast<double>(length));
+            sum += hann * static_cast<double>(x[from + i]) * w;
+            w *= step;
+            if ((i & 1023) == 1023) // keep the rotation on the unit circle
+                w = std::polar(1.0, -2.0 * kPi * k * static_cast<double>(i + 1) / static_cast<double>(length));
+        }
+        magnitude.push_back(std::log(std::abs(sum) + 1e-30));
+    }
+    size_t best = 1;
+    for (size_t i = 1; i + 1 < magnitude.size(); i++)
+        if (magnitude[i] > magnitude[best])
+            best = i;
+    const double a = magnitude[best - 1], b = magnitude[best], c = magnitude[best + 1];
+    const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+    return (first + static_cast<double>(best) + offset) * spacing;
+}
+
+// Runs left and right through a fresh plug-in in blocks; outputs replace the inputs.
+void RunThrough(ZpProductAdapter& plugin, std::vector<float>& left, std::vector<float>& right, int32_t block = 512)
+{
+    zp_test::RunBlocks(plugin, left, right, block);
+}
+
+} // namespace
+
+TEST(ZpAutoPitchAudioEffectPlugin, FrameSizeFollowsTheRate)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{8000, 128},    {22050, 512},  {32000, 512},  {44100, 1024},
+                                                 {48000, 1024},  {88200, 2048}, {96000, 2048}, {176400, 4096},
+                                                 {192000, 4096}, {384000, 4096}};
+    for (const auto& [rate, size] : cases)
+        EXPECT_EQ(P::FrameSizeForRate(rate), size) << rate;
+    auto plugin = Make(96000);
+    EXPECT_EQ(Product(*plugin).GetLatency(), 2048);
+    EXPECT_EQ(plugin->GetLatency(), 2048);
+    EXPECT_EQ(Product(*plugin).GetTailSize(), 4096);
+}
+
+// Ratio 1 (no pitch class enabled), dry 0, wet 1, no formant processing: a tone with noise comes
+// out as itself, N samples later, at every rate's frame size.
+TEST(ZpAutoPitchAudioEffectPlugin, LatencyIsExactlyOneFrame)
+{
+    for (const int32_t rate : {44100, 48000, 88200, 96000, 176400, 192000})
+    {
+        auto plugin = Make(rate);
+        SetScale(*plugin, false);
+        zp_test::SetRecord(*plugin, P::kDryWet, 2.0);
+        zp_test::SetRecord(*plugin, P::kKeepFormants, 0.0);
+        const int32_t n = P::FrameSizeForRate(rate);
+        ASSERT_EQ(plugin->GetLatency(), n) << rate;
+        const std::vector<float> input = Tone(220.0, rate, static_cast<size_t>(12 * n), 4, 0.05);
+        std::vector<float> left = input, right = input;
+        RunThrough(*plugin, left, right);
+        // Cross-correlation over lags 0 .. 2N of a part after the first frames.
+        const size_t from = static_cast<size_t>(4 * n), length = static_cast<size_t>(n);
+        int32_t bestLag = -1;
+        double best = -1.0;
+        for (int32_t lag = 0; lag <= 2 * n; lag++)
+        {
+            double sum = 0.0;
+            for (size_t i = from; i < from + length; i++)
+                sum += static_cast<double>(input[i - static_cast<size_t>(lag)]) * left[i];
+            if (sum > best)
+                best = sum, bestLag = lag;
+        }
+        EXPECT_EQ(bestLag, n) << rate;
+        double energy = 0.0, error = 0.0;
+        for (size_t i = from; i < from + length; i++)
+        {
+            energy += static_cast<double>(input[i - static_cast<size_t>(n)]) * input[i - static_cast<size_t>(n)];
+            const double e = left[i] - input[i - static_cast<size_t>(n)];
+            error += e * e;
+        }
+        EXPECT_LT(error, 1e-4 * energy) << rate;
+        for (int32_t i = 0; i < n; i++)
+            ASSERT_EQ(left[static_cast<size_t>(i)], 0.0f) << rate << " " << i;
+    }
+}
+
+// The same stream in blocks of 1 and of 10 x N samples, in place and out of place, with the
+// correction, formants and both stereo paths at work.
+TEST(ZpAutoPitchAudioEffectPlugin, OutputIndependentOfTheBlockSize)
+{
+    for (const double width : {0.0, 30.0})
+    {
+        const int32_t rate = 48000, n = 1024;
+        const std::vector<float> left = Tone(450.0, rate, 40000, 3, 0.01, 2),
+                                 right = Tone(300.0, rate, 40000, 2, 0.01, 3);
+        std::vector<float> outputs[3][2];
+        const int32_t blocks[3] = {1, 10 * n, 777};
+        for (int32_t b = 0; b < 3; b++)
+        {
+            auto plugin = Make(rate);
+            zp_test::SetRecord(*plugin, P::kWidth, width);
+            zp_test::SetRecord(*plugin, P::kDryWet, 1.3);
+            zp_test::SetRecord(*plugin, P::kFormantShift, 2.0);
+            zp_test::SetRecord(*plugin, P::kDepth, 0.8);
+            Product(*plugin).ResetSmoothing(); // no ramp from the defaults in the first block
+            outputs[b][0] = left;
+            outputs[b][1] = right;
+            std::vector<float> separate[2] = {std::vector<float>(left.size()), std::vector<float>(left.size())};
+            zp_test::RunBlocks(*plugin, outputs[b][0], outputs[b][1], blocks[b], b == 2 ? separate : nullptr);
+        }
+        for (int32_t b = 1; b < 3; b++)
+            for (int32_t c = 0; c < 2; c++)
+                EXPECT_EQ(std::memcmp(outputs[0][c].data(), outputs[b][c].data(), left.size() * sizeof(float)), 0)
+                    << "width " << width << " block " << blocks[b] << " channel " << c;
+        double energy = 0.0;
+        for (const float v : outputs[0][0])
+            energy += static_cast<double>(v) * v;
+        EXPECT_GT(energy, 100.0);
+    }
+}
+
+// Steady tones and the frequency that comes out, measured on the second half of 1.5 seconds.
+TEST(ZpAutoPitchAudioEffectPlugin, CorrectedAndDetunedFrequencies)
+{
+    struct Case
+    {
+        const char* what;
+        double input;
+        bool scale;
+        double detune, width;
+        double left, right;
+    } cases[] = {
+        {"chromatic, depth and speed 1", 450.0, true, 0.0, 0.0, 440.0, 440.0},
+        {"chromatic below the note", 432.0, true, 0.0, 0.0, 440.0, 440.0},
+        {"no pitch class", 450.0, false, 0.0, 0.0, 450.0, 450.0},
+        {"detune +100 cents", 440.0, false, 100.0, 0.0, 466.1638, 466.1638},
+        {"width 100 cents", 440.0, false, 0.0, 100.0, 440.0 * std::exp2(-0.5 / 12), 440.0 * std::exp2(0.5 / 12)},
+    };
+    for (const int32_t rate : {22050, 44100, 48000, 96000})
+        for (const Case& c : cases)
+        {
+            auto plugin = Make(rate);
+            SetScale(*plugin, c.scale);
+            zp_test::SetRecord(*plugin, P::kDepth, 1.0);
+            zp_test::SetRecord(*plugin, P::kSpeed, 1.0);
+            zp_test::SetRecord(*plugin, P::kDetune, c.detune);
+            zp_test::SetRecord(*plugin, P::kWidth, c.width);
+            const size_t count = static_cast<size_t>(rate);
+            std::vector<float> left = Tone(c.input, rate, count), right = left;
+            RunThrough(*plugin, left, right);
+            const size_t length = static_cast<size_t>(rate / 2);
+            const double l = MeasureFrequency(left, count - length, length, rate, c.left - 12.0, c.left + 12.0);
+            const double r = MeasureFrequency(right, count - length, length, rate, c.right - 12.0, c.right + 12.0);
+            EXPECT_NEAR(l, c.left, 0.3) << c.what << " at " << rate;
+            EXPECT_NEAR(r, c.right, 0.3) << c.what << " at " << rate;
+            if (!c.scale)
+            {
+                EXPECT_EQ(Product(*plugin).GetCorrectionRatio(), 1.0) << c.what;
+            }
+        }
+}
+
+TEST(ZpAutoPitchAudioEffectPlugin, DisplayValuesFollowTheCorrection)
+{
+    auto plugin = Make();
+    P& p = Product(*plugin);
+    EXPECT_EQ(p.mDisplayDetectedNote, 48.0);
+    EXPECT_EQ(p.mDisplayTargetNote, 48);
+    EXPECT_FALSE(p.HasCorrection());
+    zp_test::SetRecord(*plugin, P::kDepth, 1.0);
+    zp_test::SetRecord(*plugin, P::kSpeed, 1.0);
+    std::vector<float> left = Tone(450.0, 44100, 44100), right = left;
+    RunThrough(*plugin, left, right);
+    EXPECT_TRUE(p.HasCorrection());
+    EXPECT_NEAR(p.mDisplayDetectedNote, 57.0 + 12.0 * std::log2(450.0 / 440.0), 0.01);
+    EXPECT_EQ(p.mDisplayTargetNote, 57);
+    EXPECT_NEAR(p.mDisplayOutputNote, 57.0, 1e-9);
+    EXPECT_NEAR(p.GetCorrectionRatio(), 440.0 / 450.0, 2e-4);
+    // Only A# and B allowed: 450 Hz (A + 39 cents) goes up to A#.
+    SetScale(*plugin, false);
+    p.GetScaleAdapter().SetValue(10, 1.0, false);
+    p.GetScaleAdapter().SetValue(11, 1.0, false);
+    RunThrough(*plugin, left, right);
+    EXPECT_EQ(p.mDisplayTargetNote, 58);
+}
+
+// Dry/wet 0 is the dry signal only, 1 both at full level, through both stereo paths.
+TEST(ZpAutoPitchAudioEffectPlugin, DryOnlyIsTheDelayedInput)
+{
+    for (const double width : {0.0, -40.0})
+    {
+        auto plugin = Make(44100);
+        zp_test::SetRecord(*plugin, P::kDryWet, 0.0);
+        zp_test::SetRecord(*plugin, P::kWidth, width);
+        const std::vector<float> l = Tone(330.0, 44100, 20000, 3, 0.1, 4), r = Tone(200.0, 44100, 20000, 2, 0.1, 5);
+        std::vector<float> left = l, right = r;
+        RunThrough(*plugin, left, right, 300);
+        for (size_t i = 4096; i < l.size(); i++)
+        {
+            ASSERT_NEAR(left[i], l[i - 1024], 1e-4) << i;
+            ASSERT_NEAR(right[i], r[i - 1024], 1e-4) << i;
+        }
+    }
+}
+
+// One channel: no step between channels to compute (the spread formula divides by n - 1).
+TEST(ZpAutoPitchAudioEffectPlugin, OneChannelTakesTheDetuneOnly)
+{
+    auto plugin = Make();
+    P& p = Product(*plugin);
+    p.GetRecord(P::kDetune).mReal.mValue = 50.0;
+    p.GetRecord(P::kWidth).mReal.mValue = 60.0;
+    p.InitProcessing(1, 44100);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    p.Update();
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0);
+    EXPECT_NEAR(p.GetProcessor(0).mPitchFactor, std::exp2(0.5 / 12.0), 1e-12);
+    for (int32_t c = 1; c < P::kChannels; c++)
+        EXPECT_TRUE(std::isfinite(p.GetProcessor(c).mPitchFactor)) << c;
+    // Two channels: detune -/+ half the width.
+    p.InitProcessing(2, 44100);
+    p.Update();
+    EXPECT_NEAR(p.GetProcessor(0).mPitchFactor, std::exp2(0.2 / 12.0), 1e-12);
+    EXPECT_NEAR(p.GetProcessor(1).mPitchFactor, std::exp2(0.8 / 12.0), 1e-12);
+    // Three: d - w/3 x (3 div 2), then steps of w / 2.
+    p.InitProcessing(3, 44100);
+    p.Update();
+    EXPECT_NEAR(p.GetProcessor(0).mPitchFactor, std::exp2((0.5 - 0.2) / 12.0), 1e-12);
+    EXPECT_NEAR(p.GetProcessor(2).mPitchFactor, std::exp2((0.5 - 0.2 + 0.6) / 12.0), 1e-12);
+}
+
+// Work buffers are sized when processing is set up: no block allocates, the first after a rate
+// change included.
+TEST(ZpAutoPitchAudioEffectPlugin, NoAllocationWhileProcessing)
+{
+    auto plugin = Make(44100);
+    P& p = Product(*plugin);
+    std::vector<float> left = Tone(440.0, 192000, 48000, 3), right = Tone(300.0, 192000, 48000, 2);
+    for (const int32_t rate : {192000, 22050, 96000})
+        for (const double width : {0.0, 20.0})
+        {
+            p.InitProcessing(2, rate);
+            p.GetRecord(P::kWidth).mReal.mValue = width;
+            p.Update();
+            ZpCountingHooks hooks;
+            for (size_t at = 0; at + 4096 <= left.size(); at += 4096)
+            {
+                float* in[8] = {left.data() + at, right.data() + at};
+                p.ProcessAudio(nullptr, in, in, 4096);
+            }
+            EXPECT_EQ(hooks.GetAllocations(), 0) << rate << " " << width;
+        }
+    auto framed = Make(48000);
+    std::vector<float> l = Tone(440.0, 48000, 24000), r = l;
+    EXPECT_EQ(ZpAllocationsAfterFirstBlock(*framed, l, r, 256), 0);
+}
+
+TEST(ZpAutoPitchAudioEffectPlugin, FiniteAtEveryRateAndBlockSize)
+{
+    for (const int32_t rate : {8000, 11025, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000})
+        for (const int32_t block : {1, 37, 4096})
+        {
+            const bool inPlace = block != 37;
+            auto plugin = Make(rate);
+            zp_test::SetRecord(*plugin, P::kDryWet, 1.0);
+            zp_test::SetRecord(*plugin, P::kFormantShift, -5.0);
+            zp_test::SetRecord(*plugin, P::kWidth, block == 37 ? 70.0 : 0.0);
+            const size_t count = static_cast<size_t>(std::max(rate / 8, 9000));
+            std::vector<float> left = Tone(300.0, rate, count, 5, 0.3), right = Tone(900.0, rate, count, 2);
+            // A burst, then silence.
+            std::fill(left.begin() + static_cast<std::ptrdiff_t>(count / 2), left.end(), 0.0f);
+            std::fill(right.begin() + static_cast<std::ptrdiff_t>(count / 2), right.end(), 0.0f);
+            std::vector<float> separate[2] = {std::vector<float>(count), std::vector<float>(count)};
+            zp_test::RunBlocks(*plugin, left, right, block, inPlace ? nullptr : separate);
+            for (size_t i = 0; i < count; i++)
+                ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]) && std::fabs(left[i]) < 10.0f)
+                    << rate << " block " << block << " at " << i;
+            // The silence after the burst marks the channels silent.
+            EXPECT_TRUE(Product(*plugin).GetPhaseMemory(0).mSilent) << rate;
+        }
+}
+
+// A silent frame marks the channel; the next sounding frame starts from zero phases.
+TEST(ZpAutoPitchAudioEffectPlugin, SilenceRestartsThePhases)
+{
+    auto plugin = Make();
+    P& p = Product(*plugin);
+    std::vector<float> left = Tone(440.0, 44100, 20000), right = left;
+    RunThrough(*plugin, left, right);
+    EXPECT_FALSE(p.GetPhaseMemory(0).mSilent);
+    double sum = 0.0;
+    for (const double v : p.GetPhaseMemory(0).mPhase)
+        sum += std::fabs(v);
+    EXPECT_GT(sum, 0.0);
+    std::vector<float> quiet(8192, 0.0f), quiet2 = quiet;
+    RunThrough(*plugin, quiet, quiet2);
+    EXPECT_TRUE(p.GetPhaseMemory(0).mSilent);
+    // One frame of a tone: the memory is cleared before the new phases are written, so bins the
+    // tone's regions do not reach stay at 0.
+    std::vector<float> tone = Tone(440.0, 44100, 256), tone2 = tone;
+    RunThrough(*plugin, tone, tone2, 256);
+    EXPECT_FALSE(p.GetPhaseMemory(0).mSilent);
+}
+
+TEST(ZpAutoPitchAudioEffectPlugin, RecordsRangesDefaultsAndTexts)
+{
+    auto plugin = Make();
+    P& p = Product(*plugin);
+    struct Row
+    {
+        int32_t record;
+        const char* key;
+        const char* name;
+        double minimum, maximum, value;
+        bool update;
+        double shown;
+        const char* text;
+    } rows[] = {
+        {P::kDepth, "AutoTuneDepth", "Depth", 0, 1, 0.5, false, 0.25, "25.0%"},
+        {P::kSpeed, "AutoTuneSpeed", "Speed", 0, 1, 0.5, false, 1.0, "100.0%"},
+        {P::kDetune, "Detune", "Detune", -100, 100, 0, true, 12.34, "+12.3 cents"},
+        {P::kDryWet, "DryWet", "Dry/wet", 0, 2, 2, true, 1.5, "100.00% wet, 50.00% dry"},
+        {P::kWidth, "Width", "Width", -100, 100, 0, true, -40.0, "-40.0 cents"},
+        {P::kKeepFormants, "KeepFormants", "Keep formants", 0, 1, 1, false, 0.5, "50.0%"},
+        {P::kFormantShift, "FormantShift", "Formant shift", -12, 12, 0, false, 3.5, "+3.50 semitones"},
+    };
+    for (const Row& row : rows)
+    {
+        ZpEffectParameter& r = p.GetRecord(row.record);
+        EXPECT_EQ(r.mKey.ToUTF8String(), row.key);
+        EXPECT_EQ(r.mName.ToUTF8String(), row.name);
+        EXPECT_EQ(r.mReal.mMinimum, row.minimum);
+        EXPECT_EQ(r.mReal.mMaximum, row.maximum);
+        EXPECT_EQ(r.mReal.mDefault, row.value);
+        EXPECT_EQ((r.mFlags & kZpParameterCallsUpdate) != 0, row.update) << row.key;
+        const int32_t index = zp_test::ExposedIndex(p, row.record);
+        const double x = (row.shown - row.minimum) / (row.maximum - row.minimum);
+        const ZpString text = plugin->GetParameterValueNameFrom01(index, x);
+        EXPECT_EQ(text.ToUTF8String(), row.text) << row.key;
+        // The text reads back to the value within its decimals (the dry/wet text holds two values).
+        if (row.record != P::kDryWet)
+        {
+            EXPECT_NEAR(plugin->ParseParameterValueName(index, text), x, 0.06 / (row.maximum - row.minimum)) << row.key;
+        }
+    }
+    // Dry/wet is typed in percent.
+    const int32_t dryWet = zp_test::ExposedIndex(p, P::kDryWet);
+    for (const auto& [text, value] : {std::pair<const char*, double>{"150", 1.5}, {"20%", 0.2}, {"100.00% wet", 1.0}})
+        EXPECT_NEAR(plugin->ParseParameterValueName(dryWet, ZpString(text)), value / 2.0, 1e-12) << text;
+    EXPECT_EQ(p.GetRecord(P::kAutoTuneSection).mKind, kZpParameterSection);
+    EXPECT_EQ(p.GetRecord(P::kAutoTuneSection).mFlags & kZpParameterMainContainer, 0);
+    EXPECT_NE(p.GetRecord(P::kEffectsSection).mFlags & kZpParameterMainContainer, 0);
+    EXPECT_EQ(std::string(p.GetRecord(P::kKeepFormants).mDescription.ToUTF8String()).size(), 416u);
+    // Dry/wet 1: both at full level; 0: dry only.
+    EXPECT_EQ(plugin->GetParameterValueNameFrom01(zp_test::ExposedIndex(p, P::kDryWet), 0.5).ToUTF8String(),
+              "100.00% wet, 100.00% dry");
+    EXPECT_EQ(plugin->GetParameterValueNameFrom01(zp_test::ExposedIndex(p, P::kDryWet), 0.0).ToUTF8String(),
+              "0.00% wet, 100.00% dry");
+}
+
+// The twelve pitch classes as on/off parameters after the records, in the section "Scale".
+TEST(ZpAutoPitchAudioEffectPlugin, ScaleParameters)
+{
+    auto plugin = Make();
+    P& p = Product(*plugin);
+    P::AutomationAdapterType& scale = p.GetScaleAdapter();
+    const char* names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    const int32_t first = scale.mFirstIndex;
+    ASSERT_EQ(scale.mParameterCount, 12);
+    ASSERT_GE(plugin->GetParameterCount(), first + 12);
+    for (int32_t k = 0; k < 12; k++)
+    {
+        EXPECT_EQ(scale.GetName(k).ToUTF8String(), names[k]);
+        EXPECT_EQ(scale.GetID(k).ToUTF8String(), std::string("Scale ") + names[k]);
+        EXPECT_EQ(plugin->GetParameter(first + k), 1.0);
+        EXPECT_EQ(plugin->GetParameterDefaultValue(first + k), 0.5);
+    }
+    plugin->SetParameter(first + 3, 0.4);
+    EXPECT_FALSE(p.GetScaleFlag(3));
+    EXPECT_EQ(plugin->GetParameter(first + 3), 0.0);
+    EXPECT_EQ(scale.GetValueName(3).ToUTF8String(), "Off");
+    EXPECT_EQ(scale.GetValueName(4).ToUTF8String(), "On");
+    EXPECT_EQ(scale.GetValueNameFrom01(0, 0.51).ToUTF8String(), "On");
+    EXPECT_EQ(scale.GetValueNameFrom01(0, 0.5).ToUTF8String(), "Off");
+    EXPECT_EQ(scale.ParseValueName(0, ZpString("1")), 1.0);
+    EXPECT_EQ(scale.ParseValueName(0, ZpString("7")), 1.0);
+    EXPECT_EQ(scale.ParseValueName(0, ZpString("0")), 0.0);
+    EXPECT_EQ(scale.ParseValueName(0, ZpString("On")), 0.0); // read as an integer
+    plugin->SetParameter(first + 3, 0.6);
+    EXPECT_TRUE(p.GetScaleFlag(3));
+}
+
+TEST(ZpAutoPitchAudioEffectPlugin, ScaleTypesAtRoots)
+{
+    auto plugin = Make();
+    P& p = Product(*plugin);
+    struct Case
+    {
+        int32_t type, root;
+        const char* flags;
+    } cases[] = {{0, 5, "111111111111"}, {1, 0, "101011010101"}, {1, 2, "011010110101"},
+                 {2, 9, "101011010101"}, {3, 0, "101010010100"}, {3, 7, "001010010101"}};
+    for (const Case& c : cases)
+    {
+        p.mScaleType = c.type;
+        p.ApplyScale(c.root);
+        std::string flags;
+        for (int32_t k = 0; k < 12; k++)
+            flags += p.GetScaleFlag(k) ? '1' : '0';
+        EXPECT_EQ(flags, c.flags) << c.type << " at " << c.root;
+        EXPECT_EQ(p.mScaleNote, c.root);
+        // What the host reads agrees.
+        for (int32_t k = 0; k < 12; k++)
+            EXPECT_EQ(plugin->GetParameter(p.GetScaleAdapter().mFirstIndex + k), c.flags[k] == '1' ? 1.0 : 0.0);
+    }
+    p.ResetScale();
+    for (int32_t k = 0; k < 12; k++)
+        EXPECT_TRUE(p.GetScaleFlag(k));
+}
+
+// The scale's changes reach the host: for each pitch class that moved, the opposite value first and
+// then the new one; classes the host set itself are not sent back.
+TEST(ZpAutoPitchAudioEffectPlugin, ScaleChangesReachTheHost)
+{
+    struct Recording : ZpProductAdapter
+    {
+        using ZpProductAdapter::ZpProductAdapter;
+        void SendAutomation(int32_t index, double value) override { sent.emplace_back(index, value); }
+        std::vector<std::pair<int32_t, double>> sent;
+    };
+    Recording plugin("ZpAutoPitch", &ZpAutoPitchAudioEffectPluginInterface);
+    plugin.Initialize();
+    plugin.SetSampleRate(44100);
+    plugin.InitProcessing();
+    P& p = *static_cast<P*>(plugin.GetProduct());
+    const int32_t first = p.GetScaleAdapter().mFirstIndex;
+    plugin.SetParameter(first + 1, 0.0); // C# off from the host
+    plugin.sent.clear();
+    p.mScaleType = 3;
+    p.ApplyScale(0); // pentatonic C: C# (already off), D#, F, F#, G#, A# and B go off
+    const std::vector<std::pair<int32_t, double>> expected = {
+        {first + 3, 1.0}, {first + 3, 0.0}, {first + 5, 1.0},  {first + 5, 0.0},  {first + 6, 1.0},  {first + 6, 0.0},
+        {first + 8, 1.0}, {first + 8, 0.0}, {first + 10, 1.0}, {first + 10, 0.0}, {first + 11, 1.0}, {first + 11, 0.0}};
+    EXPECT_EQ(plugin.sent, expected);
+    plugin.sent.clear();
+    p.SynchronizeScale(); // nothing moved since
+    EXPECT_TRUE(plugin.sent.empty());
+    p.ResetScale();
+    EXPECT_EQ(plugin.sent.size(), 14u);
+}
+
+// Save, load into a fresh instance, save again: the same bytes; the scale's attributes with it.
+TEST(ZpAutoPitchAudioEffectPlugin, StateRoundTrip)
+{
+    auto plugin = Make();
+    P& p = Product(*plugin);
+    zp_test::SetRecord(*plugin, P::kDetune, 33.0);
+    zp_test::SetRecord(*plugin, P::kFormantShift, -2.5);
+    for (const int32_t k : {1, 4, 6, 11})
+        p.GetScaleAdapter().SetValue(k, 0.0, false);
+    p.mScaleType = 2;
+    p.ApplyScale(7);
+    p.GetScaleAdapter().SetValue(0, 1.0, false);
+    const std::vector<uint8_t> saved = ZpSaveProductState(*plugin);
+    const std::string xml = zp_test::StateContent(saved);
+    EXPECT_NE(xml.find("Scale=\"101101010110\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("ScaleType=\"2\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("ScaleNote=\"7\""), std::string::npos) << xml;
+    auto fresh = Make();
+    zp_test::LoadState(*fresh, saved);
+    P& q = Product(*fresh);
+    for (int32_t k = 0; k < 12; k++)
+        EXPECT_EQ(q.GetScaleFlag(k), p.GetScaleFlag(k)) << k;
+    EXPECT_EQ(q.mScaleType, 2);
+    EXPECT_EQ(q.mScaleNote, 7);
+    EXPECT_DOUBLE_EQ(q.GetRecord(P::kDetune).mReal.mValue, 33.0);
+    EXPECT_EQ(ZpSaveProductState(*fresh), saved);
+}
+
+// A scale of another length than twelve changes no flag; out-of-range numbers are held in range.
+TEST(ZpAutoPitchAudioEffectPlugin, LoadingHoldsTheScaleInRange)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* flags;
+        int32_t type, note;
+    } cases[] = {
+        {"Scale=\"10101\" ScaleType=\"7\" ScaleNote=\"-3\"", "111111111111", 3, 0},
+        {"Scale=\"1010110101011\" ScaleType=\"x\" ScaleNote=\"40\"", "111111111111", 0, 11},
+        {"Scale=\"000000000001\" ScaleType=\"1\" ScaleNote=\"4\"", "000000000001", 1, 4},
+        {"Scale=\"1x1x1x1x1x1x\"", "101010101010", 0, 0},
+        {"DryWet=\"nan\" Detune=\"1e9\" Scale=\"\"", "111111111111", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        auto plugin = Make();
+        ZpLoadProductXml(*plugin, std::string("<settings ") + c.attributes + "/>");
+        P& p = Product(*plugin);
+        std::string flags;
+        for (int32_t k = 0; k < 12; k++)
+            flags += p.GetScaleFlag(k) ? '1' : '0';
+        EXPECT_EQ(flags, c.flags) << c.attributes;
+        EXPECT_EQ(p.mScaleType, c.type) << c.attributes;
+        EXPECT_EQ(p.mScaleNote, c.note) << c.attributes;
+        EXPECT_TRUE(std::isfinite(p.GetRecord(P::kDryWet).mReal.mValue));
+        EXPECT_LE(p.GetRecord(P::kDetune).mReal.mValue, 100.0);
+    }
+}
