@@ -123,3 +123,24 @@ cat > traversal.xml <<'XML'
 </install>
 XML
 python3 "$tool" traversal.xml traversal.dat
+
+# The wizard's: two start texts, a licence with a zero byte, two configurations, components for
+# either, and target directories below the test's folders.
+printf 'First line.\0Second line.\n' > src/licence0.txt
+cat > wizard.xml <<'XML'
+<install name="Wizard Bundle" installationname="ZpWizardBundle">
+  <onstart><info title="Welcome">First text</info><info title="Second">Second text</info></onstart>
+  <licence src="src/licence0.txt"/>
+  <configuration id="full" name="Full">Everything</configuration>
+  <configuration id="mini" name="Minimal">The plug-ins only</configuration>
+  <directory id="destination" name="Data" default="{data}/Wizard"/>
+  <directory id="vstplugins" name="VST" default="{programfiles}/VST"><default>{programfiles}/Steinberg/VST</default></directory>
+  <files name="Resources" destination="{destination}" required="1"><file name="readme.txt" op="create" src="src/readme.txt"/></files>
+  <files name="Documentation" destination="{destination}/docs" configurations="full"><file name="manual.txt" op="create" src="src/readme.txt"/></files>
+  <files name="Plug-ins" destination="{vstplugins}"><file name="ZpOne.dll" op="create" src="src/one.bin"/></files>
+  <onsuccess><info type="success"/></onsuccess>
+  <onerror><info type="error"/></onerror>
+  <onabort><info type="abort"/></onabort>
+</install>
+XML
+python3 "$tool" wizard.xml wizard.dat

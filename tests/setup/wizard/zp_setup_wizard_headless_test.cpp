@@ -1,0 +1,302 @@
+// The wizard on the headless window system, driven through its buttons as a user would: the page
+// flow over a definition with every page, the choices written into the definition, the
+// installation through the install thread, and leaving through Exit.
+#include "setup/engine/zp_large_resource_library.h"
+#include "setup/engine/zp_registry_key.h"
+#include "setup/engine/zp_installation_log.h"
+#include "setup/wizard/zp_setup_pages.h"
+#include "setup/wizard/zp_setup_window.h"
+
+#include "core/zp_file_system.h"
+#include "core/zp_path.h"
+#include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_edit.h"
+#include "gui/controls/zp_standard_controls.h"
+#include "gui/lists/dialogs/zp_dialogs.h"
+#include "gui/styles/stml/zp_stml.h"
+#include "gui/window/zp_window_system_headless.h"
+#include "gui/window/zp_windows.h"
+#include "gui/styles/zp_style_golden.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+std::string Dir()
+{
+    const char* dir = std::getenv("ZP_SETUP_ARCHIVES");
+    return dir != nullptr ? dir : "test-archives";
+}
+
+ZpString Z(const std::string& s)
+{
+    return ZpString::FromUTF8(s);
+}
+
+std::string U(const ZpString& s)
+{
+    return s.ToUTF8String();
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ZpControl* FindNamed(ZpControl* control, const ZpString& name)
+{
+    if (control->GetName() == name)
+        return control;
+    for (int32_t i = 0; i < control->GetChildCount(); ++i)
+        if (ZpControl* found = FindNamed(control->GetChild(i), name))
+            return found;
+    return nullptr;
+}
+
+template <class T>
+T* Find(ZpControl* root, const char* name)
+{
+    return dynamic_cast<T*>(FindNamed(root, ZpString(name)));
+}
+
+class ZpSetupWizardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mRoot = U(ZpNormalizePath(Z(Dir() + "/wizard-" +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        if (ZpPathExists(Z(mRoot)))
+            ZpDeletePath(Z(mRoot), false);
+        // The system folders the macros and the shortcuts use, inside the test's folder.
+        for (int32_t index = 0; index < 15; ++index)
+        {
+            const ZpString folder = Z(mRoot + "/system" + std::to_string(index));
+            ZpCreatePath(folder);
+            ZpSetSystemPathOverride(index, folder);
+        }
+        ZpRegisterStandardControls();
+        ZpRegisterSTMLContent();
+        ws = new ZpWindowSystemHeadless;
+        ZpSetWindows(nullptr);
+        windows = new ZpWindows(ZpNewDefaultPackStyle(), ws);
+        ZpSetWindows(windows);
+        ws->SetIdleLimit(5000);
+        mLibrary.OpenFile(Z(Dir() + "/wizard.dat"));
+    }
+    void TearDown() override
+    {
+        ZpSetWindows(nullptr);
+        delete windows;
+        for (int32_t index = 0; index < 15; ++index)
+            ZpSetSystemPathOverride(index, ZpString());
+    }
+    // Runs steps whenever the modal loop waits; a step returning false is repeated (a wait).
+    void Script(std::vector<std::function<bool()>> steps)
+    {
+        mSteps.assign(steps.begin(), steps.end());
+        ws->SetIdleHandler([this] {
+            if (mSteps.empty())
+                return false;
+            if (const char* shots = std::getenv("ZP_WIZARD_SHOTS"))
+            {
+                ZpBitmap bitmap;
+                ws->CopyWindowBitmap(mWindow, bitmap);
+                bitmap.SavePNGFile(Z(std::string(shots) + "/" + Current() + ".png"));
+            }
+            if (mSteps.front()())
+            {
+                mSteps.pop_front();
+                mWaits = 0;
+            }
+            else if (++mWaits > 20000)
+            {
+                ADD_FAILURE() << "a step waited in vain on " << Current();
+                mSteps.clear();
+                mWindow->EndModal(-5);
+            }
+            ws->AdvanceClock(10);
+            return true;
+        });
+    }
+    void ClickOn(ZpControl* control)
+    {
+        ASSERT_NE(control, nullptr);
+        ZpControl* root = control->GetRoot();
+        const int32_t x = control->GetOriginX() + control->GetWidth() / 2;
+        const int32_t y = control->GetOriginY() + control->GetHeight() / 2;
+        ws->InjectMouse(root, ZpSystemEvent::kLeftDown, x, y);
+        ws->InjectMouse(root, ZpSystemEvent::kLeftUp, x, y);
+    }
+    // The shown question's Yes (button 0) or No.
+    void Answer(bool yes)
+    {
+        auto* box = dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow());
+        ASSERT_NE(box, nullptr);
+        ClickOn(box->GetButton(yes ? 0 : 1));
+    }
+    std::string Current() { return U(mWindow->GetCurrentPage()->GetName()); }
+
+    std::string mRoot;
+    ZpWindowSystemHeadless* ws = nullptr;
+    ZpWindows* windows = nullptr;
+    ZpLargeResourceLibrary mLibrary;
+    ZpSetupWindow* mWindow = nullptr;
+    std::deque<std::function<bool()>> mSteps;
+    int32_t mWaits = 0;
+};
+
+} // namespace
+
+TEST_F(ZpSetupWizardTest, WalksEveryPageAndInstallsTheChoices)
+{
+    mWindow = new ZpSetupWindow(mLibrary, nullptr);
+    ZpXmlItem& definition = mLibrary.GetDirectory();
+    std::vector<std::string> seen;
+    auto next = [this] { ClickOn(mWindow->GetNextButton()); };
+    auto at = [&](const char* page) {
+        return [&, page] {
+            if (Current() != page)
+                return false;
+            seen.push_back(page);
+            return true;
+        };
+    };
+    Script({
+        [&] {
+            EXPECT_EQ(Current(), "onstart");
+            EXPECT_FALSE(mWindow->GetPreviousButton()->IsEnabled());
+            EXPECT_TRUE(mWindow->GetNextButton()->IsEnabled());
+            next();
+            return true;
+        },
+        // The second text of the same page, then the licence.
+        [&] {
+            EXPECT_EQ(Current(), "onstart");
+            next();
+            return true;
+        },
+        at("licence"),
+        [&] {
+            auto* text = Find<ZpEdit>(mWindow, "licenceedit");
+            EXPECT_EQ(U(text->GetText()), "First line.\nSecond line.\n");
+            EXPECT_FALSE(mWindow->GetNextButton()->IsEnabled());
+            ClickOn(Find<ZpControl>(mWindow, "licenceagree"));
+            return true;
+        },
+        [&] {
+            EXPECT_TRUE(mWindow->GetNextButton()->IsEnabled());
+            next();
+            return true;
+        },
+        at("configuration"),
+        [&] {
+            ClickOn(Find<ZpControl>(mWindow, "mini"));
+            return true;
+        },
+        [&] {
+            next();
+            return true;
+        },
+        at("components"),
+        [&] {
+            // Minimal: the documentation is not preselected, the plug-ins are.
+            auto* docs = Find<ZpCheckBox>(mWindow, "CheckBox0");
+            auto* plugins = Find<ZpCheckBox>(mWindow, "CheckBox1");
+            EXPECT_EQ(docs->GetState(), 0);
+            EXPECT_EQ(plugins->GetState(), 1);
+            next();
+            return true;
+        },
+        at("directories"),
+        [&] {
+            EXPECT_EQ(U(Find<ZpEdit>(mWindow, "destination")->GetText()), mRoot + "/system0/Wizard");
+            EXPECT_EQ(U(Find<ZpEdit>(mWindow, "vstplugins")->GetText()), mRoot + "/system4/VST");
+            Find<ZpEdit>(mWindow, "vstplugins")->SetText(Z(mRoot + "/chosen/VST"));
+            next();
+            return true;
+        },
+        // The install thread runs on the processing page, which moves on when it ends.
+        at("onsuccess"),
+        [&] {
+            EXPECT_FALSE(mWindow->GetNextButton()->IsVisible());
+            EXPECT_TRUE(mWindow->GetExitButton()->IsVisible());
+            ClickOn(mWindow->GetExitButton());
+            return true;
+        },
+    });
+    EXPECT_EQ(mWindow->ShowModal(nullptr), 2);
+    EXPECT_TRUE(mSteps.empty());
+    EXPECT_EQ(seen, (std::vector<std::string>{"licence", "configuration", "components", "directories", "onsuccess"}));
+    EXPECT_EQ(U(mWindow->mConfiguration), "mini");
+    delete mWindow;
+
+    EXPECT_EQ(ReadFile(mRoot + "/system0/Wizard/readme.txt"), ReadFile(Dir() + "/src/readme.txt"));
+    EXPECT_EQ(ReadFile(mRoot + "/chosen/VST/ZpOne.dll"), ReadFile(Dir() + "/src/one.bin"));
+    EXPECT_FALSE(ZpPathExists(Z(mRoot + "/system0/Wizard/docs")));
+    ZpXmlItem log;
+    log.LoadFromFile(ZpInstallationLogPath(Z(mRoot + "/system0/Wizard")));
+    EXPECT_EQ(U(log.GetAttribute(ZpString("mainpath"), ZpString())), mRoot + "/system0/Wizard");
+    (void)definition;
+    ZpRegistryKey key;
+    key.Open(ZpRegistryKey::LocalMachine(), ZpString(kZpUninstallListPath));
+    ZpDeleteRegistryKey(key.GetHandle(), ZpString("ZpWizardBundle"));
+}
+
+TEST_F(ZpSetupWizardTest, ExitAsksAndEndsOnTheAbortPage)
+{
+    mWindow = new ZpSetupWindow(mLibrary, nullptr);
+    Script({
+        [&] {
+            ClickOn(mWindow->GetExitButton());
+            return true;
+        },
+        // No keeps the wizard where it was.
+        [&] {
+            Answer(false);
+            return true;
+        },
+        [&] {
+            EXPECT_EQ(Current(), "onstart");
+            ClickOn(mWindow->GetExitButton());
+            return true;
+        },
+        [&] {
+            Answer(true);
+            return true;
+        },
+        [&] {
+            if (Current() != "onabort")
+                return false;
+            EXPECT_FALSE(mWindow->GetPreviousButton()->IsVisible());
+            ClickOn(mWindow->GetExitButton());
+            return true;
+        },
+    });
+    EXPECT_EQ(mWindow->ShowModal(nullptr), 2);
+    EXPECT_TRUE(mSteps.empty());
+    delete mWindow;
+    EXPECT_FALSE(ZpPathExists(Z(mRoot + "/system0/Wizard")));
+}
+
+TEST(ZpSetupWizardPaths, BrowsingKeepsTheProductFolder)
+{
+    struct Case
+    {
+        const char* current;
+        const char* chosen;
+        const char* result;
+    } cases[] = {{"C:/Program Files/Plug-ins/Product", "D:/Audio", "D:/Audio/Product"},
+                 {"C:/Program Files/Plug-ins/Product", "D:/Audio/Product", "D:/Audio/Product"},
+                 {"C:/Program Files/Plug-ins/Product", "D:/Audio/PRODUCT", "D:/Audio/PRODUCT"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(U(ZpDirectorySetupPage::BrowsedPath(Z(c.current), Z(c.chosen))), c.result) << c.chosen;
+}
