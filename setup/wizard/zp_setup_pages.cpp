@@ -229,7 +229,8 @@ ZpConfigurationSetupPage::ZpConfigurationSetupPage(ZpSetupWindow* window, const 
             box->Toggle();
         box->GetNotifyEvent().Connect(this, &ZpConfigurationSetupPage::OnChoiceToggled);
         box->SetMinimalClientSize(400, 0);
-        box->SetLayoutRatio(box->GetLayoutRatioX(), 100);
+        // Stacked from the top: a stretched box would stand its mark apart from its text.
+        box->SetLayoutRatio(box->GetLayoutRatioX(), 0);
         mGroup.Add(box);
         column->AddControl(box);
         mChoices.emplace_back(box, configuration);
@@ -301,7 +302,7 @@ ZpComponentSetupPage::ZpComponentSetupPage(ZpSetupWindow* window, const ZpString
                                    Styled(Choice(components[i].name, components[i].description)));
         box->Toggle();
         box->SetMinimalClientSize(400, 0);
-        box->SetLayoutRatio(box->GetLayoutRatioX(), 100);
+        box->SetLayoutRatio(box->GetLayoutRatioX(), 0);
         column->AddControl(box);
         mBoxes.push_back(box);
     }
@@ -362,19 +363,19 @@ ZpDirectorySetupPage::ZpDirectorySetupPage(ZpSetupWindow* window, const ZpString
         auto* label = new ZpStatic(this, id + ZpString("label"),
                                    Text(directory->GetRequiredAttribute(ZpString("name"))), false);
         label->SetFont(1);
-        grid->AddControl(label);
+        grid->AddControlDefault(label);
         auto* edit = new ZpEdit(this, id);
         edit->SetMinimalClientSize(300, edit->GetMinimalClientHeight());
         edit->SetLayoutRatio(100, 0);
-        grid->AddControl(edit);
+        grid->AddControlDefault(edit);
         auto* browse = new ZpButton(this, id + ZpString("browse"), Text(Tr("Browse")), this,
                                     &ZpDirectorySetupPage::OnBrowse);
         browse->SetLayoutRatio(0, browse->GetLayoutRatioY());
-        grid->AddControl(browse);
+        grid->AddControlDefault(browse);
         auto* info = new ZpStaticMultiLine(this, id + ZpString("info"));
         info->SetContent(Styled(ZpString("<i>") + directory->GetValue()));
         grid->NextCell();
-        grid->AddControl(info);
+        grid->AddControlDefault(info);
         grid->SetControlSpace(info, 2, true);
         mRows.push_back(Row{directory, edit, browse});
     }
@@ -489,9 +490,9 @@ ZpProcessingSetupPage::ZpProcessingSetupPage(ZpSetupWindow* window, const ZpStri
     auto* grid = new ZpLayoutGrid(this, 2, 0);
     auto labeled = [&](const ZpString& label, ZpControl* control) {
         auto* text = new ZpStatic(this, control->GetName() + ZpString("Label"), Text(label), false);
-        grid->AddControl(text);
+        grid->AddControlDefault(text);
         control->SetLayoutRatio(100, control->GetLayoutRatioY());
-        grid->AddControl(control);
+        grid->AddControlDefault(control);
     };
     mInfo = new ZpStatic(this, ZpString("Info"), Text(ZpString()), false);
     mInfo->SetFont(1);
@@ -501,7 +502,7 @@ ZpProcessingSetupPage::ZpProcessingSetupPage(ZpSetupWindow* window, const ZpStri
     auto* space = new ZpContainer(this, ZpString("space"));
     space->SetLayoutRatio(0, 0);
     space->SetMinimalClientSize(space->GetMinimalClientWidth(), 24);
-    grid->AddControl(space);
+    grid->AddControlDefault(space);
     grid->NextCell();
     mTotalProgress = new ZpProgressBar(this, ZpString("TotalProgess"), 0, 100);
     labeled(Tr("Total progress"), mTotalProgress);
