@@ -6,8 +6,10 @@
 #include "setup/engine/zp_installation_log.h"
 #include "setup/wizard/zp_setup_pages.h"
 #include "setup/wizard/zp_setup_window.h"
+#include "setup/wizard/zp_worker_messages.h"
 
 #include "core/zp_file_system.h"
+#include "core/zp_thread.h"
 #include "core/zp_path.h"
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_edit.h"
@@ -20,11 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -299,4 +304,76 @@ TEST(ZpSetupWizardPaths, BrowsingKeepsTheProductFolder)
                  {"C:/Program Files/Plug-ins/Product", "D:/Audio/PRODUCT", "D:/Audio/PRODUCT"}};
     for (const Case& c : cases)
         EXPECT_EQ(U(ZpDirectorySetupPage::BrowsedPath(Z(c.current), Z(c.chosen))), c.result) << c.chosen;
+}
+
+namespace
+{
+
+// Asks a question from its own thread and keeps the answer.
+class AskingThread : public ZpThread
+{
+public:
+    ~AskingThread() override { Stop(); }
+    std::atomic<int32_t> mAnswer{-1};
+
+protected:
+    int32_t Thread() override
+    {
+        mAnswer = ZpShowMessageFromWorker(ZpWorkerMessage::kQuestion, ZpString("Replace the file?"), nullptr, this)
+                      ? 1
+                      : 0;
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST_F(ZpSetupWizardTest, AWorkerAsksTheGuiThreadAndWaitsForTheAnswer)
+{
+    ZpControl main(nullptr, ZpString("main"));
+    main.SetSize(300, 200);
+    main.SetFlag(ZpControl::kAutoSaveState, false);
+    main.CreateWindow(nullptr, true);
+    mWindow = nullptr;
+    AskingThread worker;
+    ZpMessageDialogWindow* box = nullptr;
+    bool started = false;
+    ws->SetIdleHandler([&] {
+        if (!started)
+        {
+            worker.Start();
+            started = true;
+        }
+        else if (box == nullptr)
+        {
+            // The box appears on this (the GUI) thread while the worker waits.
+            box = dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow());
+            if (box != nullptr)
+            {
+                EXPECT_EQ(worker.mAnswer.load(), -1);
+                ClickOn(box->GetButton(0));
+            }
+        }
+        else if (worker.mAnswer.load() != -1)
+        {
+            main.EndModal(1);
+        }
+        ws->AdvanceClock(10);
+        return true;
+    });
+    main.ShowModal(nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(worker.mAnswer.load(), 1);
+    worker.Wait(-1);
+
+    // Stopped while the question is still queued: no box, the answer No.
+    AskingThread stopped;
+    stopped.Start();
+    for (int32_t i = 0; i < 500 && windows->GetPendingCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(windows->GetPendingCount(), 1);
+    stopped.RequestStop();
+    stopped.Wait(-1);
+    EXPECT_EQ(stopped.mAnswer.load(), 0);
+    EXPECT_EQ(windows->GetPendingCount(), 0);
 }

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# "setup.exe md5 [file]" under Wine: the written file holds the md5sum of the file in upper case and
+# one line feed, "setup.dat" is the default name, the argument is matched in any letter case, and
+# the console shows the digest. The dialog that shows the digest is closed with Enter (real X input).
+set -uo pipefail
+program="$1"
+out="$2"
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+head -c 300000 /dev/urandom >payload.bin
+head -c 1000 /dev/urandom >setup.dat
+status=0
+run() {
+    local expected_file="$1"; shift
+    wine "$program" "$@" >console.txt 2>&1 &
+    local pid=$!
+    for _ in $(seq 200); do
+        [ -f "$expected_file" ] && break
+        sleep 0.1
+    done
+    sleep 1.5
+    xdotool key Return
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null && { echo "setup.exe $* did not end"; status=1; }
+    wait "$pid" 2>/dev/null
+}
+check() {
+    local file="$1"
+    local expected
+    expected="$(md5sum "$file" | cut -d' ' -f1 | tr a-f A-F)"
+    if ! printf '%s\n' "$expected" | cmp -s - "$file.md5"; then
+        echo "$file.md5 is not the upper-case md5sum with a line feed:"; od -c "$file.md5" | head -3; status=1
+    fi
+    grep -q "Resulting hash: $expected" console.txt || { echo "the console does not show the digest"; cat console.txt; status=1; }
+}
+run payload.bin.md5 MD5 payload.bin
+check payload.bin
+run setup.dat.md5 md5
+check setup.dat
+[ $status -eq 0 ] && echo "md5 texts match md5sum"
+exit $status
