@@ -331,7 +331,8 @@ bool ZpComponentSetupPage::Enter(int32_t direction)
 {
     if (direction == 0)
         ApplyConfiguration();
-    return mWindow->mShowComponents == 0;
+    // Nothing to choose: every component is required or not for this program.
+    return mWindow->mShowComponents == 0 || mComponents.empty();
 }
 
 bool ZpComponentSetupPage::Commit()

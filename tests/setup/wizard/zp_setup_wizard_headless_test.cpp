@@ -377,3 +377,79 @@ TEST_F(ZpSetupWizardTest, AWorkerAsksTheGuiThreadAndWaitsForTheAnswer)
     EXPECT_EQ(stopped.mAnswer.load(), 0);
     EXPECT_EQ(windows->GetPendingCount(), 0);
 }
+
+TEST_F(ZpSetupWizardTest, AFailedInstallationShowsItsErrorAndEnds)
+{
+    ZpLargeResourceLibrary library;
+    library.OpenFile(Z(Dir() + "/traversal.dat"));
+    mWindow = new ZpSetupWindow(library, nullptr);
+    std::string message;
+    Script({
+        // Only the directory page has something to show; the installation then fails.
+        [&] {
+            EXPECT_EQ(Current(), "directories");
+            ClickOn(mWindow->GetNextButton());
+            return true;
+        },
+        [&] {
+            auto* box = dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow());
+            if (box == nullptr)
+                return false;
+            message = U(box->GetInfo()->GetContent()->mText);
+            ClickOn(box->GetButton(0));
+            return true;
+        },
+    });
+    // The error page has no texts, so it passes on and the wizard ends.
+    EXPECT_EQ(mWindow->ShowModal(nullptr), 1);
+    EXPECT_TRUE(mSteps.empty());
+    EXPECT_EQ(message, "Invalid file name (../../outside.txt) in the setup data.");
+    delete mWindow;
+    EXPECT_FALSE(ZpPathExists(Z(mRoot + "/system0/Traversal/setup.state")));
+    EXPECT_FALSE(ZpPathExists(Z(mRoot + "/system0/outside.txt")));
+    EXPECT_FALSE(ZpPathExists(Z(mRoot + "/system0/Traversal/outside.txt")));
+}
+
+TEST_F(ZpSetupWizardTest, PreviousInstallationsAreListedFromTheirQuotedUninstallString)
+{
+    // One entry whose quoted program (with an argument) exists, one whose program does not.
+    const std::string program = mRoot + "/old/setup.exe";
+    ZpCreatePath(Z(mRoot + "/old"));
+    std::ofstream(program) << "old";
+    ZpXmlItem old(ZpString("install"));
+    old.SetAttribute(ZpString("name"), ZpString("Old Bundle"));
+    old.SetAttribute(ZpString("installationname"), ZpString("ZpOldBundle"));
+    ZpWriteUninstallEntry(old, Z(program), ZpString("Zephane"), ZpString());
+    {
+        ZpRegistryKey key;
+        key.Open(ZpRegistryKey::LocalMachine(), ZpString(kZpUninstallListPath) + ZpString("\\ZpOldBundle"));
+        key.SetString(ZpString("UninstallString"), Z("\"" + program + "\" /quiet"));
+    }
+    old.SetAttribute(ZpString("installationname"), ZpString("ZpGoneBundle"));
+    ZpWriteUninstallEntry(old, Z(mRoot + "/gone/setup.exe"), ZpString("Zephane"), ZpString());
+    ZpXmlItem& definition = mLibrary.GetDirectory();
+    definition.AddSubItem(ZpString("uninstall"))->SetValue(ZpString("ZpOldBundle"));
+    definition.AddSubItem(ZpString("uninstall"))->SetValue(ZpString("ZpGoneBundle"));
+    definition.AddSubItem(ZpString("uninstall"))->SetValue(ZpString("ZpNeverInstalled"));
+    std::string question;
+    // The question comes while the window is built; No leaves everything and opens the wizard.
+    ws->SetIdleHandler([&] {
+        auto* box = dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow());
+        if (box != nullptr && question.empty())
+        {
+            question = U(box->GetInfo()->GetContent()->mText);
+            ClickOn(box->GetButton(1));
+        }
+        ws->AdvanceClock(10);
+        return true;
+    });
+    mWindow = new ZpSetupWindow(mLibrary, nullptr);
+    EXPECT_EQ(question, "Setup needs to uninstall following software from your computer.\n\nZpOldBundle\n\n"
+                        "Do you want to proceed?");
+    EXPECT_EQ(Current(), "onstart");
+    delete mWindow;
+    ZpRegistryKey list;
+    list.Open(ZpRegistryKey::LocalMachine(), ZpString(kZpUninstallListPath));
+    ZpDeleteRegistryKey(list.GetHandle(), ZpString("ZpOldBundle"));
+    ZpDeleteRegistryKey(list.GetHandle(), ZpString("ZpGoneBundle"));
+}
