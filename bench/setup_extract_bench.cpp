@@ -25,14 +25,16 @@ struct Entry
     int64_t size;
 };
 
-// Files like the bundle's plug-ins: code-like runs, tables and text, 24 MB in all.
+// Files like the bundle's plug-ins: code-like runs, tables and text, 2 MB each (24 MB in all, 8 MB
+// in short mode).
 std::string BuildArchive()
 {
     const std::string folder = ZpIoBench::ScratchPath("setup_extract");
     std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
     std::string definition = "<install name=\"Bench\"><files destination=\"{x}\">";
     uint32_t x = 2463534242u;
-    for (int file = 0; file < 12; ++file)
+    const int files = ZpBench::ShortMode() ? 4 : 12;
+    for (int file = 0; file < files; ++file)
     {
         std::vector<uint8_t> bytes(2u << 20);
         for (size_t i = 0; i < bytes.size(); ++i)

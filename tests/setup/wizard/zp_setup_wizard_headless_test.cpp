@@ -4,6 +4,7 @@
 #include "setup/engine/zp_large_resource_library.h"
 #include "setup/engine/zp_registry_key.h"
 #include "setup/engine/zp_installation_log.h"
+#include "setup/wizard/zp_setup_controls.h"
 #include "setup/wizard/zp_setup_pages.h"
 #include "setup/wizard/zp_setup_window.h"
 #include "setup/wizard/zp_worker_messages.h"
@@ -13,7 +14,10 @@
 #include "core/zp_path.h"
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_edit.h"
+#include "graphics/zp_drawer_to_bitmap.h"
 #include "gui/controls/zp_standard_controls.h"
+#include "gui/window/layouts/zp_layout_side.h"
+#include "gui/window/zp_style.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/window/zp_window_system_headless.h"
@@ -452,4 +456,54 @@ TEST_F(ZpSetupWizardTest, PreviousInstallationsAreListedFromTheirQuotedUninstall
     list.Open(ZpRegistryKey::LocalMachine(), ZpString(kZpUninstallListPath));
     ZpDeleteRegistryKey(list.GetHandle(), ZpString("ZpOldBundle"));
     ZpDeleteRegistryKey(list.GetHandle(), ZpString("ZpGoneBundle"));
+}
+
+TEST_F(ZpSetupWizardTest, GradientPanelsPaintTheirEndsAndLines)
+{
+    ZpControl window(nullptr, ZpString("gradients"));
+    window.SetFlag(ZpControl::kAutoSaveState, false);
+    window.CreateWindow(nullptr, ZpString("Gradients"), false, ZpPoint{0, 0}, ZpSize{200, 100});
+    window.SetCaptionType(0);
+    auto* dark = new ZpPanelGradientBlack(&window, ZpString("dark"));
+    auto* lined = new ZpPanelGradient(&window, ZpString("lined"));
+    lined->mTopColor = ZpColor(100, 100, 100, 255);
+    lined->mBottomColor = ZpColor(100, 100, 100, 255);
+    lined->mLeftLine = 0;
+    lined->mBrightness[2] = 2.0f;
+    for (ZpControl* panel : {static_cast<ZpControl*>(dark), static_cast<ZpControl*>(lined)})
+    {
+        panel->SetMinimalClientSize(100, 60);
+        panel->SetLayoutRatio(100, 100);
+    }
+    auto* row = new ZpLayoutHorizontal(&window);
+    row->AddControl(dark);
+    row->AddControl(lined);
+    window.ShowWindowTree();
+    for (int i = 0; i < 20 && ws->PumpMessages() > 0; ++i)
+    {
+    }
+    ZpBitmap bitmap;
+    ASSERT_TRUE(ws->CopyWindowBitmap(&window, bitmap));
+    auto pixel = [&](ZpControl* control, int32_t x, int32_t y) {
+        return bitmap.GetPixels()[(control->GetOriginY() + y) * bitmap.GetWidth() + control->GetOriginX() + x];
+    };
+    // Dark grey at the top to black at the bottom, whatever the style.
+    const ZpColor top = pixel(dark, dark->GetWidth() / 2, 0);
+    const ZpColor bottom = pixel(dark, dark->GetWidth() / 2, dark->GetHeight() - 1);
+    EXPECT_NEAR(top.r, 64, 2);
+    EXPECT_NEAR(top.g, 64, 2);
+    EXPECT_LE(bottom.r, 3);
+    // The left line in the style's colour 0 made twice as bright (each channel at most 255), then
+    // the gradient from the next column on.
+    ZpColor style;
+    std::unique_ptr<ZpDrawerToZpBitmap> drawer = windows->GetStyle()->CreateDrawer(&bitmap, *lined);
+    ASSERT_NE(drawer, nullptr);
+    drawer->GetStdColor(style, 0);
+    const ZpColor line = pixel(lined, 0, lined->GetHeight() / 2);
+    // (Blending rounds by a step or two.)
+    ASSERT_GT(style.r, 127);
+    EXPECT_NEAR(line.r, std::min(255, style.r * 2), 2);
+    EXPECT_NEAR(line.g, std::min(255, style.g * 2), 2);
+    const ZpColor inside = pixel(lined, 1, lined->GetHeight() / 2);
+    EXPECT_NEAR(inside.r, 100, 2);
 }
