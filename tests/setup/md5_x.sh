@@ -41,5 +41,29 @@ run payload.bin.md5 MD5 payload.bin
 check payload.bin
 run setup.dat.md5 md5
 check setup.dat
+# An argument longer than the program takes is refused with an error box, and nothing is written.
+long="$(head -c 2000 /dev/zero | tr '\0' a)"
+wine "$program" md5 "$long" >console.txt 2>&1 &
+pid=$!
+box=""
+for _ in $(seq 200); do
+    box=$(xdotool search --name "^Error$" 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+if [ -z "$box" ]; then
+    echo "no error box for an over-long argument"; status=1
+else
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)) click 1
+fi
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill "$pid" 2>/dev/null && { echo "setup.exe with an over-long argument did not end"; status=1; }
+wait "$pid" 2>/dev/null
+ls ./*.md5 | grep -qv "payload.bin.md5\|setup.dat.md5" && { echo "an .md5 file was written for the long name"; status=1; }
 [ $status -eq 0 ] && echo "md5 texts match md5sum"
 exit $status
