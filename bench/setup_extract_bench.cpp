@@ -9,6 +9,7 @@
 #include "setup/engine/zp_large_resource_library.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -123,6 +124,10 @@ int main(int argc, char** argv)
             referenceDigest = md5.GetDigestHex().ToUTF8String();
         };
         const ZpBench::PairResult result = ZpBench::RunPair(ours, reference, 5, 1);
+        for (const Entry& e : entries)
+            std::remove(e.compressedPath.c_str());
+        if (given == nullptr)
+            std::system(("rm -rf '" + ZpIoBench::ScratchPath("setup_extract") + "'").c_str());
         std::printf("%zu entries, %.1f MB: engine %.1f MB/s, bzip2 -dc %.1f MB/s\n", entries.size(), megabytes,
                     megabytes / result.mOurs, megabytes / result.mReference);
         return ZpBench::ReportPair("archive entries (engine)", "bzip2 -dc per entry", result,
