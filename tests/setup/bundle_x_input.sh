@@ -60,17 +60,18 @@ shot 3-components
 click $next_x $row_y
 shot 4-directories
 click $next_x $row_y
-for _ in $(seq 300); do
+for _ in $(seq 1200); do
     [ -f "$bundle/setup.state" ] && break
     sleep 0.1
 done
 sleep 1.5
 shot 5-success
-# Only Exit is left on the success page, across the whole row.
-click $next_x $row_y
-for _ in $(seq 100); do
+# Only Exit is left on the success page, across the whole row; until the install thread has ended
+# the processing page shows a disabled Next there, so the click is repeated until the wizard ends.
+for _ in $(seq 15); do
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    click $next_x $row_y
+    sleep 1
 done
 if kill -0 "$pid" 2>/dev/null; then
     echo "the installer did not end"
