@@ -229,7 +229,31 @@ TEST_F(ZpSetupWizardTest, WalksEveryPageAndInstallsTheChoices)
         [&] {
             EXPECT_EQ(U(Find<ZpEdit>(mWindow, "destination")->GetText()), mRoot + "/system0/Wizard");
             EXPECT_EQ(U(Find<ZpEdit>(mWindow, "vstplugins")->GetText()), mRoot + "/system4/VST");
-            Find<ZpEdit>(mWindow, "vstplugins")->SetText(Z(mRoot + "/chosen/VST"));
+            // Browse: the dialog opens on the nearest existing folder; choosing another folder keeps
+            // the product's own folder below it.
+            ZpCreatePath(Z(mRoot + "/chosen"));
+            ClickOn(Find<ZpControl>(mWindow, "vstpluginsbrowse"));
+            return true;
+        },
+        [&] {
+            auto* dialog = dynamic_cast<ZpDirectoryDialog*>(ws->GetActiveWindow());
+            if (dialog == nullptr)
+                return false;
+            EXPECT_EQ(U(dialog->GetPath()), mRoot + "/system4");
+            dialog->OpenPath(Z(mRoot + "/chosen"));
+            if (const char* shots = std::getenv("ZP_WIZARD_SHOTS"))
+            {
+                ZpBitmap bitmap;
+                ws->CopyWindowBitmap(dialog, bitmap);
+                bitmap.SavePNGFile(Z(std::string(shots) + "/directory-dialog.png"));
+            }
+            ClickOn(Find<ZpControl>(dialog, "okbutton"));
+            return true;
+        },
+        [&] {
+            if (ws->GetActiveWindow() != mWindow)
+                return false;
+            EXPECT_EQ(U(Find<ZpEdit>(mWindow, "vstplugins")->GetText()), mRoot + "/chosen/VST");
             next();
             return true;
         },
