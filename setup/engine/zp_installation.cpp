@@ -67,6 +67,9 @@ ZpString ZpInstall(ZpXmlItem& document, ZpLargeResourceLibrary& library, const Z
                    ZpStream* program, const ZpString& mainFolder, const ZpInstallationFolders& folders,
                    ZpFileOperationsProgress* progress)
 {
+    // A relative main folder would put the program and the log wherever the process stands.
+    if (ZpNormalizePath(mainFolder).IsEmpty() || !ZpIsAbsolutePath(mainFolder))
+        throw ZpException(ZpString("The installation has no main folder."));
     ZpResolveTargetPaths(document, macros);
     {
         ZpFileOperations operations;

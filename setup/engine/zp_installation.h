@@ -28,7 +28,7 @@ ZpString ZpAddDirectoryMacros(ZpXmlItem& document, ZpPathMacros& macros);
 // after expansion is an error).
 void ZpResolveTargetPaths(ZpXmlItem& document, const ZpPathMacros& macros);
 
-// The whole installation into mainFolder. program: the setup program without its archive (null: none
+// The whole installation into mainFolder (absolute, else nothing is done and it throws). program: the setup program without its archive (null: none
 // is installed). Returns the installed program's path ("/" separated).
 ZpString ZpInstall(ZpXmlItem& document, ZpLargeResourceLibrary& library, const ZpPathMacros& macros,
                    ZpStream* program, const ZpString& mainFolder, const ZpInstallationFolders& folders,

@@ -521,7 +521,10 @@ ZpProcessingSetupPage::~ZpProcessingSetupPage()
 
 bool ZpProcessingSetupPage::Enter(int32_t)
 {
-    mMainPath = ZpAddDirectoryMacros(GetDefinition(), mWindow->GetMacros());
+    // Without directories the main path stays the common application data folder.
+    const ZpString main = ZpAddDirectoryMacros(GetDefinition(), mWindow->GetMacros());
+    if (!main.IsEmpty())
+        mMainPath = main;
     mThread.mPage = this;
     mThread.Start();
     return false;

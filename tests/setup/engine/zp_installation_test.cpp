@@ -215,6 +215,25 @@ TEST_F(ZpInstallationTest, FailuresEndTheInstallationWithoutALogOrFilesOutside)
         EXPECT_FALSE(Exists(mRoot + "/data/Fixture/readme.txt"));
         EXPECT_FALSE(Exists(mRoot + "/data/Fixture/setup.state"));
     }
+    for (const char* main : {"", "relative/folder"})
+    {
+        SCOPED_TRACE(std::string("main folder \"") + main + "\"");
+        ZpLargeResourceLibrary library;
+        library.OpenFile(Z(Dir() + "/install.dat"));
+        ChooseDefaults(library.GetDirectory());
+        ZpAddDirectoryMacros(library.GetDirectory(), mMacros);
+        try
+        {
+            ZpInstall(library.GetDirectory(), library, mMacros, nullptr, Z(main), mFolders, nullptr);
+            ADD_FAILURE() << "installed";
+        }
+        catch (const ZpException& e)
+        {
+            EXPECT_EQ(U(e.GetMessage()), "The installation has no main folder.");
+        }
+        EXPECT_FALSE(Exists("setup.state"));
+        EXPECT_FALSE(Exists(mRoot + "/data/Fixture/readme.txt"));
+    }
     {
         SCOPED_TRACE("a directory without its chosen path");
         ZpXmlItem document(ZpString("install"));
