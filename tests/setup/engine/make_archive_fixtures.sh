@@ -125,10 +125,11 @@ XML
 python3 "$tool" traversal.xml traversal.dat
 
 # The wizard's: two start texts, a licence with a zero byte, two configurations, components for
-# either, and target directories below the test's folders.
+# either, target directories below the test's folders, and a success page with a program to open
+# and the update check.
 printf 'First line.\0Second line.\n' > src/licence0.txt
 cat > wizard.xml <<'XML'
-<install name="Wizard Bundle" installationname="ZpWizardBundle">
+<install name="Wizard Bundle" installationname="ZpWizardBundle" updateaddress="updates.example/bundle">
   <onstart><info title="Welcome">First text</info><info title="Second">Second text</info></onstart>
   <licence src="src/licence0.txt"/>
   <configuration id="full" name="Full">Everything</configuration>
@@ -138,7 +139,7 @@ cat > wizard.xml <<'XML'
   <files name="Resources" destination="{destination}" required="1"><file name="readme.txt" op="create" src="src/readme.txt"/></files>
   <files name="Documentation" destination="{destination}/docs" configurations="full"><file name="manual.txt" op="create" src="src/readme.txt"/></files>
   <files name="Plug-ins" destination="{vstplugins}"><file name="ZpOne.dll" op="create" src="src/one.bin"/></files>
-  <onsuccess><info type="success"/></onsuccess>
+  <onsuccess><info type="success"/><execute destination="{data}/missing/manual.txt">Open the manual</execute></onsuccess>
   <onerror><info type="error"/></onerror>
   <onabort><info type="abort"/></onabort>
 </install>

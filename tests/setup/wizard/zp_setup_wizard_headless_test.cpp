@@ -170,6 +170,10 @@ TEST_F(ZpSetupWizardTest, WalksEveryPageAndInstallsTheChoices)
     mWindow = new ZpSetupWindow(mLibrary, nullptr);
     ZpXmlItem& definition = mLibrary.GetDirectory();
     std::vector<std::string> seen;
+    std::vector<ZpCheckBox*> boxes;
+    ZpXmlItem* update = definition.FindSubItem(ZpString("executeupdate"));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(U(update->GetAttribute(ZpString("enabled"), ZpString())), "0");
     auto next = [this] { ClickOn(mWindow->GetNextButton()); };
     auto at = [&](const char* page) {
         return [&, page] {
@@ -262,6 +266,17 @@ TEST_F(ZpSetupWizardTest, WalksEveryPageAndInstallsTheChoices)
         [&] {
             EXPECT_FALSE(mWindow->GetNextButton()->IsVisible());
             EXPECT_TRUE(mWindow->GetExitButton()->IsVisible());
+            // The box of the program to open (ticked) and the update check (not ticked).
+            ZpSetupPage* page = mWindow->GetCurrentPage();
+            for (int32_t i = 0; i < page->GetChildCount(); ++i)
+                if (auto* box = dynamic_cast<ZpCheckBox*>(page->GetChild(i)))
+                    boxes.push_back(box);
+            EXPECT_EQ(boxes.size(), 2u);
+            for (ZpCheckBox* box : boxes)
+                ClickOn(box);
+            return true;
+        },
+        [&] {
             ClickOn(mWindow->GetExitButton());
             return true;
         },
@@ -270,6 +285,12 @@ TEST_F(ZpSetupWizardTest, WalksEveryPageAndInstallsTheChoices)
     EXPECT_TRUE(mSteps.empty());
     EXPECT_EQ(seen, (std::vector<std::string>{"licence", "configuration", "components", "directories", "onsuccess"}));
     EXPECT_EQ(U(mWindow->mConfiguration), "mini");
+    // The boxes wrote their states; the program to open does not exist, so nothing ran.
+    EXPECT_EQ(U(definition.FindSubItem(ZpString("onsuccess"))
+                    ->FindSubItem(ZpString("execute"))
+                    ->GetAttribute(ZpString("enabled"), ZpString())),
+              "0");
+    EXPECT_EQ(U(update->GetAttribute(ZpString("enabled"), ZpString())), "1");
     delete mWindow;
 
     EXPECT_EQ(ReadFile(mRoot + "/system0/Wizard/readme.txt"), ReadFile(Dir() + "/src/readme.txt"));
@@ -278,7 +299,6 @@ TEST_F(ZpSetupWizardTest, WalksEveryPageAndInstallsTheChoices)
     ZpXmlItem log;
     log.LoadFromFile(ZpInstallationLogPath(Z(mRoot + "/system0/Wizard")));
     EXPECT_EQ(U(log.GetAttribute(ZpString("mainpath"), ZpString())), mRoot + "/system0/Wizard");
-    (void)definition;
     ZpRegistryKey key;
     key.Open(ZpRegistryKey::LocalMachine(), ZpString(kZpUninstallListPath));
     ZpDeleteRegistryKey(key.GetHandle(), ZpString("ZpWizardBundle"));
