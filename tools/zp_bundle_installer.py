@@ -48,10 +48,12 @@ def build(args):
     if not dlls:
         sys.exit("no product DLL in " + build_dir)
     kinds = categories(source)
+    # The build time of the payload: the newest plug-in (so that the same build gives the same bytes).
+    built = int(os.environ.get("SOURCE_DATE_EPOCH") or max(os.path.getmtime(dll) for dll in dlls))
 
     root = ET.Element("install", name=NAME, installationname="ZpBundle", id="zpbundle",
                       exitconfirm="Are you sure you want to exit the installation?",
-                      time=time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(int(os.environ.get("SOURCE_DATE_EPOCH", "0")) or None)))
+                      time=time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(built)))
     sub(sub(root, "onstart"), "info", type="introduction")
     sub(root, "licence", src=os.path.join(source, "setup", "bundle", "licence.txt"))
     sub(root, "configuration", "Every plug-in with its presets and styles.", id="full", name="Full installation")
