@@ -2,8 +2,10 @@
 // the readers that take names, flags and paths from them, without touching the disk.
 #include "core/zp_exception.h"
 #include "setup/engine/zp_file_operations.h"
+#include "setup/engine/zp_installation.h"
 #include "setup/engine/zp_installation_log.h"
 #include "setup/engine/zp_path_macros.h"
+#include "setup/engine/zp_setup_definition.h"
 #include "setup/engine/zp_setup_roles.h"
 #include "setup/engine/zp_setup_text.h"
 
@@ -60,5 +62,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         ZpSetFileExtension(name, ZpString("vst3"));
     }
+    // What the wizard's pages read and write.
+    auto guarded = [](auto action) {
+        try
+        {
+            action();
+        }
+        catch (const ZpException&)
+        {
+        }
+    };
+    for (ZpXmlItem* configuration : ZpOfferedConfigurations(document))
+        guarded([&] { configuration->GetRequiredAttribute(ZpString("id")); });
+    guarded([&] {
+        for (const ZpSetupComponent& component : ZpListComponents(document))
+            ZpIsPreselected(*component.element, ZpString("full"));
+    });
+    for (ZpXmlItem* directory : ZpShownDirectories(document))
+        guarded([&] { ZpIsDirectoryInUse(document, directory->GetRequiredAttribute(ZpString("id"))); });
+    std::vector<ZpXmlItem*> infos;
+    document.FindAllSubItems(ZpString("info"), infos);
+    for (ZpXmlItem* info : infos)
+    {
+        ZpString title, body;
+        ZpGetInfoTexts(*info, ZpString("Bundle"), title, body);
+    }
+    guarded([&] { ZpResolveTargetPaths(document, macros); });
     return 0;
 }

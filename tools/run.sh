@@ -15,6 +15,8 @@ bash tools/wine-setup.sh
 
 out="$root/build/out"
 mkdir -p "$out"
+# The bundle's installer: setup.exe with every product built, from the bundle's setup definition.
+python3 tools/zp_bundle_installer.py build/win32 "$out"
 source tools/wine-env.sh
 
 run_wine() {
@@ -37,4 +39,5 @@ echo
 echo "win32 deliverables:"
 find build/win32 \( -name '*.dll' -o -name '*.exe' -o -name '*.vst3' \) -not -path '*/CMakeFiles/*' \
     -not -path '*/tests/*' -not -path '*/googletest/*' -printf '  %p\n' | sort
+echo "the bundle's installer: $out/ZpBundleSetup.exe"
 echo "outputs of the main job: $out"

@@ -1,5 +1,6 @@
 #include "setup/engine/zp_system_helpers.h"
 
+#include "core/zp_file_system.h"
 #include "core/zp_path.h"
 
 ZpString ZpDriveRootPath(const ZpString& path)
@@ -28,4 +29,9 @@ ZpString ZpGetSiblingPath(const ZpString& path, const ZpString& name)
 int32_t ZpReadIntoBlock(ZpStream& stream, ZpMemoryBlock& block)
 {
     return block.GetSize() > 0 ? stream.Read(block.GetData(), block.GetSize()) : 0;
+}
+
+bool ZpIs64BitSystem()
+{
+    return ZpGetSystemPath(kZpProgramFiles).FindNoCase(ZpString("x86")) >= 0;
 }

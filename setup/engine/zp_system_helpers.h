@@ -36,3 +36,7 @@ ZpString ZpGetPathDrivePart(const ZpString& path);
 ZpString ZpGetSiblingPath(const ZpString& path, const ZpString& name);
 // One Read into the whole block; the count read.
 int32_t ZpReadIntoBlock(ZpStream& stream, ZpMemoryBlock& block);
+
+// The 32-bit program runs on 64-bit Windows: the program files folder's path holds "x86" (any
+// letter case).
+bool ZpIs64BitSystem();

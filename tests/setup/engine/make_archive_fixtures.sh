@@ -76,3 +76,72 @@ cat > engine.xml <<'XML'
 </install>
 XML
 python3 "$tool" engine.xml engine.dat
+
+# A whole installation: target directories, plug-ins with a VST 3 copy, presets that must not
+# replace the user's, a component that is not for this program, shortcuts of every kind, and a
+# second definition whose entry names a path outside its folder.
+cat > install.xml <<'XML'
+<install name="Fixture Bundle" installationname="ZpFixtureBundle" time="2026-12-27 10:00:00">
+  <onsuccess><info type="success"/></onsuccess>
+  <onerror><info type="error"/></onerror>
+  <onabort><info type="abort"/></onabort>
+  <directory id="destination" name="Data" default="{data}/Fixture"/>
+  <directory id="vstplugins" name="VST" default="{programfiles}/VST"/>
+  <directory id="vst3plugins" name="VST 3" default="{components}/VST3"/>
+  <files name="Resources" destination="{destination}" required="1">
+    <file name="readme.txt" op="create" src="src/readme.txt"/>
+    <dir name="data" op="create"><file name="big.bin" op="create" src="src/big.bin"/></dir>
+  </files>
+  <files name="Presets" destination="{destination}/Presets" rewritable="0">
+    <file name="user.zpp" op="create" src="src/presets.bin"/>
+    <file name="new.zpp" op="create" src="src/presets.bin"/>
+  </files>
+  <files name="Plug-ins" destination="{vstplugins}" ignoresubdirs="1">
+    <copy destination="{vst3plugins}" ignoresubdirs="1"><extension src="dll" dst="vst3"/></copy>
+    <dir name="Modulation" op="create"><file name="ZpOne.dll" op="create" src="src/one.bin"/></dir>
+    <dir name="Tools" op="create"><file name="ZpTwo.dll" op="create" src="src/two.bin"/></dir>
+  </files>
+  <files name="Elsewhere" destination="{destination}/mac" windows="0">
+    <file name="mac.bin" op="create" src="src/one.bin"/>
+  </files>
+  <shortcutdirectory name="Fixture Bundle">
+    <shortcut name="Web site" destination="https://www.example.org/fixture"/>
+    <shortcut name="Read me" destination="{destination}/readme.txt"/>
+    <shortcut name="Uninstall" preset="uninstall"/>
+    <shortcut name="Missing" destination="{destination}/missing.txt"/>
+  </shortcutdirectory>
+</install>
+XML
+python3 "$tool" install.xml install.dat
+cat > traversal.xml <<'XML'
+<install name="Traversal" installationname="ZpFixtureTraversal">
+  <directory id="destination" name="Data" default="{data}/Traversal"/>
+  <files name="Bad" destination="{destination}/inner" required="1">
+    <file name="fine.txt" op="create" src="src/readme.txt"/>
+    <dir name="sub" op="create"><file name="../../outside.txt" op="create" src="src/readme.txt"/></dir>
+  </files>
+</install>
+XML
+python3 "$tool" traversal.xml traversal.dat
+
+# The wizard's: two start texts, a licence with a zero byte, two configurations, components for
+# either, target directories below the test's folders, and a success page with a program to open
+# and the update check.
+printf 'First line.\0Second line.\n' > src/licence0.txt
+cat > wizard.xml <<'XML'
+<install name="Wizard Bundle" installationname="ZpWizardBundle" updateaddress="updates.example/bundle">
+  <onstart><info title="Welcome">First text</info><info title="Second">Second text</info></onstart>
+  <licence src="src/licence0.txt"/>
+  <configuration id="full" name="Full">Everything</configuration>
+  <configuration id="mini" name="Minimal">The plug-ins only</configuration>
+  <directory id="destination" name="Data" default="{data}/Wizard"/>
+  <directory id="vstplugins" name="VST" default="{programfiles}/VST"><default>{programfiles}/Steinberg/VST</default></directory>
+  <files name="Resources" destination="{destination}" required="1"><file name="readme.txt" op="create" src="src/readme.txt"/></files>
+  <files name="Documentation" destination="{destination}/docs" configurations="full"><file name="manual.txt" op="create" src="src/readme.txt"/></files>
+  <files name="Plug-ins" destination="{vstplugins}"><file name="ZpOne.dll" op="create" src="src/one.bin"/></files>
+  <onsuccess><info type="success"/><execute destination="{data}/missing/manual.txt">Open the manual</execute></onsuccess>
+  <onerror><info type="error"/></onerror>
+  <onabort><info type="abort"/></onabort>
+</install>
+XML
+python3 "$tool" wizard.xml wizard.dat
