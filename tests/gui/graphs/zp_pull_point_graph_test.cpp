@@ -97,7 +97,7 @@ TEST_F(ZpPullPointGraphTest, EmptyListPaintsNothingAndHandlesOnlyTheRelease)
     struct Case
     {
         int32_t type, handled;
-    } cases[] = {{ZpSystemEvent::kLeftDown, 0}, {ZpSystemEvent::kMouseMove, 0}, {ZpSystemEvent::kLeftDoubleClick, 0},
+    } cases[] = {{ZpSystemEvent::kLeftDown, 0},   {ZpSystemEvent::kMouseMove, 0}, {ZpSystemEvent::kLeftDoubleClick, 0},
                  {ZpSystemEvent::kMouseWheel, 0}, {ZpSystemEvent::kRightDown, 1}, {ZpSystemEvent::kLeftUp, 1}};
     for (const Case& c : cases)
     {
