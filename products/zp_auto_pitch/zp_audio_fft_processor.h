@@ -7,7 +7,7 @@
 
 #include "core/zp_object.h"
 #include "dsp/analyzer/zp_signal_window.h"
-#include "dsp/analyzer/zp_spectral_analyzer.h"
+#include "dsp/analyzer/zp_spectrum_analyzer.h"
 
 #include <cstdint>
 
