@@ -4,6 +4,7 @@
 // analyzer curves their colour strips.
 
 #include "graphics/zp_color.h"
+#include "gui/window/zp_control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,8 @@ class ZpValueToColor
 {
 public:
     static_assert(N >= 2);
+    // The control that edits the points (defined for N = 5).
+    class Editor;
 
     // Colours as ARGB words (the analyzer settings keep them so).
     void SetPoints(const uint32_t* argb)
@@ -43,3 +46,26 @@ inline ZpColor ZpContrastColor(ZpColor color)
     const uint32_t luminance = (19595u * color.r + 38469u * color.g + 7471u * color.b) >> 16;
     return luminance >= 128 ? ZpColor(0, 0, 0, 255) : ZpColor(255, 255, 255, 255);
 }
+
+// A gradient preview over a dotted background (which shows transparency) with one colour button per
+// point ("0" to "4") along its top. A change of any point repaints it and notifies its own notify
+// event; the map stays the caller's.
+template <>
+class ZpValueToColor<5>::Editor : public ZpControl
+{
+public:
+    Editor(ZpControl* parent, const ZpString& name, ZpValueToColor<5>* map);
+    ~Editor() override;
+
+    // The style-scaled 96 x 24.
+    void GetMinimalSize(int32_t& width, int32_t& height) override;
+    void DrawContent(ZpDrawer& drawer) override;
+    ZpValueToColor<5>* GetMap() const { return mMap; }
+    // Draws the gradient of map into rect over the dotted background.
+    static void PaintGradient(ZpDrawer& drawer, const ZpRect& rect, const ZpValueToColor<5>& map);
+
+private:
+    void OnPointChanged(const ZpOnNotifyParams& params);
+
+    ZpValueToColor<5>* mMap;
+};
