@@ -51,6 +51,11 @@ ZpSpectrumGraphBase::ZpSpectrumGraphBase(ZpSpectralAnalyzerAdvancedEngine& analy
 
 ZpSpectrumGraphBase::~ZpSpectrumGraphBase() = default;
 
+int32_t ZpSpectrumGraphBase::GetValidPoints() const
+{
+    return std::clamp(mAnalyzer.GetMainMap().validCount, 0, kPoints);
+}
+
 void ZpSpectrumGraphBase::PostProcess(float* d)
 {
     const ZpAnalyzerSettings& s = mAnalyzer.settings;
@@ -71,9 +76,11 @@ void ZpSpectrumGraphBase::PostProcess(float* d)
     if (smoothing == nullptr || smoothing->GetRadius() < 1)
         return;
     const int32_t w = smoothing->GetRadius();
+    const int32_t valid = GetValidPoints();
     if (!s.maximizedSmoothing)
     {
         smoothing->Process(d, d, kPoints, false);
+        std::fill(d + valid, d + kPoints, 0.0f);
         return;
     }
     // The largest kernel-weighted neighbour, scaled so that a flat curve keeps its level.
@@ -90,6 +97,7 @@ void ZpSpectrumGraphBase::PostProcess(float* d)
             m = std::max(m, mPadded[size_t(k + j)] * kernel[j]);
         d[k] = m * gain;
     }
+    std::fill(d + valid, d + kPoints, 0.0f);
 }
 
 float ZpSpectrumGraphBase::GetMaximum()
@@ -167,6 +175,11 @@ ZpSpectrumCurveGraph::ZpSpectrumCurveGraph(ZpSpectralAnalyzerAdvancedEngine& ana
     : ZpSpectrumGraphBase(analyzer)
     , mStored(stored)
 {
+}
+
+int32_t ZpSpectrumCurveGraph::GetValidPoints() const
+{
+    return mStored != nullptr ? kPoints : ZpSpectrumGraphBase::GetValidPoints();
 }
 
 void ZpSpectrumCurveGraph::GetData(float* out)

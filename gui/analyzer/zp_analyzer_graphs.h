@@ -26,6 +26,9 @@ public:
 
     // The spectrum to show, linear magnitudes.
     virtual void GetData(float* out) = 0;
+    // The points GetData can fill: those below the analysis's Nyquist frequency (all for a stored
+    // spectrum). Post-processing keeps the others at 0, so that they stay at the floor.
+    virtual int32_t GetValidPoints() const;
     // Slope, gain and smoothing of the analyzer's settings.
     virtual void PostProcess(float* d);
     // GetData, the prefilter and PostProcess into data; returns the maximum.
@@ -73,6 +76,7 @@ public:
     ZpSpectrumCurveGraph(ZpSpectralAnalyzerAdvancedEngine& analyzer, const float* stored);
 
     void GetData(float* out) override;
+    int32_t GetValidPoints() const override;
     void Paint(ZpGraphEditor& editor, ZpDrawer& drawer) override;
 
     // The labelled peaks of the last paint: display point and frequency, loudest first.

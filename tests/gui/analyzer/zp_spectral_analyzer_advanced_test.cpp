@@ -296,3 +296,47 @@ TEST_F(ZpSpectralAnalyzerAdvancedTest, XmlMadeEditorAttachesAndEitherSideMayEndF
     window.reset();
     EXPECT_EQ(later.GetGraphEditor(), nullptr) << "the editor ended first";
 }
+
+TEST_F(ZpSpectralAnalyzerAdvancedTest, AtEveryRateTheAxisRunsTo20kHzAndPointsAboveNyquistLieAtTheFloor)
+{
+    for (const double rate : {32000.0, 44100.0, 96000.0})
+    {
+        ZpSpectralAnalyzerAdvanced analyzer;
+        ZpAnalyzerGraphEditor* graph = MakeAnalyzerEditor(analyzer);
+        analyzer.InitProcessing(rate, true);
+        // White-ish noise fills every bin below Nyquist.
+        std::vector<float> block(512);
+        const float* channels[1] = {block.data()};
+        uint32_t seed = 1;
+        for (int n = 0; n < int(rate) / 512; ++n)
+        {
+            for (float& x : block)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                x = float(int32_t(seed)) * (0.5f / 2147483648.0f);
+            }
+            analyzer.AddSamples(channels, 512, 1);
+        }
+        EXPECT_EQ(graph->mXMinimum, std::log10(20.0)) << rate;
+        EXPECT_EQ(graph->mXMaximum, std::log10(20000.0)) << rate;
+        ZpSpectrumCurveGraph& curve = *analyzer.GetGraph(0, false);
+        curve.GetMaximum();
+        curve.ToDisplayValues(curve.data, curve.values);
+        const float* f = analyzer.GetMainMap().frequency;
+        int above = 0;
+        for (int k = 0; k < kN; ++k)
+        {
+            if (f[k] > rate / 2.0)
+            {
+                ++above;
+                EXPECT_LE(curve.values[k], 0.0f) << rate << " point " << k;
+            }
+            else if (f[k] < rate / 2.0 * 0.9)
+            {
+                EXPECT_GT(curve.values[k], 0.0f) << rate << " point " << k;
+            }
+        }
+        EXPECT_EQ(above > 0, rate < 40000.0) << rate;
+        window.reset();
+    }
+}
