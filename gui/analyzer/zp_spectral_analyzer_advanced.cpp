@@ -280,7 +280,11 @@ void ZpSpectralAnalyzerAdvanced::AttachGraphEditor(ZpAnalyzerGraphEditor* editor
         if (old->mSecondaryYAxisRenderer == mLevelAxis.get())
             old->mSecondaryYAxisRenderer = nullptr;
     }
-    SetDisplayPresent(editor != nullptr);
+    {
+        // The audio thread reads it inside its block.
+        ZpOptionalLockGuard guard(GetOwnerLock());
+        SetDisplayPresent(editor != nullptr);
+    }
     if (editor == nullptr)
         return;
     if (editor->mAnalyzer != nullptr)
