@@ -6,6 +6,7 @@ The layers, bottom up (each folder may use the folders below it):
     core  <-  io  <-  graphics  <-  gui/window  <-  gui/styles  <-  gui/controls  <-  gui/lists  <-  gui/graphs
     platform/ipp  <-  dsp (and core)
     dsp, io  <-  gui/graphs/models (the curve models, no window)  <-  gui/graphs, plugin/framework
+    gui/graphs, dsp  <-  gui/analyzer (the analyzer's graphs)  <-  products
     plugin/framework (dsp, io, core; the editor side also gui)  <-  plugin/vst2, plugin/vst3 (and platform/vst2, platform/vst3)
     plugin/editor (framework, gui)  <-  products/*  ;  setup (gui, io)  ;  host (platform/vst2, platform/vst3 only)
 
@@ -29,6 +30,8 @@ USES = {
     # The curve models that the audio thread computes (envelopes, signal generator, ADSR): no
     # control or window, so the framework and the products use them without the GUI.
     "gui/graphs/models": ["dsp", "io"],
+    # The analyzer's display over the engine of dsp/analyzer.
+    "gui/analyzer": ["gui/graphs", "dsp"],
     "platform/ipp": [],
     "dsp": ["platform/ipp", "core"],
     "platform": [],  # the plug-in binary interface shared by the adapters and the host
@@ -38,7 +41,7 @@ USES = {
     "plugin/vst2": ["plugin/framework", "platform/vst2"],
     "plugin/vst3": ["plugin/framework", "platform/vst3"],
     "plugin/editor": ["plugin/framework", "gui/graphs"],
-    "products": ["plugin/editor", "plugin/vst2", "plugin/vst3"],
+    "products": ["plugin/editor", "plugin/vst2", "plugin/vst3", "gui/analyzer"],
     "setup": ["gui/graphs", "io"],
     "host": ["platform/vst2", "platform/vst3"],
 }

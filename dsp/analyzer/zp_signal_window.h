@@ -6,7 +6,7 @@
 #include <vector>
 
 // Window shapes, in the order the analyzer's settings list them.
-enum ZpSignalWindowType : int
+enum ZpSignalWindowShape : int
 {
     kZpWindowRectangular = 0,
     kZpWindowHamming = 1,
@@ -25,7 +25,7 @@ double BesselI0(double x);
 class ZpSignalWindow : public ZpObject
 {
 public:
-    // Fills size coefficients of the shape (see ZpSignalWindowType); complementary replaces the first
+    // Fills size coefficients of the shape (see ZpSignalWindowShape); complementary replaces the first
     // size/2 coefficients by 1 minus the coefficient size/2 places later. Stores sum and energy (sum of
     // squares). An unknown type throws ZpException "Unknown signal window type." after type and size
     // were stored and the array resized. Sizes below 2 give a single 1 (or nothing for 0).

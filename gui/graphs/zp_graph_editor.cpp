@@ -190,6 +190,13 @@ ZpGraphEditor::~ZpGraphEditor()
     mInvalidator = nullptr;
 }
 
+void ZpGraphEditor::RemoveAllGraphs()
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    mGraphs.clear();
+    Invalidate();
+}
+
 void ZpGraphEditor::AddGraph(ZpGraph* graph, bool takeRanges)
 {
     if (graph == nullptr)

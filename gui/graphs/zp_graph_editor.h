@@ -110,6 +110,8 @@ public:
 
     // Graphs are not owned. takeRanges: the first graph added sets the editor's ranges.
     void AddGraph(ZpGraph* graph, bool takeRanges);
+    // Forgets every graph (for an owner of graphs that ends before the editor).
+    void RemoveAllGraphs();
     int32_t GetGraphCount() const { return int32_t(mGraphs.size()); }
     ZpGraph* GetGraph(int32_t index) const { return mGraphs[size_t(index)]; }
 

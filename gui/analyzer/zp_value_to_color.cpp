@@ -1,0 +1,56 @@
+#include "gui/analyzer/zp_value_to_color.h"
+
+#include "graphics/zp_drawer.h"
+#include "gui/controls/zp_buttons.h"
+#include "gui/window/layouts/zp_layout_side.h"
+
+ZpValueToColor<5>::Editor::Editor(ZpControl* parent, const ZpString& name, ZpValueToColor<5>* map)
+    : ZpControl(parent, name)
+    , mMap(map)
+{
+    SetSize(100, 100);
+    auto* row = new ZpLayoutTop(this);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        const char digit[2] = {char('0' + i), 0};
+        auto* button = new ZpColorSelectButton(this, ZpString::FromText(digit), ZpStorageRef<ZpColor>(&map->points[i]));
+        row->AddControlDefault(button);
+        button->GetNotifyEvent().Connect(this, &Editor::OnPointChanged);
+    }
+}
+
+ZpValueToColor<5>::Editor::~Editor() = default;
+
+void ZpValueToColor<5>::Editor::OnPointChanged(const ZpOnNotifyParams&)
+{
+    Invalidate();
+    PostNotify();
+}
+
+void ZpValueToColor<5>::Editor::GetMinimalSize(int32_t& width, int32_t& height)
+{
+    ZpControl::GetMinimalSize(width, height);
+    width = std::max(width, ScaleWidth(96));
+    height = std::max(height, ScaleHeight(24));
+}
+
+void ZpValueToColor<5>::Editor::PaintGradient(ZpDrawer& drawer, const ZpRect& rect, const ZpValueToColor<5>& map)
+{
+    drawer.FillRectangle(rect, ZpColor(0, 0, 0, 255), ZpColorOp::Copy);
+    const ZpRect inner(rect.left + 4, rect.top + 4, rect.right - 4, rect.bottom - 4);
+    if (inner.right < inner.left || inner.bottom < inner.top)
+        return;
+    for (int32_t y = inner.top | 1; y <= inner.bottom; y += 2)
+        for (int32_t x = inner.left | 1; x <= inner.right; x += 2)
+            drawer.SetPixel(ZpPoint{x, y}, ZpColor(255, 255, 255, 255));
+    const double width = std::max(1, rect.right - rect.left + 1);
+    for (int32_t x = inner.left; x <= inner.right; ++x)
+        drawer.DrawVerticalLine(x, inner.top, inner.bottom, map.GetColor((x - rect.left) / width),
+                                ZpColorOp::Alphablend);
+}
+
+void ZpValueToColor<5>::Editor::DrawContent(ZpDrawer& drawer)
+{
+    if (mMap != nullptr)
+        PaintGradient(drawer, GetClientRect(), *mMap);
+}
