@@ -346,13 +346,15 @@ void ZpDrawer::FillRectangleMirroredGradient(const ZpRect& rect, ZpColor a, ZpCo
     {
         const int32_t middle = int32_t((int64_t(rect.top) + rect.bottom) / 2);
         FillRectangleGradient(ZpRect(rect.left, rect.top, rect.right, middle), a, b, direction, op);
-        FillRectangleGradient(ZpRect(rect.left, middle + 1, rect.right, rect.bottom), b, a, direction, op);
+        if (middle < rect.bottom) // the second half is empty at the end of the range
+            FillRectangleGradient(ZpRect(rect.left, middle + 1, rect.right, rect.bottom), b, a, direction, op);
     }
     else
     {
         const int32_t middle = int32_t((int64_t(rect.left) + rect.right) / 2);
         FillRectangleGradient(ZpRect(rect.left, rect.top, middle, rect.bottom), a, b, direction, op);
-        FillRectangleGradient(ZpRect(middle + 1, rect.top, rect.right, rect.bottom), b, a, direction, op);
+        if (middle < rect.right)
+            FillRectangleGradient(ZpRect(middle + 1, rect.top, rect.right, rect.bottom), b, a, direction, op);
     }
 }
 
