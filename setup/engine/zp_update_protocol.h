@@ -1,0 +1,66 @@
+#pragma once
+// The update server's protocol: where the index and the packages are asked for, the download of a
+// reply body (time-outs, redirect budget, size caps) and the choice of the index entries that an
+// installation still lacks.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "io/zp_stream.h"
+#include "io/zp_xml_item.h"
+
+// The maker's update server and web site (used when the log names no "updateaddress").
+extern const char* const kZpUpdateServerHost;
+extern const char* const kZpUpdateWebSite;
+
+constexpr int32_t kZpUpdateTimeoutMs = 30000;
+constexpr int32_t kZpUpdateRedirects = 5;
+constexpr int64_t kZpUpdateIndexMaxBytes = 1048576;
+
+struct ZpUpdateServer
+{
+    ZpString host;
+    // The start of every request path: a request is the prefix followed by its text.
+    ZpString prefix;
+    uint16_t port = 80;
+};
+
+// From the log root: "updateaddress" (host, an optional ":port", then the path; "/" appended unless
+// present, then "?"), else the maker's server with "/downloadupdate/?name=" + the encoded "id" + "&".
+// A log with neither throws "Sorry. This software does not support automatic updates.".
+ZpUpdateServer ZpGetUpdateServer(const ZpXmlItem& log);
+
+// "op=getindex"; "op=getupdate&updatename=" + the entry's "filename" up to its last dot, encoded.
+ZpString ZpUpdateIndexRequest();
+ZpString ZpUpdatePackageRequest(const ZpXmlItem& entry);
+
+// Called with the bytes received so far and the announced length (0 when none).
+using ZpUpdateProgress = std::function<void(int64_t received, int64_t length)>;
+
+// GETs prefix + request and writes the reply body to out. Every connect, send and receive waits at
+// most 30 s; up to 5 redirects are followed; a body beyond maxBytes is refused. Throws the
+// connection message, "Could not download a file from the update server." for a final status that
+// is not 2xx, "The reply of the update server is too large." (HTTP code) for an announced length
+// beyond maxBytes, and the HTTP client's errors for a broken or oversized body. Returns the body's size.
+int64_t ZpDownloadUpdateFile(const ZpUpdateServer& server, const ZpString& request, ZpStream& out,
+                             int64_t maxBytes, const ZpUpdateProgress& progress);
+
+// Downloads and parses the index (at most 1 MiB); a body that is not XML throws "Could not connect
+// the server. Please try again later.".
+void ZpRequestUpdateIndex(const ZpUpdateServer& server, ZpXmlItem& index);
+
+// Downloads the package of an index entry into out: the body may not exceed the entry's "size",
+// and one that differs from it (cut short, too long) throws "The update has not been downloaded
+// correctly. Please try again.". out holds nothing usable then.
+void ZpDownloadUpdatePackage(const ZpUpdateServer& server, const ZpXmlItem& entry, ZpStream& out,
+                             const ZpUpdateProgress& progress);
+
+// An add-on package: any non-zero 32-bit "package" kind; 0 (the default) is an update.
+bool ZpIsAddOnPackage(const ZpXmlItem& entry);
+
+// The "update" children of the index (any letter case) that the installation lacks, in index
+// order: updates later than the log's "time", add-on packages whose "time" no "package" child of
+// the log carries (compared as text, any case). A malformed "time" throws.
+void ZpSelectUpdateEntries(const ZpXmlItem& index, ZpXmlItem& log, std::vector<ZpXmlItem*>& updates,
+                           std::vector<ZpXmlItem*>& packages);

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Update server for the update protocol tests, on 127.0.0.1 only. Prints its port (or, with
+--ports-file PATH, writes "PORT PID" to PATH for the Wine suite's fixture) and serves until /quit
+or an idle time-out.
+
+Paths: /dir/?op=getindex (the index), /dir/?op=getupdate&updatename=NAME (the packages below),
+/rN/... (N redirects, then the /dir reply), /missing/... (404), /notxml/... (no XML),
+/huge/?op=getindex (2 MiB), /log (the request heads received since the last /log)."""
+import os
+import socket
+import sys
+import threading
+import time
+
+last = [time.time()]
+heads = []
+lock = threading.Lock()
+
+INDEX = b"""<?xml version="1.0" encoding="utf-8"?>
+<updates>
+  <update time="2026-01-01 10:00:00" name="Old" filename="old.dat" size="4"/>
+  <UPDATE time="2026-06-01 10:00:00" name="New" filename="new.dat" size="4">Fixes</UPDATE>
+  <other time="2026-07-01 10:00:00" name="Ignored" filename="x.dat" size="1"/>
+  <update time="2026-02-02 02:02:02" package="1" name="Installed pack" filename="a.dat" size="4"/>
+  <update time="2026-03-03 03:03:03" package="256" name="Pack one" filename="pack one.dat" size="4"/>
+</updates>
+"""
+
+PACKAGES = {
+    b"pack%20one": (b"PACK", None),
+    b"new": (b"NEW!", None),
+    b"short": (b"ab", 4),
+    b"long": (b"abcdefgh", None),
+}
+
+
+def read_head(conn):
+    data = b""
+    # The client ends its lines with a line feed alone; a carriage return is kept as sent.
+    while b"\n\n" not in data and b"\n\r\n" not in data:
+        chunk = conn.recv(4096)
+        if not chunk:
+            break
+        data += chunk
+    end = data.find(b"\n\n")
+    if end < 0:
+        end = data.find(b"\n\r\n")
+    return data[:end] if end >= 0 else data
+
+
+def reply(conn, status, headers, body, length=None):
+    out = b"HTTP/1.0 " + status + b"\r\n"
+    for h in headers:
+        out += h + b"\r\n"
+    out += b"Content-Length: %d\r\n" % (len(body) if length is None else length)
+    conn.sendall(out + b"\r\n" + body)
+
+
+def answer(conn, path):
+    base, _, query = path.partition(b"?")
+    if base.startswith(b"/r") and base[2:-1].isdigit():
+        n = int(base[2:-1])
+        target = b"/dir/" if n <= 1 else b"/r%d/" % (n - 1)
+        reply(conn, b"302 Found", [b"Location: " + target + b"?" + query], b"")
+    elif base == b"/missing/":
+        reply(conn, b"404 Not Found", [], b"not here")
+    elif base == b"/notxml/":
+        reply(conn, b"200 OK", [], b"this is not a document")
+    elif base == b"/huge/":
+        reply(conn, b"200 OK", [], b"<a>" + b" " * (2 << 20) + b"</a>")
+    elif base == b"/dir/" and query == b"op=getindex":
+        reply(conn, b"200 OK", [b"Content-Type: text/xml"], INDEX)
+    elif base == b"/dir/" and query.startswith(b"op=getupdate&updatename="):
+        name = query[len(b"op=getupdate&updatename="):]
+        if name in PACKAGES:
+            body, length = PACKAGES[name]
+            reply(conn, b"200 OK", [], body, length)
+        else:
+            reply(conn, b"404 Not Found", [], b"")
+    else:
+        reply(conn, b"500 Unknown", [], b"")
+
+
+def handle(conn):
+    try:
+        head = read_head(conn)
+        last[0] = time.time()
+        if not head:
+            return
+        path = head.split(b" ")[1] if b" " in head else b"/"
+        if path == b"/log":
+            with lock:
+                body = b"\n--\n".join(heads)
+                heads.clear()
+            reply(conn, b"200 OK", [], body)
+        elif path == b"/quit":
+            reply(conn, b"200 OK", [], b"bye")
+            os._exit(0)
+        else:
+            with lock:
+                heads.append(head)
+            answer(conn, path)
+    except OSError:
+        pass
+    finally:
+        conn.close()
+
+
+def main():
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", 0))
+    s.listen(16)
+    port = s.getsockname()[1]
+    idle = 120
+    if len(sys.argv) > 2 and sys.argv[1] == "--ports-file":
+        idle = 900
+        partial = sys.argv[2] + ".part"
+        with open(partial, "w") as f:
+            f.write("%d %d\n" % (port, os.getpid()))
+        os.replace(partial, sys.argv[2])
+    else:
+        print(port, flush=True)
+
+    def serve():
+        while True:
+            conn, _ = s.accept()
+            threading.Thread(target=handle, args=(conn,), daemon=True).start()
+
+    threading.Thread(target=serve, daemon=True).start()
+    while time.time() - last[0] < idle:
+        time.sleep(0.5)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,265 @@
+#include "setup/engine/zp_update_protocol.h"
+
+#include "core/zp_exception.h"
+#include "io/zp_http_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+std::string U(const ZpString& s)
+{
+    return s.ToUTF8String();
+}
+
+// The scripted update server (tests/data/setup/update_test_server.py) on 127.0.0.1. Natively the
+// suite starts it; under Wine a CTest fixture has, and ZP_UPDATE_TEST_PORTS names its ports file.
+class UpdateServer : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (const char* file = std::getenv("ZP_UPDATE_TEST_PORTS"))
+        {
+            sExternal = true;
+            FILE* ports = fopen(file, "r");
+            if (ports == nullptr || fscanf(ports, "%d", &sPort) != 1)
+                sPort = 0;
+            if (ports != nullptr)
+                fclose(ports);
+            return;
+        }
+#ifdef _WIN32
+        // Under Wine the fixture's server is the only one.
+        sServer = nullptr;
+#else
+        if (std::system("python3 -c '' >/dev/null 2>&1") != 0)
+            return;
+        const char* data = std::getenv("ZP_TEST_DATA");
+        const std::string script = std::string(data != nullptr ? data : "tests/data") + "/setup/update_test_server.py";
+        sServer = popen(("python3 '" + script + "'").c_str(), "r");
+        if (sServer == nullptr || fscanf(sServer, "%d", &sPort) != 1)
+            sPort = 0;
+#endif
+    }
+    static void TearDownTestSuite()
+    {
+#ifndef _WIN32
+        if (sServer == nullptr)
+            return;
+        if (sPort != 0)
+        {
+            try
+            {
+                ZpHTTPStream http;
+                http.PrepareGet("127.0.0.1", "/quit", nullptr, uint16_t(sPort));
+                http.SendRequest(0);
+            }
+            catch (const ZpException&)
+            {
+            }
+        }
+        pclose(sServer);
+        sServer = nullptr;
+#endif
+    }
+    void SetUp() override
+    {
+        if (sExternal)
+            ASSERT_NE(sPort, 0) << "no port in " << std::getenv("ZP_UPDATE_TEST_PORTS");
+        else if (sPort == 0)
+            GTEST_SKIP() << "python3 not available for the local server";
+        requestLog();
+    }
+
+    static ZpUpdateServer server(const std::string& dir)
+    {
+        ZpXmlItem log("setup");
+        log.SetAttribute("updateaddress", ZpString::FromUTF8("127.0.0.1:" + std::to_string(sPort) + dir));
+        return ZpGetUpdateServer(log);
+    }
+    // The request heads the server received since the last call, separated by "\n--\n".
+    static std::string requestLog()
+    {
+        ZpHTTPStream http;
+        http.PrepareGet("127.0.0.1", "/log", nullptr, uint16_t(sPort));
+        http.SendRequest(0);
+        std::string out;
+        char buffer[512];
+        int32_t n;
+        while ((n = http.Read(buffer, int32_t(sizeof(buffer)))) > 0)
+            out.append(buffer, size_t(n));
+        return out;
+    }
+    static std::string host() { return "Host: 127.0.0.1:" + std::to_string(sPort); }
+
+    static FILE* sServer;
+    static bool sExternal;
+    static int sPort;
+};
+
+FILE* UpdateServer::sServer = nullptr;
+bool UpdateServer::sExternal = false;
+int UpdateServer::sPort = 0;
+
+template <class Action>
+std::string Message(Action action)
+{
+    try
+    {
+        action();
+    }
+    catch (const ZpException& e)
+    {
+        return U(e.GetMessage());
+    }
+    return "no error";
+}
+
+} // namespace
+
+TEST(UpdateProtocol, ServerAddressFromTheLog)
+{
+    struct Case
+    {
+        const char* address;
+        const char* host;
+        const char* prefix;
+        int port;
+    };
+    const Case cases[] = {
+        {"updates.example.org/updates", "updates.example.org", "/updates/?", 80},
+        {"updates.example.org/updates/", "updates.example.org", "/updates/?", 80},
+        {"updates.example.org", "updates.example.org", "/?", 80},
+        {"127.0.0.1:8080/dir", "127.0.0.1", "/dir/?", 8080},
+    };
+    for (const Case& c : cases)
+    {
+        ZpXmlItem log("setup");
+        log.SetAttribute("updateaddress", c.address);
+        log.SetAttribute("id", "ignored");
+        const ZpUpdateServer server = ZpGetUpdateServer(log);
+        EXPECT_EQ(U(server.host), c.host) << c.address;
+        EXPECT_EQ(U(server.prefix), c.prefix) << c.address;
+        EXPECT_EQ(server.port, c.port) << c.address;
+    }
+
+    // The bundle id goes into the query encoded, so that it cannot add fields of its own.
+    ZpXmlItem log("setup");
+    log.SetAttribute("id", "bundle&op=x y");
+    const ZpUpdateServer server = ZpGetUpdateServer(log);
+    EXPECT_EQ(U(server.host), kZpUpdateServerHost);
+    EXPECT_EQ(server.port, 80);
+    EXPECT_EQ(U(server.prefix), "/downloadupdate/?name=bundle%26op%3Dx%20y&");
+
+    ZpXmlItem bare("setup");
+    EXPECT_EQ(Message([&] { ZpGetUpdateServer(bare); }), "Sorry. This software does not support automatic updates.");
+}
+
+TEST(UpdateProtocol, PackageRequestEncodesTheNameWithoutItsExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"update.dat", "op=getupdate&updatename=update"},
+        {"pack one.v2.dat", "op=getupdate&updatename=pack%20one%2Ev2"},
+        {"a&op=getindex", "op=getupdate&updatename=a%26op%3Dgetindex"},
+        {"noext", "op=getupdate&updatename=noext"},
+    };
+    for (const auto& [file, request] : cases)
+    {
+        ZpXmlItem entry("update");
+        entry.SetAttribute("filename", file);
+        EXPECT_EQ(U(ZpUpdatePackageRequest(entry)), request) << file;
+    }
+}
+
+TEST(UpdateProtocol, AnyNonZeroKindIsAnAddOn)
+{
+    const std::pair<const char*, bool> cases[] = {{"0", false}, {"1", true}, {"256", true}, {"-1", true},
+                                                  {"65536", true}, {"", false}};
+    for (const auto& [kind, addOn] : cases)
+    {
+        ZpXmlItem entry("update");
+        if (kind[0] != 0)
+            entry.SetAttribute("package", kind);
+        EXPECT_EQ(ZpIsAddOnPackage(entry), addOn) << kind;
+    }
+}
+
+TEST_F(UpdateServer, IndexRequestLinesAndSelection)
+{
+    ZpXmlItem index;
+    ZpRequestUpdateIndex(server("/dir"), index);
+    EXPECT_EQ(requestLog(), "GET /dir/?op=getindex HTTP/1.0\n" + host() + "\nConnection: Close");
+
+    ZpXmlItem log("setup");
+    log.SetAttribute("time", "2026-01-01 10:00:00");
+    log.AddSubItem("package")->SetAttribute("time", "2026-02-02 02:02:02");
+    std::vector<ZpXmlItem*> updates;
+    std::vector<ZpXmlItem*> packages;
+    ZpSelectUpdateEntries(index, log, updates, packages);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(U(updates[0]->GetAttribute("name", "")), "New");
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_EQ(U(packages[0]->GetAttribute("name", "")), "Pack one");
+
+    // The package with a blank in its file name.
+    ZpMemoryStream body;
+    ZpDownloadUpdatePackage(server("/dir"), *packages[0], body, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(body.GetData()), size_t(body.GetSize())), "PACK");
+    EXPECT_EQ(requestLog(),
+              "GET /dir/?op=getupdate&updatename=pack%20one HTTP/1.0\n" + host() + "\nConnection: Close");
+}
+
+TEST_F(UpdateServer, DownloadFailuresAreReported)
+{
+    const std::string notDownloaded = "Could not download a file from the update server.";
+    const std::string damaged = "The update has not been downloaded correctly. Please try again.";
+    ZpXmlItem index;
+    ZpRequestUpdateIndex(server("/r5"), index);
+    EXPECT_EQ(index.GetSubItemCount(), 5);
+    EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server("/r6"), index); }), notDownloaded);
+    EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server("/missing"), index); }), notDownloaded);
+    EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server("/notxml"), index); }),
+              "Could not connect the server. Please try again later.");
+    // An index beyond 1 MiB is refused before it is read.
+    EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server("/huge"), index); }),
+              "The reply of the update server is too large.");
+
+    struct Case
+    {
+        const char* file;
+        const char* size;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"short.dat", "4", damaged.c_str()}, // announced 4 bytes, sends 2
+        {"long.dat", "4", damaged.c_str()},  // 8 bytes for an entry of 4
+        {"new.dat", "6", damaged.c_str()},   // 4 bytes for an entry of 6
+        {"gone.dat", "4", notDownloaded.c_str()},
+        {"new.dat", "4", "no error"},
+    };
+    for (const Case& c : cases)
+    {
+        ZpXmlItem entry("update");
+        entry.SetAttribute("filename", c.file);
+        entry.SetAttribute("size", c.size);
+        ZpMemoryStream body;
+        EXPECT_EQ(Message([&] { ZpDownloadUpdatePackage(server("/dir"), entry, body, nullptr); }), c.message)
+            << c.file << " " << c.size;
+    }
+}
+
+TEST(UpdateProtocol, UnreachableServerGivesTheConnectionMessage)
+{
+    ZpXmlItem log("setup");
+    // Port 1 on the loopback: nothing listens there.
+    log.SetAttribute("updateaddress", "127.0.0.1:1/dir");
+    ZpXmlItem index;
+    const std::string message = Message([&] { ZpRequestUpdateIndex(ZpGetUpdateServer(log), index); });
+    EXPECT_EQ(message.rfind("Could not connect to the update server.", 0), 0u) << message;
+}
