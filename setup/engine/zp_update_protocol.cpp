@@ -5,11 +5,15 @@
 #include "core/zp_formatter.h"
 #include "core/zp_translation.h"
 #include "io/zp_http_stream.h"
+#include "setup/engine/zp_signature.h"
 
 const char* const kZpUpdateServerHost = "updates.zplugins.net";
 const char* const kZpUpdateWebSite = "www.zplugins.net";
 
 namespace {
+
+// An RSA signature of up to 8192 bits.
+constexpr int64_t kMaxSignatureBytes = 1024;
 
 [[noreturn]] void updateError(const char* message)
 {
@@ -101,10 +105,31 @@ int64_t ZpDownloadUpdateFile(const ZpUpdateServer& server, const ZpString& reque
     return received;
 }
 
-void ZpRequestUpdateIndex(const ZpUpdateServer& server, ZpXmlItem& index)
+ZpString ZpUpdatePublicKey(const ZpXmlItem& definition)
 {
+    ZpString key = definition.GetAttribute(ZpString("updatekey"), ZpString());
+    key.Trim();
+    return key;
+}
+
+void ZpRequestUpdateIndex(const ZpUpdateServer& server, const ZpString& publicKey, ZpXmlItem& index)
+{
+    if (publicKey.IsEmpty())
+        updateError("Updates cannot be verified: the installation has no publisher key.");
     ZpMemoryStream body;
     ZpDownloadUpdateFile(server, ZpUpdateIndexRequest(), body, kZpUpdateIndexMaxBytes, nullptr);
+    ZpMemoryStream signature;
+    try
+    {
+        ZpDownloadUpdateFile(server, ZpString("op=getindexsignature"), signature, kMaxSignatureBytes, nullptr);
+    }
+    catch (const ZpException&)
+    {
+        signature.Clear();
+    }
+    const std::vector<uint8_t> signatureBytes(signature.GetData(), signature.GetData() + signature.GetSize());
+    if (!ZpVerifyRsaSha256(publicKey, body.GetData(), size_t(body.GetSize()), signatureBytes))
+        updateError("The update index is not signed by the publisher. Nothing has been installed.");
     body.Seek(0, 0);
     try
     {
@@ -117,7 +142,7 @@ void ZpRequestUpdateIndex(const ZpUpdateServer& server, ZpXmlItem& index)
     }
 }
 
-void ZpDownloadUpdatePackage(const ZpUpdateServer& server, const ZpXmlItem& entry, ZpStream& out,
+void ZpDownloadUpdatePackage(const ZpUpdateServer& server, const ZpXmlItem& entry, ZpMemoryStream& out,
                              const ZpUpdateProgress& progress)
 {
     const int64_t size = entry.GetRequiredAttribute(ZpString("size")).ToInteger(10);
@@ -135,6 +160,12 @@ void ZpDownloadUpdatePackage(const ZpUpdateServer& server, const ZpXmlItem& entr
     }
     if (received != size)
         updateError("The update has not been downloaded correctly. Please try again.");
+    const ZpString expected = entry.GetAttribute(ZpString("sha256"), ZpString());
+    if (expected.IsEmpty() || ZpSha256Hex(out.GetData(), size_t(out.GetSize())).CompareNoCase(expected) != 0)
+    {
+        out.Clear();
+        updateError("The update package does not match the publisher's signed index. Nothing has been installed.");
+    }
 }
 
 bool ZpIsAddOnPackage(const ZpXmlItem& entry)

@@ -46,14 +46,23 @@ using ZpUpdateProgress = std::function<void(int64_t received, int64_t length)>;
 int64_t ZpDownloadUpdateFile(const ZpUpdateServer& server, const ZpString& request, ZpStream& out,
                              int64_t maxBytes, const ZpUpdateProgress& progress);
 
-// Downloads and parses the index (at most 1 MiB); a body that is not XML throws "Could not connect
-// the server. Please try again later.".
-void ZpRequestUpdateIndex(const ZpUpdateServer& server, ZpXmlItem& index);
+// The publisher's public key of a setup definition or log (attribute "updatekey": base64 of the
+// DER SubjectPublicKeyInfo of an RSA key).
+ZpString ZpUpdatePublicKey(const ZpXmlItem& definition);
 
-// Downloads the package of an index entry into out: the body may not exceed the entry's "size",
-// and one that differs from it (cut short, too long) throws "The update has not been downloaded
-// correctly. Please try again.". out holds nothing usable then.
-void ZpDownloadUpdatePackage(const ZpUpdateServer& server, const ZpXmlItem& entry, ZpStream& out,
+// Downloads the index (at most 1 MiB) and its signature ("op=getindexsignature": the raw RSA-SHA256
+// signature of the index bytes), verifies it with the key and parses the index. An empty key throws
+// "Updates cannot be verified: the installation has no publisher key.", a missing or wrong signature
+// "The update index is not signed by the publisher. Nothing has been installed.", a body that is
+// not XML "Could not connect the server. Please try again later.".
+void ZpRequestUpdateIndex(const ZpUpdateServer& server, const ZpString& publicKey, ZpXmlItem& index);
+
+// Downloads the package of an entry of a verified index into out: the body may not exceed the
+// entry's "size", and one that differs from it (cut short, too long) throws "The update has not
+// been downloaded correctly. Please try again."; one whose SHA-256 is not the entry's "sha256"
+// (or an entry without one) throws "The update package does not match the publisher's signed
+// index. Nothing has been installed.". out holds nothing usable then.
+void ZpDownloadUpdatePackage(const ZpUpdateServer& server, const ZpXmlItem& entry, ZpMemoryStream& out,
                              const ZpUpdateProgress& progress);
 
 // An add-on package: any non-zero 32-bit "package" kind; 0 (the default) is an update.

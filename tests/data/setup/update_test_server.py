@@ -5,8 +5,16 @@ or an idle time-out.
 
 Paths: /dir/?op=getindex (the index), /dir/?op=getupdate&updatename=NAME (the packages below),
 /rN/... (N redirects, then the /dir reply), /missing/... (404), /notxml/... (no XML),
-/huge/?op=getindex (2 MiB), /log (the request heads received since the last /log)."""
+/huge/?op=getindex (2 MiB), /log (the request heads received since the last /log).
+
+The index is signed with an RSA key made at start by the openssl command (/publickey gives its
+public key as base64 DER); /tampered/ serves an index changed after signing, /unsigned/ none,
+/otherkey/ one signed by another key. The package digests come from hashlib."""
+import base64
+import hashlib
 import os
+import subprocess
+import tempfile
 import socket
 import sys
 import threading
@@ -16,22 +24,51 @@ last = [time.time()]
 heads = []
 lock = threading.Lock()
 
-INDEX = b"""<?xml version="1.0" encoding="utf-8"?>
-<updates>
-  <update time="2026-01-01 10:00:00" name="Old" filename="old.dat" size="4"/>
-  <UPDATE time="2026-06-01 10:00:00" name="New" filename="new.dat" size="4">Fixes</UPDATE>
-  <other time="2026-07-01 10:00:00" name="Ignored" filename="x.dat" size="1"/>
-  <update time="2026-02-02 02:02:02" package="1" name="Installed pack" filename="a.dat" size="4"/>
-  <update time="2026-03-03 03:03:03" package="256" name="Pack one" filename="pack one.dat" size="4"/>
-</updates>
-"""
-
 PACKAGES = {
     b"pack%20one": (b"PACK", None),
     b"new": (b"NEW!", None),
     b"short": (b"ab", 4),
     b"long": (b"abcdefgh", None),
+    b"evil": (b"EVIL", None),
 }
+
+
+def sha(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+INDEX = ("""<?xml version="1.0" encoding="utf-8"?>
+<updates>
+  <update time="2026-01-01 10:00:00" name="Old" filename="old.dat" size="4"/>
+  <UPDATE time="2026-06-01 10:00:00" name="New" filename="new.dat" size="4" sha256="%s">Fixes</UPDATE>
+  <other time="2026-07-01 10:00:00" name="Ignored" filename="x.dat" size="1"/>
+  <update time="2026-02-02 02:02:02" package="1" name="Installed pack" filename="a.dat" size="4"/>
+  <update time="2026-03-03 03:03:03" package="256" name="Pack one" filename="pack one.dat" size="4" sha256="%s"/>
+</updates>
+""" % (sha(b"NEW!"), sha(b"PACK"))).encode()
+
+KEYS = tempfile.mkdtemp(prefix="zp-update-keys-")
+
+
+def make_key(name):
+    path = os.path.join(KEYS, name)
+    subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", path],
+                   check=True, capture_output=True)
+    return path
+
+
+def sign(key, data):
+    return subprocess.run(["openssl", "dgst", "-sha256", "-sign", key], input=data, check=True,
+                          capture_output=True).stdout
+
+
+KEY = make_key("publisher.pem")
+OTHER_KEY = make_key("other.pem")
+PUBLIC = base64.b64encode(subprocess.run(["openssl", "pkey", "-in", KEY, "-pubout", "-outform", "DER"], check=True,
+                                         capture_output=True).stdout)
+SIGNATURE = sign(KEY, INDEX)
+SIGNATURES = {b"/dir/": SIGNATURE, b"/tampered/": SIGNATURE, b"/otherkey/": sign(OTHER_KEY, INDEX),
+              b"/huge/": SIGNATURE, b"/notxml/": sign(KEY, b"this is not a document")}
 
 
 def read_head(conn):
@@ -62,14 +99,18 @@ def answer(conn, path):
         n = int(base[2:-1])
         target = b"/dir/" if n <= 1 else b"/r%d/" % (n - 1)
         reply(conn, b"302 Found", [b"Location: " + target + b"?" + query], b"")
+    elif query == b"op=getindexsignature" and base in SIGNATURES:
+        reply(conn, b"200 OK", [], SIGNATURES[base])
     elif base == b"/missing/":
         reply(conn, b"404 Not Found", [], b"not here")
     elif base == b"/notxml/":
         reply(conn, b"200 OK", [], b"this is not a document")
     elif base == b"/huge/":
         reply(conn, b"200 OK", [], b"<a>" + b" " * (2 << 20) + b"</a>")
-    elif base == b"/dir/" and query == b"op=getindex":
+    elif base in (b"/dir/", b"/otherkey/", b"/unsigned/") and query == b"op=getindex":
         reply(conn, b"200 OK", [b"Content-Type: text/xml"], INDEX)
+    elif base == b"/tampered/" and query == b"op=getindex":
+        reply(conn, b"200 OK", [b"Content-Type: text/xml"], INDEX.replace(b"Fixes", b"Fixed"))
     elif base == b"/dir/" and query.startswith(b"op=getupdate&updatename="):
         name = query[len(b"op=getupdate&updatename="):]
         if name in PACKAGES:
@@ -88,7 +129,9 @@ def handle(conn):
         if not head:
             return
         path = head.split(b" ")[1] if b" " in head else b"/"
-        if path == b"/log":
+        if path == b"/publickey":
+            reply(conn, b"200 OK", [], PUBLIC)
+        elif path == b"/log":
             with lock:
                 body = b"\n--\n".join(heads)
                 heads.clear()

@@ -2,6 +2,7 @@
 
 #include "core/zp_exception.h"
 #include "io/zp_http_stream.h"
+#include "setup/engine/zp_signature.h"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +85,13 @@ protected:
         return ZpGetUpdateServer(log);
     }
     // The request heads the server received since the last call, separated by "\n--\n".
-    static std::string requestLog()
+    static std::string requestLog() { return get("/log"); }
+    // The server's publisher key.
+    static ZpString publicKey() { return ZpString::FromUTF8(get("/publickey")); }
+    static std::string get(const char* path)
     {
         ZpHTTPStream http;
-        http.PrepareGet("127.0.0.1", "/log", nullptr, uint16_t(sPort));
+        http.PrepareGet("127.0.0.1", path, nullptr, uint16_t(sPort));
         http.SendRequest(0);
         std::string out;
         char buffer[512];
@@ -193,8 +197,11 @@ TEST(UpdateProtocol, AnyNonZeroKindIsAnAddOn)
 TEST_F(UpdateServer, IndexRequestLinesAndSelection)
 {
     ZpXmlItem index;
-    ZpRequestUpdateIndex(server("/dir"), index);
-    EXPECT_EQ(requestLog(), "GET /dir/?op=getindex HTTP/1.0\n" + host() + "\nConnection: Close");
+    const ZpString key = publicKey();
+    requestLog();
+    ZpRequestUpdateIndex(server("/dir"), key, index);
+    EXPECT_EQ(requestLog(), "GET /dir/?op=getindex HTTP/1.0\n" + host() + "\nConnection: Close\n--\n" +
+                                "GET /dir/?op=getindexsignature HTTP/1.0\n" + host() + "\nConnection: Close");
 
     ZpXmlItem log("setup");
     log.SetAttribute("time", "2026-01-01 10:00:00");
@@ -219,35 +226,58 @@ TEST_F(UpdateServer, DownloadFailuresAreReported)
 {
     const std::string notDownloaded = "Could not download a file from the update server.";
     const std::string damaged = "The update has not been downloaded correctly. Please try again.";
+    const std::string unsigned_ = "The update index is not signed by the publisher. Nothing has been installed.";
+    const std::string mismatch =
+        "The update package does not match the publisher's signed index. Nothing has been installed.";
+    const ZpString key = publicKey();
     ZpXmlItem index;
-    ZpRequestUpdateIndex(server("/r5"), index);
+    ZpRequestUpdateIndex(server("/r5"), key, index);
     EXPECT_EQ(index.GetSubItemCount(), 5);
-    EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server("/r6"), index); }), notDownloaded);
-    EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server("/missing"), index); }), notDownloaded);
-    EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server("/notxml"), index); }),
-              "Could not connect the server. Please try again later.");
-    // An index beyond 1 MiB is refused before it is read.
-    EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server("/huge"), index); }),
-              "The reply of the update server is too large.");
+    const std::pair<const char*, std::string> indexCases[] = {
+        {"/r6", notDownloaded},
+        {"/missing", notDownloaded},
+        {"/notxml", "Could not connect the server. Please try again later."},
+        // An index beyond 1 MiB is refused before it is read.
+        {"/huge", "The reply of the update server is too large."},
+        {"/tampered", unsigned_},
+        {"/unsigned", unsigned_},
+        {"/otherkey", unsigned_},
+    };
+    for (const auto& [dir, message] : indexCases)
+    {
+        ZpXmlItem refused;
+        EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server(dir), key, refused); }), message) << dir;
+        EXPECT_EQ(refused.GetSubItemCount(), 0) << dir;
+    }
+    EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server("/dir"), ZpString(), index); }),
+              "Updates cannot be verified: the installation has no publisher key.");
 
+    // SHA-256 of "NEW!" (Python's hashlib).
+    const char* newDigest = "775653072817f6d0c39da9f29b7747925c12b57a0dd5414463423915c3f07555";
     struct Case
     {
         const char* file;
         const char* size;
+        const char* digest;
         const char* message;
     };
     const Case cases[] = {
-        {"short.dat", "4", damaged.c_str()}, // announced 4 bytes, sends 2
-        {"long.dat", "4", damaged.c_str()},  // 8 bytes for an entry of 4
-        {"new.dat", "6", damaged.c_str()},   // 4 bytes for an entry of 6
-        {"gone.dat", "4", notDownloaded.c_str()},
-        {"new.dat", "4", "no error"},
+        {"short.dat", "4", newDigest, damaged.c_str()}, // announced 4 bytes, sends 2
+        {"long.dat", "4", newDigest, damaged.c_str()},  // 8 bytes for an entry of 4
+        {"new.dat", "6", newDigest, damaged.c_str()},   // 4 bytes for an entry of 6
+        {"gone.dat", "4", newDigest, notDownloaded.c_str()},
+        {"evil.dat", "4", newDigest, mismatch.c_str()}, // other bytes of the right size
+        {"new.dat", "4", nullptr, mismatch.c_str()},    // an entry without digest
+        {"new.dat", "4", newDigest, "no error"},
+        {"new.dat", "4", "775653072817F6D0C39DA9F29B7747925C12B57A0DD5414463423915C3F07555", "no error"},
     };
     for (const Case& c : cases)
     {
         ZpXmlItem entry("update");
         entry.SetAttribute("filename", c.file);
         entry.SetAttribute("size", c.size);
+        if (c.digest != nullptr)
+            entry.SetAttribute("sha256", c.digest);
         ZpMemoryStream body;
         EXPECT_EQ(Message([&] { ZpDownloadUpdatePackage(server("/dir"), entry, body, nullptr); }), c.message)
             << c.file << " " << c.size;
@@ -260,6 +290,39 @@ TEST(UpdateProtocol, UnreachableServerGivesTheConnectionMessage)
     // Port 1 on the loopback: nothing listens there.
     log.SetAttribute("updateaddress", "127.0.0.1:1/dir");
     ZpXmlItem index;
-    const std::string message = Message([&] { ZpRequestUpdateIndex(ZpGetUpdateServer(log), index); });
+    const std::string message = Message([&] { ZpRequestUpdateIndex(ZpGetUpdateServer(log), ZpString("Zm9v"), index); });
     EXPECT_EQ(message.rfind("Could not connect to the update server.", 0), 0u) << message;
+}
+
+TEST(UpdateSignature, Sha256AndBase64AgainstPublishedValues)
+{
+    // FIPS 180-2 examples.
+    const std::string million(1000000, 'a');
+    const std::pair<std::string, const char*> digests[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {million, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& [text, digest] : digests)
+        EXPECT_EQ(U(ZpSha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size())), digest)
+            << text.size();
+
+    // RFC 4648 examples and malformed texts.
+    const std::pair<const char*, const char*> decoded[] = {
+        {"", ""}, {"Zg==", "f"}, {"Zm8=", "fo"}, {"Zm9v", "foo"}, {"Zm9vYmFy", "foobar"},
+        {"Zm9vYg", nullptr}, {"Zm9v YmFy", nullptr}, {"Zg=a", nullptr}, {"=Zm9", nullptr}, {"Zm9v\nYmFy", nullptr},
+    };
+    for (const auto& [text, bytes] : decoded)
+    {
+        std::vector<uint8_t> out;
+        const bool ok = ZpDecodeBase64(ZpString(text), out);
+        EXPECT_EQ(ok, bytes != nullptr) << text;
+        if (ok && bytes != nullptr)
+        {
+            EXPECT_EQ(std::string(out.begin(), out.end()), bytes) << text;
+        }
+    }
+    const std::vector<uint8_t> signature(256, 1);
+    EXPECT_FALSE(ZpVerifyRsaSha256(ZpString("not a key"), nullptr, 0, signature));
+    EXPECT_FALSE(ZpVerifyRsaSha256(ZpString("Zm9vYmFy"), nullptr, 0, signature));
 }
