@@ -15,6 +15,7 @@ import hashlib
 import os
 import subprocess
 import tempfile
+import urllib.parse
 import socket
 import sys
 import threading
@@ -101,6 +102,15 @@ def answer(conn, path):
         reply(conn, b"302 Found", [b"Location: " + target + b"?" + query], b"")
     elif query == b"op=getindexsignature" and base in SIGNATURES:
         reply(conn, b"200 OK", [], SIGNATURES[base])
+    elif base == b"/pkg/" and query.startswith(b"op=getupdate&updatename="):
+        # The archive fixtures' update packages.
+        name = urllib.parse.unquote(query[len(b"op=getupdate&updatename="):].decode())
+        path = os.path.join(os.environ.get("ZP_SETUP_ARCHIVES", "."), os.path.basename(name) + ".dat")
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                reply(conn, b"200 OK", [], f.read())
+        else:
+            reply(conn, b"404 Not Found", [], b"")
     elif base == b"/missing/":
         reply(conn, b"404 Not Found", [], b"not here")
     elif base == b"/notxml/":

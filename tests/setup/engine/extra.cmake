@@ -25,7 +25,7 @@ if(ZP_WIN32)
     add_test(NAME zp_setup_update_server_stop
              COMMAND sh "${PROJECT_SOURCE_DIR}/tests/support/loopback_server_fixture.sh" stop "${_zp_update_ports}")
     set_tests_properties(zp_setup_update_server_start PROPERTIES FIXTURES_SETUP zp_update_server LABELS "setup"
-                         TIMEOUT 30)
+                         TIMEOUT 30 ENVIRONMENT "ZP_SETUP_ARCHIVES=${zp_archives}")
     set_tests_properties(zp_setup_update_server_stop PROPERTIES FIXTURES_CLEANUP zp_update_server LABELS "setup"
                          TIMEOUT 30)
     set_property(TEST ${ZP_TEST_EXE} APPEND PROPERTY FIXTURES_REQUIRED zp_update_server)

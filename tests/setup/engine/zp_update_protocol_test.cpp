@@ -3,11 +3,20 @@
 #include "core/zp_exception.h"
 #include "io/zp_http_stream.h"
 #include "setup/engine/zp_signature.h"
+#include "setup/engine/zp_update_manager.h"
+#include "core/zp_file_system.h"
+#include "core/zp_path.h"
+#include "setup/engine/zp_file_operations.h"
+#include "setup/engine/zp_installation_log.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 
 namespace
@@ -325,4 +334,156 @@ TEST(UpdateSignature, Sha256AndBase64AgainstPublishedValues)
     const std::vector<uint8_t> signature(256, 1);
     EXPECT_FALSE(ZpVerifyRsaSha256(ZpString("not a key"), nullptr, 0, signature));
     EXPECT_FALSE(ZpVerifyRsaSha256(ZpString("Zm9vYmFy"), nullptr, 0, signature));
+}
+
+namespace
+{
+
+std::string Archives()
+{
+    const char* dir = std::getenv("ZP_SETUP_ARCHIVES");
+    return dir != nullptr ? dir : ".";
+}
+
+std::string ReadText(const ZpString& path)
+{
+    std::ifstream in(path.ToUTF8String(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const ZpString& path, const std::string& text)
+{
+    ZpCreatePath(ZpExtractDirectory(path));
+    std::ofstream(path.ToUTF8String(), std::ios::binary) << text;
+}
+
+// An installation with two lists (app, data), recorded on 2026-01-01, and the fixtures' packages
+// with their sha256sum digests.
+class UpdateTarget : public UpdateServer
+{
+protected:
+    void SetUp() override
+    {
+        mMain = ZpNormalizePath(ZpString::FromUTF8(Archives() + "/update-target"));
+        if (ZpPathExists(mMain))
+            ZpDeletePath(mMain, false);
+        mLog.SetName("install");
+        mLog.SetAttribute("name", "Zp Update Test");
+        mLog.SetAttribute("time", "2026-01-01 10:00:00");
+        for (const char* list : {"app", "data"})
+        {
+            ZpXmlItem* files = mLog.AddSubItem("files");
+            files->SetAttribute("enabled", "1");
+            files->SetAttribute("currentpath", ZpJoinPath(mMain, list));
+        }
+        WriteText(ZpJoinPath(mMain, "app/readme.txt"), "readme, first edition\n");
+        ZpWriteInstallationLog(mLog, mMain, false);
+        std::ifstream sums(Archives() + "/packages.sha256");
+        std::string digest, file;
+        while (sums >> digest >> file)
+            mDigests[file] = digest;
+    }
+    std::unique_ptr<ZpXmlItem> entry(const char* file, const char* time, const char* kind)
+    {
+        auto made = std::make_unique<ZpXmlItem>(ZpString("update"));
+        ZpXmlItem& item = *made;
+        item.SetAttribute("filename", file);
+        item.SetAttribute("time", time);
+        item.SetAttribute("package", kind);
+        item.SetAttribute("name", file);
+        item.SetAttributeInt64("size", int64_t(ReadText(ZpString::FromUTF8(Archives() + "/" + file)).size()));
+        item.SetAttribute("sha256", ZpString::FromUTF8(mDigests[file]));
+        return made;
+    }
+    std::string apply(const ZpXmlItem& item, const std::string& bytes)
+    {
+        ZpMemoryStream package;
+        package.Write(bytes.data(), int32_t(bytes.size()));
+        ZpFileOperations engine;
+        return Message([&] { ZpApplyUpdatePackage(mLog, mMain, item, package, engine, nullptr); });
+    }
+    static std::string archive(const char* file) { return ReadText(ZpString::FromUTF8(Archives() + "/" + file)); }
+    std::string saved() const { return ReadText(ZpInstallationLogPath(mMain)); }
+
+    ZpString mMain;
+    ZpXmlItem mLog;
+    std::map<std::string, std::string> mDigests;
+};
+
+} // namespace
+
+TEST_F(UpdateTarget, PackagesUpdateFilesAndAreRecordedInTheLog)
+{
+    const auto update = entry("package-update.dat", "2026-06-01 10:00:00", "0");
+    EXPECT_EQ(apply(*update, archive("package-update.dat")), "no error");
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, second edition\n");
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/added.txt")), "a file the update adds\n");
+    ZpXmlItem log;
+    log.LoadFromFile(ZpInstallationLogPath(mMain));
+    EXPECT_EQ(U(log.GetAttribute("time", "")), "2026-06-01 10:00:00");
+    EXPECT_EQ(apply(*update, archive("package-update.dat")), "This update is already installed.");
+
+    // An add-on with a kind above the low eight bits is still an add-on: appended, time kept.
+    const auto addOn = entry("package-addon.dat", "2026-03-03 03:03:03", "256");
+    EXPECT_EQ(apply(*addOn, archive("package-addon.dat")), "no error");
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "data/addon.txt")), "the add-on\n");
+    log.LoadFromFile(ZpInstallationLogPath(mMain));
+    EXPECT_EQ(U(log.GetAttribute("time", "")), "2026-06-01 10:00:00");
+    ZpXmlItem* recorded = log.FindSubItem("package");
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(U(recorded->GetAttribute("time", "")), "2026-03-03 03:03:03");
+    EXPECT_EQ(U(recorded->GetAttribute("filename", "")), "package-addon.dat");
+}
+
+TEST_F(UpdateTarget, UnfitOrDamagedPackagesChangeNothing)
+{
+    const std::string before = saved();
+    const std::string update = archive("package-update.dat");
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<ZpXmlItem> item;
+        std::string bytes;
+        const char* message;
+    };
+    Case cases[] = {
+        {"one list for two", entry("package-unpaired.dat", "2026-06-01 10:00:00", "0"), archive("package-unpaired.dat"),
+         "The update package does not fit this installation. Nothing has been installed."},
+        {"cut short", entry("package-update.dat", "2026-06-01 10:00:00", "0"), update.substr(0, update.size() / 2),
+         "The update has not been downloaded correctly. Please try again."},
+        {"not an archive", entry("package-update.dat", "2026-06-01 10:00:00", "0"), "garbage",
+         "The update has not been downloaded correctly. Please try again."},
+        {"not newer", entry("package-update.dat", "2026-01-01 10:00:00", "0"), update,
+         "This update is already installed."},
+    };
+    for (Case& c : cases)
+    {
+        EXPECT_EQ(apply(*c.item, c.bytes), c.message) << c.what;
+        EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, first edition\n") << c.what;
+        EXPECT_FALSE(ZpPathExists(ZpJoinPath(mMain, "app/added.txt"))) << c.what;
+        EXPECT_EQ(saved(), before) << c.what;
+    }
+}
+
+TEST_F(UpdateTarget, ATerminatedRunReportsHowManyEntriesWereApplied)
+{
+    const auto update = entry("package-update.dat", "2026-06-01 10:00:00", "0");
+    const auto addOn = entry("package-addon.dat", "2026-03-03 03:03:03", "1");
+    const std::vector<ZpXmlItem*> entries{update.get(), addOn.get()};
+    ZpFileOperations engine;
+    int asked = 0;
+    ZpUpdateRunResult result = ZpApplyUpdates(mLog, mMain, server("/pkg"), entries, [&] { return asked++ == 1; },
+                                              engine, nullptr);
+    EXPECT_EQ(U(result.error), "");
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.applied, 1);
+    EXPECT_EQ(U(ZpUpdateRunMessage(result)), "The update has been terminated: 1 of 2 entries have been installed.");
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, second edition\n");
+    EXPECT_FALSE(ZpPathExists(ZpJoinPath(mMain, "data/addon.txt")));
+
+    result = ZpApplyUpdates(mLog, mMain, server("/pkg"), {addOn.get()}, nullptr, engine, nullptr);
+    EXPECT_EQ(U(ZpUpdateRunMessage(result)), "Updates has been successfuly installed.");
+    EXPECT_TRUE(ZpPathExists(ZpJoinPath(mMain, "data/addon.txt")));
 }
