@@ -13,6 +13,7 @@ public key as base64 DER); /tampered/ serves an index changed after signing, /un
 import base64
 import hashlib
 import os
+import random
 import subprocess
 import tempfile
 import urllib.parse
@@ -70,6 +71,50 @@ PUBLIC = base64.b64encode(subprocess.run(["openssl", "pkey", "-in", KEY, "-pubou
 SIGNATURE = sign(KEY, INDEX)
 SIGNATURES = {b"/dir/": SIGNATURE, b"/tampered/": SIGNATURE, b"/otherkey/": sign(OTHER_KEY, INDEX),
               b"/huge/": SIGNATURE, b"/notxml/": sign(KEY, b"this is not a document")}
+
+
+# The downloader's mirrors: /mirror/NAME/ with NAME fast, slow (answers after 0.3 s), zero (size 0),
+# notxml, flaky (each chunk's first 3 replies carry a wrong digest), evilname (names another file).
+# /mirror-log gives "kind start" lines of the chunk, hash and fix requests since the last call;
+# /mirror-raw the whole file, /mirror-digests its MD5 and SHA-256.
+MIRROR_FILE = random.Random(5).randbytes(5 * 524288 + 123)
+mirror_log = []
+flaky = {}
+
+
+def md5(data):
+    return hashlib.md5(data).hexdigest()
+
+
+def answer_mirror(conn, name, query):
+    fields = {k: v[0] for k, v in urllib.parse.parse_qs(query.decode()).items()}
+    if fields.get("filename") != "setup-full.exe":
+        reply(conn, b"404 Not Found", [], b"")
+        return
+    if "start" not in fields:
+        if name == "slow":
+            time.sleep(0.3)
+        size = 0 if name == "zero" else len(MIRROR_FILE)
+        stored = "../../evil.exe" if name == "evilname" else "setup-full.exe"
+        body = b"not xml" if name == "notxml" else (
+            '<file size="%d" filename="%s" md5="%s"/>' % (size, stored, md5(MIRROR_FILE).upper())).encode()
+        reply(conn, b"200 OK", [], body)
+        return
+    start, size = int(fields["start"]), int(fields["size"])
+    data = MIRROR_FILE[start:start + size]
+    kind = "hash" if fields.get("cmd") == "gethash" else "fix" if "xxx" in fields else "chunk"
+    with lock:
+        mirror_log.append("%s %d" % (kind, start))
+    if kind == "hash":
+        reply(conn, b"200 OK", [], md5(data).encode() + b"\n")
+        return
+    digest = md5(data)
+    if name == "flaky":
+        with lock:
+            flaky[start] = flaky.get(start, 0) + 1
+            if flaky[start] <= 3:
+                digest = md5(data + b"x")
+    reply(conn, b"200 OK", [], data + digest.encode())
 
 
 def read_head(conn):
@@ -139,7 +184,19 @@ def handle(conn):
         if not head:
             return
         path = head.split(b" ")[1] if b" " in head else b"/"
-        if path == b"/publickey":
+        if path.startswith(b"/mirror/"):
+            base, _, query = path.partition(b"?")
+            answer_mirror(conn, base.split(b"/")[2].decode(), query)
+        elif path == b"/mirror-log":
+            with lock:
+                body = "\n".join(mirror_log).encode()
+                mirror_log.clear()
+            reply(conn, b"200 OK", [], body)
+        elif path == b"/mirror-raw":
+            reply(conn, b"200 OK", [], MIRROR_FILE)
+        elif path == b"/mirror-digests":
+            reply(conn, b"200 OK", [], (md5(MIRROR_FILE) + " " + sha(MIRROR_FILE)).encode())
+        elif path == b"/publickey":
             reply(conn, b"200 OK", [], PUBLIC)
         elif path == b"/log":
             with lock:

@@ -8,10 +8,12 @@
 #include "core/zp_path.h"
 #include "setup/engine/zp_file_operations.h"
 #include "setup/engine/zp_installation_log.h"
+#include "setup/engine/zp_mirror_download.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -486,4 +488,161 @@ TEST_F(UpdateTarget, ATerminatedRunReportsHowManyEntriesWereApplied)
     result = ZpApplyUpdates(mLog, mMain, server("/pkg"), {addOn.get()}, nullptr, engine, nullptr);
     EXPECT_EQ(U(ZpUpdateRunMessage(result)), "Updates has been successfuly installed.");
     EXPECT_TRUE(ZpPathExists(ZpJoinPath(mMain, "data/addon.txt")));
+}
+
+namespace
+{
+
+// The server's mirrors of "setup-full.exe" (2.5 MiB and 123 bytes) and a target folder.
+class Mirrors : public UpdateServer
+{
+protected:
+    void SetUp() override
+    {
+        UpdateServer::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const std::string folder = Archives() + "/download";
+        ZpCreatePath(ZpString::FromUTF8(folder));
+        mTarget = ZpNormalizePath(ZpString::FromUTF8(folder + "/setup-full.exe"));
+        if (ZpPathExists(mTarget))
+            ZpDeleteFile(mTarget);
+        mRaw = get("/mirror-raw");
+        std::istringstream digests(get("/mirror-digests"));
+        digests >> mMd5 >> mSha256;
+        mInfo.SetName("downloadinformation");
+        mInfo.SetAttribute("filename", "setup-full.exe");
+        mInfo.SetAttribute("sha256", ZpString::FromUTF8(mSha256));
+        get("/mirror-log");
+    }
+    void mirrors(const std::vector<const char*>& names)
+    {
+        mInfo.RemoveSubItems("mirror");
+        for (const char* name : names)
+        {
+            const std::string address = std::string(name).find(':') != std::string::npos
+                                            ? std::string(name)
+                                            : "http://127.0.0.1:" + std::to_string(sPort) + "/mirror/" + name + "/";
+            mInfo.AddSubItem("mirror")->SetValue(ZpString::FromUTF8(address));
+        }
+    }
+    std::string target() const { return ReadText(mTarget); }
+    // The request kinds and starts the mirrors saw, one "kind start" per line.
+    std::vector<std::string> mirrorLog()
+    {
+        std::vector<std::string> lines;
+        std::istringstream log(get("/mirror-log"));
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    ZpXmlItem mInfo;
+    ZpString mTarget;
+    std::string mRaw, mMd5, mSha256;
+};
+
+struct Declining : ZpDownloadObserver
+{
+    bool Repair() override { return false; }
+};
+
+} // namespace
+
+TEST_F(Mirrors, TheFasterMirrorWinsAndUnusableOnesAreSkipped)
+{
+    const std::pair<std::vector<const char*>, const char*> cases[] = {
+        {{"slow", "fast"}, "/mirror/fast/"},
+        {{"fast", "slow"}, "/mirror/fast/"},
+        {{"zero", "notxml", "127.0.0.1:1/none", "slow"}, "/mirror/slow/"},
+    };
+    for (const auto& [names, path] : cases)
+    {
+        mirrors(names);
+        const ZpMirror mirror = ZpFindMirror(mInfo);
+        EXPECT_EQ(U(mirror.path), path);
+        EXPECT_EQ(mirror.size, int64_t(mRaw.size()));
+    }
+    mirrors({"zero", "notxml", "127.0.0.1:1/none"});
+    EXPECT_EQ(Message([&] { ZpFindMirror(mInfo); }),
+              "No mirrors have been found. Please check your internet connection or try later.");
+}
+
+TEST_F(Mirrors, ResumesAfterSomeChunksAndEndsWithTheWholeFile)
+{
+    WriteText(mTarget, mRaw.substr(0, 3 * 65536));
+    mirrors({"fast"});
+    ZpDownloadObserver observer;
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, ZpFindMirror(mInfo), mTarget, observer), ZpDownloadOutcome::kComplete);
+    EXPECT_TRUE(target() == mRaw);
+    const std::vector<std::string> log = mirrorLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "chunk 196608");
+    EXPECT_EQ(log.size(), size_t((mRaw.size() - 196608 + 65535) / 65536));
+    EXPECT_TRUE(ZpDownloadedFileVerified(mInfo, mTarget));
+}
+
+TEST_F(Mirrors, ChunksWithWrongDigestsAreFetchedAgain)
+{
+    mirrors({"flaky"});
+    ZpDownloadObserver observer;
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, ZpFindMirror(mInfo), mTarget, observer), ZpDownloadOutcome::kComplete);
+    EXPECT_TRUE(target() == mRaw);
+    const std::vector<std::string> log = mirrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "chunk 0"), 4);
+}
+
+TEST_F(Mirrors, ADamagedRangeIsRepairedAndOnlyThatRangeFetched)
+{
+    std::string damaged = mRaw;
+    for (size_t i = 1048576 + 100; i < 1048576 + 5000; ++i)
+        damaged[i] = char(damaged[i] ^ 0x5a);
+    mirrors({"fast"});
+    const ZpMirror mirror = ZpFindMirror(mInfo);
+
+    WriteText(mTarget, damaged);
+    Declining declining;
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, mirror, mTarget, declining), ZpDownloadOutcome::kUnrepaired);
+    EXPECT_TRUE(target() == damaged);
+    EXPECT_FALSE(ZpDownloadedFileVerified(mInfo, mTarget));
+
+    ZpDownloadObserver observer;
+    mirrorLog();
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, mirror, mTarget, observer), ZpDownloadOutcome::kComplete);
+    EXPECT_TRUE(target() == mRaw);
+    const std::vector<std::string> log = mirrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "hash 0"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "hash 1048576"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "fix 1048576"), 1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("fix ", 0) == 0; }),
+              16);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "fix 0"), 0);
+    EXPECT_TRUE(ZpDownloadedFileVerified(mInfo, mTarget));
+}
+
+TEST_F(Mirrors, OnlyTheDefinitionsVerifiedInstallerIsRun)
+{
+    // The mirror's own name for the file is not used.
+    mirrors({"evilname"});
+    ZpDownloadObserver observer;
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, ZpFindMirror(mInfo), mTarget, observer), ZpDownloadOutcome::kComplete);
+    EXPECT_TRUE(ZpDownloadedFileVerified(mInfo, mTarget));
+
+    const std::pair<const char*, bool> names[] = {{"setup-full.exe", true}, {"Setup.DAT", true}, {"notes.txt", false},
+                                                  {"../setup.exe", false}, {"sub/setup.exe", false}, {"", false},
+                                                  {"C:setup.exe", false}};
+    for (const auto& [name, allowed] : names)
+    {
+        ZpXmlItem info("downloadinformation");
+        info.SetAttribute("filename", name);
+        EXPECT_EQ(Message([&] { ZpDownloadFileName(info); }) == "no error", allowed) << name;
+    }
+
+    ZpXmlItem other("downloadinformation");
+    other.SetAttribute("filename", "setup-full.exe");
+    EXPECT_FALSE(ZpDownloadedFileVerified(other, mTarget)); // no digest
+    other.SetAttribute("sha256", ZpString::FromUTF8(std::string(64, '0')));
+    EXPECT_FALSE(ZpDownloadedFileVerified(other, mTarget));
+    WriteText(mTarget, mRaw.substr(0, 1000));
+    EXPECT_FALSE(ZpDownloadedFileVerified(mInfo, mTarget));
 }
