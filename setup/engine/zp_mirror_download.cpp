@@ -296,3 +296,13 @@ bool ZpDownloadedFileVerified(const ZpXmlItem& information, const ZpString& targ
     ReadAt(file, 0, data, file.GetSize());
     return ZpSha256Hex(data.data(), data.size()).CompareNoCase(expected) == 0;
 }
+
+ZpDownloadLaunch ZpDownloadedLaunch(const ZpXmlItem& information, const ZpString& target)
+{
+    if (!ZpDownloadedFileVerified(information, target))
+        Fail("The downloaded file could not be verified and is not started.");
+    ZpDownloadLaunch launch;
+    launch.program = ZpGetFileExtension(target).CompareNoCase(ZpString("dat")) != 0;
+    launch.path = target;
+    return launch;
+}

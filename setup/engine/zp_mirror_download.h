@@ -65,3 +65,13 @@ ZpDownloadOutcome ZpDownloadFromMirror(const ZpXmlItem& information, const ZpMir
 // True when the file may be run: its SHA-256 equals the definition's "sha256" (which must be
 // there) and its name is the definition's installer file name.
 bool ZpDownloadedFileVerified(const ZpXmlItem& information, const ZpString& target);
+
+// What a verified download starts: an ".exe" as a program, a ".dat" as the payload of the
+// installation wizard, that very file (not another "setup.dat" that may lie beside it). A file
+// that is not verified throws "The downloaded file could not be verified and is not started.".
+struct ZpDownloadLaunch
+{
+    bool program = false;
+    ZpString path;
+};
+ZpDownloadLaunch ZpDownloadedLaunch(const ZpXmlItem& information, const ZpString& target);

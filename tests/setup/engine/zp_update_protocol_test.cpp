@@ -627,6 +627,20 @@ TEST_F(Mirrors, OnlyTheDefinitionsVerifiedInstallerIsRun)
     ZpDownloadObserver observer;
     EXPECT_EQ(ZpDownloadFromMirror(mInfo, ZpFindMirror(mInfo), mTarget, observer), ZpDownloadOutcome::kComplete);
     EXPECT_TRUE(ZpDownloadedFileVerified(mInfo, mTarget));
+    ZpDownloadLaunch launch = ZpDownloadedLaunch(mInfo, mTarget);
+    EXPECT_TRUE(launch.program);
+    EXPECT_EQ(U(launch.path), U(mTarget));
+
+    // A payload starts the wizard on itself, not on a "setup.dat" beside it.
+    const ZpString payload = ZpJoinPath(ZpExtractDirectory(mTarget), "setup-full.dat");
+    WriteText(payload, mRaw);
+    WriteText(ZpJoinPath(ZpExtractDirectory(mTarget), "setup.dat"), "another payload");
+    ZpXmlItem payloadInfo("downloadinformation");
+    payloadInfo.SetAttribute("filename", "setup-full.dat");
+    payloadInfo.SetAttribute("sha256", ZpString::FromUTF8(mSha256));
+    launch = ZpDownloadedLaunch(payloadInfo, payload);
+    EXPECT_FALSE(launch.program);
+    EXPECT_EQ(U(launch.path), U(payload));
 
     const std::pair<const char*, bool> names[] = {{"setup-full.exe", true}, {"Setup.DAT", true}, {"notes.txt", false},
                                                   {"../setup.exe", false}, {"sub/setup.exe", false}, {"", false},
@@ -645,4 +659,6 @@ TEST_F(Mirrors, OnlyTheDefinitionsVerifiedInstallerIsRun)
     EXPECT_FALSE(ZpDownloadedFileVerified(other, mTarget));
     WriteText(mTarget, mRaw.substr(0, 1000));
     EXPECT_FALSE(ZpDownloadedFileVerified(mInfo, mTarget));
+    EXPECT_EQ(Message([&] { ZpDownloadedLaunch(mInfo, mTarget); }),
+              "The downloaded file could not be verified and is not started.");
 }
