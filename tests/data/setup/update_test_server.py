@@ -73,7 +73,7 @@ SIGNATURES = {b"/dir/": SIGNATURE, b"/tampered/": SIGNATURE, b"/otherkey/": sign
               b"/huge/": SIGNATURE, b"/notxml/": sign(KEY, b"this is not a document")}
 
 
-# The downloader's mirrors: /mirror/NAME/ with NAME fast, slow (answers after 0.3 s), zero (size 0),
+# The downloader's mirrors: /mirror/NAME/ with NAME fast, slow (answers after 0.8 s), zero (size 0),
 # notxml, flaky (each chunk's first 3 replies carry a wrong digest), evilname (names another file).
 # /mirror-log gives "kind start" lines of the chunk, hash and fix requests since the last call;
 # /mirror-raw the whole file, /mirror-digests its MD5 and SHA-256.
@@ -93,7 +93,7 @@ def answer_mirror(conn, name, query):
         return
     if "start" not in fields:
         if name == "slow":
-            time.sleep(0.3)
+            time.sleep(0.8)
         size = 0 if name == "zero" else len(MIRROR_FILE)
         stored = "../../evil.exe" if name == "evilname" else "setup-full.exe"
         body = b"not xml" if name == "notxml" else (
