@@ -88,6 +88,42 @@ void CheckNames(const ZpXmlItem& element)
 
 } // namespace
 
+const char* const kZpUninstallReasons[kZpUninstallReasonCount] = {
+    "I like it, I will install it again.",
+    "It is too complicated for me.",
+    "It is too slow.",
+    "I just don't like it.",
+    "It does not work... <i>(please specify what it does)</i>",
+    "I use another software... <i>(please specify)</i>",
+    "Something else... <i>(please specify)</i>",
+};
+
+ZpString ZpUninstallNoteMessage(uint32_t checked, const ZpString& comments)
+{
+    ZpString reasons;
+    for (int32_t i = 0; i < kZpUninstallReasonCount; ++i)
+        if ((checked >> i) & 1u)
+        {
+            reasons.Append(ZpString(kZpUninstallReasons[i]));
+            reasons.AppendChar(u'\n');
+        }
+    int32_t start = 0;
+    int32_t end = comments.GetLength();
+    while (start < end && comments.GetChar(start) <= u' ')
+        ++start;
+    while (end > start && comments.GetChar(end - 1) <= u' ')
+        --end;
+    const ZpString trimmed = comments.Mid(start, end - start);
+    if (reasons.IsEmpty() && trimmed.IsEmpty())
+        return ZpString();
+    return reasons + ZpString("\n\n") + trimmed;
+}
+
+ZpString ZpUninstallNoteSubject(const ZpString& productName)
+{
+    return ZpConcat("UNINSTALLATION - ", productName);
+}
+
 void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& knownFolders)
 {
     std::vector<ZpString> own;

@@ -29,6 +29,16 @@ struct ZpUninstallResult
     int32_t failures = 0;
 };
 
+// The reasons the uninstaller offers, in table order; the note carries their English text.
+constexpr int32_t kZpUninstallReasonCount = 7;
+extern const char* const kZpUninstallReasons[kZpUninstallReasonCount];
+
+// The note about a removal: each checked reason (bit i for reason i) followed by "\n", then "\n\n"
+// and the comments without characters of code 32 and below at either end. Empty when there are
+// neither: a reason is not required, and no note is sent then.
+ZpString ZpUninstallNoteMessage(uint32_t checked, const ZpString& comments);
+ZpString ZpUninstallNoteSubject(const ZpString& productName);
+
 // Every enabled "files" and "copy" destination ("currentpath") must be an absolute path, no drive
 // root, equal to or below the main folder or a "directory" path of the log, or below a known folder;
 // every "file" and "dir" name must be a safe relative name. Throws "The installation log is damaged

@@ -200,3 +200,24 @@ TEST_F(Installed, AFailureIsNeverReportedAsCompleted)
     EXPECT_FALSE(result.completed);
     EXPECT_FALSE(exists("main/data/a.txt"));
 }
+
+TEST(UninstallNote, ReasonsAndCommentsAreOptional)
+{
+    struct Case
+    {
+        uint32_t checked;
+        const char* comments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {0, " \t\r\n ", ""},
+        {1u << 2, "", "It is too slow.\n\n\n"},
+        {(1u << 0) | (1u << 3), "", "I like it, I will install it again.\nI just don't like it.\n\n\n"},
+        {0, "\n  crashes on start \t", "\n\ncrashes on start"},
+        {1u << 6, "x", "Something else... <i>(please specify)</i>\n\n\nx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(U(ZpUninstallNoteMessage(c.checked, ZpString(c.comments))), c.message) << c.checked;
+    EXPECT_EQ(U(ZpUninstallNoteSubject(ZpString("Zp Bundle"))), "UNINSTALLATION - Zp Bundle");
+}
