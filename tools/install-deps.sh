@@ -9,7 +9,7 @@ PKGS=(
   mingw-w64-i686-dev libz-mingw-w64-dev
   wine wine32:i386 xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
-  libfreetype-dev libpng-dev zlib1g-dev libbz2-dev libfftw3-dev libpixman-1-dev
+  libfreetype-dev libpng-dev zlib1g-dev libbz2-dev libssl-dev libfftw3-dev libpixman-1-dev
   fonts-dejavu-core fontconfig
   clang libclang-rt-14-dev
   python3 python3-numpy python3-scipy python3-pil python3-freetype libxml2-utils pngcheck tidy netpbm imagemagick xdotool xclip sox

@@ -145,3 +145,28 @@ cat > wizard.xml <<'XML'
 </install>
 XML
 python3 "$tool" wizard.xml wizard.dat
+# Update packages for an installation with two lists: an update that changes a file and adds one,
+# an add-on, and one with a single list that fits no installation of two. Their SHA-256 digests
+# (sha256sum) go with them, as a signed index would carry them.
+printf 'readme, second edition\n' > src/readme2.txt
+printf 'a file the update adds\n' > src/added.txt
+printf 'the add-on\n' > src/addon.txt
+cat > update.xml <<'XML'
+<install name="Update">
+  <files><file name="readme.txt" op="update" src="src/readme2.txt"/><file name="added.txt" op="create" src="src/added.txt"/></files>
+  <files><file name="data.txt" op="leave"/></files>
+</install>
+XML
+cat > addon.xml <<'XML'
+<install name="Add-on">
+  <files><file name="readme.txt" op="leave"/></files>
+  <files><file name="addon.txt" op="create" src="src/addon.txt"/></files>
+</install>
+XML
+cat > unpaired.xml <<'XML'
+<install name="Unpaired">
+  <files><file name="readme.txt" op="update" src="src/readme2.txt"/></files>
+</install>
+XML
+for p in update addon unpaired; do python3 "$tool" $p.xml package-$p.dat; done
+sha256sum package-update.dat package-addon.dat package-unpaired.dat > packages.sha256

@@ -1,0 +1,52 @@
+#pragma once
+// The removal of an installation from its log "setup.state": the listed files and folders, the
+// shortcuts, the uninstall registry entry and the log itself. The log is checked whole before
+// anything goes, since an edited log could otherwise point the removal anywhere.
+
+#include "core/zp_string_list.h"
+#include "io/zp_xml_item.h"
+
+class ZpFileOperationsProgress;
+class ZpPathMacros;
+
+struct ZpUninstallFolders
+{
+    // The programs menu and, when the links are not found there, the start menu.
+    ZpString programsMenu;
+    ZpString startMenu;
+    ZpString desktop;
+    // Folders the files of an installation may lie below besides the log's own directories (the
+    // system folders of the path macros).
+    ZpStringList known;
+};
+
+struct ZpUninstallResult
+{
+    // False when the removal ended early; error then holds why.
+    bool completed = false;
+    ZpString error;
+    // Files, folders and shortcut sets that could not be removed.
+    int32_t failures = 0;
+};
+
+// The reasons the uninstaller offers, in table order; the note carries their English text.
+constexpr int32_t kZpUninstallReasonCount = 7;
+extern const char* const kZpUninstallReasons[kZpUninstallReasonCount];
+
+// The note about a removal: each checked reason (bit i for reason i) followed by "\n", then "\n\n"
+// and the comments without characters of code 32 and below at either end. Empty when there are
+// neither: a reason is not required, and no note is sent then.
+ZpString ZpUninstallNoteMessage(uint32_t checked, const ZpString& comments);
+ZpString ZpUninstallNoteSubject(const ZpString& productName);
+
+// Every enabled "files" and "copy" destination ("currentpath") must be an absolute path, no drive
+// root, equal to or below the main folder or a "directory" path of the log, or below a known folder;
+// every "file" and "dir" name must be a safe relative name. Throws "The installation log is damaged
+// and cannot be used for uninstallation ({0})." naming the path otherwise.
+void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& knownFolders);
+
+// Checks the log, then removes what it lists (files only of "files" lists whose "uninstall" is not
+// 0), the shortcuts, the registry entry and mainFolder/setup.state. Never throws: any failure
+// that ends the removal is returned as not completed.
+ZpUninstallResult ZpUninstall(ZpXmlItem& log, const ZpString& mainFolder, const ZpPathMacros& macros,
+                              const ZpUninstallFolders& folders, ZpFileOperationsProgress* progress);

@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""Update server for the update protocol tests, on 127.0.0.1 only. Prints its port (or, with
+--ports-file PATH, writes "PORT PID" to PATH for the Wine suite's fixture) and serves until /quit
+or an idle time-out.
+
+Paths: /dir/?op=getindex (the index), /dir/?op=getupdate&updatename=NAME (the packages below),
+/rN/... (N redirects, then the /dir reply), /missing/... (404), /notxml/... (no XML),
+/huge/?op=getindex (2 MiB), /log (the request heads received since the last /log).
+
+The index is signed with an RSA key made at start by the openssl command (/publickey gives its
+public key as base64 DER); /tampered/ serves an index changed after signing, /unsigned/ none,
+/otherkey/ one signed by another key. The package digests come from hashlib."""
+import base64
+import hashlib
+import os
+import random
+import subprocess
+import tempfile
+import urllib.parse
+import socket
+import sys
+import threading
+import time
+
+last = [time.time()]
+heads = []
+lock = threading.Lock()
+
+PACKAGES = {
+    b"pack%20one": (b"PACK", None),
+    b"new": (b"NEW!", None),
+    b"short": (b"ab", 4),
+    b"long": (b"abcdefgh", None),
+    b"evil": (b"EVIL", None),
+}
+
+
+def sha(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+INDEX = ("""<?xml version="1.0" encoding="utf-8"?>
+<updates>
+  <update time="2026-01-01 10:00:00" name="Old" filename="old.dat" size="4"/>
+  <UPDATE time="2026-06-01 10:00:00" name="New" filename="new.dat" size="4" sha256="%s">Fixes</UPDATE>
+  <other time="2026-07-01 10:00:00" name="Ignored" filename="x.dat" size="1"/>
+  <update time="2026-02-02 02:02:02" package="1" name="Installed pack" filename="a.dat" size="4"/>
+  <update time="2026-03-03 03:03:03" package="256" name="Pack one" filename="pack one.dat" size="4" sha256="%s"/>
+</updates>
+""" % (sha(b"NEW!"), sha(b"PACK"))).encode()
+
+KEYS = tempfile.mkdtemp(prefix="zp-update-keys-")
+
+
+def make_key(name):
+    path = os.path.join(KEYS, name)
+    subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", path],
+                   check=True, capture_output=True)
+    return path
+
+
+def sign(key, data):
+    return subprocess.run(["openssl", "dgst", "-sha256", "-sign", key], input=data, check=True,
+                          capture_output=True).stdout
+
+
+KEY = make_key("publisher.pem")
+OTHER_KEY = make_key("other.pem")
+PUBLIC = base64.b64encode(subprocess.run(["openssl", "pkey", "-in", KEY, "-pubout", "-outform", "DER"], check=True,
+                                         capture_output=True).stdout)
+SIGNATURE = sign(KEY, INDEX)
+SIGNATURES = {b"/dir/": SIGNATURE, b"/tampered/": SIGNATURE, b"/otherkey/": sign(OTHER_KEY, INDEX),
+              b"/huge/": SIGNATURE, b"/notxml/": sign(KEY, b"this is not a document")}
+
+
+# The downloader's mirrors: /mirror/NAME/ with NAME fast, slow (answers after 0.8 s), zero (size 0),
+# notxml, flaky (each chunk's first 3 replies carry a wrong digest), evilname (names another file).
+# /mirror-log gives "kind start" lines of the chunk, hash and fix requests since the last call;
+# /mirror-raw the whole file, /mirror-digests its MD5 and SHA-256.
+MIRROR_FILE = random.Random(5).randbytes(5 * 524288 + 123)
+mirror_log = []
+flaky = {}
+
+
+def md5(data):
+    return hashlib.md5(data).hexdigest()
+
+
+def answer_mirror(conn, name, query):
+    fields = {k: v[0] for k, v in urllib.parse.parse_qs(query.decode()).items()}
+    if fields.get("filename") != "setup-full.exe":
+        reply(conn, b"404 Not Found", [], b"")
+        return
+    if "start" not in fields:
+        if name == "slow":
+            time.sleep(0.8)
+        size = 0 if name == "zero" else len(MIRROR_FILE)
+        stored = "../../evil.exe" if name == "evilname" else "setup-full.exe"
+        body = b"not xml" if name == "notxml" else (
+            '<file size="%d" filename="%s" md5="%s"/>' % (size, stored, md5(MIRROR_FILE).upper())).encode()
+        reply(conn, b"200 OK", [], body)
+        return
+    start, size = int(fields["start"]), int(fields["size"])
+    data = MIRROR_FILE[start:start + size]
+    kind = "hash" if fields.get("cmd") == "gethash" else "fix" if "xxx" in fields else "chunk"
+    with lock:
+        mirror_log.append("%s %d" % (kind, start))
+    if kind == "hash":
+        reply(conn, b"200 OK", [], md5(data).encode() + b"\n")
+        return
+    digest = md5(data)
+    if name == "flaky":
+        with lock:
+            flaky[start] = flaky.get(start, 0) + 1
+            if flaky[start] <= 3:
+                digest = md5(data + b"x")
+    reply(conn, b"200 OK", [], data + digest.encode())
+
+
+def read_head(conn):
+    data = b""
+    # The client ends its lines with a line feed alone; a carriage return is kept as sent.
+    while b"\n\n" not in data and b"\n\r\n" not in data:
+        chunk = conn.recv(4096)
+        if not chunk:
+            break
+        data += chunk
+    end = data.find(b"\n\n")
+    if end < 0:
+        end = data.find(b"\n\r\n")
+    return data[:end] if end >= 0 else data
+
+
+def reply(conn, status, headers, body, length=None):
+    out = b"HTTP/1.0 " + status + b"\r\n"
+    for h in headers:
+        out += h + b"\r\n"
+    out += b"Content-Length: %d\r\n" % (len(body) if length is None else length)
+    conn.sendall(out + b"\r\n" + body)
+
+
+def answer(conn, path):
+    base, _, query = path.partition(b"?")
+    if base.startswith(b"/r") and base[2:-1].isdigit():
+        n = int(base[2:-1])
+        target = b"/dir/" if n <= 1 else b"/r%d/" % (n - 1)
+        reply(conn, b"302 Found", [b"Location: " + target + b"?" + query], b"")
+    elif query == b"op=getindexsignature" and base in SIGNATURES:
+        reply(conn, b"200 OK", [], SIGNATURES[base])
+    elif base == b"/pkg/" and query.startswith(b"op=getupdate&updatename="):
+        # The archive fixtures' update packages.
+        name = urllib.parse.unquote(query[len(b"op=getupdate&updatename="):].decode())
+        path = os.path.join(os.environ.get("ZP_SETUP_ARCHIVES", "."), os.path.basename(name) + ".dat")
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                reply(conn, b"200 OK", [], f.read())
+        else:
+            reply(conn, b"404 Not Found", [], b"")
+    elif base == b"/missing/":
+        reply(conn, b"404 Not Found", [], b"not here")
+    elif base == b"/notxml/":
+        reply(conn, b"200 OK", [], b"this is not a document")
+    elif base == b"/huge/":
+        reply(conn, b"200 OK", [], b"<a>" + b" " * (2 << 20) + b"</a>")
+    elif base in (b"/dir/", b"/otherkey/", b"/unsigned/") and query == b"op=getindex":
+        reply(conn, b"200 OK", [b"Content-Type: text/xml"], INDEX)
+    elif base == b"/tampered/" and query == b"op=getindex":
+        reply(conn, b"200 OK", [b"Content-Type: text/xml"], INDEX.replace(b"Fixes", b"Fixed"))
+    elif base == b"/dir/" and query.startswith(b"op=getupdate&updatename="):
+        name = query[len(b"op=getupdate&updatename="):]
+        if name in PACKAGES:
+            body, length = PACKAGES[name]
+            reply(conn, b"200 OK", [], body, length)
+        else:
+            reply(conn, b"404 Not Found", [], b"")
+    else:
+        reply(conn, b"500 Unknown", [], b"")
+
+
+def handle(conn):
+    try:
+        head = read_head(conn)
+        last[0] = time.time()
+        if not head:
+            return
+        path = head.split(b" ")[1] if b" " in head else b"/"
+        if path.startswith(b"/mirror/"):
+            base, _, query = path.partition(b"?")
+            answer_mirror(conn, base.split(b"/")[2].decode(), query)
+        elif path == b"/mirror-log":
+            with lock:
+                body = "\n".join(mirror_log).encode()
+                mirror_log.clear()
+            reply(conn, b"200 OK", [], body)
+        elif path == b"/mirror-raw":
+            reply(conn, b"200 OK", [], MIRROR_FILE)
+        elif path == b"/mirror-digests":
+            reply(conn, b"200 OK", [], (md5(MIRROR_FILE) + " " + sha(MIRROR_FILE)).encode())
+        elif path == b"/publickey":
+            reply(conn, b"200 OK", [], PUBLIC)
+        elif path == b"/log":
+            with lock:
+                body = b"\n--\n".join(heads)
+                heads.clear()
+            reply(conn, b"200 OK", [], body)
+        elif path == b"/quit":
+            reply(conn, b"200 OK", [], b"bye")
+            os._exit(0)
+        else:
+            with lock:
+                heads.append(head)
+            answer(conn, path)
+    except OSError:
+        pass
+    finally:
+        conn.close()
+
+
+def main():
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", 0))
+    s.listen(16)
+    port = s.getsockname()[1]
+    idle = 120
+    if len(sys.argv) > 2 and sys.argv[1] == "--ports-file":
+        idle = 900
+        partial = sys.argv[2] + ".part"
+        with open(partial, "w") as f:
+            f.write("%d %d\n" % (port, os.getpid()))
+        os.replace(partial, sys.argv[2])
+    else:
+        print(port, flush=True)
+
+    def serve():
+        while True:
+            conn, _ = s.accept()
+            threading.Thread(target=handle, args=(conn,), daemon=True).start()
+
+    threading.Thread(target=serve, daemon=True).start()
+    while time.time() - last[0] < idle:
+        time.sleep(0.5)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,664 @@
+#include "setup/engine/zp_update_protocol.h"
+
+#include "core/zp_exception.h"
+#include "io/zp_http_stream.h"
+#include "setup/engine/zp_signature.h"
+#include "setup/engine/zp_update_manager.h"
+#include "core/zp_file_system.h"
+#include "core/zp_path.h"
+#include "setup/engine/zp_file_operations.h"
+#include "setup/engine/zp_installation_log.h"
+#include "setup/engine/zp_mirror_download.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+std::string U(const ZpString& s)
+{
+    return s.ToUTF8String();
+}
+
+// The scripted update server (tests/data/setup/update_test_server.py) on 127.0.0.1. Natively the
+// suite starts it; under Wine a CTest fixture has, and ZP_UPDATE_TEST_PORTS names its ports file.
+class UpdateServer : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (const char* file = std::getenv("ZP_UPDATE_TEST_PORTS"))
+        {
+            sExternal = true;
+            FILE* ports = fopen(file, "r");
+            if (ports == nullptr || fscanf(ports, "%d", &sPort) != 1)
+                sPort = 0;
+            if (ports != nullptr)
+                fclose(ports);
+            return;
+        }
+#ifdef _WIN32
+        // Under Wine the fixture's server is the only one.
+        sServer = nullptr;
+#else
+        if (std::system("python3 -c '' >/dev/null 2>&1") != 0)
+            return;
+        const char* data = std::getenv("ZP_TEST_DATA");
+        const std::string script = std::string(data != nullptr ? data : "tests/data") + "/setup/update_test_server.py";
+        sServer = popen(("python3 '" + script + "'").c_str(), "r");
+        if (sServer == nullptr || fscanf(sServer, "%d", &sPort) != 1)
+            sPort = 0;
+#endif
+    }
+    static void TearDownTestSuite()
+    {
+#ifndef _WIN32
+        if (sServer == nullptr)
+            return;
+        if (sPort != 0)
+        {
+            try
+            {
+                ZpHTTPStream http;
+                http.PrepareGet("127.0.0.1", "/quit", nullptr, uint16_t(sPort));
+                http.SendRequest(0);
+            }
+            catch (const ZpException&)
+            {
+            }
+        }
+        pclose(sServer);
+        sServer = nullptr;
+#endif
+    }
+    void SetUp() override
+    {
+        if (sExternal)
+            ASSERT_NE(sPort, 0) << "no port in " << std::getenv("ZP_UPDATE_TEST_PORTS");
+        else if (sPort == 0)
+            GTEST_SKIP() << "python3 not available for the local server";
+        requestLog();
+    }
+
+    static ZpUpdateServer server(const std::string& dir)
+    {
+        ZpXmlItem log("setup");
+        log.SetAttribute("updateaddress", ZpString::FromUTF8("127.0.0.1:" + std::to_string(sPort) + dir));
+        return ZpGetUpdateServer(log);
+    }
+    // The request heads the server received since the last call, separated by "\n--\n".
+    static std::string requestLog() { return get("/log"); }
+    // The server's publisher key.
+    static ZpString publicKey() { return ZpString::FromUTF8(get("/publickey")); }
+    static std::string get(const char* path)
+    {
+        ZpHTTPStream http;
+        http.PrepareGet("127.0.0.1", path, nullptr, uint16_t(sPort));
+        http.SendRequest(0);
+        std::string out;
+        char buffer[512];
+        int32_t n;
+        while ((n = http.Read(buffer, int32_t(sizeof(buffer)))) > 0)
+            out.append(buffer, size_t(n));
+        return out;
+    }
+    static std::string host() { return "Host: 127.0.0.1:" + std::to_string(sPort); }
+
+    static FILE* sServer;
+    static bool sExternal;
+    static int sPort;
+};
+
+FILE* UpdateServer::sServer = nullptr;
+bool UpdateServer::sExternal = false;
+int UpdateServer::sPort = 0;
+
+template <class Action>
+std::string Message(Action action)
+{
+    try
+    {
+        action();
+    }
+    catch (const ZpException& e)
+    {
+        return U(e.GetMessage());
+    }
+    return "no error";
+}
+
+} // namespace
+
+TEST(UpdateProtocol, ServerAddressFromTheLog)
+{
+    struct Case
+    {
+        const char* address;
+        const char* host;
+        const char* prefix;
+        int port;
+    };
+    const Case cases[] = {
+        {"updates.example.org/updates", "updates.example.org", "/updates/?", 80},
+        {"updates.example.org/updates/", "updates.example.org", "/updates/?", 80},
+        {"updates.example.org", "updates.example.org", "/?", 80},
+        {"127.0.0.1:8080/dir", "127.0.0.1", "/dir/?", 8080},
+    };
+    for (const Case& c : cases)
+    {
+        ZpXmlItem log("setup");
+        log.SetAttribute("updateaddress", c.address);
+        log.SetAttribute("id", "ignored");
+        const ZpUpdateServer server = ZpGetUpdateServer(log);
+        EXPECT_EQ(U(server.host), c.host) << c.address;
+        EXPECT_EQ(U(server.prefix), c.prefix) << c.address;
+        EXPECT_EQ(server.port, c.port) << c.address;
+    }
+
+    // The bundle id goes into the query encoded, so that it cannot add fields of its own.
+    ZpXmlItem log("setup");
+    log.SetAttribute("id", "bundle&op=x y");
+    const ZpUpdateServer server = ZpGetUpdateServer(log);
+    EXPECT_EQ(U(server.host), kZpUpdateServerHost);
+    EXPECT_EQ(server.port, 80);
+    EXPECT_EQ(U(server.prefix), "/downloadupdate/?name=bundle%26op%3Dx%20y&");
+
+    ZpXmlItem bare("setup");
+    EXPECT_EQ(Message([&] { ZpGetUpdateServer(bare); }), "Sorry. This software does not support automatic updates.");
+}
+
+TEST(UpdateProtocol, PackageRequestEncodesTheNameWithoutItsExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"update.dat", "op=getupdate&updatename=update"},
+        {"pack one.v2.dat", "op=getupdate&updatename=pack%20one%2Ev2"},
+        {"a&op=getindex", "op=getupdate&updatename=a%26op%3Dgetindex"},
+        {"noext", "op=getupdate&updatename=noext"},
+    };
+    for (const auto& [file, request] : cases)
+    {
+        ZpXmlItem entry("update");
+        entry.SetAttribute("filename", file);
+        EXPECT_EQ(U(ZpUpdatePackageRequest(entry)), request) << file;
+    }
+}
+
+TEST(UpdateProtocol, AnyNonZeroKindIsAnAddOn)
+{
+    const std::pair<const char*, bool> cases[] = {{"0", false}, {"1", true}, {"256", true}, {"-1", true},
+                                                  {"65536", true}, {"", false}};
+    for (const auto& [kind, addOn] : cases)
+    {
+        ZpXmlItem entry("update");
+        if (kind[0] != 0)
+            entry.SetAttribute("package", kind);
+        EXPECT_EQ(ZpIsAddOnPackage(entry), addOn) << kind;
+    }
+}
+
+TEST_F(UpdateServer, IndexRequestLinesAndSelection)
+{
+    ZpXmlItem index;
+    const ZpString key = publicKey();
+    requestLog();
+    ZpRequestUpdateIndex(server("/dir"), key, index);
+    EXPECT_EQ(requestLog(), "GET /dir/?op=getindex HTTP/1.0\n" + host() + "\nConnection: Close\n--\n" +
+                                "GET /dir/?op=getindexsignature HTTP/1.0\n" + host() + "\nConnection: Close");
+
+    ZpXmlItem log("setup");
+    log.SetAttribute("time", "2026-01-01 10:00:00");
+    log.AddSubItem("package")->SetAttribute("time", "2026-02-02 02:02:02");
+    std::vector<ZpXmlItem*> updates;
+    std::vector<ZpXmlItem*> packages;
+    ZpSelectUpdateEntries(index, log, updates, packages);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(U(updates[0]->GetAttribute("name", "")), "New");
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_EQ(U(packages[0]->GetAttribute("name", "")), "Pack one");
+
+    // The package with a blank in its file name.
+    ZpMemoryStream body;
+    ZpDownloadUpdatePackage(server("/dir"), *packages[0], body, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(body.GetData()), size_t(body.GetSize())), "PACK");
+    EXPECT_EQ(requestLog(),
+              "GET /dir/?op=getupdate&updatename=pack%20one HTTP/1.0\n" + host() + "\nConnection: Close");
+}
+
+TEST_F(UpdateServer, DownloadFailuresAreReported)
+{
+    const std::string notDownloaded = "Could not download a file from the update server.";
+    const std::string damaged = "The update has not been downloaded correctly. Please try again.";
+    const std::string unsigned_ = "The update index is not signed by the publisher. Nothing has been installed.";
+    const std::string mismatch =
+        "The update package does not match the publisher's signed index. Nothing has been installed.";
+    const ZpString key = publicKey();
+    ZpXmlItem index;
+    ZpRequestUpdateIndex(server("/r5"), key, index);
+    EXPECT_EQ(index.GetSubItemCount(), 5);
+    const std::pair<const char*, std::string> indexCases[] = {
+        {"/r6", notDownloaded},
+        {"/missing", notDownloaded},
+        {"/notxml", "Could not connect the server. Please try again later."},
+        // An index beyond 1 MiB is refused before it is read.
+        {"/huge", "The reply of the update server is too large."},
+        {"/tampered", unsigned_},
+        {"/unsigned", unsigned_},
+        {"/otherkey", unsigned_},
+    };
+    for (const auto& [dir, message] : indexCases)
+    {
+        ZpXmlItem refused;
+        EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server(dir), key, refused); }), message) << dir;
+        EXPECT_EQ(refused.GetSubItemCount(), 0) << dir;
+    }
+    EXPECT_EQ(Message([&] { ZpRequestUpdateIndex(server("/dir"), ZpString(), index); }),
+              "Updates cannot be verified: the installation has no publisher key.");
+
+    // SHA-256 of "NEW!" (Python's hashlib).
+    const char* newDigest = "775653072817f6d0c39da9f29b7747925c12b57a0dd5414463423915c3f07555";
+    struct Case
+    {
+        const char* file;
+        const char* size;
+        const char* digest;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"short.dat", "4", newDigest, damaged.c_str()}, // announced 4 bytes, sends 2
+        {"long.dat", "4", newDigest, damaged.c_str()},  // 8 bytes for an entry of 4
+        {"new.dat", "6", newDigest, damaged.c_str()},   // 4 bytes for an entry of 6
+        {"gone.dat", "4", newDigest, notDownloaded.c_str()},
+        {"evil.dat", "4", newDigest, mismatch.c_str()}, // other bytes of the right size
+        {"new.dat", "4", nullptr, mismatch.c_str()},    // an entry without digest
+        {"new.dat", "4", newDigest, "no error"},
+        {"new.dat", "4", "775653072817F6D0C39DA9F29B7747925C12B57A0DD5414463423915C3F07555", "no error"},
+    };
+    for (const Case& c : cases)
+    {
+        ZpXmlItem entry("update");
+        entry.SetAttribute("filename", c.file);
+        entry.SetAttribute("size", c.size);
+        if (c.digest != nullptr)
+            entry.SetAttribute("sha256", c.digest);
+        ZpMemoryStream body;
+        EXPECT_EQ(Message([&] { ZpDownloadUpdatePackage(server("/dir"), entry, body, nullptr); }), c.message)
+            << c.file << " " << c.size;
+    }
+}
+
+TEST(UpdateProtocol, UnreachableServerGivesTheConnectionMessage)
+{
+    ZpXmlItem log("setup");
+    // Port 1 on the loopback: nothing listens there.
+    log.SetAttribute("updateaddress", "127.0.0.1:1/dir");
+    ZpXmlItem index;
+    const std::string message = Message([&] { ZpRequestUpdateIndex(ZpGetUpdateServer(log), ZpString("Zm9v"), index); });
+    EXPECT_EQ(message.rfind("Could not connect to the update server.", 0), 0u) << message;
+}
+
+TEST(UpdateSignature, Sha256AndBase64AgainstPublishedValues)
+{
+    // FIPS 180-2 examples.
+    const std::string million(1000000, 'a');
+    const std::pair<std::string, const char*> digests[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {million, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& [text, digest] : digests)
+        EXPECT_EQ(U(ZpSha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size())), digest)
+            << text.size();
+
+    // RFC 4648 examples and malformed texts.
+    const std::pair<const char*, const char*> decoded[] = {
+        {"", ""}, {"Zg==", "f"}, {"Zm8=", "fo"}, {"Zm9v", "foo"}, {"Zm9vYmFy", "foobar"},
+        {"Zm9vYg", nullptr}, {"Zm9v YmFy", nullptr}, {"Zg=a", nullptr}, {"=Zm9", nullptr}, {"Zm9v\nYmFy", nullptr},
+    };
+    for (const auto& [text, bytes] : decoded)
+    {
+        std::vector<uint8_t> out;
+        const bool ok = ZpDecodeBase64(ZpString(text), out);
+        EXPECT_EQ(ok, bytes != nullptr) << text;
+        if (ok && bytes != nullptr)
+        {
+            EXPECT_EQ(std::string(out.begin(), out.end()), bytes) << text;
+        }
+    }
+    const std::vector<uint8_t> signature(256, 1);
+    EXPECT_FALSE(ZpVerifyRsaSha256(ZpString("not a key"), nullptr, 0, signature));
+    EXPECT_FALSE(ZpVerifyRsaSha256(ZpString("Zm9vYmFy"), nullptr, 0, signature));
+}
+
+namespace
+{
+
+std::string Archives()
+{
+    const char* dir = std::getenv("ZP_SETUP_ARCHIVES");
+    return dir != nullptr ? dir : ".";
+}
+
+std::string ReadText(const ZpString& path)
+{
+    std::ifstream in(path.ToUTF8String(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const ZpString& path, const std::string& text)
+{
+    ZpCreatePath(ZpExtractDirectory(path));
+    std::ofstream(path.ToUTF8String(), std::ios::binary) << text;
+}
+
+// An installation with two lists (app, data), recorded on 2026-01-01, and the fixtures' packages
+// with their sha256sum digests.
+class UpdateTarget : public UpdateServer
+{
+protected:
+    void SetUp() override
+    {
+        mMain = ZpNormalizePath(ZpString::FromUTF8(Archives() + "/update-target"));
+        if (ZpPathExists(mMain))
+            ZpDeletePath(mMain, false);
+        mLog.SetName("install");
+        mLog.SetAttribute("name", "Zp Update Test");
+        mLog.SetAttribute("time", "2026-01-01 10:00:00");
+        for (const char* list : {"app", "data"})
+        {
+            ZpXmlItem* files = mLog.AddSubItem("files");
+            files->SetAttribute("enabled", "1");
+            files->SetAttribute("currentpath", ZpJoinPath(mMain, list));
+        }
+        WriteText(ZpJoinPath(mMain, "app/readme.txt"), "readme, first edition\n");
+        ZpWriteInstallationLog(mLog, mMain, false);
+        std::ifstream sums(Archives() + "/packages.sha256");
+        std::string digest, file;
+        while (sums >> digest >> file)
+            mDigests[file] = digest;
+    }
+    std::unique_ptr<ZpXmlItem> entry(const char* file, const char* time, const char* kind)
+    {
+        auto made = std::make_unique<ZpXmlItem>(ZpString("update"));
+        ZpXmlItem& item = *made;
+        item.SetAttribute("filename", file);
+        item.SetAttribute("time", time);
+        item.SetAttribute("package", kind);
+        item.SetAttribute("name", file);
+        item.SetAttributeInt64("size", int64_t(ReadText(ZpString::FromUTF8(Archives() + "/" + file)).size()));
+        item.SetAttribute("sha256", ZpString::FromUTF8(mDigests[file]));
+        return made;
+    }
+    std::string apply(const ZpXmlItem& item, const std::string& bytes)
+    {
+        ZpMemoryStream package;
+        package.Write(bytes.data(), int32_t(bytes.size()));
+        ZpFileOperations engine;
+        return Message([&] { ZpApplyUpdatePackage(mLog, mMain, item, package, engine, nullptr); });
+    }
+    static std::string archive(const char* file) { return ReadText(ZpString::FromUTF8(Archives() + "/" + file)); }
+    std::string saved() const { return ReadText(ZpInstallationLogPath(mMain)); }
+
+    ZpString mMain;
+    ZpXmlItem mLog;
+    std::map<std::string, std::string> mDigests;
+};
+
+} // namespace
+
+TEST_F(UpdateTarget, PackagesUpdateFilesAndAreRecordedInTheLog)
+{
+    const auto update = entry("package-update.dat", "2026-06-01 10:00:00", "0");
+    EXPECT_EQ(apply(*update, archive("package-update.dat")), "no error");
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, second edition\n");
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/added.txt")), "a file the update adds\n");
+    ZpXmlItem log;
+    log.LoadFromFile(ZpInstallationLogPath(mMain));
+    EXPECT_EQ(U(log.GetAttribute("time", "")), "2026-06-01 10:00:00");
+    EXPECT_EQ(apply(*update, archive("package-update.dat")), "This update is already installed.");
+
+    // An add-on with a kind above the low eight bits is still an add-on: appended, time kept.
+    const auto addOn = entry("package-addon.dat", "2026-03-03 03:03:03", "256");
+    EXPECT_EQ(apply(*addOn, archive("package-addon.dat")), "no error");
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "data/addon.txt")), "the add-on\n");
+    log.LoadFromFile(ZpInstallationLogPath(mMain));
+    EXPECT_EQ(U(log.GetAttribute("time", "")), "2026-06-01 10:00:00");
+    ZpXmlItem* recorded = log.FindSubItem("package");
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(U(recorded->GetAttribute("time", "")), "2026-03-03 03:03:03");
+    EXPECT_EQ(U(recorded->GetAttribute("filename", "")), "package-addon.dat");
+}
+
+TEST_F(UpdateTarget, UnfitOrDamagedPackagesChangeNothing)
+{
+    const std::string before = saved();
+    const std::string update = archive("package-update.dat");
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<ZpXmlItem> item;
+        std::string bytes;
+        const char* message;
+    };
+    Case cases[] = {
+        {"one list for two", entry("package-unpaired.dat", "2026-06-01 10:00:00", "0"), archive("package-unpaired.dat"),
+         "The update package does not fit this installation. Nothing has been installed."},
+        {"cut short", entry("package-update.dat", "2026-06-01 10:00:00", "0"), update.substr(0, update.size() / 2),
+         "The update has not been downloaded correctly. Please try again."},
+        {"not an archive", entry("package-update.dat", "2026-06-01 10:00:00", "0"), "garbage",
+         "The update has not been downloaded correctly. Please try again."},
+        {"not newer", entry("package-update.dat", "2026-01-01 10:00:00", "0"), update,
+         "This update is already installed."},
+    };
+    for (Case& c : cases)
+    {
+        EXPECT_EQ(apply(*c.item, c.bytes), c.message) << c.what;
+        EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, first edition\n") << c.what;
+        EXPECT_FALSE(ZpPathExists(ZpJoinPath(mMain, "app/added.txt"))) << c.what;
+        EXPECT_EQ(saved(), before) << c.what;
+    }
+}
+
+TEST_F(UpdateTarget, ATerminatedRunReportsHowManyEntriesWereApplied)
+{
+    const auto update = entry("package-update.dat", "2026-06-01 10:00:00", "0");
+    const auto addOn = entry("package-addon.dat", "2026-03-03 03:03:03", "1");
+    const std::vector<ZpXmlItem*> entries{update.get(), addOn.get()};
+    ZpFileOperations engine;
+    int asked = 0;
+    ZpUpdateRunResult result = ZpApplyUpdates(mLog, mMain, server("/pkg"), entries, [&] { return asked++ == 1; },
+                                              engine, nullptr);
+    EXPECT_EQ(U(result.error), "");
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.applied, 1);
+    EXPECT_EQ(U(ZpUpdateRunMessage(result)), "The update has been terminated: 1 of 2 entries have been installed.");
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, second edition\n");
+    EXPECT_FALSE(ZpPathExists(ZpJoinPath(mMain, "data/addon.txt")));
+
+    result = ZpApplyUpdates(mLog, mMain, server("/pkg"), {addOn.get()}, nullptr, engine, nullptr);
+    EXPECT_EQ(U(ZpUpdateRunMessage(result)), "Updates has been successfuly installed.");
+    EXPECT_TRUE(ZpPathExists(ZpJoinPath(mMain, "data/addon.txt")));
+}
+
+namespace
+{
+
+// The server's mirrors of "setup-full.exe" (2.5 MiB and 123 bytes) and a target folder.
+class Mirrors : public UpdateServer
+{
+protected:
+    void SetUp() override
+    {
+        UpdateServer::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const std::string folder = Archives() + "/download";
+        ZpCreatePath(ZpString::FromUTF8(folder));
+        mTarget = ZpNormalizePath(ZpString::FromUTF8(folder + "/setup-full.exe"));
+        if (ZpPathExists(mTarget))
+            ZpDeleteFile(mTarget);
+        mRaw = get("/mirror-raw");
+        std::istringstream digests(get("/mirror-digests"));
+        digests >> mMd5 >> mSha256;
+        mInfo.SetName("downloadinformation");
+        mInfo.SetAttribute("filename", "setup-full.exe");
+        mInfo.SetAttribute("sha256", ZpString::FromUTF8(mSha256));
+        get("/mirror-log");
+    }
+    void mirrors(const std::vector<const char*>& names)
+    {
+        mInfo.RemoveSubItems("mirror");
+        for (const char* name : names)
+        {
+            const std::string address = std::string(name).find(':') != std::string::npos
+                                            ? std::string(name)
+                                            : "http://127.0.0.1:" + std::to_string(sPort) + "/mirror/" + name + "/";
+            mInfo.AddSubItem("mirror")->SetValue(ZpString::FromUTF8(address));
+        }
+    }
+    std::string target() const { return ReadText(mTarget); }
+    // The request kinds and starts the mirrors saw, one "kind start" per line.
+    std::vector<std::string> mirrorLog()
+    {
+        std::vector<std::string> lines;
+        std::istringstream log(get("/mirror-log"));
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    ZpXmlItem mInfo;
+    ZpString mTarget;
+    std::string mRaw, mMd5, mSha256;
+};
+
+struct Declining : ZpDownloadObserver
+{
+    bool Repair() override { return false; }
+};
+
+} // namespace
+
+TEST_F(Mirrors, TheFasterMirrorWinsAndUnusableOnesAreSkipped)
+{
+    const std::pair<std::vector<const char*>, const char*> cases[] = {
+        {{"slow", "fast"}, "/mirror/fast/"},
+        {{"fast", "slow"}, "/mirror/fast/"},
+        {{"zero", "notxml", "127.0.0.1:1/none", "slow"}, "/mirror/slow/"},
+    };
+    for (const auto& [names, path] : cases)
+    {
+        mirrors(names);
+        const ZpMirror mirror = ZpFindMirror(mInfo);
+        EXPECT_EQ(U(mirror.path), path);
+        EXPECT_EQ(mirror.size, int64_t(mRaw.size()));
+    }
+    mirrors({"zero", "notxml", "127.0.0.1:1/none"});
+    EXPECT_EQ(Message([&] { ZpFindMirror(mInfo); }),
+              "No mirrors have been found. Please check your internet connection or try later.");
+}
+
+TEST_F(Mirrors, ResumesAfterSomeChunksAndEndsWithTheWholeFile)
+{
+    WriteText(mTarget, mRaw.substr(0, 3 * 65536));
+    mirrors({"fast"});
+    ZpDownloadObserver observer;
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, ZpFindMirror(mInfo), mTarget, observer), ZpDownloadOutcome::kComplete);
+    EXPECT_TRUE(target() == mRaw);
+    const std::vector<std::string> log = mirrorLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "chunk 196608");
+    EXPECT_EQ(log.size(), size_t((mRaw.size() - 196608 + 65535) / 65536));
+    EXPECT_TRUE(ZpDownloadedFileVerified(mInfo, mTarget));
+}
+
+TEST_F(Mirrors, ChunksWithWrongDigestsAreFetchedAgain)
+{
+    mirrors({"flaky"});
+    ZpDownloadObserver observer;
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, ZpFindMirror(mInfo), mTarget, observer), ZpDownloadOutcome::kComplete);
+    EXPECT_TRUE(target() == mRaw);
+    const std::vector<std::string> log = mirrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "chunk 0"), 4);
+}
+
+TEST_F(Mirrors, ADamagedRangeIsRepairedAndOnlyThatRangeFetched)
+{
+    std::string damaged = mRaw;
+    for (size_t i = 1048576 + 100; i < 1048576 + 5000; ++i)
+        damaged[i] = char(damaged[i] ^ 0x5a);
+    mirrors({"fast"});
+    const ZpMirror mirror = ZpFindMirror(mInfo);
+
+    WriteText(mTarget, damaged);
+    Declining declining;
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, mirror, mTarget, declining), ZpDownloadOutcome::kUnrepaired);
+    EXPECT_TRUE(target() == damaged);
+    EXPECT_FALSE(ZpDownloadedFileVerified(mInfo, mTarget));
+
+    ZpDownloadObserver observer;
+    mirrorLog();
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, mirror, mTarget, observer), ZpDownloadOutcome::kComplete);
+    EXPECT_TRUE(target() == mRaw);
+    const std::vector<std::string> log = mirrorLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "hash 0"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "hash 1048576"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "fix 1048576"), 1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("fix ", 0) == 0; }),
+              16);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "fix 0"), 0);
+    EXPECT_TRUE(ZpDownloadedFileVerified(mInfo, mTarget));
+}
+
+TEST_F(Mirrors, OnlyTheDefinitionsVerifiedInstallerIsRun)
+{
+    // The mirror's own name for the file is not used.
+    mirrors({"evilname"});
+    ZpDownloadObserver observer;
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, ZpFindMirror(mInfo), mTarget, observer), ZpDownloadOutcome::kComplete);
+    EXPECT_TRUE(ZpDownloadedFileVerified(mInfo, mTarget));
+    ZpDownloadLaunch launch = ZpDownloadedLaunch(mInfo, mTarget);
+    EXPECT_TRUE(launch.program);
+    EXPECT_EQ(U(launch.path), U(mTarget));
+
+    // A payload starts the wizard on itself, not on a "setup.dat" beside it.
+    const ZpString payload = ZpJoinPath(ZpExtractDirectory(mTarget), "setup-full.dat");
+    WriteText(payload, mRaw);
+    WriteText(ZpJoinPath(ZpExtractDirectory(mTarget), "setup.dat"), "another payload");
+    ZpXmlItem payloadInfo("downloadinformation");
+    payloadInfo.SetAttribute("filename", "setup-full.dat");
+    payloadInfo.SetAttribute("sha256", ZpString::FromUTF8(mSha256));
+    launch = ZpDownloadedLaunch(payloadInfo, payload);
+    EXPECT_FALSE(launch.program);
+    EXPECT_EQ(U(launch.path), U(payload));
+
+    const std::pair<const char*, bool> names[] = {{"setup-full.exe", true}, {"Setup.DAT", true}, {"notes.txt", false},
+                                                  {"../setup.exe", false}, {"sub/setup.exe", false}, {"", false},
+                                                  {"C:setup.exe", false}};
+    for (const auto& [name, allowed] : names)
+    {
+        ZpXmlItem info("downloadinformation");
+        info.SetAttribute("filename", name);
+        EXPECT_EQ(Message([&] { ZpDownloadFileName(info); }) == "no error", allowed) << name;
+    }
+
+    ZpXmlItem other("downloadinformation");
+    other.SetAttribute("filename", "setup-full.exe");
+    EXPECT_FALSE(ZpDownloadedFileVerified(other, mTarget)); // no digest
+    other.SetAttribute("sha256", ZpString::FromUTF8(std::string(64, '0')));
+    EXPECT_FALSE(ZpDownloadedFileVerified(other, mTarget));
+    WriteText(mTarget, mRaw.substr(0, 1000));
+    EXPECT_FALSE(ZpDownloadedFileVerified(mInfo, mTarget));
+    EXPECT_EQ(Message([&] { ZpDownloadedLaunch(mInfo, mTarget); }),
+              "The downloaded file could not be verified and is not started.");
+}
