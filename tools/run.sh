@@ -18,7 +18,7 @@ mkdir -p "$out"
 source tools/wine-env.sh
 
 run_wine() {
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         source tools/wine-env.sh
         wineserver -p
         wine cmd /c exit </dev/null >/dev/null 2>&1
