@@ -45,6 +45,13 @@ for p in "${plugins[@]}"; do
         fi
     done
 done
+# Every product's default editor as the X server shows it, in $out/<product>-editor.png.
+for p in "${plugins[@]}"; do
+    case "$p" in "$build/products/"*) ;; *) continue ;; esac
+    name="$(basename "$p" .dll)"
+    echo "== $name editor ($out/$name-editor.png)"
+    bash "$(dirname "$0")/../tests/win32/product_editor_shot.sh" "$host" "$p" "$out/$name-editor.png" || status=1
+done
 # ZpEqualizer with three bands set, through both interfaces: the audio (checked against the
 # cascade of its sections computed in Python), the state and the state saved again after loading.
 equalizer="$build/products/zp_equalizer/ZpEqualizer.dll"
@@ -52,7 +59,6 @@ if [ -f "$equalizer" ]; then
     echo "== ZpEqualizer with bands set (outputs in $out/ZpEqualizer)"
     python3 "$(dirname "$0")/../tests/products/zp_equalizer/zp_equalizer_host_check.py" "$out/ZpEqualizer" --wine \
         "$host" "$equalizer" "$build/vst3/ZpEqualizer.vst3" || status=1
-    # The editor's screenshot (ZpEqualizer-editor.png) is saved here once the editor exists.
 fi
 # The other products beside their references, through both interfaces.
 for check in zp_compressor:ZpCompressor zp_limiter:ZpLimiter zp_wave_shaper:ZpWaveShaper zp_utility:ZpUtility zp_stereo_expander:ZpStereoExpander zp_tuner:ZpTuner zp_analyzer:ZpAnalyzer zp_auto_pitch:ZpAutoPitch; do

@@ -20,7 +20,7 @@ python3 tools/zp_bundle_installer.py build/win32 "$out"
 source tools/wine-env.sh
 
 run_wine() {
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         source tools/wine-env.sh
         wineserver -p
         wine cmd /c exit </dev/null >/dev/null 2>&1

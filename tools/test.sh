@@ -111,8 +111,9 @@ PY
 wine_tests() {
     bash tools/wine-setup.sh || return 1
     rm -rf build/win32/test-results
-    # One X server and one wineserver around the whole win32 run.
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    # One X server and one wineserver around the whole win32 run; the screen holds the largest
+    # product editor whole.
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         source tools/wine-env.sh
         wineserver -p
         # Start the prefix services now, detached from CTest: a service that inherited a

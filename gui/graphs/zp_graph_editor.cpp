@@ -184,8 +184,13 @@ ZpGraphEditor::~ZpGraphEditor()
     mGraphs.clear();
     mXGrid.Clear();
     mYGrid.Clear();
-    mZoomerX->mViewStart = nullptr;
-    mZoomerX->mViewEnd = nullptr;
+    // A parent's DeleteChildren deletes the zoomers (children of this editor) before the editor.
+    for (int32_t i = 0; i < GetChildCount(); i++)
+        if (GetChild(i) == mZoomerX)
+        {
+            mZoomerX->mViewStart = nullptr;
+            mZoomerX->mViewEnd = nullptr;
+        }
     delete mInvalidator;
     mInvalidator = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "plugin/editor/zp_plugin_editor.h"
+#include "plugin/editor/zp_plugin_editor_builder.h"
 
 #include "core/zp_exception.h"
 #include "core/zp_translation.h"
@@ -11,6 +12,7 @@
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_value_units.h"
 #include "gui/window/zp_clipboard.h"
+#include "gui/window/zp_window_system.h"
 #include "gui/window/zp_xml_clipboard.h"
 #include "io/zp_xml_item.h"
 #include "plugin/editor/zp_abcd_editor.h"
@@ -135,6 +137,11 @@ void ZpEditorCaptionBar::SetCaptionMarkup(const ZpString& markup)
 
 ZpButton* ZpEditorCaptionBar::AddCaptionButton(ZpCaptionButton* description, bool gap)
 {
+    return InsertCaptionButton(GetButtonCount(), description, gap);
+}
+
+ZpButton* ZpEditorCaptionBar::InsertCaptionButton(int32_t index, ZpCaptionButton* description, bool gap)
+{
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
     Entry entry;
     entry.mDescription.reset(description);
@@ -150,7 +157,8 @@ ZpButton* ZpEditorCaptionBar::AddCaptionButton(ZpCaptionButton* description, boo
         button->SetSwitched(description->IsSwitched());
     }
     entry.mButton = button;
-    mEntries.push_back(std::move(entry));
+    index = std::clamp(index, 0, GetButtonCount());
+    mEntries.insert(mEntries.begin() + index, std::move(entry));
     Arrange();
     return button;
 }
@@ -303,6 +311,9 @@ ZpPluginEditor::ZpPluginEditor(ZpZephaneAudioEffectPlugin& plugin)
 ZpPluginEditor::~ZpPluginEditor()
 {
     mPlugin.mOnMeters = nullptr;
+    // The product forgets its panel while the whole tree still stands.
+    if (mParameters != nullptr)
+        mParameters->Detach();
 }
 
 bool ZpPluginEditor::Build(ZpZephaneAudioEffectPlugin& plugin)
@@ -313,6 +324,11 @@ bool ZpPluginEditor::Build(ZpZephaneAudioEffectPlugin& plugin)
     editor->BuildTree();
     plugin.SetEditorControl(editor.release());
     return true;
+}
+
+bool ZpBuildPluginEditor(ZpZephaneAudioEffectPlugin& plugin)
+{
+    return ZpPluginEditor::Build(plugin);
 }
 
 ZpPluginEditor* ZpPluginEditor::Of(ZpAudioPlugin& plugin)
@@ -352,10 +368,15 @@ void ZpPluginEditor::BuildTree()
     auto* panel = new ZpPluginParametersExt(parametersContainer, mPlugin);
     parametersContainer->SetClientLayoutControl(panel);
     mParameters = panel;
+    // The product builds its own controls into "UserControls".
+    panel->SetProductPanel(mUserControls);
     panel->SetPlugin(mPlugin.GetProductHost());
-    mMultiParameters = NewContainer(parametersContainer, "MultiParameters");
-    (new ZpLayoutBottom(parametersContainer))->AddControl(mMultiParameters);
-    CreateMultiParameterButtons(mMultiParameters);
+    if (!mPlugin.IsReducedShell())
+    {
+        mMultiParameters = NewContainer(parametersContainer, "MultiParameters");
+        (new ZpLayoutBottom(parametersContainer))->AddControl(mMultiParameters);
+        CreateMultiParameterButtons(mMultiParameters);
+    }
 
     BuildHeader();
     mPlugin.mOnMeters = [this](const ZpAudioEffectPluginToAudioPluginAdapter::MeterLevels& levels) {
@@ -394,6 +415,17 @@ void ZpPluginEditor::BuildHeader()
     settings->GetClickEvent().Connect(this, &ZpPluginEditor::OnCaptionSettings);
     settings->SetHelpText(Tr("<name>Settings button</name> shows menu with additional settings and functions."));
     mCaptionBar->AddCaptionButton(settings, true);
+    if (mPlugin.HasRandomButton())
+    {
+        auto* random = new ZpCaptionButton(ZpString("random"), TextContent(Tr("Random")), false, ZpStorageRef<bool>());
+        random->GetClickEvent().Connect(this, &ZpPluginEditor::OnCaptionRandom);
+        random->SetHelpText(
+            Tr("<name>Random button</name> generates random settings. If you hold <control>Ctrl</control>, parameters "
+               "will only be slightly modified rather than completely randomized. This is suitable to modify already "
+               "interesting settings. If you hold <control>Shift</control>, the plugin will undo previous "
+               "randomization. Note that some parameters cannot be randomized."));
+        mCaptionBar->InsertCaptionButton(0, random, false);
+    }
 
     // The bar along the bottom edge, arranged before every other layout of the window.
     auto* bar = NewContainer(this, "container");
@@ -402,20 +434,23 @@ void ZpPluginEditor::BuildHeader()
     MoveLayoutToFront(bottom);
     auto* row = new ZpLayoutTop(bar);
 
-    mUpsamplingFactor = std::clamp(mPlugin.GetUpsamplingFactor(), 1, 16);
-    auto* factor = new ZpValueInt(ZpValueRef<int32_t>::Of(mUpsamplingFactor), 1, 16);
-    factor->SetSteps(1, 1);
-    factor->SetDisplayPattern(ZpString("{0}x"));
-    auto* label = new ZpStatic(bar, ZpString("upsamplingLabel"), TextContent(Tr("Upsampling")), false);
-    mUpsamplingSwitcher = new ZpSwitcher(bar, ZpString("upsampling"), factor, true);
-    mUpsamplingSwitcher->SetLayoutBorder(0, 0);
-    mUpsamplingSwitcher->SetMinimalClientSize(60, 0);
-    mUpsamplingSwitcher->SetHelpText(
-        Tr("<name>Upsampling</name> can potentially improve sound quality, especially of nonlinear processing, "
-           "at the cost of higher CPU usage."));
-    mUpsamplingSwitcher->GetNotifyEvent().Connect(this, &ZpPluginEditor::OnUpsamplingSwitcher);
-    row->AddControl(label);
-    row->AddControl(mUpsamplingSwitcher);
+    if (!mPlugin.IsReducedShell())
+    {
+        mUpsamplingFactor = std::clamp(mPlugin.GetUpsamplingFactor(), 1, 16);
+        auto* factor = new ZpValueInt(ZpValueRef<int32_t>::Of(mUpsamplingFactor), 1, 16);
+        factor->SetSteps(1, 1);
+        factor->SetDisplayPattern(ZpString("{0}x"));
+        auto* label = new ZpStatic(bar, ZpString("upsamplingLabel"), TextContent(Tr("Upsampling")), false);
+        mUpsamplingSwitcher = new ZpSwitcher(bar, ZpString("upsampling"), factor, true);
+        mUpsamplingSwitcher->SetLayoutBorder(0, 0);
+        mUpsamplingSwitcher->SetMinimalClientSize(60, 0);
+        mUpsamplingSwitcher->SetHelpText(
+            Tr("<name>Upsampling</name> can potentially improve sound quality, especially of nonlinear processing, "
+               "at the cost of higher CPU usage."));
+        mUpsamplingSwitcher->GetNotifyEvent().Connect(this, &ZpPluginEditor::OnUpsamplingSwitcher);
+        row->AddControl(label);
+        row->AddControl(mUpsamplingSwitcher);
+    }
 
     mPresetsSelector = new ZpSelector(bar, ZpString("presets"), nullptr, false);
     for (const char* letter : {"A", "B", "C", "D", "E", "F", "G", "H"})
@@ -530,6 +565,19 @@ void ZpPluginEditor::OnTimer()
 void ZpPluginEditor::OnCaptionSettings(const ZpOnItemParams<ZpCaptionButton*>&)
 {
     ShowSettingsMenu();
+}
+
+void ZpPluginEditor::OnCaptionRandom(const ZpOnItemParams<ZpCaptionButton*>&)
+{
+    ZpWindowSystem* ws = GetWindowSystem();
+    const uint8_t keys = ws != nullptr ? ws->GetModifiers() : 0;
+    Randomize((keys & kZpModifierShift) != 0, (keys & kZpModifierCtrl) != 0);
+}
+
+void ZpPluginEditor::Randomize(bool undo, bool slightly)
+{
+    mPlugin.OnRandom(undo, slightly);
+    RefreshValues();
 }
 
 void ZpPluginEditor::OnCaptionBypass(const ZpOnItemParams<ZpCaptionButton*>& params)

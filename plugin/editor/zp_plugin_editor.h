@@ -39,6 +39,8 @@ public:
     ZpStatic* GetCaptionStatic() const { return mCaption; }
     // Takes the description; gap: 8 pixels free at the button's right side.
     ZpButton* AddCaptionButton(ZpCaptionButton* description, bool gap);
+    // The same at a place of the list (0: the first, placed leftmost).
+    ZpButton* InsertCaptionButton(int32_t index, ZpCaptionButton* description, bool gap);
     int32_t GetButtonCount() const { return static_cast<int32_t>(mEntries.size()); }
     ZpCaptionButton* GetDescription(int32_t index) const { return mEntries[static_cast<size_t>(index)].mDescription.get(); }
     ZpButton* GetButton(int32_t index) const { return mEntries[static_cast<size_t>(index)].mButton; }
@@ -139,6 +141,8 @@ public:
     // The settings menu (Settings caption button).
     void ShowSettingsMenu();
     void RunMenuCommand(int32_t id);
+    // The Random button: Shift undoes the last randomisation, Ctrl randomises slightly.
+    void Randomize(bool undo, bool slightly);
     // The controls show the plug-in's values again (after a slot switch, paste or morph).
     void RefreshValues();
 
@@ -165,6 +169,7 @@ private:
     void BuildMeters(ZpControl* meters);
 
     void OnCaptionSettings(const ZpOnItemParams<ZpCaptionButton*>& params);
+    void OnCaptionRandom(const ZpOnItemParams<ZpCaptionButton*>& params);
     void OnCaptionBypass(const ZpOnItemParams<ZpCaptionButton*>& params);
     void OnCaptionEdit(const ZpOnItemParams<ZpCaptionButton*>& params);
     void OnEditButton(const ZpOnClickParams& params);

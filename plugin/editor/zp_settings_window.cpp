@@ -266,16 +266,32 @@ ZpSettingsWindow::ZpSettingsWindow(ZpZephaneAudioEffectPlugin& plugin)
                                     Tr("Should a confirmation window be shown when reseting settings etc.?")),
                             IsConfirmationEnabled());
     mConfirmations->GetNotifyEvent().Connect(this, &ZpSettingsWindow::OnConfirmations);
-    mUpsampling = AddBox(general, "hqupsampling",
-                         BoxText(Tr("High-quality upsampling"),
-                                 Tr("Provides maximum quality when upsampling, but requires more CPU and induces latency.")),
-                         plugin.IsHighQualityUpsampling());
-    mUpsampling->GetNotifyEvent().Connect(this, &ZpSettingsWindow::OnUpsampling);
-    mSurround = AddBox(general, "SurroundActivated",
-                       BoxText(Tr("Activate surround"), Tr("You may disable surround for some older hosts, which do "
-                                                           "not support surround compliant plugins.")),
-                       IsSurroundEnabled());
-    mSurround->GetNotifyEvent().Connect(this, &ZpSettingsWindow::OnSurround);
+    // The configuration without upsampling and surround offers neither.
+    const bool full = !plugin.IsReducedShell();
+    if (full)
+    {
+        mUpsampling = AddBox(general, "hqupsampling",
+                             BoxText(Tr("High-quality upsampling"), Tr("Provides maximum quality when upsampling, but "
+                                                                       "requires more CPU and induces latency.")),
+                             plugin.IsHighQualityUpsampling());
+        mUpsampling->GetNotifyEvent().Connect(this, &ZpSettingsWindow::OnUpsampling);
+    }
+    for (int32_t i = 0; i < plugin.GetShellOptionCount(); ++i)
+    {
+        const ZpZephaneAudioEffectPlugin::ShellOption option = plugin.GetShellOption(i);
+        ZpCheckBox* box = AddBox(general, option.mName, BoxText(Tr(option.mTitle), Tr(option.mInfo)),
+                                 plugin.GetShellOptionValue(i));
+        box->GetNotifyEvent().Connect(this, &ZpSettingsWindow::OnShellOption);
+        mShellOptions.push_back(box);
+    }
+    if (full)
+    {
+        mSurround = AddBox(general, "SurroundActivated",
+                           BoxText(Tr("Activate surround"), Tr("You may disable surround for some older hosts, which "
+                                                               "do not support surround compliant plugins.")),
+                           IsSurroundEnabled());
+        mSurround->GetNotifyEvent().Connect(this, &ZpSettingsWindow::OnSurround);
+    }
 
     ZpPanel* channel = AddPanel(this, grid, "Channel", "Channel mode");
     for (int32_t i = 0; i < 8; ++i)
@@ -318,6 +334,22 @@ void ZpSettingsWindow::AutomationProtectionChanged()
     const int32_t level = Checked(mProtectionGroup);
     if (level >= 0)
         mPlugin.SetMaxLFOBlockSize(kZpProtectionBlockSizes[level]);
+}
+
+void ZpSettingsWindow::ShellOptionChanged(int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(mShellOptions.size()))
+        return;
+    ZpGuardEntry("OnShellOptionChanged", [&]() {
+        mPlugin.SetShellOptionValue(index, mShellOptions[static_cast<size_t>(index)]->GetState() != 0);
+    });
+}
+
+void ZpSettingsWindow::OnShellOption(const ZpOnNotifyParams& params)
+{
+    for (size_t i = 0; i < mShellOptions.size(); ++i)
+        if (mShellOptions[i] == params.sender)
+            ShellOptionChanged(static_cast<int32_t>(i));
 }
 
 void ZpSettingsWindow::HighQualityUpsamplingChanged()

@@ -8,6 +8,7 @@
 #include "gui/window/zp_control.h"
 
 #include <cstdint>
+#include <vector>
 
 class ZpButton;
 class ZpZephaneAudioEffectPlugin;
@@ -40,11 +41,18 @@ public:
     ZpCheckBox* GetSurroundBox() const { return mSurround; }
     ZpCheckBox* GetExchangeBox() const { return mExchange; }
     ZpButton* GetDefaultSizeButton() const { return mDefaultSize; }
+    // The check boxes of the configuration's own switches, in its order.
+    ZpCheckBox* GetShellOptionBox(int32_t index) const
+    {
+        return index >= 0 && index < static_cast<int32_t>(mShellOptions.size()) ? mShellOptions[static_cast<size_t>(index)]
+                                                                                   : nullptr;
+    }
 
     // The handlers, for the boxes of the window.
     void ChannelModeChanged();
     void AutomationProtectionChanged();
     void HighQualityUpsamplingChanged();
+    void ShellOptionChanged(int32_t index);
     void ConfirmationsChanged();
     void SurroundChanged();
     void OnlineExchangeChanged();
@@ -56,6 +64,7 @@ private:
     void OnChannel(const ZpOnNotifyParams&) { ChannelModeChanged(); }
     void OnProtection(const ZpOnNotifyParams&) { AutomationProtectionChanged(); }
     void OnUpsampling(const ZpOnNotifyParams&) { HighQualityUpsamplingChanged(); }
+    void OnShellOption(const ZpOnNotifyParams& params);
     void OnConfirmations(const ZpOnNotifyParams&) { ConfirmationsChanged(); }
     void OnSurround(const ZpOnNotifyParams&) { SurroundChanged(); }
     void OnExchange(const ZpOnNotifyParams&) { OnlineExchangeChanged(); }
@@ -73,6 +82,7 @@ private:
     ZpCheckBox* mSurround = nullptr;
     ZpCheckBox* mExchange = nullptr;
     ZpButton* mDefaultSize = nullptr;
+    std::vector<ZpCheckBox*> mShellOptions;
 };
 
 // -1, 0 or 1 as version a is older than, equal to or newer than b: dot-separated groups, the first

@@ -155,6 +155,8 @@ public:
     // Every adapter varies its values by amount (0 .. 1; 1 draws anew), then processing is
     // initialised again; under both locks.
     void GenerateRandomSettings(double amount);
+    // The configuration without multi-parameters, active presets, meters, upsampling and surround.
+    bool IsReducedShell() const { return mReducedShell; }
 
     // Channel names for the description's input bus count: "In L"/"In R" and "Out L"/"Out R" with
     // "Sidechain L"/"Sidechain R" (numbered from 1 after the channel when there are several

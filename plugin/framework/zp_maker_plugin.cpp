@@ -1,18 +1,41 @@
 #include "plugin/framework/zp_maker_plugin.h"
 
 #include "core/zp_exception.h"
+#include "gui/window/zp_control.h"
 #include "plugin/framework/zp_framework_helpers.h"
 #include "plugin/framework/zp_settings_document.h"
 
 ZpZephaneAudioEffectPlugin::ZpZephaneAudioEffectPlugin(const ZpString& productName,
                                                        ZpPluginInterfaceFunction interfaceFunction)
     : ZpAudioEffectPluginToAudioPluginAdapter(productName, interfaceFunction)
+    , mRandomUndo(std::make_unique<ZpXmlItem>("settings"))
 {
     for (auto& slot : mSlots)
         slot = std::make_unique<ZpXmlItem>("settings");
 }
 
 ZpZephaneAudioEffectPlugin::~ZpZephaneAudioEffectPlugin() = default;
+
+void ZpZephaneAudioEffectPlugin::OnRandom(bool undo, bool slightly)
+{
+    ZpGuardEntry("ZpZephaneAudioEffectPlugin::OnRandom", [&]() {
+        if (undo)
+        {
+            if (!mRandomUndoValid)
+                return;
+            mRandomUndoValid = false;
+            StoreSettings(false, mRandomUndo.get());
+            return;
+        }
+        mRandomUndo->ClearContent();
+        mRandomUndo->SetName("settings");
+        StoreSettings(true, mRandomUndo.get());
+        mRandomUndoValid = true;
+        GenerateRandomSettings(slightly ? 0.1 : 1.0);
+        if (ZpControl* editor = GetEditorControl())
+            editor->Relayout();
+    });
+}
 
 void ZpZephaneAudioEffectPlugin::Initialize(const ZpString& vendorName, int32_t editorWidth, int32_t editorHeight)
 {

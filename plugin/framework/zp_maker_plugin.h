@@ -50,12 +50,35 @@ public:
     void SetEditorBuilder(EditorBuilder builder) { mEditorBuilder = builder; }
     bool CreateEditor() override;
 
+    // The Random action with a one-step undo, in the configurations that show the Random button
+    // (GUI thread): with undo, the settings saved before the last randomisation come back once
+    // (nothing when there is none); otherwise the current settings are saved for that and new ones
+    // drawn, slightly (amount 0.1) or completely (1).
+    void OnRandom(bool undo, bool slightly);
+    bool CanUndoRandom() const { return mRandomUndoValid; }
+    bool HasRandomButton() const { return mRandomButton; }
+
+    // A switch of the configuration that its settings window offers as one more check box (after
+    // "hqupsampling"); the state is read and set through the plug-in.
+    struct ShellOption
+    {
+        const char* mName;
+        const char* mTitle;
+        const char* mInfo;
+    };
+    virtual int32_t GetShellOptionCount() const { return 0; }
+    virtual ShellOption GetShellOption(int32_t /*index*/) const { return {"", "", ""}; }
+    virtual bool GetShellOptionValue(int32_t /*index*/) const { return false; }
+    virtual void SetShellOptionValue(int32_t /*index*/, bool /*on*/) {}
+
     int32_t mRequestedSlot = 0;
     int32_t mEditorWidth = 0;
     int32_t mEditorHeight = 0;
 
 protected:
     void DeliverQueuedWork() override;
+    // Set by a configuration with the Random button before its editor is built.
+    bool mRandomButton = false;
 
 private:
     std::unique_ptr<ZpXmlItem> mSlots[kSlots];
@@ -63,4 +86,6 @@ private:
     int32_t mPreviousSlot = -1;
     std::atomic<int32_t> mPendingProgram{-1};
     EditorBuilder mEditorBuilder = nullptr;
+    std::unique_ptr<ZpXmlItem> mRandomUndo;
+    bool mRandomUndoValid = false;
 };

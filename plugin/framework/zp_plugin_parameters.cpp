@@ -76,7 +76,8 @@ void ZpPluginParameters::SetPlugin(ZpPluginHost* host)
     {
         ZpEffectDescription& description = *mHost->mDescription;
         BuildControls(description.mRecords, description.mRecords != nullptr ? description.mRecordCount : 0);
-        ZpPluginArguments arguments(kZpArgumentValue, reinterpret_cast<intptr_t>(mFill));
+        ZpControl* panel = mProductPanel != nullptr ? mProductPanel : mFill;
+        ZpPluginArguments arguments(kZpArgumentValue, reinterpret_cast<intptr_t>(panel));
         mHost->CallPlugin(5, &arguments);
     }
     if (focusLost)
@@ -91,10 +92,16 @@ bool ZpPluginParameters::Detach()
     mRecordOf.clear();
     if (mHost == nullptr)
         return false;
-    ZpPluginArguments arguments(kZpArgumentValue, reinterpret_cast<intptr_t>(mFill));
+    ZpControl* panel = mProductPanel != nullptr ? mProductPanel : mFill;
+    ZpPluginArguments arguments(kZpArgumentValue, reinterpret_cast<intptr_t>(panel));
     mHost->CallPlugin(6, &arguments);
-    const bool focusInside = mFill->DeleteChildren(0);
+    bool focusInside = mFill->DeleteChildren(0);
     mFill->ClearLayouts();
+    if (panel != mFill)
+    {
+        focusInside = panel->DeleteChildren(0) || focusInside;
+        panel->ClearLayouts();
+    }
     mHost = nullptr;
     return focusInside;
 }

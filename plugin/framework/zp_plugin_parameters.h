@@ -36,6 +36,9 @@ public:
 
     // Where the product may put its own controls (code 5 of the product).
     ZpControl* GetUserContainer() const { return mFill; }
+    // The panel the product's editor fills instead (before SetPlugin); it must outlive the
+    // panel's Detach. Its children go with the rows.
+    void SetProductPanel(ZpControl* panel) { mProductPanel = panel; }
 
     // After every edit of a record through the panel (the product has been told).
     virtual void ParameterEdited(int32_t /*record*/) {}
@@ -49,6 +52,7 @@ private:
 
     ZpPluginHost* mHost = nullptr;
     ZpContainer* mFill;
+    ZpControl* mProductPanel = nullptr;
     std::unordered_map<int32_t, ZpControl*> mControls;  // record index -> control
     std::unordered_map<ZpControl*, int32_t> mRecordOf;  // control -> record index
 };

@@ -26,8 +26,15 @@ void ZpSetupDelayLineProduct(ZpEffectDescription& description, ZpEffectParameter
 }
 
 ZpFlangerFamilyPlugin::ZpFlangerFamilyPlugin(const ZpString& productName, ZpPluginInterfaceFunction interfaceFunction)
-    : ZpZephaneAudioEffectPlugin(productName, interfaceFunction), mRandomUndo(std::make_unique<ZpXmlItem>("settings"))
+    : ZpZephaneAudioEffectPlugin(productName, interfaceFunction)
 {
+    mRandomButton = true;
+}
+
+ZpZephaneAudioEffectPlugin::ShellOption ZpFlangerFamilyPlugin::GetShellOption(int32_t) const
+{
+    return {"Sinc", "High-quality sinc interpolation",
+            "Provides maximum audio quality, but requires more CPU and induces a little latency."};
 }
 
 ZpFlangerFamilyPlugin::~ZpFlangerFamilyPlugin() = default;
@@ -66,22 +73,4 @@ void ZpFlangerFamilyPlugin::SetSinc(bool on)
         mSinc[0] = value;
     }
     InitProcessing();
-}
-
-void ZpFlangerFamilyPlugin::OnRandom(bool fine, bool undo)
-{
-    ZpGuardEntry("ZpZephaneAudioEffectPlugin::OnRandom", [&]() {
-        if (undo)
-        {
-            if (!mRandomUndoValid)
-                return;
-            mRandomUndoValid = false;
-            StoreSettings(false, mRandomUndo.get());
-            return;
-        }
-        mRandomUndo->ClearContent();
-        StoreSettings(true, mRandomUndo.get());
-        mRandomUndoValid = true;
-        GenerateRandomSettings(fine ? 0.1 : 1.0);
-    });
 }

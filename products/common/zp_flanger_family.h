@@ -1,7 +1,7 @@
 #pragma once
 // The shell build of the delay-line products (the flanger and the vibrato): the maker's plug-in
 // with the interpolation setting, a byte the products read through a pointer and that travels with
-// the settings as "Sinc", and the Random action with a one-step undo.
+// the settings as "Sinc", and the Random button (the maker's Random action with its one-step undo).
 
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_maker_plugin.h"
@@ -64,16 +64,14 @@ public:
     // product switches its read, resizes its lines and reports its latency anew (GUI thread).
     void SetSinc(bool on);
 
-    // The Random button: with undo set, restores the settings saved before the last randomisation
-    // (once; nothing when there is none). Otherwise saves the current settings for that and
-    // randomises them, slightly (amount 0.1) with fine set, else completely (GUI thread).
-    void OnRandom(bool fine, bool undo);
-    bool CanUndoRandom() const { return mRandomUndoValid; }
+    // The settings window's "Sinc" check box.
+    int32_t GetShellOptionCount() const override { return 1; }
+    ShellOption GetShellOption(int32_t index) const override;
+    bool GetShellOptionValue(int32_t) const override { return GetSinc(); }
+    void SetShellOptionValue(int32_t, bool on) override { SetSinc(on); }
 
 private:
     // The first byte is the setting; the record is zeroed at construction.
     uint8_t mSinc[4] = {};
     const ZpAudioEffectPlugin* mSincProduct = nullptr;
-    std::unique_ptr<ZpXmlItem> mRandomUndo;
-    bool mRandomUndoValid = false;
 };

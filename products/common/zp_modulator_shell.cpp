@@ -29,8 +29,8 @@ double NextRandomUnit()
 
 ZpModulatorShellPlugin::ZpModulatorShellPlugin(const ZpString& productName, ZpPluginInterfaceFunction interfaceFunction)
     : ZpZephaneAudioEffectPlugin(productName, interfaceFunction)
-    , mRandomUndo(std::make_unique<ZpXmlItem>("settings"))
 {
+    mRandomButton = true;
     // In place the product would write its outputs over the inputs it still has to read.
     mNeedsSeparateInputs = true;
 }
@@ -165,23 +165,3 @@ void ZpModulatorShellPlugin::RandomizeModulator(ZpLFO& lfo)
     lfo.mEnabledSwitch = false;
 }
 
-void ZpModulatorShellPlugin::OnRandom(bool undo, bool slightly)
-{
-    ZpGuardEntry("ZpModulatorShellPlugin::OnRandom", [&]() {
-        if (undo)
-        {
-            if (!mRandomUndoValid)
-                return;
-            mRandomUndoValid = false;
-            StoreSettings(false, mRandomUndo.get());
-            return;
-        }
-        mRandomUndo->ClearContent();
-        mRandomUndo->SetName("settings");
-        StoreSettings(true, mRandomUndo.get());
-        mRandomUndoValid = true;
-        GenerateRandomSettings(slightly ? 0.1 : 1.0);
-        if (ZpControl* editor = GetEditorControl())
-            editor->Relayout();
-    });
-}

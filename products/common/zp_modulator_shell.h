@@ -3,7 +3,7 @@
 // the product in every sub-block (of at most "MaxLFOBlockSize" samples while one runs), are exposed
 // to the host after the product's parameters, hear the MIDI notes, are stored as "LFOs" and take
 // part in the random settings; the host's time is always read, in-place blocks keep a copy of their
-// input, and the Random action keeps one step of undo.
+// input, and the editor shows the Random button (a complete randomisation includes the modulators).
 
 #include "plugin/framework/zp_maker_plugin.h"
 #include "products/common/zp_modulator.h"
@@ -28,12 +28,6 @@ public:
     // Learning modulators hear every change the host hears.
     void SendAutomation(int32_t index, double value) override;
 
-    // The Random action (GUI thread): with undo, the settings saved before the last randomisation
-    // come back once (nothing when there is none); otherwise the current settings are saved for
-    // that and new ones drawn, slightly (amount 0.1) or completely (1, the modulators included).
-    void OnRandom(bool undo, bool slightly);
-    bool CanUndoRandom() const { return mRandomUndoValid; }
-
 protected:
     void CreateExtraParameterAdapters() override;
     void StoreExtraSettings(bool store, ZpXmlItem* item) override;
@@ -48,6 +42,4 @@ private:
     double ModulatorRate() const;
 
     ZpLFO mLFOs[kModulators] = {ZpLFO(this), ZpLFO(this)};
-    std::unique_ptr<ZpXmlItem> mRandomUndo;
-    bool mRandomUndoValid = false;
 };

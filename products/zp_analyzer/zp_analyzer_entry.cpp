@@ -2,15 +2,12 @@
 // stereo shell without multi-parameters.
 #include "plugin/framework/zp_plugin_module.h"
 #include "products/common/zp_reduced_shell.h"
+#include "products/common/zp_product_factory.h"
 #include "products/zp_analyzer/zp_analyzer_effect.h"
-
-#include <memory>
 
 ZpAudioPlugin* CreateProductPlugin()
 {
-    auto plugin = std::make_unique<ZpReducedShellPlugin>("ZpAnalyzer", &ZpAnalyzerAudioEffectPluginInterface);
-    plugin->Initialize("Zephane", 700, 560);
-    return plugin.release();
+    return ZpCreateProductPlugin<ZpReducedShellPlugin>("ZpAnalyzer", &ZpAnalyzerAudioEffectPluginInterface, 700, 560);
 }
 
 const ZpPluginProductInfo& GetPluginProductInfo()

@@ -1,6 +1,9 @@
 #include "products/zp_compressor/zp_compressor_effect.h"
 
+#include "products/zp_compressor/zp_compressor_editor.h"
+
 #include "core/zp_display_text.h"
+#include "gui/window/zp_control.h"
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
 
@@ -409,8 +412,27 @@ void ZpCompressorAudioEffectPlugin::SetMetering(bool on)
     }
 }
 
+void ZpCompressorAudioEffectPlugin::CreateEditor(void* panel)
+{
+    auto* parent = static_cast<ZpControl*>(panel);
+    if (parent == nullptr)
+        return;
+    ZpCompressorEditor* editor = ZpCompressorEditor::Create(*this, parent);
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mEditor = editor;
+    }
+    SetMetering(true);
+    Update();
+    editor->Refresh();
+}
+
 void ZpCompressorAudioEffectPlugin::EditorClosed(void*)
 {
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mEditor = nullptr;
+    }
     SetMetering(false);
 }
 
@@ -606,11 +628,16 @@ void ZpCompressorAudioEffectPlugin::PublishMeters()
 
 void ZpCompressorAudioEffectPlugin::ProcessUpdate()
 {
-    ZpOptionalLockGuard guard(GetLockReference(), -1);
-    if (mFollowLaw && mRecords[kCustomShape].mBoolean.mValue == 0)
-        FollowLaw();
-    mFollowLaw = false;
-    PublishMeters();
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        if (mFollowLaw && mRecords[kCustomShape].mBoolean.mValue == 0)
+            FollowLaw();
+        mFollowLaw = false;
+        PublishMeters();
+    }
+    // GUI thread, like CreateEditor and EditorClosed: the pointer cannot go while this runs.
+    if (mEditor != nullptr)
+        mEditor->Refresh();
 }
 
 void ZpCompressorAudioEffectPlugin::SkipSamples(int32_t count)

@@ -57,6 +57,8 @@ struct ZpCompressorLaw
     double r2 = 0.0;
 };
 
+class ZpCompressorEditor;
+
 class ZpCompressorAudioEffectPlugin : public ZpAudioEffectPlugin
 {
 public:
@@ -103,6 +105,8 @@ public:
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     void ProcessUpdate() override;
     void SkipSamples(int32_t count) override;
+    // The editor content (under the plug-in lock while it registers) and its end.
+    void CreateEditor(void* panel) override;
     void EditorClosed(void* panel) override;
     // Reads the custom shape before the records: a shape that cannot be read changes nothing.
     bool LoadParameters(ZpXmlItem* item) override;
@@ -211,6 +215,8 @@ private:
     ZpEnvelopeComputer mShapeComputer;
     ZpEnvelope mLoadedShape{0.0, 1.0, 0.0, 1.0};
     bool mShapeLoaded = false;
+    // The editor's graph editor between CreateEditor and EditorClosed.
+    ZpCompressorEditor* mEditor = nullptr;
 };
 
 // The product's interface function.

@@ -1,16 +1,11 @@
 // The product factory and fixed data of the compressor's plug-in file.
-#include "plugin/framework/zp_effect_adapter.h"
 #include "plugin/framework/zp_plugin_module.h"
+#include "products/common/zp_product_factory.h"
 #include "products/zp_compressor/zp_compressor_effect.h"
-
-#include <memory>
 
 ZpAudioPlugin* CreateProductPlugin()
 {
-    auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>("ZpCompressor",
-                                                                            &ZpCompressorAudioEffectPluginInterface);
-    plugin->Initialize();
-    return plugin.release();
+    return ZpCreateProductPlugin("ZpCompressor", &ZpCompressorAudioEffectPluginInterface, 420, 500);
 }
 
 const ZpPluginProductInfo& GetPluginProductInfo()

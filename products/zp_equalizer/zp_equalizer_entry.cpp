@@ -1,16 +1,11 @@
 // The product factory and fixed data of the equalizer's plug-in file.
-#include "plugin/framework/zp_effect_adapter.h"
 #include "plugin/framework/zp_plugin_module.h"
+#include "products/common/zp_product_factory.h"
 #include "products/zp_equalizer/zp_equalizer_effect.h"
-
-#include <memory>
 
 ZpAudioPlugin* CreateProductPlugin()
 {
-    auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>("ZpEqualizer",
-                                                                            &ZpEqualizerAudioEffectPluginInterface);
-    plugin->Initialize();
-    return plugin.release();
+    return ZpCreateProductPlugin("ZpEqualizer", &ZpEqualizerAudioEffectPluginInterface, 450, 520);
 }
 
 const ZpPluginProductInfo& GetPluginProductInfo()

@@ -1,16 +1,11 @@
 // The product factory and fixed data of the tuner's plug-in file.
-#include "plugin/framework/zp_effect_adapter.h"
 #include "plugin/framework/zp_plugin_module.h"
+#include "products/common/zp_product_factory.h"
 #include "products/zp_tuner/zp_tuner_effect.h"
-
-#include <memory>
 
 ZpAudioPlugin* CreateProductPlugin()
 {
-    auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>("ZpTuner",
-                                                                            &ZpTunerAudioEffectPluginInterface);
-    plugin->Initialize();
-    return plugin.release();
+    return ZpCreateProductPlugin("ZpTuner", &ZpTunerAudioEffectPluginInterface, 410, 100);
 }
 
 const ZpPluginProductInfo& GetPluginProductInfo()

@@ -1,16 +1,11 @@
 // The product factory and fixed data of the wave shaper's plug-in file.
-#include "plugin/framework/zp_effect_adapter.h"
 #include "plugin/framework/zp_plugin_module.h"
+#include "products/common/zp_product_factory.h"
 #include "products/zp_wave_shaper/zp_wave_shaper_effect.h"
-
-#include <memory>
 
 ZpAudioPlugin* CreateProductPlugin()
 {
-    auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>("ZpWaveShaper",
-                                                                            &ZpWaveShaperAudioEffectPluginInterface);
-    plugin->Initialize();
-    return plugin.release();
+    return ZpCreateProductPlugin("ZpWaveShaper", &ZpWaveShaperAudioEffectPluginInterface, 420, 420);
 }
 
 const ZpPluginProductInfo& GetPluginProductInfo()

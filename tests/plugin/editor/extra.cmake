@@ -20,3 +20,5 @@ if(NOT TARGET ZpTestProduct)
     add_subdirectory("${PROJECT_SOURCE_DIR}/tests/plugin/test_product" "${CMAKE_BINARY_DIR}/tests/plugin/test_product")
 endif()
 target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpTestProduct)
+# The shell configurations of the products (Random button, reduced editor, "Sinc") around it.
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpProductsCommon)

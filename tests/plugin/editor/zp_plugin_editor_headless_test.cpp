@@ -23,11 +23,14 @@
 #include "plugin/framework/zp_plugin_module.h"
 #include "plugin/framework/zp_plugin_parameters.h"
 #include "plugin/framework/zp_settings_document.h"
+#include "products/common/zp_flanger_family.h"
+#include "products/common/zp_reduced_shell.h"
 #include "core/zp_shell.h"
 #include "core/zp_exception.h"
 #include "support/zp_app_data_folder.h"
 #include "tests/plugin/test_product/zp_test_product.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -203,6 +206,117 @@ TEST_F(EditorFixture, TheTreeHoldsCaptionButtonsHeaderBarAndPanelsAndMatchesTheG
     ZpBitmap buffer;
     ASSERT_TRUE(windows->GetWindowSystem()->CopyWindowBitmap(&editor, buffer));
     ZpExpectGoldenIn(buffer, "plugin", "plugin_editor");
+}
+
+TEST_F(EditorFixture, TheProductFillsUserControlsAndTakesThemBackWhenTheEditorGoes)
+{
+    ZpTestProduct::sEditorPanel = ZpTestProduct::sClosedPanel = 0;
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    const auto user = reinterpret_cast<uintptr_t>(editor.GetUserControls());
+    ASSERT_NE(user, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(FindNamed(&editor, S("UserControls"))), user);
+    EXPECT_EQ(ZpTestProduct::sEditorPanel, user);
+    EXPECT_EQ(ZpTestProduct::sClosedPanel, 0u);
+    plugins.clear();
+    EXPECT_EQ(ZpTestProduct::sClosedPanel, user) << "told before the tree goes";
+}
+
+namespace {
+
+// The parameter values as the host reads them.
+std::vector<double> Values(ZpAudioPlugin& plugin)
+{
+    std::vector<double> values;
+    for (int32_t i = 0; i < plugin.GetParameterCount(); ++i)
+        values.push_back(plugin.GetParameter(i));
+    return values;
+}
+
+template <class Shell>
+Shell& Adopt(std::vector<std::unique_ptr<ZpAudioPlugin>>& plugins)
+{
+    auto shell = std::make_unique<Shell>(S("ZpTestProduct"), &ZpTestProductAudioEffectPluginInterface);
+    shell->Initialize(S("Zephane"), 450, 300);
+    shell->SetEditorBuilder(&ZpPluginEditor::Build);
+    shell->SetSampleRate(44100);
+    shell->SetMaxBlockSize(512);
+    shell->SetChannelCounts(2, 2);
+    Shell& made = *shell;
+    plugins.emplace_back(std::move(shell));
+    return made;
+}
+
+// The names of a control's children in order.
+std::vector<std::string> ChildNames(ZpControl* control)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < control->GetChildCount(); i++)
+        names.push_back(control->GetChild(i)->GetName().ToUTF8String());
+    return names;
+}
+
+} // namespace
+
+// The flanger family's shell: "Random" first in the caption bar with one step of undo, and "Sinc"
+// right after "hqupsampling" in the settings window.
+TEST_F(EditorFixture, TheFlangerShellShowsRandomWithUndoAndTheSincBox)
+{
+    ZpFlangerFamilyPlugin& plugin = Adopt<ZpFlangerFamilyPlugin>(plugins);
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    ZpEditorCaptionBar* bar = editor.GetCaptionBar();
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < bar->GetButtonCount(); ++i)
+        names.push_back(bar->GetDescription(i)->GetName().ToUTF8String());
+    EXPECT_EQ(names, (std::vector<std::string>{"random", "presetbutton", "presetprevious", "presetnext", "Bypass",
+                                               "settings"}));
+    EXPECT_NE(bar->GetDescription(0)->GetHelpText().ToUTF8String().find("<control>Shift</control>"), std::string::npos);
+
+    const std::vector<double> start = Values(plugin);
+    editor.Randomize(true, false);
+    EXPECT_EQ(Values(plugin), start) << "undo before any randomisation changes nothing";
+    editor.Randomize(false, false);
+    EXPECT_NE(Values(plugin), start);
+    EXPECT_TRUE(plugin.CanUndoRandom());
+    editor.Randomize(true, false);
+    EXPECT_EQ(Values(plugin), start);
+    EXPECT_FALSE(plugin.CanUndoRandom());
+
+    ZpSettingsWindow window(plugin);
+    ZpCheckBox* sinc = window.GetShellOptionBox(0);
+    ASSERT_NE(sinc, nullptr);
+    EXPECT_EQ(sinc->GetName(), S("Sinc"));
+    const std::vector<std::string> general = ChildNames(sinc->GetParent());
+    const auto at = std::find(general.begin(), general.end(), "hqupsampling");
+    ASSERT_NE(at, general.end());
+    ASSERT_NE(at + 1, general.end());
+    EXPECT_EQ(*(at + 1), "Sinc");
+    EXPECT_EQ(sinc->GetState(), 0);
+    sinc->Toggle();
+    window.ShellOptionChanged(0);
+    EXPECT_TRUE(plugin.GetSinc());
+    sinc->Toggle();
+    window.ShellOptionChanged(0);
+    EXPECT_FALSE(plugin.GetSinc());
+}
+
+// The configuration without multi-parameters: no multi-parameter row, no upsampling selector and no
+// upsampling or surround boxes; the product's panel, Bypass and the rest of the header stay.
+TEST_F(EditorFixture, TheReducedShellsEditorLeavesOutWhatTheShellLacks)
+{
+    ZpReducedShellPlugin& plugin = Adopt<ZpReducedShellPlugin>(plugins);
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    for (const char* name : {"MultiParameters", "multiparam0", "upsampling", "upsamplingLabel", "ActivePresets",
+                             "random"})
+        EXPECT_EQ(FindNamed(&editor, S(name)), nullptr) << name;
+    for (const char* name : {"UserControls", "PluginParametersContainer", "MainPluginParameters", "Bypass", "presets",
+                             "AH", "Morph", "copy", "paste", "settings"})
+        EXPECT_NE(FindNamed(&editor, S(name)), nullptr) << name;
+    EXPECT_EQ(ZpTestProduct::sEditorPanel, reinterpret_cast<uintptr_t>(editor.GetUserControls()));
+    ZpSettingsWindow window(plugin);
+    EXPECT_EQ(FindNamed(&window, S("hqupsampling")), nullptr);
+    EXPECT_EQ(FindNamed(&window, S("SurroundActivated")), nullptr);
+    EXPECT_NE(FindNamed(&window, S("showconfirmations")), nullptr);
 }
 
 TEST_F(EditorFixture, ActivePresetsGiveTheCompactPanelWhichEditSwitchesAndMatchesTheGolden)

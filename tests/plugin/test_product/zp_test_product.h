@@ -35,6 +35,11 @@ public:
     int32_t GetLatency() override { return kLatency; }
     int32_t GetTailSize() override { return kLatency; }
     void StoreAdditional(const StoreContext& context) override;
+    // The panels the editor handed over and took back, for the editor's tests.
+    void CreateEditor(void* panel) override { sEditorPanel = reinterpret_cast<uintptr_t>(panel); }
+    void EditorClosed(void* panel) override { sClosedPanel = reinterpret_cast<uintptr_t>(panel); }
+    static inline uintptr_t sEditorPanel = 0;
+    static inline uintptr_t sClosedPanel = 0;
 
     // The MIDI side: a held note scales the level by its velocity; pitch bend adds up to 6 dB.
     class Listener : public ZpMIDIProcessorBase

@@ -18,3 +18,7 @@ add_dependencies(${ZP_TEST_EXE} ZpDefaultStylePack)
 if(ZP_WIN32)
     set_tests_properties(${ZP_TEST_EXE} PROPERTIES RESOURCE_LOCK "system_clipboard;desktop")
 endif()
+
+# The editor test runs the product in the maker's full editor with the default style pack.
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpProductsCommon)
+add_dependencies(${ZP_TEST_EXE} ZpDefaultStylePack)

@@ -212,7 +212,7 @@ TEST(ZpFlangerFamilyPlugin, RandomWithOneStepUndo)
     auto plugin = MakeShell();
     Effect& effect = Product(*plugin);
     const std::vector<uint8_t> start = SaveState(*plugin);
-    plugin->OnRandom(false, true);
+    plugin->OnRandom(true, false);
     EXPECT_EQ(SaveState(*plugin), start) << "undo before any randomisation changes nothing";
     EXPECT_FALSE(plugin->CanUndoRandom());
 
@@ -220,21 +220,21 @@ TEST(ZpFlangerFamilyPlugin, RandomWithOneStepUndo)
     EXPECT_TRUE(plugin->CanUndoRandom());
     EXPECT_NE(SaveState(*plugin), start);
     EXPECT_NEAR(effect.GetRecord(Effect::kMaxFrequency).mReal.mValue, std::log10(20000.0), 1e-12);
-    plugin->OnRandom(false, true);
+    plugin->OnRandom(true, false);
     EXPECT_EQ(SaveState(*plugin), start);
     EXPECT_FALSE(plugin->CanUndoRandom());
     SetRecord(*plugin, Effect::kFeedback, 0.25);
     const std::vector<uint8_t> edited = SaveState(*plugin);
-    plugin->OnRandom(false, true);
+    plugin->OnRandom(true, false);
     EXPECT_EQ(SaveState(*plugin), edited) << "a second undo changes nothing";
 
     // Fine: each value moves by at most a tenth of its range.
-    plugin->OnRandom(true, false);
+    plugin->OnRandom(false, true);
     const ZpEffectParameter& feedback = effect.GetRecord(Effect::kFeedback);
     EXPECT_LE(std::fabs(feedback.mReal.mValue - 0.25), 0.2 + 1e-9);
     const ZpEffectParameter& depth = effect.GetRecord(Effect::kDepth);
     EXPECT_LE(std::fabs(depth.mReal.mValue - 1.0), 0.4 + 1e-9);
-    plugin->OnRandom(false, true);
+    plugin->OnRandom(true, false);
     EXPECT_EQ(SaveState(*plugin), edited);
 }
 
