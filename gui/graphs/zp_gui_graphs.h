@@ -10,3 +10,4 @@
 #include "gui/graphs/zp_envelope_graph.h"
 #include "gui/graphs/zp_graph_editor.h"
 #include "gui/graphs/zp_peak_meter.h"
+#include "gui/graphs/zp_signal_generator_editor.h"
