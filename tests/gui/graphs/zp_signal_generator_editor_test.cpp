@@ -142,6 +142,8 @@ TEST_F(ZpSignalGeneratorEditorTest, EditorShowsItsSlidersOverOnePeriodAndMatches
     source.operations.Skew = 0.5;
     source.operations.Harmonic[1] = 0.3;
     MakeEditor(source, 420, 240);
+    // The pointer over the waveform, wherever the system's pointer is.
+    window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kMouseMove, 10, 230));
     ZpBitmap buffer;
     Capture(buffer);
     ZpExpectGoldenIn(buffer, "graphs", "signal_generator_editor");
