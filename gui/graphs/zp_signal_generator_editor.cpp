@@ -63,6 +63,13 @@ ZpTracker* AddTrackerTo(ZpLayoutGrid* grid, ZpControl* parent, const ZpString& n
     return tracker;
 }
 
+// The default a slider resets to (a right click) is "no modification", not the value it opened with.
+ZpValueDouble* NeutralAtZero(ZpValueDouble* value)
+{
+    value->SetDefaultNumber(0.0);
+    return value;
+}
+
 ZpGraphEditor* MakeGraphEditor(ZpControl* parent, const ZpString& name, ZpGraph* graph)
 {
     auto* editor = new ZpGraphEditor(parent, name);
@@ -205,7 +212,7 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
     for (const auto& row : rows)
     {
         AddLabel(shapeGrid, shape, Tr(row.label));
-        mValues[n] = new ZpValuePercents(ZpValueRef<double>::Of(*row.setting), -1.0, 1.0);
+        mValues[n] = NeutralAtZero(new ZpValuePercents(ZpValueRef<double>::Of(*row.setting), -1.0, 1.0));
         AddTrackerTo(shapeGrid, shape, ZpString(row.name), mValues[n], true)
             ->GetNotifyEvent()
             .Connect(this, &ZpSignalGeneratorEditorAdvanced::OnChanged);
@@ -222,12 +229,12 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
     {
         const ZpString number = ZpFormat("{0}", h + 2);
         AddLabel(harmonicsGrid, harmonics, number);
-        mValues[n] = new ZpValuePercents(ZpValueRef<double>::Of(ops.Harmonic[h]), -1.0, 1.0);
+        mValues[n] = NeutralAtZero(new ZpValuePercents(ZpValueRef<double>::Of(ops.Harmonic[h]), -1.0, 1.0));
         AddTrackerTo(harmonicsGrid, harmonics, number, mValues[n], true)
             ->GetNotifyEvent()
             .Connect(this, &ZpSignalGeneratorEditorAdvanced::OnChanged);
         ++n;
-        mValues[n] = new ZpValueDegreesFrom01(ZpValueRef<double>::Of(ops.HarmonicPhase[h]), 0.0, 1.0);
+        mValues[n] = NeutralAtZero(new ZpValueDegreesFrom01(ZpValueRef<double>::Of(ops.HarmonicPhase[h]), 0.0, 1.0));
         AddTrackerTo(harmonicsGrid, harmonics, number + ZpString("phase"), mValues[n], true)
             ->GetNotifyEvent()
             .Connect(this, &ZpSignalGeneratorEditorAdvanced::OnChanged);

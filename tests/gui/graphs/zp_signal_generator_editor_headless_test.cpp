@@ -170,10 +170,22 @@ TEST_F(ZpSignalGeneratorEditorModalTest, AdvancedWindowAppliesLiveAndCancelResto
         EXPECT_TRUE(SameTable(g, before)) << ending;
     }
 
-    // OK keeps the edits.
-    Script({KeyOn("Halve", kZpKeyEnd), Press(kZpKeyReturn)});
+    // OK keeps the edits; a right click resets a slider to no modification, not to where it
+    // stood when the window opened.
+    Script({KeyOn("Halve", kZpKeyEnd),
+            [this] {
+                ZpControl* slider = Find(hws->GetActiveWindow(), "3");
+                ASSERT_NE(slider, nullptr);
+                const int32_t x = slider->GetOriginX() + slider->GetWidth() / 2;
+                const int32_t y = slider->GetOriginY() + slider->GetHeight() / 2;
+                hws->InjectMouse(hws->GetActiveWindow(), ZpSystemEvent::kMouseMove, x, y);
+                hws->InjectMouse(hws->GetActiveWindow(), ZpSystemEvent::kRightDown, x, y, kZpModifierRightButton);
+                hws->InjectMouse(hws->GetActiveWindow(), ZpSystemEvent::kRightUp, x, y);
+            },
+            Press(kZpKeyReturn)});
     Click(advanced);
     EXPECT_EQ(g.operations.Halve, 1.0);
+    EXPECT_EQ(g.operations.Harmonic[1], 0.0);
     EXPECT_TRUE(SameTable(g, Fresh(g)));
     EXPECT_FALSE(SameTable(g, before));
 }
