@@ -9,7 +9,9 @@
 #include "gui/styles/zp_base_style.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_style.h"
+#include "gui/window/zp_clipboard.h"
 #include "gui/window/zp_xml_clipboard.h"
+#include "io/zp_stream.h"
 #include "io/zp_xml_item.h"
 
 #include <algorithm>
@@ -57,8 +59,20 @@ bool ZpPasteColorFromClipboard(ZpColor& color)
 {
     try
     {
+        // Another program may have put anything under the format: a document far larger than a
+        // colour is refused before it is parsed, and the parse itself is held to a few elements.
+        ZpMemoryBlock block;
+        ZpGetClipboardData(ZpRegisterClipboardFormat(ZpString(kZpColorClipboardFormat)), block);
+        if (block.GetSize() > kMaxColorClipboardBytes)
+            return false;
+        ZpMemoryStream memory;
+        memory.SetBlock(block);
+        ZpXmlLoadLimits limits;
+        limits.mMaxNodes = 16;
+        limits.mMaxBytes = 4 * kMaxColorClipboardBytes;
         ZpXmlItem item;
-        ZpLoadXmlFromClipboard(ZpRegisterClipboardFormat(ZpString(kZpColorClipboardFormat)), item);
+        if (!item.LoadFromStream(memory, limits))
+            return false;
         const ZpString text = item.GetValue();
         // Exactly eight hexadecimal digits, red first, alpha last.
         if (text.GetLength() != 8)

@@ -14,8 +14,11 @@ constexpr const char* kZpColorClipboardFormat = "Zephane Color";
 // Puts the colour on the clipboard in that format; failures are swallowed (the clipboard keeps
 // what it had).
 void ZpCopyColorToClipboard(ZpColor color);
+// The largest colour document a paste reads.
+constexpr int32_t kMaxColorClipboardBytes = 4096;
 // Reads a colour in that format (the root's text, whatever the root is named). False, and the
-// colour unchanged, when the format is missing or the document or its text is not a colour.
+// colour unchanged, when the format is missing, the data is larger than the cap, or the document
+// or its text is not a colour.
 bool ZpPasteColorFromClipboard(ZpColor& color);
 
 // A swatch filling its area with one colour: a style colour at an opacity, or an explicit colour.

@@ -7,6 +7,8 @@
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "gui/graphs/zp_axis_layout.h"
 #include "gui/graphs/zp_bar_graph.h"
+#include "gui/graphs/zp_color_editor.h"
 #include "gui/graphs/zp_envelope_graph.h"
 #include "gui/graphs/zp_graph_editor.h"
 #include "gui/graphs/zp_peak_meter.h"
+#include "gui/graphs/zp_signal_generator_editor.h"

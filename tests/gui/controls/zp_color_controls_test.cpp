@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "core/zp_shell.h"
@@ -95,6 +96,33 @@ TEST_F(ZpColorControlsTest, PastingWithoutAColourLeavesTheColourAndRaisesNothing
         EXPECT_FALSE(ZpPasteColorFromClipboard(color)) << text;
         EXPECT_EQ(color, kept) << text;
     }
+}
+
+TEST_F(ZpColorControlsTest, OversizedColourDataIsRefusedUnparsed)
+{
+    // A valid colour document behind a megabyte of blanks, and one of many elements.
+    const std::string colour = "<ZpColor>10203040</ZpColor>";
+    std::string padded(1 << 20, ' ');
+    padded += colour;
+    std::string nested = "<ZpColor>10203040";
+    for (int i = 0; i < 100; ++i)
+        nested += "<a/>";
+    nested += "</ZpColor>";
+    const ZpColor kept(1, 2, 3, 4);
+    for (const std::string& text : {padded, nested})
+    {
+        PutColorData(text.c_str());
+        ZpColor color = kept;
+        EXPECT_FALSE(ZpPasteColorFromClipboard(color)) << text.size();
+        EXPECT_EQ(color, kept);
+    }
+    // Just under the cap it is still read.
+    std::string fits(size_t(kMaxColorClipboardBytes) - colour.size(), ' ');
+    fits += colour;
+    PutColorData(fits.c_str());
+    ZpColor color = kept;
+    EXPECT_TRUE(ZpPasteColorFromClipboard(color));
+    EXPECT_EQ(color, ZpColor(0x30, 0x20, 0x10, 0x40));
 }
 
 TEST_F(ZpColorControlsTest, FieldAndStripPicksClampToTheirRanges)
