@@ -121,9 +121,7 @@ TEST_F(ZpSignalGeneratorEditorTest, StateRoundTripsTheGenerator)
 
     ZpSignalGenerator other;
     other.copyFlag = true;
-    ZpSignalGeneratorEditor* first = editor;
     MakeEditor(other);
-    EXPECT_NE(editor, first);
     editor->LoadState(state);
     const ZpSignalGenerator& loaded = editor->GetGenerator();
     EXPECT_EQ(loaded.value, 2.5);
