@@ -116,13 +116,12 @@ ZpDirectoryDialog::ZpDirectoryDialog(const ZpString& name, const ZpString& capti
     row.ok->SetModalValue(1);
     mCustom = new ZpContainer(this, ZpString("custom"));
     (new ZpLayoutBottom(this))->AddControl(mCustom);
-    mEdit = new ZpEdit(this, ZpString("path"));
-    mEdit->GetEnterEvent().Connect(this, &ZpDirectoryDialog::OnPathEntered);
-    (new ZpLayoutTop(this))->AddControl(mEdit);
-    mTree = new ZpListBox(this, ZpString("tree"));
+    // The folders from the drives down, with the file selector's Create, Rename and Delete.
+    mTree = new ZpDirectoryTreeControl(this, ZpString("tree"));
     mTree->SetMinimalClientSize(300, 300);
     mTree->SetLayoutRatio(100, 100);
-    mTree->GetItemActivateEvent().Connect(this, &ZpDirectoryDialog::OnFolderChosen);
+    mTree->AddCommandButtons();
+    mTree->GetSelectionChangeEvent().Connect(this, &ZpDirectoryDialog::OnFolderChosen);
     SetClientLayoutControl(mTree);
 }
 
@@ -137,44 +136,21 @@ void ZpDirectoryDialog::OpenPath(const ZpString& path)
         folder = parent;
     }
     mPath = folder;
-    Fill();
-}
-
-void ZpDirectoryDialog::Fill()
-{
-    mEdit->SetText(mPath);
-    mTree->RemoveAllItems();
-    ZpStringList names;
-    if (!mPath.IsEmpty() && ZpDirectoryExists(mPath))
-    {
-        try
-        {
-            ZpGetFileList(true, false, mPath, mPath, false, names);
-        }
-        catch (const ZpException&)
-        {
-        }
-    }
-    mTree->AddItem(new ZpListBoxItem(ZpContent(ZpString(".."))));
-    for (int32_t i = 0; i < names.GetCount(); ++i)
-        mTree->AddItem(new ZpListBoxItem(ZpContent(names[i])));
+    mTree->SelectFullPath(folder, false);
+    if (folder.IsEmpty() || ZpNormalizePath(mTree->GetCurrentPath()) == folder)
+        return;
+    // A system without a drive list (one root): the tree starts at the folder's topmost parent.
+    ZpString top = folder;
+    for (ZpString up = ZpExtractDirectory(top); !up.IsEmpty() && up != top; up = ZpExtractDirectory(top))
+        top = up;
+    ZpRWLockGuard guard(mTree->GetTreeLock(), ZpERWLock::kWrite);
+    mTree->SetRoot(new ZpDirectoryTreeControl::Node(top, ZpDirectoryTreeControl::Node::kLoadIcons));
+    mTree->SelectFullPath(folder, false);
 }
 
 void ZpDirectoryDialog::OnFolderChosen(const ZpOnNotifyParams&)
 {
-    const int32_t index = mTree->GetCurrentItem();
-    ZpListBoxItem* item = mTree->GetItem(index);
-    if (item == nullptr)
-        return;
-    if (index == 0)
-        OpenPath(ZpExtractDirectory(mPath));
-    else
-        OpenPath(ZpJoinPath(mPath, item->GetText()));
-}
-
-void ZpDirectoryDialog::OnPathEntered(const ZpOnNotifyParams&)
-{
-    mPath = ZpNormalizePath(mEdit->GetText());
-    if (ZpDirectoryExists(mPath))
-        Fill();
+    const ZpString chosen = mTree->GetCurrentPath();
+    if (!chosen.IsEmpty() && ZpDirectoryExists(chosen))
+        mPath = ZpNormalizePath(chosen);
 }

@@ -3,6 +3,7 @@
 // optional one-pixel border lines, its dark variant, the header line of a wizard page, and the
 // dialog that picks a directory.
 #include "gui/controls/zp_statics.h"
+#include "gui/lists/files/zp_directory_tree.h"
 #include "graphics/zp_color.h"
 
 class ZpButton;
@@ -54,13 +55,9 @@ public:
     void OpenPath(const ZpString& path);
     ZpString GetPath() const { return mPath; }
     void OnFolderChosen(const ZpOnNotifyParams& params);
-    void OnPathEntered(const ZpOnNotifyParams& params);
 
 private:
-    void Fill();
-
     ZpString mPath;
-    ZpEdit* mEdit = nullptr;
-    ZpListBox* mTree = nullptr;
+    ZpDirectoryTreeControl* mTree = nullptr;
     ZpContainer* mCustom = nullptr;
 };

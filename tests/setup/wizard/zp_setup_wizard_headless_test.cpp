@@ -245,6 +245,8 @@ TEST_F(ZpSetupWizardTest, WalksEveryPageAndInstallsTheChoices)
                 return false;
             EXPECT_EQ(U(dialog->GetPath()), mRoot + "/system4");
             dialog->OpenPath(Z(mRoot + "/chosen"));
+            // The folder tree shows the folder selected.
+            EXPECT_EQ(U(Find<ZpDirectoryTreeControl>(dialog, "tree")->GetCurrentPath()), mRoot + "/chosen");
             if (const char* shots = std::getenv("ZP_WIZARD_SHOTS"))
             {
                 ZpBitmap bitmap;
