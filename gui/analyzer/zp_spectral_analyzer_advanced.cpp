@@ -1,5 +1,7 @@
 #include "gui/analyzer/zp_spectral_analyzer_advanced.h"
 
+#include "gui/analyzer/zp_analyzer_xml_element.h"
+
 #include "core/zp_display_text.h"
 #include "core/zp_exception.h"
 #include "core/zp_shell.h"
@@ -21,59 +23,6 @@ constexpr double kLogLow = 1.3010299956639813;  // log10 20
 constexpr double kLogHigh = 4.301029995663981;  // log10 20000
 const char* const kClipboardFormat = "ZpAnalyzerResults";
 const char* const kClipboardRoot = "ZpAnalyzerSpectrum";
-
-// The analyzer element and its children as the settings document.
-class SettingsElement final : public ZpAnalyzerSettingsDocument
-{
-public:
-    explicit SettingsElement(ZpXmlItem& item)
-        : mItem(item)
-    {
-    }
-    bool GetAttribute(const char* element, const char* key, ZpString& value) override
-    {
-        ZpXmlItem* item = Find(element);
-        if (item == nullptr || !item->HasAttribute(ZpString::FromText(key)))
-            return false;
-        value = item->GetFoundAttribute();
-        return true;
-    }
-    void SetAttribute(const char* element, const char* key, const ZpString& value) override
-    {
-        Make(element)->SetAttribute(ZpString::FromText(key), value);
-    }
-    void RemoveAttribute(const char* element, const char* key) override
-    {
-        if (ZpXmlItem* item = Find(element))
-            item->RemoveAttribute(ZpString::FromText(key));
-    }
-    bool GetText(const char* element, ZpString& text) override
-    {
-        ZpXmlItem* item = Find(element);
-        if (item == nullptr)
-            return false;
-        text = item->GetValue();
-        return true;
-    }
-    void SetText(const char* element, const ZpString& text) override { Make(element)->SetValue(text); }
-    void RemoveElement(const char* element) override
-    {
-        if (element != nullptr)
-            if (ZpXmlItem* item = mItem.FindSubItem(ZpString::FromText(element)))
-                item->Remove();
-    }
-
-private:
-    ZpXmlItem* Find(const char* element) const
-    {
-        return element == nullptr ? &mItem : mItem.FindSubItem(ZpString::FromText(element));
-    }
-    ZpXmlItem* Make(const char* element)
-    {
-        return element == nullptr ? &mItem : mItem.GetOrAddSubItem(ZpString::FromText(element));
-    }
-    ZpXmlItem& mItem;
-};
 
 ZpString FormatFrequencyAxis(ZpGraphEditor&, double value)
 {
@@ -238,7 +187,7 @@ void ZpSpectralAnalyzerAdvanced::SetSmoothness(double smoothness)
 
 bool ZpSpectralAnalyzerAdvanced::StoreSettings(bool store, ZpXmlItem& element)
 {
-    SettingsElement document(element);
+    ZpAnalyzerXmlElement document(element);
     if (store)
     {
         settings.Store(document);

@@ -6,7 +6,7 @@
 #include "gui/window/zp_windows.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_multi_parameter.h"
-#include "products/common/zp_analyzer_element.h"
+#include "gui/analyzer/zp_analyzer_xml_element.h"
 
 #include <algorithm>
 #include <cstring>

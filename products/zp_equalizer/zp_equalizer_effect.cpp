@@ -1,7 +1,7 @@
 #include "products/zp_equalizer/zp_equalizer_effect.h"
 
 #include "io/zp_xml_item.h"
-#include "products/common/zp_analyzer_element.h"
+#include "gui/analyzer/zp_analyzer_xml_element.h"
 
 #include <algorithm>
 #include <cmath>
