@@ -349,7 +349,9 @@ void ZpPluginEditor::BuildTree()
     mPresetOwner = std::make_unique<ZpPluginPresetOwner>(mPlugin, *mPresetButtons);
     mPresetButtons->SetOwner(mPresetOwner.get());
     mPresetButtons->GetManager().mOnApplied = [this]() { RefreshValues(); };
-    mPresetButtons->CreatePresetButtons(*mCaptionBar, true);
+    // A configuration without preset slots has no preset controls.
+    if (mPlugin.HasPresetSlots())
+        mPresetButtons->CreatePresetButtons(*mCaptionBar, true);
 
     ZpControl* parent = CreateActivePresetsPanels(this);
     if (parent == nullptr)
@@ -403,6 +405,7 @@ ZpString ZpPluginEditor::ExchangeAddress()
 void ZpPluginEditor::BuildHeader()
 {
     // The exchange is opt-in: only a stored "OnlinePresetExchange" other than 0 gives the address.
+    if (mPlugin.HasPresetSlots())
     {
         ZpXmlItem global;
         LoadGlobalConfiguration(global);
@@ -427,6 +430,9 @@ void ZpPluginEditor::BuildHeader()
         mCaptionBar->InsertCaptionButton(0, random, false);
     }
 
+    if (!mPlugin.HasPresetSlots())
+        return;
+
     // The bar along the bottom edge, arranged before every other layout of the window.
     auto* bar = NewContainer(this, "container");
     auto* bottom = new ZpLayoutBottom(this);
@@ -434,7 +440,7 @@ void ZpPluginEditor::BuildHeader()
     MoveLayoutToFront(bottom);
     auto* row = new ZpLayoutTop(bar);
 
-    if (!mPlugin.IsReducedShell())
+    if (mPlugin.HasOversampling())
     {
         mUpsamplingFactor = std::clamp(mPlugin.GetUpsamplingFactor(), 1, 16);
         auto* factor = new ZpValueInt(ZpValueRef<int32_t>::Of(mUpsamplingFactor), 1, 16);
@@ -478,7 +484,7 @@ void ZpPluginEditor::BuildHeader()
 
 void ZpPluginEditor::SelectSlot(int32_t slot)
 {
-    if (slot < 0 || slot >= ZpZephaneAudioEffectPlugin::kSlots)
+    if (slot < 0 || slot >= ZpZephaneAudioEffectPlugin::kSlots || mPresetsSelector == nullptr)
         return;
     mPlugin.SelectSlot(slot);
     mSelectedSlot = mPlugin.GetCurrentSlot();

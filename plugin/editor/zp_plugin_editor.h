@@ -141,6 +141,10 @@ public:
     // The settings menu (Settings caption button).
     void ShowSettingsMenu();
     void RunMenuCommand(int32_t id);
+    // The "Style" entry: the window manager's style edits its configuration, which is saved to
+    // "Style.cfg" in the product's data folder; the host then gets the editor's size, which the
+    // style's scale may have changed.
+    void OnEditStyle();
     // The Random button: Shift undoes the last randomisation, Ctrl randomises slightly.
     void Randomize(bool undo, bool slightly);
     // The controls show the plug-in's values again (after a slot switch, paste or morph).

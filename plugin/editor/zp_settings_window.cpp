@@ -1,6 +1,8 @@
 #include "plugin/editor/zp_settings_window.h"
 
 #include "core/zp_exception.h"
+#include "gui/styles/zp_base_style.h"
+#include "gui/window/zp_windows.h"
 #include "core/zp_formatter.h"
 #include "core/zp_shell.h"
 #include "core/zp_translation.h"
@@ -266,9 +268,9 @@ ZpSettingsWindow::ZpSettingsWindow(ZpZephaneAudioEffectPlugin& plugin)
                                     Tr("Should a confirmation window be shown when reseting settings etc.?")),
                             IsConfirmationEnabled());
     mConfirmations->GetNotifyEvent().Connect(this, &ZpSettingsWindow::OnConfirmations);
-    // The configuration without upsampling and surround offers neither.
+    // Configurations without upsampling or surround do not offer them.
     const bool full = !plugin.IsReducedShell();
-    if (full)
+    if (plugin.HasOversampling())
     {
         mUpsampling = AddBox(general, "hqupsampling",
                              BoxText(Tr("High-quality upsampling"), Tr("Provides maximum quality when upsampling, but "
@@ -434,15 +436,48 @@ void ZpPluginEditor::ShowSettingsMenu()
         const auto add = [&menu](const char* caption, const ZpString& description, int32_t icon, int32_t id) {
             menu.AddItem(new ZpMenuItem(Tr(caption), description, icon, id));
         };
-        add("Settings", Tr("Displays plugin processing settings defining mostly audio quality and performance."), 38, 20);
-        add("MIDI settings", Tr("Displays a setup for external MIDI controllers."), 38, 0);
-        menu.AddSeparator();
+        if (mPlugin.HasPresetSlots())
+        {
+            add("Settings", Tr("Displays plugin processing settings defining mostly audio quality and performance."),
+                38, 20);
+            add("MIDI settings", Tr("Displays a setup for external MIDI controllers."), 38, 0);
+        }
+        // The configuration without preset slots has neither the settings window nor MIDI settings.
+        add("Style", Tr("Shows a style configuration, which defines appearance and size of the plugin."), 11, 1);
+        if (mPlugin.HasPresetSlots())
+            menu.AddSeparator();
         add("Check for updates", Tr("Checks Zephane server for potential updates."), 38, 15);
         add("Home", Tr("Opens") + ZpString(" ") + gSite.mHost, 50, 10);
         add("Audio tutorials", Tr("Opens Zephane audio processing tutorials page."), 50, 13);
         add("Contact support", Tr("Lets you write a message to Zephane."), 32, 11);
         add("Mail support", Tr("Opens") + ZpString(" ") + gSite.mSupportEmail + Tr(" in your mail client."), 51, 12);
         RunMenuCommand(ZpGetEditorPrompts().ChooseFromMenu(menu, this));
+    });
+}
+
+void ZpPluginEditor::OnEditStyle()
+{
+    ZpGuardEntry("ZpSpecialEventTarget::OnEditStyle", [&]() {
+        try
+        {
+            ZpWindows* windows = ZpGetWindows();
+            auto* style = dynamic_cast<ZpBaseStyle*>(windows != nullptr ? windows->GetStyle() : nullptr);
+            if (style == nullptr)
+                return;
+            ZpGetEditorPrompts().EditStyle(*style, this);
+            ZpXmlItem configuration("StyleConfiguration");
+            style->SaveConfiguration(configuration);
+            SaveStyleConfiguration(configuration);
+            int32_t width = GetWidth();
+            int32_t height = GetHeight();
+            if (width <= 0 || height <= 0)
+                GetMinimalSize(width, height);
+            mPlugin.ChangeEditorSize(width, height);
+        }
+        catch (const ZpException&)
+        {
+            // The style stays as it was edited; the file is not essential.
+        }
     });
 }
 
@@ -459,6 +494,7 @@ void ZpPluginEditor::RunMenuCommand(int32_t id)
             prompts.RunModal(window, this);
             break;
         }
+        case 1: OnEditStyle(); break;
         case 0: ZpShowControllerEditor(mPlugin, mPresetButtons->GetManager().mStoreName, this); break;
         case 15: ZpRunUpdateCheck(mPlugin.mProductName, this); break;
         case 10:

@@ -5,6 +5,8 @@
 #include "gui/styles/zp_textured_style.h"
 #include "gui/window/zp_window_system.h"
 #include "gui/window/zp_windows.h"
+#include "io/zp_xml_item.h"
+#include "plugin/framework/zp_plugin_configuration.h"
 
 
 ZpAudioPlugin::ZpEditor::ZpEditor(ZpAudioPlugin* plugin, const ZpString& name)
@@ -71,7 +73,22 @@ void ZpAudioPlugin::ShowEditor()
         ZpWindows* windows = nullptr;
         try
         {
-            windows = new ZpWindows(new ZpTexturedStyle, nullptr);
+            auto* style = new ZpTexturedStyle;
+            windows = new ZpWindows(style, nullptr);
+            // The user's style configuration, when there is a readable one; one that cannot be
+            // applied leaves the pack's own.
+            ZpXmlItem configuration;
+            if (LoadStyleConfiguration(configuration))
+            {
+                try
+                {
+                    style->ApplyConfiguration(configuration);
+                    style->Initialize(windows);
+                }
+                catch (...)
+                {
+                }
+            }
         }
         catch (...)
         {

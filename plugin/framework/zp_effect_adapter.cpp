@@ -508,7 +508,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::ResolveParameterKeys()
 void ZpAudioEffectPluginToAudioPluginAdapter::BindDryWet()
 {
     ZpControllerMapping& first = mControllers[0];
-    if (first.mEnabled)
+    if (!mControllerBindings || first.mEnabled)
         return;
     const int32_t index = FindParameterIndex("Dry/wet");
     if (index < 0 || GetParameterID(index).CompareNoCase("Dry/wet") != 0)
@@ -908,7 +908,8 @@ void ZpAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(bool store, 
 {
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings", [&]() {
         StoreExtraSettings(store, item);
-        StoreControllers(store, item);
+        if (mControllerBindings)
+            StoreControllers(store, item);
         if (!mReducedShell)
         {
             StoreMultiParameters(store, item);
@@ -992,7 +993,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Store(bool store, ZpXmlItem* item)
                 item->RemoveAttribute("MaxLFOBlockSize");
             else
                 item->SetAttributeInt("MaxLFOBlockSize", mMaxLFOBlockSize);
-            if (!mReducedShell)
+            if (mOversampling)
             {
                 item->SetAttributeInt("upsampling", mUpsampling);
                 item->SetAttributeInt("hqupsampling", mHighQuality ? 1 : 0);
@@ -1027,7 +1028,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Store(bool store, ZpXmlItem* item)
             // Block sizes below 1 or absurdly large fall back to the default.
             mMaxLFOBlockSize = static_cast<int32_t>(ZpSettingsDocument::ReadInteger(*item, "MaxLFOBlockSize", 256, 1, 1 << 20));
             mInterpolationBlockSize = mMaxLFOBlockSize;
-            if (!mReducedShell)
+            if (mOversampling)
             {
                 if (item->HasAttribute("upsampling"))
                     mUpsampling = static_cast<int32_t>(std::clamp<int64_t>(
@@ -1151,6 +1152,8 @@ void ZpAudioEffectPluginToAudioPluginAdapter::LoadActivePreset()
 
 void ZpAudioEffectPluginToAudioPluginAdapter::UpdateUpsamplingFactor(int32_t factor)
 {
+    if (!mOversampling)
+        return;
     RaiseReinitialisation();
     ZpReinitialisationGuard lower(*this);
     ZpLockGuard editor(mEditorLock, -1);
@@ -1160,6 +1163,8 @@ void ZpAudioEffectPluginToAudioPluginAdapter::UpdateUpsamplingFactor(int32_t fac
 
 void ZpAudioEffectPluginToAudioPluginAdapter::SetHighQualityUpsampling(bool on)
 {
+    if (!mOversampling)
+        return;
     RaiseReinitialisation();
     ZpReinitialisationGuard lower(*this);
     ZpLockGuard editor(mEditorLock, -1);

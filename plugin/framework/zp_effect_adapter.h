@@ -155,8 +155,14 @@ public:
     // Every adapter varies its values by amount (0 .. 1; 1 draws anew), then processing is
     // initialised again; under both locks.
     void GenerateRandomSettings(double amount);
-    // The configuration without multi-parameters, active presets, meters, upsampling and surround.
+    // The configuration without multi-parameters, active presets, meters and surround.
     bool IsReducedShell() const { return mReducedShell; }
+    // Whether the configuration offers upsampling; without it the product runs at the host rate.
+    bool HasOversampling() const { return mOversampling; }
+    // Set by a configuration before Initialize.
+    void SetOversampling(bool on) { mOversampling = on; }
+    // Whether MIDI controller and note bindings exist; without them none is stored, read or bound.
+    bool HasControllerBindings() const { return mControllerBindings; }
 
     // Channel names for the description's input bus count: "In L"/"In R" and "Out L"/"Out R" with
     // "Sidechain L"/"Sidechain R" (numbered from 1 after the channel when there are several
@@ -202,10 +208,15 @@ protected:
     void InitProcessingActivePresets();
     void ActualiseAfterLoading() {}
     std::atomic<bool> mEditorOpen{false};
-    // The stereo shell without multi-parameters, active presets, the adapter's own meters,
-    // upsampling and surround: none of them is exposed, measured, stored or read from a loaded
-    // state. Set by a derived shell before Initialize.
+    // The stereo shell without multi-parameters, active presets, the adapter's own meters and
+    // surround: none of them is exposed, measured, stored or read from a loaded state. Set by a
+    // derived shell before Initialize.
     bool mReducedShell = false;
+    // Without it the upsampling factor stays 1 and "upsampling" and "hqupsampling" are neither
+    // stored nor read.
+    bool mOversampling = true;
+    // Set by a configuration without MIDI controller and note bindings before Initialize.
+    bool mControllerBindings = true;
 
 private:
     // One adapter over the exposed scalar records of the description, and one per compound value.

@@ -67,7 +67,7 @@ void ZpZephaneAudioEffectPlugin::Store(bool store, ZpXmlItem* item)
 {
     ZpAudioEffectPluginToAudioPluginAdapter::Store(store, item);
     ZpGuardEntry("Store", [&]() {
-        if (item == nullptr || GetProduct() == nullptr)
+        if (item == nullptr || GetProduct() == nullptr || !mPresetSlots)
             return;
         if (store)
         {
@@ -132,7 +132,7 @@ void ZpZephaneAudioEffectPlugin::ProcessProgramChange(int32_t delta, double time
 {
     ZpAudioEffectPluginToAudioPluginAdapter::ProcessProgramChange(delta, time, channel, program);
     // Without an editor (and so without its slot selector) a program change switches nothing.
-    if (IsEditorOpen())
+    if (mPresetSlots && IsEditorOpen())
         mPendingProgram.store(program & 7);
 }
 

@@ -57,6 +57,11 @@ public:
     void OnRandom(bool undo, bool slightly);
     bool CanUndoRandom() const { return mRandomUndoValid; }
     bool HasRandomButton() const { return mRandomButton; }
+    // Set by a configuration before its editor is built.
+    void SetRandomButton(bool on) { mRandomButton = on; }
+    // Without the eight stored slots the state has no "PresetIndex" or "Preset" entries, program
+    // changes switch nothing and the editor shows no preset controls.
+    bool HasPresetSlots() const { return mPresetSlots; }
 
     // A switch of the configuration that its settings window offers as one more check box (after
     // "hqupsampling"); the state is read and set through the plug-in.
@@ -79,6 +84,8 @@ protected:
     void DeliverQueuedWork() override;
     // Set by a configuration with the Random button before its editor is built.
     bool mRandomButton = false;
+    // Set by a configuration without preset slots before Initialize.
+    bool mPresetSlots = true;
 
 private:
     std::unique_ptr<ZpXmlItem> mSlots[kSlots];

@@ -2,6 +2,8 @@
 
 #include "core/zp_exception.h"
 #include "core/zp_file_system.h"
+#include "core/zp_library.h"
+#include "core/zp_module.h"
 #include "core/zp_path.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_audio_plugin.h"
@@ -135,6 +137,40 @@ void SavePluginConfiguration(ZpXmlItem& item)
 void SaveGlobalConfiguration(ZpXmlItem& item)
 {
     Save(item, GetGlobalConfigurationPath());
+}
+
+ZpString GetStyleConfigurationPath()
+{
+    if (ZpModule* module = ZpGetCurrentModule())
+        return ZpJoinPath(module->GetDataPath(), "Style.cfg");
+    const ZpString folder = ZpJoinPath(ZpGetSystemPath(kZpUserAppData), "Zephane");
+    if (!ZpDirectoryExists(folder))
+        ZpCreatePath(folder);
+    return ZpJoinPath(folder, "Style.cfg");
+}
+
+bool LoadStyleConfiguration(ZpXmlItem& item)
+{
+    try
+    {
+        const ZpString path = GetStyleConfigurationPath();
+        if (ZpPathExists(path) && !ZpDirectoryExists(path))
+        {
+            item.LoadFromFile(path);
+            return item.GetName() == ZpString("StyleConfiguration");
+        }
+    }
+    catch (const ZpException&)
+    {
+    }
+    item.ClearContent();
+    return false;
+}
+
+void SaveStyleConfiguration(ZpXmlItem& item)
+{
+    item.SetName("StyleConfiguration");
+    item.SaveToFile(GetStyleConfigurationPath(), false, "utf-8");
 }
 
 bool IsSurroundEnabled()

@@ -138,6 +138,8 @@ struct ZpEffectParameter
     };
     int32_t mCurve = 0; // 0 linear, 1 square, 2 fourth power
     ZpString mTextValue;
+    // What a kind 7 record holds after loading a state without its attribute.
+    ZpString mTextDefault;
     void* mGroupControl = nullptr;
 };
 

@@ -126,7 +126,7 @@ bool ZpPlugin::LoadParameters(ZpXmlItem* item)
                     item->GetAttribute(name, ZpString::FromInteger(r.mSection.mSwitchDefault)).ToInteger(10) & 0xFF);
             break;
         case kZpParameterText:
-            r.mTextValue = item->GetAttribute(name, ZpString());
+            r.mTextValue = item->GetAttribute(name, r.mTextDefault);
             break;
         default:
             break;

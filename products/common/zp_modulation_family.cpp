@@ -25,6 +25,20 @@ ZpString ZpPhaseText(const ZpEffectParameter& /*parameter*/, double value, void*
     return ZpFormatDegrees(value);
 }
 
+bool ZpReadLogFrequencyText(const ZpEffectParameter& /*parameter*/, const ZpString& text, double* value, void*)
+{
+    double hertz = 0.0;
+    if (!ZpParseFrequencyText(text, &hertz) || !(hertz > 0.0))
+        return false;
+    *value = std::log10(hertz);
+    return true;
+}
+
+bool ZpReadPhaseText(const ZpEffectParameter& /*parameter*/, const ZpString& text, double* value, void*)
+{
+    return ZpParseDegreesText(text, value);
+}
+
 void ZpLoadModulationShape(ZpSignalGenerator& generator, ZpXmlItem& item, const ZpString& subItem,
                            const ZpString& attribute)
 {

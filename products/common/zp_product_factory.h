@@ -8,11 +8,23 @@
 
 #include <memory>
 
+// What a product changes of its shell's configuration before it is initialised.
+struct ZpShellChoices
+{
+    bool mRandomButton = false;
+    // Upsampling for a shell that leaves it out by default.
+    bool mOversampling = false;
+};
+
 template <class Shell = ZpZephaneAudioEffectPlugin>
 ZpAudioPlugin* ZpCreateProductPlugin(const ZpString& productName, ZpPluginInterfaceFunction interfaceFunction,
-                                     int32_t editorWidth, int32_t editorHeight)
+                                     int32_t editorWidth, int32_t editorHeight, ZpShellChoices choices = {})
 {
     auto plugin = std::make_unique<Shell>(productName, interfaceFunction);
+    if (choices.mRandomButton)
+        plugin->SetRandomButton(true);
+    if (choices.mOversampling)
+        plugin->SetOversampling(true);
     plugin->Initialize("Zephane", editorWidth, editorHeight);
     plugin->SetEditorBuilder(&ZpBuildPluginEditor);
     return plugin.release();

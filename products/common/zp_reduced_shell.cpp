@@ -6,6 +6,22 @@ ZpReducedShellPlugin::ZpReducedShellPlugin(const ZpString& productName, ZpPlugin
     : ZpZephaneAudioEffectPlugin(productName, interfaceFunction)
 {
     mReducedShell = true;
+    mOversampling = false;
+}
+
+ZpMakerLayerWithoutOversampling::ZpMakerLayerWithoutOversampling(const ZpString& productName,
+                                                                 ZpPluginInterfaceFunction interfaceFunction)
+    : ZpZephaneAudioEffectPlugin(productName, interfaceFunction)
+{
+    mOversampling = false;
+    mRandomButton = true;
+}
+
+ZpMinimalShellPlugin::ZpMinimalShellPlugin(const ZpString& productName, ZpPluginInterfaceFunction interfaceFunction)
+    : ZpReducedShellPlugin(productName, interfaceFunction)
+{
+    mControllerBindings = false;
+    mPresetSlots = false;
 }
 
 void ZpReducedShellPlugin::RemoveFullShellItems(ZpXmlItem& item)

@@ -1,16 +1,14 @@
-// The product factory and fixed data of the automatic pitch corrector's plug-in file.
-#include "plugin/framework/zp_effect_adapter.h"
+// The product factory and fixed data of the automatic pitch corrector's plug-in file: the shell
+// without multi-parameters and without upsampling.
 #include "plugin/framework/zp_plugin_module.h"
+#include "products/common/zp_product_factory.h"
+#include "products/common/zp_reduced_shell.h"
 #include "products/zp_auto_pitch/zp_auto_pitch_effect.h"
-
-#include <memory>
 
 ZpAudioPlugin* CreateProductPlugin()
 {
-    auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>("ZpAutoPitch",
-                                                                            &ZpAutoPitchAudioEffectPluginInterface);
-    plugin->Initialize();
-    return plugin.release();
+    return ZpCreateProductPlugin<ZpReducedShellPlugin>("ZpAutoPitch", &ZpAutoPitchAudioEffectPluginInterface, 410,
+                                                       100);
 }
 
 const ZpPluginProductInfo& GetPluginProductInfo()

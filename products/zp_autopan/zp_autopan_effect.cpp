@@ -27,6 +27,7 @@ ZpAutopanAudioEffectPlugin::ZpAutopanAudioEffectPlugin()
     mRecords[kDepth].mFlags = kShown;
     ZpEffectParameter::SetupFloat(mRecords[kRate], "Rate", "rate", kRateHelp, -2.0, std::log10(20.0),
                                   std::log10(4.0), ZpString(), &ZpLogFrequencyText);
+    mRecords[kRate].mTextToValue = &ZpReadLogFrequencyText;
     mRecords[kRate].mFlags = kShown | kZpParameterCallsUpdate;
     ZpEffectParameter::SetupFloat(mRecords[kPanLaw], "Pan law", "panlaw2", kPanLawHelp, -12.0, 12.0, 6.0,
                                   "{+0.2} dB");

@@ -65,6 +65,23 @@ ZpString DelayText(const ZpEffectParameter& /*parameter*/, double value, void*)
     return ZpFormatTimeMs(value);
 }
 
+// The typed shift in Hz ("-250", "1.2 kHz") back on the cubic scale; texts without a number are
+// refused.
+bool ReadShiftText(const ZpEffectParameter& /*parameter*/, const ZpString& text, double* value, void*)
+{
+    double hertz = 0.0;
+    if (!ZpParseFrequencyText(text, &hertz))
+        return false;
+    *value = std::cbrt(hertz / 10000.0);
+    return true;
+}
+
+// The typed delay in milliseconds.
+bool ReadDelayText(const ZpEffectParameter& /*parameter*/, const ZpString& text, double* value, void*)
+{
+    return ZpParseTimeMsText(text, value);
+}
+
 // One section y = c0 x + c3 x1 + c1 x2 + c4 y1 + c2 y2 + 1e-15; state {x1, x2, y1, y2}.
 inline double Section(const double* c, double* s, double x)
 {
@@ -94,6 +111,7 @@ ZpFrequencyShifterAudioEffectPlugin::ZpFrequencyShifterAudioEffectPlugin()
     mRecords[kDryWet].mFlags = kShown | kZpParameterStandardFont;
     ZpEffectParameter::SetupFloat(mRecords[kShift], "Shift", "Shift", kShiftHelp, -1.0, 1.0, 0.0, ZpString(),
                                   &ShiftText);
+    mRecords[kShift].mTextToValue = &ReadShiftText;
     mRecords[kShift].mFlags = kUpdates | kZpParameterStandardFont | kZpParameterTransitions;
     ZpEffectParameter::SetupFloat(mRecords[kWidth], "Width", "Width", kWidthHelp, -2.0, 2.0, 1.0, ZpString(),
                                   &ZpAudioEffectPlugin::PercentText);
@@ -103,6 +121,7 @@ ZpFrequencyShifterAudioEffectPlugin::ZpFrequencyShifterAudioEffectPlugin()
     mRecords[kFeedback].mFlags = kShown;
     ZpEffectParameter::SetupFloat(mRecords[kDelay], "Delay", "FeedBackDelay", kDelayHelp, 0.0, 1.0, 0.01,
                                   ZpString(), &DelayText);
+    mRecords[kDelay].mTextToValue = &ReadDelayText;
     mRecords[kDelay].mFlags = kUpdates;
     ZpEffectParameter::SetupEnumeration(mRecords[kCharacter], "Character", "Character", kCharacters, 4, 0);
     mRecords[kCharacter].mDescription = kCharacterHelp;
@@ -135,10 +154,14 @@ int32_t ZpFrequencyShifterAudioEffectPlugin::InitProcessing(int32_t channelCount
         Channel& channel = mChannel[c];
         channel.phase = 0.0;
         channel.increment = 0.0;
-        channel.position = 0;
         std::fill(&channel.prefilterState[0][0], &channel.prefilterState[0][0] + kPrefilterCopies * 4, 0.0);
         std::fill(&channel.sectionState[0][0], &channel.sectionState[0][0] + kSections * 4, 0.0);
-        channel.delay.assign(c < mChannels ? static_cast<size_t>(mDelayCapacity) : 0u, 0.0f);
+        if (c < mChannels)
+        {
+            channel.delay.Resize(mDelayCapacity);
+            channel.delay.Resize(1);
+            channel.delay.Clear();
+        }
     }
     mDelayLength = 0;
     return 0;
@@ -150,9 +173,8 @@ void ZpFrequencyShifterAudioEffectPlugin::SetDelayLength(int32_t length)
     if (length == mDelayLength)
         return;
     mDelayLength = length;
-    for (Channel& channel : mChannel)
-        if (channel.position >= length)
-            channel.position %= length;
+    for (int32_t c = 0; c < mChannels; c++)
+        mChannel[c].delay.Resize(length);
 }
 
 void ZpFrequencyShifterAudioEffectPlugin::Update()
@@ -223,9 +245,10 @@ void ZpFrequencyShifterAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, flo
         float* out = outputs[c];
         const float* in = inputs != nullptr ? inputs[c] : nullptr;
         Channel& channel = mChannel[c];
-        if (out == nullptr || channel.delay.empty())
+        ZpAudioFilters::Delay<float>& line = channel.delay;
+        if (out == nullptr || line.GetLength() != length)
             continue;
-        float* ring = channel.delay.data();
+        const float* ring = line.GetSamples();
         const bool filtered = prefiltering && channel.prefiltered;
         double phase = channel.phase;
         for (int32_t i = 0; i < count; i++)
@@ -233,7 +256,7 @@ void ZpFrequencyShifterAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, flo
             const double x = in != nullptr ? in[i] : 0.0;
             double u = x;
             if (feedback)
-                u += (fbStart + i * fbStep) * ring[channel.position];
+                u += (fbStart + i * fbStep) * ring[line.GetHead()];
             if (filtered)
                 for (auto& state : channel.prefilterState)
                     u = Section(channel.prefilter, state, u);
@@ -246,9 +269,7 @@ void ZpFrequencyShifterAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, flo
             const double y = a * mGenerator.GetValue(phase) + b * mGenerator.GetValue(phase + 0.25) + kOffset;
             const double m = mixStart + i * mixStep;
             out[i] = static_cast<float>((1.0 - m) * x + m * y);
-            ring[channel.position] = static_cast<float>(y);
-            if (++channel.position >= length)
-                channel.position = 0;
+            line.Write(static_cast<float>(y));
             phase += channel.increment;
         }
         channel.phase = ZpWrapPhase(phase);

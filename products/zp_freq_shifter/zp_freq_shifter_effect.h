@@ -6,9 +6,8 @@
 
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "plugin/framework/zp_plugin_contract.h"
+#include "products/common/zp_delay_line.h"
 #include "products/common/zp_host_sync.h"
-
-#include <vector>
 
 class ZpFrequencyShifterAudioEffectPlugin : public ZpAudioEffectPlugin
 {
@@ -65,8 +64,8 @@ private:
         double prefilter[5] = {1.0, 0.0, 0.0, 0.0, 0.0};
         double prefilterState[kPrefilterCopies][4] = {};
         double sectionState[kSections][4] = {};
-        std::vector<float> delay; // sized once in InitProcessing
-        int32_t position = 0;
+        // Sized to the longest length once in InitProcessing; shorter lengths resample the content.
+        ZpAudioFilters::Delay<float> delay;
     };
     void SetDelayLength(int32_t length);
 

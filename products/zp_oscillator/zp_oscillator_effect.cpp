@@ -7,6 +7,7 @@
 #include "gui/window/zp_control_invalidator.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_settings_document.h"
+#include "products/common/zp_modulation_family.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,17 +28,6 @@ const char* const kWidthHelp =
     "<name>Width</name> defines pitch difference between the channels. It expands the stereo image, or makes the "
     "sound of a track recorded twice and panned hard left and right.";
 const char* const kFrequencyHelp = "<name>Frequency</name> overrides frequency defined by note using piano editor.";
-
-// A typed frequency in Hz ("440", "1.5 kHz") as its log10; 0, negative numbers and texts without a
-// number leave the value.
-bool ReadFrequencyText(const ZpEffectParameter& /*parameter*/, const ZpString& text, double* value, void* /*data*/)
-{
-    double hertz = 0.0;
-    if (!ZpParseFrequencyText(text, &hertz) || !(hertz > 0.0))
-        return false;
-    *value = std::log10(hertz);
-    return true;
-}
 
 } // namespace
 
@@ -96,7 +86,7 @@ ZpOscillatorAudioEffectPlugin::ZpOscillatorAudioEffectPlugin()
     r[kSemitones].mFlags = kZpParameterExposed | kZpParameterCallsUpdate;
     for (int32_t k : {kCents, kPitch, kWidth, kFrequency})
         r[k].mFlags = kZpParameterExposed | kZpParameterCallsUpdate | kZpParameterTransitions;
-    r[kFrequency].mTextToValue = &ReadFrequencyText;
+    r[kFrequency].mTextToValue = &ZpReadLogFrequencyText;
     mDescription.mRecords = mRecords;
     mDescription.mRecordCount = kRecordCount;
     mSpecial[0].mKind = 0;

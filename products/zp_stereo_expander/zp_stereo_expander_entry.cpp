@@ -5,7 +5,8 @@
 
 ZpAudioPlugin* CreateProductPlugin()
 {
-    return ZpCreateProductPlugin("ZpStereoExpander", &ZpStereoExpanderAudioEffectPluginInterface, 490, 100);
+    return ZpCreateProductPlugin("ZpStereoExpander", &ZpStereoExpanderAudioEffectPluginInterface, 490, 100,
+                                 ZpShellChoices{.mRandomButton = true});
 }
 
 const ZpPluginProductInfo& GetPluginProductInfo()

@@ -26,9 +26,11 @@ ZpTremoloAudioEffectPlugin::ZpTremoloAudioEffectPlugin()
     mRecords[kDepth].mFlags = kShown;
     ZpEffectParameter::SetupFloat(mRecords[kRate], "Rate", "rate", kRateHelp, -2.0, std::log10(20.0),
                                   std::log10(4.0), ZpString(), &ZpLogFrequencyText);
+    mRecords[kRate].mTextToValue = &ZpReadLogFrequencyText;
     mRecords[kRate].mFlags = kShown | kZpParameterCallsUpdate;
     ZpEffectParameter::SetupFloat(mRecords[kPhaseDifference], "Phase difference", "phasediff", kPhaseDifferenceHelp,
                                   -1.0, 1.0, 0.0, ZpString(), &ZpPhaseText);
+    mRecords[kPhaseDifference].mTextToValue = &ZpReadPhaseText;
     mRecords[kPhaseDifference].mFlags = kShown | kZpParameterCallsUpdate | kZpParameterTransitions;
     ZpEffectParameter::SetupBoolean(mRecords[kInvert], "Invert tremolo phase", "invert", false);
     mRecords[kInvert].mDescription = kInvertHelp;

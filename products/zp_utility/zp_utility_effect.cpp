@@ -171,6 +171,7 @@ ZpUtilityAudioEffectPlugin::ZpUtilityAudioEffectPlugin()
     text.mName = "Expression";
     text.mKey = "Expression";
     text.mTextValue = "x";
+    text.mTextDefault = text.mTextValue;
     P::SetupFloat(mRecords[kParam1], "Parameter 1", "Param1", "", 0.0, 1.0, 0.0, ZpString(),
                   &ZpAudioEffectPlugin::PercentText);
     P::SetupFloat(mRecords[kParam2], "Parameter 2", "Param2", "", 0.0, 1.0, 0.0, ZpString(),

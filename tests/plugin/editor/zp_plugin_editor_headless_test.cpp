@@ -6,6 +6,7 @@
 #include "gui/controls/zp_selector.h"
 #include "gui/controls/zp_value_controls.h"
 #include "gui/lists/dialogs/zp_note_windows.h"
+#include "gui/lists/menus/zp_menu.h"
 #include "gui/lists/zp_list_box.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/styles/zp_style_golden.h"
@@ -20,6 +21,7 @@
 #include "plugin/editor/zp_plugin_editor.h"
 #include "plugin/editor/zp_settings_window.h"
 #include "plugin/editor/zp_smart_learn.h"
+#include "plugin/framework/zp_plugin_configuration.h"
 #include "plugin/framework/zp_plugin_module.h"
 #include "plugin/framework/zp_plugin_parameters.h"
 #include "plugin/framework/zp_settings_document.h"
@@ -70,7 +72,19 @@ public:
     std::string name;
     void Error(const ZpString& text, ZpControl*) override { errors.push_back(text); }
     int32_t RunModal(ZpControl& window, ZpControl*) override { return modal ? modal(window) : 2; }
-    int32_t ChooseFromMenu(ZpMenu&, ZpControl*) override { return menuChoice; }
+    int32_t ChooseFromMenu(ZpMenu& menu, ZpControl*) override
+    {
+        menuEntries.clear();
+        for (int32_t i = 0; i < menu.GetItemCount(); i++)
+            menuEntries.push_back(menu.GetItem(i)->GetText().ToUTF8String() + ":" +
+                                  std::to_string(menu.GetItem(i)->mCommandId));
+        return menuChoice;
+    }
+    bool EditStyle(ZpBaseStyle&, ZpControl*) override
+    {
+        styleEdits++;
+        return false;
+    }
     int32_t SelectParameter(ZpAudioPlugin&, ZpControl*, int32_t) override { return parameter; }
 
     std::deque<bool> answers;
@@ -78,6 +92,8 @@ public:
     std::function<int32_t(ZpControl&)> modal;
     int32_t menuChoice = -1;
     int32_t parameter = -1;
+    std::vector<std::string> menuEntries;
+    int32_t styleEdits = 0;
 };
 
 ZpControl* FindNamed(ZpControl* control, const ZpString& name)
@@ -234,9 +250,11 @@ std::vector<double> Values(ZpAudioPlugin& plugin)
 }
 
 template <class Shell>
-Shell& Adopt(std::vector<std::unique_ptr<ZpAudioPlugin>>& plugins)
+Shell& Adopt(std::vector<std::unique_ptr<ZpAudioPlugin>>& plugins, const std::function<void(Shell&)>& configure = {})
 {
     auto shell = std::make_unique<Shell>(S("ZpTestProduct"), &ZpTestProductAudioEffectPluginInterface);
+    if (configure)
+        configure(*shell);
     shell->Initialize(S("Zephane"), 450, 300);
     shell->SetEditorBuilder(&ZpPluginEditor::Build);
     shell->SetSampleRate(44100);
@@ -317,6 +335,126 @@ TEST_F(EditorFixture, TheReducedShellsEditorLeavesOutWhatTheShellLacks)
     EXPECT_EQ(FindNamed(&window, S("hqupsampling")), nullptr);
     EXPECT_EQ(FindNamed(&window, S("SurroundActivated")), nullptr);
     EXPECT_NE(FindNamed(&window, S("showconfirmations")), nullptr);
+}
+
+// The maker's layer without oversampling: Random in place of the upsampling selector, no
+// high-quality upsampling box, and the state neither writes nor reads a factor.
+TEST_F(EditorFixture, TheLayerWithoutOversamplingOffersRandomAndNoUpsampling)
+{
+    ZpMakerLayerWithoutOversampling& plugin = Adopt<ZpMakerLayerWithoutOversampling>(plugins);
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    for (const char* name : {"upsampling", "upsamplingLabel"})
+        EXPECT_EQ(FindNamed(&editor, S(name)), nullptr) << name;
+    for (const char* name : {"random", "settings", "MultiParameters", "presets", "AH", "Morph", "copy", "paste"})
+        EXPECT_NE(FindNamed(&editor, S(name)), nullptr) << name;
+    ZpSettingsWindow window(plugin);
+    EXPECT_EQ(FindNamed(&window, S("hqupsampling")), nullptr);
+    EXPECT_NE(FindNamed(&window, S("SurroundActivated")), nullptr);
+    EXPECT_NE(FindNamed(&window, S("SetDefSize")), nullptr);
+
+    ZpXmlItem state("settings");
+    plugin.Store(true, &state);
+    EXPECT_FALSE(state.HasAttribute("upsampling"));
+    EXPECT_FALSE(state.HasAttribute("hqupsampling"));
+    state.SetAttribute("upsampling", "4");
+    plugin.Store(false, &state);
+    plugin.UpdateUpsamplingFactor(8);
+    EXPECT_EQ(plugin.GetUpsamplingFactor(), 1);
+    EXPECT_EQ(plugin.GetEffectiveUpsampling(), 1);
+
+    // Ctrl+Random varies by a tenth at most; Shift restores exactly, a second Shift does nothing.
+    const int32_t gain = Index(plugin, "Gain");
+    ASSERT_GE(gain, 0);
+    plugin.SetParameter(gain, 0.5);
+    const std::vector<double> before = Values(plugin);
+    editor.Randomize(false, true);
+    EXPECT_LE(std::abs(plugin.GetParameter(gain) - 0.5), 0.1 + 1e-9);
+    editor.Randomize(true, false);
+    EXPECT_EQ(Values(plugin), before);
+    editor.Randomize(true, false);
+    EXPECT_EQ(Values(plugin), before);
+}
+
+// The shell without multi-parameters keeps its upsampling when its product asks for it.
+TEST_F(EditorFixture, TheReducedShellWithUpsamplingShowsAndStoresIt)
+{
+    ZpReducedShellPlugin& plugin = Adopt<ZpReducedShellPlugin>(plugins, [](ZpReducedShellPlugin& shell) {
+        shell.SetOversampling(true);
+    });
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    EXPECT_NE(FindNamed(&editor, S("upsampling")), nullptr);
+    EXPECT_EQ(FindNamed(&editor, S("MultiParameters")), nullptr);
+    ZpSettingsWindow window(plugin);
+    EXPECT_NE(FindNamed(&window, S("hqupsampling")), nullptr);
+    EXPECT_EQ(FindNamed(&window, S("SurroundActivated")), nullptr);
+    ZpXmlItem state("settings");
+    state.SetAttribute("upsampling", "3");
+    plugin.Store(false, &state);
+    EXPECT_EQ(plugin.GetUpsamplingFactor(), 3);
+    ZpXmlItem saved("settings");
+    plugin.Store(true, &saved);
+    EXPECT_EQ(saved.GetAttribute("upsampling", "").ToUTF8String(), "3");
+}
+
+// The tuner's configuration: no preset controls, no slots, no controllers, and the settings menu
+// of six entries without the settings window and the MIDI settings.
+TEST_F(EditorFixture, TheMinimalShellHasNoPresetControlsSlotsOrControllers)
+{
+    ZpMinimalShellPlugin& plugin = Adopt<ZpMinimalShellPlugin>(plugins);
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    for (const char* name : {"presets", "AH", "Morph", "copy", "paste", "upsampling", "random", "MultiParameters",
+                             "presetbutton", "presetprevious", "presetnext"})
+        EXPECT_EQ(FindNamed(&editor, S(name)), nullptr) << name;
+    for (const char* name : {"settings", "Bypass", "UserControls", "MainPluginParameters"})
+        EXPECT_NE(FindNamed(&editor, S(name)), nullptr) << name;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < editor.GetCaptionBar()->GetButtonCount(); ++i)
+        names.push_back(editor.GetCaptionBar()->GetDescription(i)->GetName().ToUTF8String());
+    EXPECT_EQ(names, (std::vector<std::string>{"Bypass", "settings"}));
+    editor.ShowSettingsMenu();
+    EXPECT_EQ(prompts.menuEntries, (std::vector<std::string>{"Style:1", "Check for updates:15", "Home:10",
+                                                             "Audio tutorials:13", "Contact support:11",
+                                                             "Mail support:12"}));
+
+    ZpXmlItem state("settings");
+    plugin.Store(true, &state);
+    for (const char* name : {"PresetIndex", "upsampling", "hqupsampling"})
+        EXPECT_FALSE(state.HasAttribute(name)) << name;
+    for (const char* name : {"Preset1", "Controllers", "NoteControllers", "MultiParameters"})
+        EXPECT_EQ(state.FindSubItem(name), nullptr) << name;
+
+    // Another configuration's items are ignored.
+    ZpXmlItem other("settings");
+    other.SetAttribute("upsampling", "4");
+    other.SetAttribute("PresetIndex", "3");
+    ZpXmlItem* controllers = other.AddSubItem("Controllers");
+    controllers->AddSubItem("Controller0")->SetAttribute("Enabled", "1");
+    plugin.Store(false, &other);
+    EXPECT_EQ(plugin.GetUpsamplingFactor(), 1);
+    EXPECT_EQ(plugin.GetCurrentSlot(), 0);
+    ZpXmlItem again("settings");
+    plugin.Store(true, &again);
+    EXPECT_EQ(again.FindSubItem("Controllers"), nullptr);
+}
+
+// "Style": the style edits its configuration, which lands in "Style.cfg"; the standard menu
+// offers it after the MIDI settings.
+TEST_F(EditorFixture, TheStyleEntryEditsAndSavesTheStyleConfiguration)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    editor.ShowSettingsMenu();
+    ASSERT_GE(prompts.menuEntries.size(), 3u);
+    EXPECT_EQ(prompts.menuEntries[0], "Settings:20");
+    EXPECT_EQ(prompts.menuEntries[1], "MIDI settings:0");
+    EXPECT_EQ(prompts.menuEntries[2], "Style:1");
+    prompts.menuChoice = 1;
+    editor.ShowSettingsMenu();
+    EXPECT_EQ(prompts.styleEdits, 1);
+    ZpXmlItem configuration;
+    ASSERT_TRUE(LoadStyleConfiguration(configuration));
+    EXPECT_TRUE(configuration.HasAttribute("maincolor0"));
+    EXPECT_TRUE(configuration.HasAttribute("ResizeX"));
 }
 
 TEST_F(EditorFixture, ActivePresetsGiveTheCompactPanelWhichEditSwitchesAndMatchesTheGolden)

@@ -326,4 +326,9 @@ TEST(ZpPlugin, StoreAndLoadParametersThroughXml)
     EXPECT_EQ(fresh.mRecords[0].mReal.mValue, 1.234568); // missing: the default with six decimals
     EXPECT_EQ(fresh.mRecords[2].mEnumeration.mValue, 0);
     EXPECT_EQ(fresh.mRecords[2].mEnumeration.mLoadedByName, 0);
+    // A text record without its attribute takes its default text, not an empty one.
+    fresh.mRecords[4].mTextDefault = "default text";
+    fresh.mRecords[4].mTextValue = "previous";
+    fresh.LoadParameters(&byIndex);
+    EXPECT_EQ(fresh.mRecords[4].mTextValue.ToUTF8String(), "default text");
 }

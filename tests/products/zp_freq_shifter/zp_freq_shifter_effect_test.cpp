@@ -81,6 +81,55 @@ TEST(ZpFrequencyShifterAudioEffectPlugin, ParametersKeysAndTexts)
     EXPECT_EQ(plugin->GetTailSize(), -1);
 }
 
+// Typed shifts in Hz back on the cubic scale, and delays in milliseconds.
+TEST(ZpFrequencyShifterAudioEffectPlugin, TypedShiftAndDelayTexts)
+{
+    auto plugin = MakePlugin();
+    struct Case
+    {
+        int32_t record;
+        const char* text;
+        double value;
+    } cases[] = {{Effect::kShift, "250 Hz", ShiftValue(250.0)},
+                 {Effect::kShift, "-1.25 kHz", ShiftValue(-1250.0)},
+                 {Effect::kShift, "0", 0.0},
+                 {Effect::kDelay, "250 ms", 0.25},
+                 {Effect::kDelay, "10", 0.01}};
+    for (const Case& c : cases)
+    {
+        const double parsed = plugin->ParseParameterValueName(c.record, ZpString::FromUTF8(c.text));
+        SetRecord(*plugin, c.record, c.value);
+        EXPECT_NEAR(parsed, plugin->GetParameter(c.record), 1e-9) << c.text;
+        EXPECT_NEAR(plugin->ParseParameterValueName(c.record, plugin->GetParameterValueName(c.record)),
+                    plugin->GetParameter(c.record), 1e-3)
+            << plugin->GetParameterValueName(c.record).ToUTF8String();
+    }
+    const double now = plugin->GetParameter(Effect::kShift);
+    EXPECT_DOUBLE_EQ(plugin->ParseParameterValueName(Effect::kShift, ZpString("up")), now);
+}
+
+// A new delay length resamples what the line holds (so a feedback tail stretches instead of
+// jumping), and the line keeps its storage: no allocation when the length changes.
+TEST(ZpFrequencyShifterAudioEffectPlugin, DelayLengthChangesResampleTheLine)
+{
+    auto plugin = MakePlugin();
+    SetRecord(*plugin, Effect::kDelay, 0.01);
+    SetRecord(*plugin, Effect::kFeedback, 0.5);
+    std::vector<float> l = Sine(440.0, 44100, 4096), r = l;
+    RunBlocks(*plugin, l, r, 256);
+    EXPECT_EQ(Product(*plugin).GetDelayLength(), 441);
+    {
+        std::vector<float> a(256, 0.0f), b(256, 0.0f);
+        ZpCountingHooks hooks;
+        SetRecord(*plugin, Effect::kDelay, 0.02);
+        RunBlocks(*plugin, a, b, 256);
+        EXPECT_EQ(hooks.GetAllocations(), 0);
+        for (float v : a)
+            ASSERT_TRUE(std::isfinite(v));
+    }
+    EXPECT_EQ(Product(*plugin).GetDelayLength(), 882);
+}
+
 // A sine at f comes out at f + s; the image at f - s, which an analytic signal times e^(j 2 pi s t)
 // would not have at all, stays small; the prefilter's own gain at f is the only other change.
 TEST(ZpFrequencyShifterAudioEffectPlugin, SineMovesByTheShift)

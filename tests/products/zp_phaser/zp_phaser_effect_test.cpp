@@ -82,6 +82,36 @@ TEST(ZpPhaserAudioEffectPlugin, ParametersKeysAndTexts)
     EXPECT_EQ(plugin->GetTailSize(), 1024);
 }
 
+// Typed frequencies and phases: what a record shows reads back to its value, and typed forms of
+// the same units land where the record set to them would be.
+TEST(ZpPhaserAudioEffectPlugin, TypedFrequencyAndPhaseTexts)
+{
+    auto plugin = MakePlugin();
+    for (int32_t i : {1, 2, 3, 6})
+        EXPECT_NEAR(plugin->ParseParameterValueName(i, plugin->GetParameterValueName(i)), plugin->GetParameter(i), 1e-3)
+            << plugin->GetParameterValueName(i).ToUTF8String();
+    struct Case
+    {
+        int32_t record;
+        const char* text;
+        double value;
+    } cases[] = {{Effect::kMinFrequency, "1.2 kHz", std::log10(1200.0)},
+                 {Effect::kMaxFrequency, "5000", std::log10(5000.0)},
+                 {Effect::kRate, "0.5 Hz", std::log10(0.5)},
+                 {Effect::kPhaseDifference, "90", 0.25},
+                 {Effect::kPhaseDifference, "-45\u00B0", -0.125}};
+    for (const Case& c : cases)
+    {
+        const double parsed = plugin->ParseParameterValueName(c.record, ZpString::FromUTF8(c.text));
+        SetRecord(*plugin, c.record, c.value);
+        EXPECT_NEAR(parsed, plugin->GetParameter(c.record), 1e-9) << c.text;
+    }
+    // Texts without a number, and a frequency of 0, leave the value.
+    const double now = plugin->GetParameter(Effect::kRate);
+    for (const char* text : {"fast", "0 Hz", ""})
+        EXPECT_DOUBLE_EQ(plugin->ParseParameterValueName(Effect::kRate, ZpString(text)), now) << text;
+}
+
 // Depth 1 without feedback and with the sweep frozen: unit gain and the phase of M stages.
 TEST(ZpPhaserAudioEffectPlugin, FrozenCascadeIsAllPass)
 {

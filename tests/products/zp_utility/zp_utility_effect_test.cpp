@@ -57,6 +57,11 @@ TEST(ZpUtilityAudioEffectPlugin, PanoramaMatrixVolumeAndTexts)
     EXPECT_EQ(help.substr(help.size() - 35), "Constants: <i>pi, e, sqrt2, ln2</i>");
     auto fresh = ZpMakeProduct("ZpUtility", &ZpUtilityAudioEffectPluginInterface);
     EXPECT_EQ(ZpProductOf<U>(*fresh).GetRecord(U::kExpression).mTextValue.ToUTF8String(), "x");
+    // A state without the formula loads the default one, and the stage stays on.
+    ZpLoadProductXml(*fresh, "<settings parameterExpression=\"x*0.5\"/>");
+    ZpLoadProductXml(*fresh, "<settings parameterExpressionEnabled=\"1\"/>");
+    EXPECT_EQ(ZpProductOf<U>(*fresh).GetRecord(U::kExpression).mTextValue.ToUTF8String(), "x");
+    EXPECT_TRUE(ZpProductOf<U>(*fresh).IsExpressionActive());
 }
 
 // The DC blocker's sections against y[n] = c y[n-1] + x[n] - x[n-1] run in single precision,
