@@ -11,4 +11,10 @@ if(NOT ZP_WIN32)
                      "$<TARGET_FILE:ZpFreqShifterPlugin>" "$<TARGET_PROPERTY:ZpFreqShifterPlugin,ZP_VST3_BUNDLE>")
     set_tests_properties(zp_freq_shifter_host_check PROPERTIES LABELS "products/zp_freq_shifter" TIMEOUT 120)
     add_dependencies(${ZP_TEST_EXE} ZpFreqShifterPlugin zp_host)
+    # Against scipy: the frozen cascade's response (phaser), the analytic-signal shift (shifter).
+    add_test(NAME zp_freq_shifter_scipy_check
+             COMMAND /usr/bin/python3 "${CMAKE_CURRENT_SOURCE_DIR}/products/zp_freq_shifter/zp_freq_shifter_scipy_check.py"
+                     "${CMAKE_BINARY_DIR}/test-output/zp_freq_shifter_scipy" "$<TARGET_FILE:zp_host>"
+                     "$<TARGET_FILE:ZpFreqShifterPlugin>" "$<TARGET_PROPERTY:ZpFreqShifterPlugin,ZP_VST3_BUNDLE>")
+    set_tests_properties(zp_freq_shifter_scipy_check PROPERTIES LABELS "products/zp_freq_shifter" TIMEOUT 120)
 endif()
