@@ -111,6 +111,13 @@ void ZpPitchFFTBase<4096>::ComputeTrueFrequencies(int32_t frameSize, const float
     ippsPhase_32fc(bins + start, mPhase + start, stop - start);
     for (int32_t k = start; k < stop; ++k)
     {
+        // A frame with non-finite samples gives no phase: the bin starts over and shows no frequency.
+        if (!std::isfinite(mPhase[k]))
+        {
+            mPreviousPhase[k] = 0.0;
+            mTrueFrequency[k] = 0.0;
+            continue;
+        }
         double d = mPhase[k] - mPreviousPhase[k] - k * mExpectedPhaseStep;
         mPreviousPhase[k] = mPhase[k];
         // Wrap into [-pi, pi] by whole turns (integer division truncating toward zero).
@@ -206,7 +213,7 @@ ZpPitchDetectorFFT::ZpPitchDetectorFFT()
 
 void ZpPitchDetectorFFT::SetSampleRate(double rate)
 {
-    pitch = 0.0;
+    mPitch.store(0.0, std::memory_order_relaxed);
     mSampleRate = std::isfinite(rate) ? static_cast<int32_t>(std::clamp(rate, 1.0, 1e7)) : 44100;
     Setup(static_cast<double>(mFrameSize) / GetHop(), mSampleRate, mFrameSize);
     ClearFrame();
@@ -232,5 +239,5 @@ void ZpPitchDetectorFFT::ProcessFrame(int32_t frameSize, const float* spectrum, 
         return;
     const double f = mTrueFrequency[k];
     if (f >= kMinFrequency && f <= kMaxFrequency)
-        pitch = f;
+        mPitch.store(f, std::memory_order_relaxed);
 }

@@ -7,6 +7,7 @@
 #include "dsp/analyzer/zp_signal_window.h"
 #include "dsp/analyzer/zp_spectrum_analyzer.h"
 
+#include <atomic>
 #include <cstdint>
 
 class ZpAudioFFTReader
@@ -101,11 +102,11 @@ public:
     // Pitch 0, rate truncated, analysis set up for the current overlap; before the first samples
     // and whenever the rate changes.
     void SetSampleRate(double rate);
-    // Last accepted fundamental in Hz; 0 when none since SetSampleRate.
-    double GetPitch() const { return pitch; }
+    // Last accepted fundamental in Hz; 0 when none since SetSampleRate. Written by the thread that
+    // analyses, readable from any other.
+    double GetPitch() const { return mPitch.load(std::memory_order_relaxed); }
     int32_t GetSampleRate() const { return mSampleRate; }
 
-    double pitch = 0.0;
     // Level gate: a frame counts only when its largest magnitude reaches (N/2) x threshold; off
     // when 0 or below.
     double threshold = -1.0;
@@ -115,4 +116,5 @@ protected:
 
 private:
     int32_t mSampleRate = 44100;
+    std::atomic<double> mPitch{0.0};
 };

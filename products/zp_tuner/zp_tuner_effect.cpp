@@ -3,6 +3,8 @@
 #include "core/zp_exception.h"
 #include "core/zp_formatter.h"
 #include "core/zp_library.h"
+#include "gui/controls/zp_statics.h"
+#include "gui/window/values/zp_content_data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +47,7 @@ void ZpTunerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, flo
         if (inputs[c] != nullptr && outputs[c] != nullptr && inputs[c] != outputs[c])
             std::copy_n(inputs[c], count, outputs[c]);
     if (mChannels > 0 && inputs[0] != nullptr)
-        mDetector.Process(inputs[0], count);
+        mDetector.AddSamples(inputs[0], count);
 }
 
 ZpTunerAudioEffectPlugin::Note ZpTunerAudioEffectPlugin::NoteOf(double frequency)
@@ -60,7 +62,7 @@ ZpTunerAudioEffectPlugin::Note ZpTunerAudioEffectPlugin::NoteOf(double frequency
 bool ZpTunerAudioEffectPlugin::Refresh()
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);
-    const double f = mDetector.GetEstimate();
+    const double f = mDetector.GetPitch();
     if (!(f > 0.0))
         return false;
     const Note note = NoteOf(f);
@@ -83,7 +85,28 @@ bool ZpTunerAudioEffectPlugin::Refresh()
     ZpFormatter formatter(kPagePattern);
     formatter.Add(note.name).Add(note.cents).Add(f).Add(note.cents).Add(joined);
     mPage = formatter.GetText();
+    if (mDisplay != nullptr)
+    {
+        ZpContent content;
+        content.Edit().SetSTML(mPage);
+        static_cast<ZpControlContent*>(mDisplay)->SetContent(content);
+    }
     return true;
+}
+
+void ZpTunerAudioEffectPlugin::CreateEditor(void* panel)
+{
+    auto* parent = static_cast<ZpControl*>(panel);
+    if (parent == nullptr)
+        return;
+    ZpContent empty{ZpString()};
+    empty.Edit().mTextFlags = 8;
+    auto* log = new ZpStatic(parent, ZpString("Log"), empty, true);
+    log->SetMinimalClientSize(300, 160);
+    log->SetLayoutRatio(100, 100);
+    parent->SetClientLayoutControl(log);
+    SetDisplay(log);
+    Refresh();
 }
 
 void ZpTunerAudioEffectPlugin::SetDisplay(void* display)

@@ -4,7 +4,7 @@
 // editor's display shows.
 
 #include "plugin/framework/zp_plugin_contract.h"
-#include "products/zp_tuner/zp_pitch_detector_fft.h"
+#include "products/common/zp_pitch_detector.h"
 
 #include <vector>
 
@@ -25,12 +25,14 @@ public:
     int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     void ProcessUpdate() override;
+    // The display: a static "Log" that fills the panel and shows the page.
+    void CreateEditor(void* panel) override;
     void EditorClosed(void* panel) override;
 
     // Note index (nearest, halves upwards) and cents of a frequency above 0.
     static Note NoteOf(double frequency);
     // Under the plug-in lock: from the current estimate (nothing while it is 0), the history and the
-    // page; true when the page was rebuilt.
+    // page, which becomes the display's styled-text content; true when the page was rebuilt.
     bool Refresh();
     // Sets or clears the display the page goes to (the editor's); under the plug-in lock.
     void SetDisplay(void* display);

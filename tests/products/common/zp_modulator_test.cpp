@@ -464,7 +464,7 @@ TEST(ZpLFO, PitchSourceAtEveryAccuracy)
     EXPECT_NEAR(lfo.GetLastValue(), 2.0 * (std::log10(880.0) - 2.0) - 1.0, 1e-4);
     // No pitch (below 20 Hz) holds the last value.
     const double held = lfo.GetLastValue();
-    lfo.pitch.detector.pitch = 0.0;
+    lfo.pitch.detector.SetSampleRate(44100.0); // the pitch back to 0
     lfo.Process(&t, nullptr, 256, 1, false);
     EXPECT_EQ(lfo.GetLastValue(), held);
 }

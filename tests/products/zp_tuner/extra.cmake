@@ -1,5 +1,5 @@
 # The tuner's objects (without its plug-in entries, which the tests make themselves).
-target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpTuner)
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpTuner ZpProductsCommon)
 
 # The plug-in file through the project's host, both interfaces: the audio bit for bit and the state.
 if(NOT ZP_WIN32)

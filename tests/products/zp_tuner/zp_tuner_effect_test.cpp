@@ -24,7 +24,7 @@ double Detect(ZpProductAdapter& plugin, double frequency, int32_t rate, double a
     for (size_t i = 0; i < l.size(); i++)
         l[i] = static_cast<float>(amplitude * std::sin(2 * kPi * frequency * static_cast<double>(i) / rate));
     ZpRunStereo(plugin, l, r, 512);
-    return ZpProductOf<T>(plugin).GetDetector().GetEstimate();
+    return ZpProductOf<T>(plugin).GetDetector().GetPitch();
 }
 
 } // namespace
@@ -82,10 +82,10 @@ TEST(ZpTunerAudioEffectPlugin, DetectedSinesReadTheirNotes)
             EXPECT_NE(page.find(c.text), std::string::npos) << page;
             EXPECT_EQ(page.substr(page.size() - 4 - std::string(c.name).size()), std::string("... ") + c.name);
         }
-    // Outside 50..2000 Hz the estimate stays where it was (the last frame that still held the A).
+    // Frames without a pitch (silence) leave the estimate where it was.
     auto plugin = MakeTuner();
     Detect(*plugin, 440.0, 44100);
-    EXPECT_NEAR(Detect(*plugin, 3000.0, 44100), 440.0, 1.0);
+    EXPECT_NEAR(Detect(*plugin, 440.0, 44100, 0.0), 440.0, 1.0);
 }
 
 TEST(ZpTunerAudioEffectPlugin, HistoryKeepsTwentyCloseNotes)
