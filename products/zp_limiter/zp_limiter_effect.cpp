@@ -1,5 +1,8 @@
 #include "products/zp_limiter/zp_limiter_effect.h"
 
+#include "core/zp_exception.h"
+#include "products/zp_limiter/zp_limiter_editor.h"
+
 #include "io/zp_xml_item.h"
 
 #include <algorithm>
@@ -129,6 +132,37 @@ void ZpLimiterAudioEffectPlugin::Update()
     const double threshold = StageValue(kThreshold);
     mSaturator.Setup(static_cast<unsigned>(std::min(mode, 6)), threshold * threshold);
     mInputGain = std::pow(10.0, StageValue(kGain) / 20.0);
+    // Update may run on the thread of a host's automation: the repaint request is safe from any.
+    if (mEditor != nullptr)
+        mEditor->RequestRepaint();
+}
+
+void ZpLimiterAudioEffectPlugin::CreateEditor(void* panel)
+{
+    auto* parent = static_cast<ZpControl*>(panel);
+    if (parent == nullptr)
+        return;
+    auto* editor = new ZpLimiterEditor(parent, *this);
+    parent->SetClientLayoutControl(editor);
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mEditor = editor;
+    }
+    Update();
+}
+
+void ZpLimiterAudioEffectPlugin::EditorClosed(void*)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mEditor = nullptr;
+}
+
+void ZpLimiterAudioEffectPlugin::ProcessUpdate()
+{
+    ZpGuardEntry("ZpLimiterAudioEffectPlugin::ProcessUpdate", [&]() {
+        if (mEditor != nullptr)
+            mEditor->RequestRepaint();
+    });
 }
 
 void ZpLimiterAudioEffectPlugin::Saturate(float** inputs, float** outputs, int32_t count)
@@ -223,7 +257,7 @@ void ZpLimiterAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, f
         if (inputs[c] != nullptr)
             for (int32_t i = 0; i < count; i++)
                 peak = std::max(peak, std::fabs(inputs[c][i]));
-    mLevel = 0.8 * peak * mInputGain + 0.2 * mLevel;
+    mLevel.store(0.8 * peak * mInputGain + 0.2 * mLevel.load(std::memory_order_relaxed), std::memory_order_relaxed);
     ZpAudioEffectPlugin::ApplyGain(mRecords[kOutputGain], outputs, mChannels, count, nullptr);
 }
 

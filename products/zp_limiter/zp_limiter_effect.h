@@ -6,6 +6,10 @@
 #include "dsp/kernels/zp_saturator.h"
 #include "plugin/framework/zp_plugin_contract.h"
 
+#include <atomic>
+
+class ZpLimiterEditor;
+
 class ZpLimiterAudioEffectPlugin : public ZpAudioEffectPlugin
 {
 public:
@@ -34,12 +38,18 @@ public:
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     void StoreAdditional(const StoreContext& context) override;
+    // The graph editor of the transfer curve and the input level fills the product panel.
+    void CreateEditor(void* panel) override;
+    void EditorClosed(void* panel) override;
+    // Repaints the editor for the level line (editor timer).
+    void ProcessUpdate() override;
 
     ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
     const ZpSaturator& GetSaturator() const { return mSaturator; }
     bool GetHarmonicsSwitch() const { return mHarmonicsOn != 0; }
-    // The smoothed input level the editor's level line shows.
-    double GetLevel() const { return mLevel; }
+    // The smoothed input level the editor's level line shows (written by the audio thread).
+    double GetLevel() const { return mLevel.load(std::memory_order_relaxed); }
+    ZpLimiterEditor* GetEditor() const { return mEditor; }
     // The transfer curve for an input A (sign-symmetric; +-1 from |A| >= 1 on).
     static double Transfer(const ZpSaturator& saturator, double a);
 
@@ -57,7 +67,8 @@ private:
     bool mSaturationOn = true;
     ZpSaturator mSaturator;
     double mInputGain = 1.0;
-    double mLevel = 0.0;
+    std::atomic<double> mLevel{0.0};
+    ZpLimiterEditor* mEditor = nullptr;
 };
 
 // The product's interface function.

@@ -1,5 +1,7 @@
 #include "products/zp_wave_shaper/zp_wave_shaper_effect.h"
 
+#include "products/zp_wave_shaper/zp_wave_shaper_editor.h"
+
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
 
@@ -76,6 +78,23 @@ void ZpWaveShaperAudioEffectPlugin::Update()
     }
     mInputGain = DbToGain(mRecords[kInputGain].mReal.mValue);
     mOutputGain = DbToGain(mRecords[kOutputGain].mReal.mValue);
+}
+
+void ZpWaveShaperAudioEffectPlugin::CreateEditor(void* panel)
+{
+    auto* parent = static_cast<ZpControl*>(panel);
+    if (parent == nullptr)
+        return;
+    auto* editor = new ZpWaveShaperEditor(parent, *this);
+    parent->SetClientLayoutControl(editor);
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mEditor = editor;
+}
+
+void ZpWaveShaperAudioEffectPlugin::EditorClosed(void*)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    mEditor = nullptr;
 }
 
 void ZpWaveShaperAudioEffectPlugin::CurveChanged()

@@ -7,6 +7,8 @@
 #include "gui/graphs/models/zp_envelope_computer.h"
 #include "plugin/framework/zp_plugin_contract.h"
 
+class ZpWaveShaperEditor;
+
 class ZpWaveShaperAudioEffectPlugin : public ZpAudioEffectPlugin
 {
 public:
@@ -33,6 +35,10 @@ public:
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     bool StoreParameters(ZpXmlItem* item) override;
     bool LoadParameters(ZpXmlItem* item) override;
+    // The curve's graph editor fills the product panel.
+    void CreateEditor(void* panel) override;
+    void EditorClosed(void* panel) override;
+    ZpWaveShaperEditor* GetEditor() const { return mEditor; }
 
     ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
     // The curve; after changing it (under the plug-in lock) call CurveChanged.
@@ -54,6 +60,7 @@ private:
     ZpEnvelopeComputer mComputer;
     double mInputGain = 1.0;
     double mOutputGain = 1.0;
+    ZpWaveShaperEditor* mEditor = nullptr;
 };
 
 // The product's interface function.

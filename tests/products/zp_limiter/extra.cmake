@@ -1,5 +1,5 @@
 # The limiter's objects (without its plug-in entries, which the tests make themselves).
-target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpLimiter)
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpLimiter ZpProductsCommon)
 
 # The plug-in file through the project's host, both interfaces: each curve against its closed form
 # in numpy, and the state round trip.

@@ -1,5 +1,5 @@
 # The wave shaper's objects (without its plug-in entries, which the tests make themselves).
-target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpWaveShaper)
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpWaveShaper ZpProductsCommon)
 
 # The plug-in file through the project's host, both interfaces: the default curve in every mode and
 # the state round trip.
