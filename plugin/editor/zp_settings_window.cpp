@@ -269,7 +269,6 @@ ZpSettingsWindow::ZpSettingsWindow(ZpZephaneAudioEffectPlugin& plugin)
                             IsConfirmationEnabled());
     mConfirmations->GetNotifyEvent().Connect(this, &ZpSettingsWindow::OnConfirmations);
     // Configurations without upsampling or surround do not offer them.
-    const bool full = !plugin.IsReducedShell();
     if (plugin.HasOversampling())
     {
         mUpsampling = AddBox(general, "hqupsampling",
@@ -286,7 +285,7 @@ ZpSettingsWindow::ZpSettingsWindow(ZpZephaneAudioEffectPlugin& plugin)
         box->GetNotifyEvent().Connect(this, &ZpSettingsWindow::OnShellOption);
         mShellOptions.push_back(box);
     }
-    if (full)
+    if (plugin.HasSurroundOption())
     {
         mSurround = AddBox(general, "SurroundActivated",
                            BoxText(Tr("Activate surround"), Tr("You may disable surround for some older hosts, which "

@@ -59,6 +59,9 @@ public:
     bool HasRandomButton() const { return mRandomButton; }
     // Set by a configuration before its editor is built.
     void SetRandomButton(bool on) { mRandomButton = on; }
+    // Whether the settings window offers switching surround on (a stereo-only product does not).
+    void SetSurroundOption(bool on) { mSurroundOption = on; }
+    bool HasSurroundOption() const { return mSurroundOption && !IsReducedShell(); }
     // Without the eight stored slots the state has no "PresetIndex" or "Preset" entries, program
     // changes switch nothing and the editor shows no preset controls.
     bool HasPresetSlots() const { return mPresetSlots; }
@@ -86,6 +89,7 @@ protected:
     bool mRandomButton = false;
     // Set by a configuration without preset slots before Initialize.
     bool mPresetSlots = true;
+    bool mSurroundOption = true;
 
 private:
     std::unique_ptr<ZpXmlItem> mSlots[kSlots];

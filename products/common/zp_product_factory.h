@@ -14,6 +14,8 @@ struct ZpShellChoices
     bool mRandomButton = false;
     // Upsampling for a shell that leaves it out by default.
     bool mOversampling = false;
+    // The settings window's surround switch, for a product that processes only stereo: off.
+    bool mSurroundOption = true;
 };
 
 template <class Shell = ZpZephaneAudioEffectPlugin>
@@ -25,6 +27,8 @@ ZpAudioPlugin* ZpCreateProductPlugin(const ZpString& productName, ZpPluginInterf
         plugin->SetRandomButton(true);
     if (choices.mOversampling)
         plugin->SetOversampling(true);
+    if (!choices.mSurroundOption)
+        plugin->SetSurroundOption(false);
     plugin->Initialize("Zephane", editorWidth, editorHeight);
     plugin->SetEditorBuilder(&ZpBuildPluginEditor);
     return plugin.release();

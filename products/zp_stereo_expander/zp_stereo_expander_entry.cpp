@@ -6,7 +6,7 @@
 ZpAudioPlugin* CreateProductPlugin()
 {
     return ZpCreateProductPlugin("ZpStereoExpander", &ZpStereoExpanderAudioEffectPluginInterface, 490, 100,
-                                 ZpShellChoices{.mRandomButton = true});
+                                 ZpShellChoices{.mRandomButton = true, .mSurroundOption = false});
 }
 
 const ZpPluginProductInfo& GetPluginProductInfo()

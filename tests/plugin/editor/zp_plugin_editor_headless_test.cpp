@@ -375,6 +375,17 @@ TEST_F(EditorFixture, TheLayerWithoutOversamplingOffersRandomAndNoUpsampling)
     EXPECT_EQ(Values(plugin), before);
 }
 
+// A stereo-only product's settings window has no surround switch and keeps the rest.
+TEST_F(EditorFixture, TheSurroundOptionCanBeLeftOut)
+{
+    ZpZephaneAudioEffectPlugin& plugin = Adopt<ZpZephaneAudioEffectPlugin>(plugins, [](ZpZephaneAudioEffectPlugin& shell) {
+        shell.SetSurroundOption(false);
+    });
+    ZpSettingsWindow window(plugin);
+    EXPECT_EQ(FindNamed(&window, S("SurroundActivated")), nullptr);
+    EXPECT_NE(FindNamed(&window, S("hqupsampling")), nullptr);
+}
+
 // The shell without multi-parameters keeps its upsampling when its product asks for it.
 TEST_F(EditorFixture, TheReducedShellWithUpsamplingShowsAndStoresIt)
 {
