@@ -98,7 +98,13 @@ ZpADSREditor::ZpADSREditor(ZpControl* parent, const ZpString& name, ZpADSR* adsr
         mNormal->SetClientLayoutControl(mNormalGraph);
     if (!narrow)
         SetMinimalClientSize(340, 0);
-    auto* grid = new ZpLayoutGrid(mNormal, narrow ? 2 : 4, 0);
+    // The knobs below the graph (beside it when the graph is at the side).
+    auto* knobs = new ZpContainer(mNormal, ZpString("Knobs"));
+    if (graphAtSide)
+        mNormal->SetClientLayoutControl(knobs);
+    else
+        (new ZpLayoutBottom(mNormal))->AddControl(knobs);
+    auto* grid = new ZpLayoutGrid(knobs, narrow ? 2 : 4, 0);
     struct Row
     {
         int32_t setting;
@@ -120,8 +126,8 @@ ZpADSREditor::ZpADSREditor(ZpControl* parent, const ZpString& name, ZpADSR* adsr
     };
     for (const Row& row : rows)
     {
-        ZpTracker* knob = AddKnob(mNormal, row.setting, SettingName(row.setting));
-        ZpAddLabeledRow(*grid, mNormal, knob, narrow ? row.narrowCaption : row.caption);
+        ZpTracker* knob = AddKnob(knobs, row.setting, SettingName(row.setting));
+        ZpAddLabeledRow(*grid, knobs, knob, narrow ? row.narrowCaption : row.caption);
         if (!narrow && row.skip > 0)
             grid->SkipCells(row.skip);
     }
@@ -168,7 +174,7 @@ ZpTracker* ZpADSREditor::AddKnob(ZpControl* parent, int32_t setting, const char*
 ZpTracker* ZpADSREditor::GetKnob(int32_t setting) const
 {
     for (size_t i = 0; i < mKnobs.size(); ++i)
-        if (mKnobSettings[i] == setting && mKnobs[i]->GetParent() == mNormal)
+        if (mKnobSettings[i] == setting && mKnobs[i]->GetParent()->GetParent() == mNormal)
             return mKnobs[i];
     return nullptr;
 }

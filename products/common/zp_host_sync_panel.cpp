@@ -46,8 +46,8 @@ void ZpAudioPluginHostSync::CreatePanel(ZpControl* panel)
         panel, ZpString("synctype"),
         new ZpValueList<char*, char**, int>(ZpValueRef<int32_t>::Of(IndexField(*mTypeRecord)), kTypeNames, kTypeCount),
         true);
-    type->SetHelpText(Tr("<name>Type</name> defines note type, such as straight notes or triplets. "
-                         "<value>Dotted</value> notes run 4/3 times faster than straight ones."));
+    // The record's description says what each type does to the rate.
+    type->SetHelpText(mTypeRecord->mDescription);
     auto* phase = new ZpTracker(
         panel, ZpString("syncphase"), new ZpValueDegreesFrom01(ZpValueRef<double>::Of(mPhaseRecord->mReal.mValue), 0.0, 1.0),
         true);

@@ -161,9 +161,13 @@ protected:
         root->DispatchEvent(up);
         Pump(30);
     }
-    void Golden(ZpControl& window, const char* name)
+    // corner: at the screen's top left instead of its centre, where the pointer of the win32
+    // build's X server rests (a hovered control is drawn highlighted).
+    void Golden(ZpControl& window, const char* name, bool corner = false)
     {
         window.ShowWindowTree();
+        if (corner)
+            window.MoveToScreenPosition(ZpPoint{0, 0});
         Pump(300);
         ZpBitmap buffer;
         ASSERT_TRUE(windows->GetWindowSystem()->CopyWindowBitmap(&window, buffer));
@@ -194,7 +198,7 @@ TEST_F(ModulatorWindowTest, TheEditorShowsTheModulatorRowAboveTheMultiParameters
     EXPECT_TRUE(row->GetButton(0)->IsHelpItem());
     EXPECT_FALSE(row->GetButton(1)->IsHelpItem()) << "the help once, not once per modulator";
     EXPECT_FALSE(row->GetMenuButton(1)->IsHelpItem());
-    Golden(editor, "oscillator_editor");
+    Golden(editor, "oscillator_editor", true);
     // Both buttons share one row, above the multi-parameter strip.
     ZpControl* multi = FindNamed(&editor, "MultiParameters");
     ASSERT_NE(multi, nullptr);
