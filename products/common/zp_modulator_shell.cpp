@@ -9,6 +9,7 @@
 #include "plugin/framework/zp_framework_helpers.h"
 #include "products/common/zp_modulator_adapters.h"
 #include "products/common/zp_modulator_buttons.h"
+#include "products/common/zp_modulator_editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,9 +115,17 @@ void ZpModulatorShellPlugin::StoreExtraSettings(bool store, ZpXmlItem* item)
 {
     ZpLFO* lfos[kModulators] = {&mLFOs[0], &mLFOs[1]};
     ZpStoreLFOs(lfos, kModulators, item, store);
-    // A load ends any learning.
-    if (!store && mButtons != nullptr)
+    if (store)
+        return;
+    // A load ends any learning; an open modulators window shows the new targets (its controls
+    // pointed into the ones the load replaced).
+    if (mButtons != nullptr)
         mButtons->UpdateModulatorCaptions();
+    if (mOpenWindow != nullptr)
+    {
+        mOpenWindow->UpdateParameterControls();
+        mOpenWindow->Repaint();
+    }
 }
 
 namespace {

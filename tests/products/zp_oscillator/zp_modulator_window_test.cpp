@@ -317,6 +317,37 @@ TEST_F(ModulatorWindowTest, AModulatorSetUpFromTheWindowDrivesAParameter)
     EXPECT_DOUBLE_EQ(plugin.GetParameter(Oscillator::kDry), 0.0);
 }
 
+// A state loaded while the window runs (a program change switching the slot) replaces the
+// targets: the open window's controls take the new ones instead of reading the freed ones.
+TEST_F(ModulatorWindowTest, AStateLoadedWhileTheWindowRunsRebindsItsControls)
+{
+    ZpModulatorShellPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    editor.ShowWindowTree();
+    Pump();
+    ZpLFO& lfo = plugin.GetModulator(0);
+    lfo.ChangeTargetParameter(0, Oscillator::kWidth);
+    lfo.AddTarget(0, Oscillator::kCents);
+    ZpXmlItem state(S("settings"));
+    plugin.Store(true, &state);
+    lfo.RemoveTarget(1);
+    lfo.ChangeTargetParameter(0, Oscillator::kDry);
+    prompts.modal = [&](ZpControl& window) {
+        auto& w = dynamic_cast<ZpLFOEditor&>(window);
+        w.SelectTarget(0);
+        plugin.Store(false, &state);
+        w.Repaint();
+        EXPECT_EQ(w.GetList()->GetItemCount(), 2);
+        EXPECT_EQ(w.GetParameterButton()->GetContent().Get().mText, S("Width"));
+        EXPECT_EQ(w.GetValueTracker()->GetValue()->GetDisplayText(),
+                  plugin.GetParameterValueNameFrom01(Oscillator::kWidth, lfo.GetTarget(0).Value.mReal.mValue));
+        return 2;
+    };
+    Click(plugin.GetModulatorButtons()->GetButton(0));
+    EXPECT_EQ(prompts.modalRuns, 1);
+    EXPECT_EQ(Keys(lfo), "Width+ Cents+ ");
+}
+
 // ---------------------------------------------------------------- the target panel
 
 TEST_F(ModulatorWindowTest, TheTargetListAddsDeletesAndChoosesWithTheBackupsAndEnableRules)
