@@ -511,12 +511,22 @@ TEST_F(ModulatorWindowTest, ThePagesFollowTheirSwitchesAndEditTheModulatorsSetti
                   panel == ZpLFOEditor::kRandomProject || panel == ZpLFOEditor::kAutoTunePanel)
             << panel;
 
-    // Ranges, defaults and units of page controls.
+    // A right click on the band-pass minimum resets it to 20 Hz (stored as its logarithm).
+    window.GetModeTabs()->SetSelection(ZpStorageRef<int32_t>(int32_t(kZpLFOEnvelope)), true);
+    Pump();
     auto* minimum = dynamic_cast<ZpTracker*>(FindIn(&window, "BandPass", "Minimum"));
     ASSERT_NE(minimum, nullptr);
     lfo.follower.BandPassMin.mReal.mValue = 3.0;
-    minimum->SetDefault();
+    minimum->Repaint();
+    Click(minimum, true);
     EXPECT_DOUBLE_EQ(lfo.follower.BandPassMin.mReal.mValue, std::log10(20.0));
+    // A new follower attack takes effect at once: the coefficient exp(-1 / (rate x time)).
+    auto* attack = dynamic_cast<ZpTracker*>(FindIn(&window, "Follower", "Attack"));
+    ASSERT_NE(attack, nullptr);
+    attack->Set01(0.5, false);
+    Pump();
+    EXPECT_DOUBLE_EQ(lfo.follower.Attack.mReal.mValue, 0.25) << "a square-law scale";
+    EXPECT_NEAR(lfo.follower.attackCoefficient, std::exp(-1.0 / (44100.0 * 0.25)), 1e-15);
     EXPECT_EQ(minimum->GetValue()->GetDisplayText().ToUTF8String(), "20.0 Hz");
     struct Range
     {
