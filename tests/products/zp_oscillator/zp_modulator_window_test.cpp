@@ -161,13 +161,15 @@ protected:
         root->DispatchEvent(up);
         Pump(30);
     }
-    // corner: at the screen's top left instead of its centre, where the pointer of the win32
-    // build's X server rests (a hovered control is drawn highlighted).
-    void Golden(ZpControl& window, const char* name, bool corner = false)
+    // The shot of a shown window, at the screen's top left with the pointer beyond its lower right
+    // corner: in the win32 build the X server's pointer (wherever earlier tests left it) would
+    // otherwise highlight the control under it.
+    void Golden(ZpControl& window, const char* name)
     {
         window.ShowWindowTree();
-        if (corner)
-            window.MoveToScreenPosition(ZpPoint{0, 0});
+        window.MoveToScreenPosition(ZpPoint{0, 0});
+        windows->GetWindowSystem()->SetCursorPosInWindow(&window,
+                                                         ZpPoint{window.GetWidth() + 40, window.GetHeight() + 40});
         Pump(300);
         ZpBitmap buffer;
         ASSERT_TRUE(windows->GetWindowSystem()->CopyWindowBitmap(&window, buffer));
@@ -198,7 +200,7 @@ TEST_F(ModulatorWindowTest, TheEditorShowsTheModulatorRowAboveTheMultiParameters
     EXPECT_TRUE(row->GetButton(0)->IsHelpItem());
     EXPECT_FALSE(row->GetButton(1)->IsHelpItem()) << "the help once, not once per modulator";
     EXPECT_FALSE(row->GetMenuButton(1)->IsHelpItem());
-    Golden(editor, "oscillator_editor", true);
+    Golden(editor, "oscillator_editor");
     // Both buttons share one row, above the multi-parameter strip.
     ZpControl* multi = FindNamed(&editor, "MultiParameters");
     ASSERT_NE(multi, nullptr);
