@@ -87,13 +87,8 @@ void ZpStopLearning(ZpMultiParameter& mp)
     }
 }
 
-void ZpShowLearnMenu(ZpMultiParameter& mp, ZpControl* owner)
+int32_t ZpChooseLearnMode(ZpControl* owner)
 {
-    if (mp.IsRecording())
-    {
-        ZpStopLearning(mp);
-        return;
-    }
     ZpMenu menu(owner, ZpString("LearnMenu"));
     const int32_t pencil = static_cast<int32_t>(ZpStdIcon::kPencil);
     menu.AddItem(new ZpMenuItem(ZpTranslate(ZpString("Learn")),
@@ -102,6 +97,17 @@ void ZpShowLearnMenu(ZpMultiParameter& mp, ZpControl* owner)
                                 ZpTranslate(ZpString("Clears current parameters and then records parameters.")),
                                 pencil, 1));
     const int32_t chosen = ZpGetEditorPrompts().ChooseFromMenu(menu, owner);
-    if (chosen == 0 || chosen == 1)
+    return chosen == 0 || chosen == 1 ? chosen : -1;
+}
+
+void ZpShowLearnMenu(ZpMultiParameter& mp, ZpControl* owner)
+{
+    if (mp.IsRecording())
+    {
+        ZpStopLearning(mp);
+        return;
+    }
+    const int32_t chosen = ZpChooseLearnMode(owner);
+    if (chosen >= 0)
         ZpStartLearning(mp, chosen == 1);
 }

@@ -15,5 +15,7 @@ void ZpStartLearning(ZpMultiParameter& mp, bool clear);
 // Ends recording; keeps, enables and drops links by their recorded intervals. A multi-parameter
 // always keeps one link (disabled when it moves nothing).
 void ZpStopLearning(ZpMultiParameter& mp);
+// The menu "Learn" / "Clear & Learn" for owner: 0 for Learn, 1 for Clear & Learn, -1 for none.
+int32_t ZpChooseLearnMode(ZpControl* owner);
 // A recording multi-parameter stops; otherwise the menu "Learn" / "Clear & Learn" for owner.
 void ZpShowLearnMenu(ZpMultiParameter& mp, ZpControl* owner);

@@ -4,14 +4,18 @@
 // derived from the host's tempo and song position. The four settings are records either of the
 // object itself (modulators) or of a product's parameter table (SetupParameters).
 
+#include "core/zp_event.h"
 #include "plugin/framework/zp_plugin_contract.h"
 
 #include <cstdint>
 
+class ZpButton;
+class ZpControl;
 class ZpXmlItem;
 struct ZpHostTimeInfo;
+struct ZpOnClickParams;
 
-class ZpAudioPluginHostSync
+class ZpAudioPluginHostSync : public ZpEventTarget
 {
 public:
     static constexpr int32_t kLengthCount = 15;
@@ -49,6 +53,15 @@ public:
     // latter winning); true when either was there.
     bool LoadLegacyLength(ZpXmlItem* item);
 
+    // Fills a framed panel of a window with the owned settings (GUI thread): the caption
+    // "Synchronization", its "enabled" switch (the panel's content is usable only while it is on)
+    // and the rows "Length", "Type" and "Phase". Every edit runs OnControlChange.
+    void CreatePanel(ZpControl* panel);
+    // UpdateRate, then the change event with the same record.
+    void OnControlChange(const ZpOnNotifyParams& params);
+    // Raised after each change made in the panel.
+    ZpEvent<ZpOnNotifyParams, ZpHandlerNoAdditionals>& GetChangeEvent() { return mChangeEvent; }
+
     bool IsEnabled() const { return enabled != 0; }
     void SetEnabled(bool on) { enabled = on ? 1 : 0; }
     int32_t GetLength() const;
@@ -69,6 +82,11 @@ private:
     void SetupRecords(ZpEffectParameter* enabledRecord, ZpEffectParameter* length, ZpEffectParameter* type,
                       ZpEffectParameter* phase, const ZpString& keySuffix, bool halfPeriodNames);
 
+    void OnSwitchClick(const ZpOnClickParams& params);
+
     ZpEffectParameter mOwnRecords[4];
     double mRateMultiplier = 4.0;
+    ZpEvent<ZpOnNotifyParams, ZpHandlerNoAdditionals> mChangeEvent;
+    ZpControl* mPanel = nullptr;
+    ZpButton* mSwitch = nullptr;
 };

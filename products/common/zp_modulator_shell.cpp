@@ -4,8 +4,12 @@
 #include "core/zp_library.h"
 #include "gui/window/zp_control.h"
 #include "io/zp_xml_item.h"
+#include "gui/window/layouts/zp_layout_side.h"
+#include "plugin/editor/zp_plugin_editor.h"
 #include "plugin/framework/zp_framework_helpers.h"
 #include "products/common/zp_modulator_adapters.h"
+#include "products/common/zp_modulator_buttons.h"
+#include "products/common/zp_modulator_editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +115,53 @@ void ZpModulatorShellPlugin::StoreExtraSettings(bool store, ZpXmlItem* item)
 {
     ZpLFO* lfos[kModulators] = {&mLFOs[0], &mLFOs[1]};
     ZpStoreLFOs(lfos, kModulators, item, store);
+    if (store)
+        return;
+    // A load ends any learning; an open modulators window shows the new targets (its controls
+    // pointed into the ones the load replaced).
+    if (mButtons != nullptr)
+        mButtons->UpdateModulatorCaptions();
+    if (mOpenWindow != nullptr)
+    {
+        mOpenWindow->UpdateParameterControls();
+        mOpenWindow->Repaint();
+    }
+}
+
+namespace {
+
+ZpControl* FindNamed(ZpControl* control, const ZpString& name)
+{
+    if (control->GetName() == name)
+        return control;
+    for (int32_t i = 0; i < control->GetChildCount(); i++)
+        if (ZpControl* found = FindNamed(control->GetChild(i), name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+bool ZpModulatorShellPlugin::CreateEditor()
+{
+    const bool existed = GetEditorControl() != nullptr;
+    if (!ZpZephaneAudioEffectPlugin::CreateEditor())
+        return false;
+    ZpPluginEditor* editor = existed ? nullptr : ZpPluginEditor::Of(*this);
+    if (editor == nullptr)
+        return true;
+    ZpGuardEntry("ZpModulatorShellPlugin::CreateEditor", [&]() {
+        ZpControl* container = FindNamed(editor, ZpString("PluginParametersContainer"));
+        if (container == nullptr)
+            return;
+        ZpRWLockGuard tree(editor->GetTreeLock(), ZpERWLock::kWrite);
+        (new ZpLayoutBottom(container))->AddControl(new ZpModulatorButtonRow(container, *this));
+        int32_t width = 0;
+        int32_t height = 0;
+        editor->GetMinimalSize(width, height);
+        editor->SetSize(std::max(width, mEditorWidth), std::max(height, mEditorHeight));
+    });
+    return true;
 }
 
 void ZpModulatorShellPlugin::GenerateExtraRandomSettings(double amount)

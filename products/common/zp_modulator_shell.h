@@ -10,6 +10,9 @@
 
 #include <memory>
 
+class ZpLFOEditor;
+class ZpModulatorButtonRow;
+
 class ZpModulatorShellPlugin : public ZpZephaneAudioEffectPlugin
 {
 public:
@@ -27,6 +30,14 @@ public:
     void ProcessNote(int32_t delta, double time, int32_t channel, int32_t note, double velocity, bool on) override;
     // Learning modulators hear every change the host hears.
     void SendAutomation(int32_t index, double value) override;
+    // The maker's editor with the modulator buttons in the row "LFOs" above the multi-parameters.
+    bool CreateEditor() override;
+
+    // The editor's modulator buttons while they exist, and the open modulators window.
+    ZpModulatorButtonRow* GetModulatorButtons() const { return mButtons; }
+    void SetModulatorButtons(ZpModulatorButtonRow* buttons) { mButtons = buttons; }
+    ZpLFOEditor* GetOpenModulatorWindow() const { return mOpenWindow; }
+    void SetOpenModulatorWindow(ZpLFOEditor* window) { mOpenWindow = window; }
 
 protected:
     void CreateExtraParameterAdapters() override;
@@ -42,4 +53,6 @@ private:
     double ModulatorRate() const;
 
     ZpLFO mLFOs[kModulators] = {ZpLFO(this), ZpLFO(this)};
+    ZpModulatorButtonRow* mButtons = nullptr;
+    ZpLFOEditor* mOpenWindow = nullptr;
 };

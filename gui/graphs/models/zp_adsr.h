@@ -61,6 +61,8 @@ public:
     // The lock Update takes instead of the ADSR's own (the owner's processing lock, so that the
     // audio thread, which holds it for its block, reads the curve without taking anything).
     void SetLock(ZpSynchronizer* lock) { mLinkedLock = lock; }
+    // The lock that guards the curve and the drawn envelopes: the linked one, else the own one.
+    ZpSynchronizer* GetLock() { return mLinkedLock != nullptr ? mLinkedLock : &mLock; }
 
     // Attributes of the element: "Attack", "Release", "CustomShape", then the drawn envelopes
     // ("EnvelopeAttack", "EnvelopeRelease") in custom mode or the other eight settings otherwise.
