@@ -163,6 +163,8 @@ void ZpAnalyzerAudioEffectPlugin::CreateEditor(void* panel)
     if (parent == nullptr)
         return;
     ZpAnalyzerGraphEditor* graph = mAnalyzer.CreateGraphEditor(parent);
+    // Room for the curves and the sonogram beside the meters.
+    graph->SetMinimalClientSize(480, 300);
     new ZpLayoutTop(graph);
     mAnalyzer.CreateControlPanel(graph, false);
     ZpControl* container = mMeters.CreatePanel(parent);
@@ -170,13 +172,17 @@ void ZpAnalyzerAudioEffectPlugin::CreateEditor(void* panel)
         ZpOptionalLockGuard guard(GetLockReference(), -1);
         parent->SetClientLayoutControl(graph);
         mMeters.Attach(container);
+        mEditorPanel = panel;
     }
     ApplyAnalyzerParameters(true);
 }
 
-void ZpAnalyzerAudioEffectPlugin::EditorClosed(void*)
+void ZpAnalyzerAudioEffectPlugin::EditorClosed(void* panel)
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);
+    if (panel != nullptr && panel != mEditorPanel)
+        return;
+    mEditorPanel = nullptr;
     mAnalyzer.AttachGraphEditor(nullptr);
     mMeters.Detach();
 }

@@ -37,6 +37,9 @@ public:
     // Builds the analyzer's graph with its buttons and the meters panel into the editor's panel (a
     // ZpControl) and attaches both.
     void CreateEditor(void* panel) override;
+    // Forgets the graph and the meters of the panel the last CreateEditor built (null: whichever is
+    // open); the close of an older panel, which the editor may report after building the new one,
+    // leaves the new one attached.
     void EditorClosed(void* panel) override;
 
     // The record values into the analyzer, then the analyzer set up again for the rate; with reset
@@ -62,6 +65,7 @@ private:
     ZpEffectParameter mRecords[kRecordCount];
     ZpSpectralAnalyzerAdvanced mAnalyzer;
     ZpAnalyzerMeters mMeters;
+    void* mEditorPanel = nullptr;
     // 1: the parameters wait to be applied; 3: with the averaging rebuilt.
     std::atomic<int32_t> mPending{0};
     void ApplyPending();

@@ -149,6 +149,27 @@ TEST_F(ZpAnalyzerEditorTest, TheGraphWithItsStripFillsWhatTheMetersLeaveUntilThe
     EXPECT_LT(peak, 1e-6f);
 }
 
+// An editor may build its new panel before it closes the old one: that close leaves the new
+// panel's graph and meters attached.
+TEST_F(ZpAnalyzerEditorTest, TheCloseOfAnOlderPanelLeavesTheNewOneAttached)
+{
+    product.InitProcessing(2, 48000);
+    ZpControl* first = OpenEditor();
+    auto* second = new ZpPanel(root.get(), ZpString("second"), false);
+    second->SetSize(700, 528);
+    product.CreateEditor(second);
+    ZpAnalyzerGraphEditor* graph = product.GetAnalyzer().GetGraphEditor();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetParent(), second);
+    product.EditorClosed(first);
+    EXPECT_EQ(product.GetAnalyzer().GetGraphEditor(), graph);
+    EXPECT_TRUE(product.GetMeters().IsAttached());
+    EXPECT_GT(graph->GetGraphCount(), 0);
+    product.EditorClosed(second);
+    EXPECT_EQ(product.GetAnalyzer().GetGraphEditor(), nullptr);
+    EXPECT_FALSE(product.GetMeters().IsAttached());
+}
+
 TEST_F(ZpAnalyzerEditorTest, TheSettingsButtonOpensTheWindowWhoseEditsReachTheParametersAndTheState)
 {
     product.InitProcessing(2, 48000);
