@@ -140,6 +140,8 @@ const char* HostUsage()
            "  --editor-size WxH            then resize it to W x H\n"
            "  --editor-process             process silence in real time while the editor shows, with the\n"
            "                               --midi messages at their positions (they are not sent again)\n"
+           "  --editor-signal FILE.wav     as --editor-process, playing the file in a loop (at its rate\n"
+           "                               unless --rate says otherwise)\n"
            "  --editor-cycles N            then close and reopen it N times, with GDI/USER counts\n";
 }
 
@@ -172,6 +174,11 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
         }
         else if (a == "--editor-process")
             o.editorProcess = true;
+        else if (a == "--editor-signal")
+        {
+            o.editorSignal = next();
+            o.editorProcess = true;
+        }
         else if (a == "--editor-cycles")
         {
             o.editorCycles = parseNumber<int32_t>(next(), a);

@@ -56,6 +56,7 @@ struct HostOptions
     int32_t editorMs = -1;    // >= 0: show the editor in a window for that long
     int32_t editorCycles = 0; // then open and close it that many times more
     bool editorProcess = false; // process silence (and the MIDI messages) while the editor shows
+    std::string editorSignal;   // with editorProcess: a WAV file played in a loop instead of silence
     int32_t editorWidth = 0;  // > 0: the host resizes the editor to width x height
     int32_t editorHeight = 0;
 };

@@ -101,6 +101,21 @@ struct EditorProcessing
     std::vector<std::vector<float>> in, out;
     std::vector<float*> inPointers, outPointers;
     int64_t blocks = 0;
+    // Played in a loop into the inputs (its channels repeated over more inputs); none: silence.
+    const WavData* signal = nullptr;
+
+    void FillInputs()
+    {
+        if (signal == nullptr || signal->Frames() == 0 || signal->channels.empty())
+            return;
+        const size_t frames = signal->Frames();
+        for (size_t c = 0; c < in.size(); ++c)
+        {
+            const std::vector<float>& source = signal->channels[c % signal->channels.size()];
+            for (size_t i = 0; i < in[c].size(); ++i)
+                in[c][i] = source[static_cast<size_t>(position + static_cast<int64_t>(i)) % frames];
+        }
+    }
 
     void Prepare()
     {
@@ -125,6 +140,7 @@ struct EditorProcessing
                 std::copy(m.bytes, m.bytes + 3, e.bytes);
                 events.push_back(e);
             }
+            FillInputs();
             plugin->Process(inPointers.data(), outPointers.data(), block, position, {}, events);
             position += block;
             ++blocks;
@@ -184,12 +200,20 @@ int runEditor(HostedPlugin& plugin, const HostOptions& options, std::ostream& ou
     }
     out << "editor open" << std::endl;
     EditorProcessing processing;
+    WavData signal;
     if (options.editorProcess)
     {
         processing.plugin = &plugin;
         processing.midi = &options.midi;
         processing.block = std::max(options.blockSize, 1);
         processing.rate = options.sampleRate > 0 ? options.sampleRate : 44100.0;
+        if (!options.editorSignal.empty())
+        {
+            signal = ReadWavFile(options.editorSignal);
+            processing.signal = &signal;
+            if (options.sampleRate <= 0)
+                processing.rate = signal.sampleRate;
+        }
         if (!plugin.Start(processing.rate, processing.block))
         {
             err << "the plug-in cannot process 32-bit audio\n";

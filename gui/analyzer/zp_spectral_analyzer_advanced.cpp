@@ -1,5 +1,6 @@
 #include "gui/analyzer/zp_spectral_analyzer_advanced.h"
 
+#include "gui/analyzer/zp_analyzer_settings_window.h"
 #include "gui/analyzer/zp_analyzer_xml_element.h"
 
 #include "core/zp_display_text.h"
@@ -12,6 +13,7 @@
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/zp_xml_clipboard.h"
 #include "io/zp_xml_item.h"
+#include "io/zp_xml_serializer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +82,8 @@ ZpSpectralAnalyzerAdvanced::ZpSpectralAnalyzerAdvanced()
     , mFrequencyAxis(std::make_unique<ZpAxisRendererFrequencyLog>(kLogLow, kLogHigh))
     , mLevelAxis(std::make_unique<ZpAxisRendererVolumedBValues>(-30.0, 0.0, 10.0, true))
 {
+    prefilter = ZpEnvelope(kLogLow, kLogHigh, -90.0, 20.0);
+    prefilter.Reset(0.0, 0.0);
     for (int32_t i = 0; i < kGraphs; ++i)
     {
         mGraphs[i] = std::make_unique<ZpSpectrumCurveGraph>(*this, i < kTypes ? mainAnalysis : secondAnalysis,
@@ -105,6 +109,24 @@ ZpSpectralAnalyzerAdvanced::~ZpSpectralAnalyzerAdvanced()
     AttachGraphEditor(nullptr);
     ZpLockGuard guard(mainAnalysis.lock);
     mainAnalysis.listeners.clear();
+}
+
+double ZpSpectralAnalyzerAdvanced::PrefilterEnvelopeDb(double x) const
+{
+    try
+    {
+        const double db = prefilter.GetValueAt(x);
+        return std::isfinite(db) ? db : 0.0;
+    }
+    catch (const ZpException&)
+    {
+        return 0.0;
+    }
+}
+
+bool ZpSpectralAnalyzerAdvanced::PrefilterEnvelopeIsFlat() const
+{
+    return prefilter.GetCount() == 0 || prefilter.IsFlatAt(0.0);
 }
 
 void ZpSpectralAnalyzerAdvanced::InitProcessing(double hostRate, bool full)
@@ -185,14 +207,66 @@ void ZpSpectralAnalyzerAdvanced::SetSmoothness(double smoothness)
     mKernel.Configure(w > 2.0 ? std::min(w, double(kPoints)) : 0.0);
 }
 
+void ZpSpectralAnalyzerAdvanced::SerializePrefilter(bool store, ZpXmlItem& element)
+{
+    const ZpString name("Prefiltering");
+    if (store)
+    {
+        if (PrefilterEnvelopeIsFlat())
+        {
+            if (ZpXmlItem* child = element.FindSubItem(name))
+                while (ZpXmlItem* point = child->FindSubItem(ZpString("Point")))
+                    point->Remove();
+            return;
+        }
+        ZpXmlSerializer serializer(true, element.GetOrAddSubItem(name));
+        prefilter.Serialize(serializer);
+        return;
+    }
+    ZpEnvelope loaded(kLogLow, kLogHigh, -90.0, 20.0);
+    ZpXmlItem* child = element.FindSubItem(name);
+    bool usable = false;
+    if (child != nullptr && child->FindSubItem(ZpString("Point")) != nullptr)
+    {
+        try
+        {
+            ZpXmlSerializer serializer(false, child);
+            loaded.Serialize(serializer);
+            usable = loaded.GetCount() >= 2;
+            for (int32_t i = 0; usable && i < loaded.GetCount(); ++i)
+            {
+                ZpEnvelopePoint& p = loaded[i];
+                usable = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.c) && std::isfinite(p.cx);
+                p.x = std::clamp(p.x, kLogLow, kLogHigh);
+                p.y = std::clamp(p.y, -90.0, 20.0);
+            }
+            if (usable)
+                loaded.GetValueAt(kLogLow);
+        }
+        catch (const ZpException&)
+        {
+            usable = false;
+        }
+    }
+    if (!usable)
+    {
+        loaded = ZpEnvelope(kLogLow, kLogHigh, -90.0, 20.0);
+        loaded.Reset(0.0, 0.0);
+    }
+    ZpOptionalLockGuard guard(GetOwnerLock());
+    prefilter = loaded;
+}
+
 bool ZpSpectralAnalyzerAdvanced::StoreSettings(bool store, ZpXmlItem& element)
 {
     ZpAnalyzerXmlElement document(element);
     if (store)
     {
         settings.Store(document);
+        SerializePrefilter(true, element);
         return true;
     }
+    SerializePrefilter(false, element);
     bool whole = false;
     {
         ZpOptionalLockGuard guard(GetOwnerLock());
@@ -340,6 +414,24 @@ void ZpSpectralAnalyzerAdvanced::OnSonogramEnable(const ZpOnClickParams&)
     });
 }
 
+int32_t ZpSpectralAnalyzerAdvanced::ShowSettings(ZpControl* owner, bool full)
+{
+    if (owner == nullptr)
+        owner = mEditor;
+    ZpAdvancedSettings window(owner, *this, full);
+    return window.ShowModal(owner);
+}
+
+void ZpSpectralAnalyzerAdvanced::OnShowSettings(const ZpOnClickParams& params)
+{
+    ZpGuardEntry("OnShowSettings", 0, [&] { return ShowSettings(dynamic_cast<ZpControl*>(params.sender), false); });
+}
+
+void ZpSpectralAnalyzerAdvanced::OnShowSettingsFull(const ZpOnClickParams& params)
+{
+    ZpGuardEntry("OnShowSettingsFull", 0, [&] { return ShowSettings(dynamic_cast<ZpControl*>(params.sender), true); });
+}
+
 void ZpSpectralAnalyzerAdvanced::OnReset(const ZpOnClickParams&)
 {
     ZpGuardEntry("OnReset", 0, [&] {
@@ -352,7 +444,6 @@ void ZpSpectralAnalyzerAdvanced::OnReset(const ZpOnClickParams&)
 
 void ZpSpectralAnalyzerAdvanced::CreateControlPanel(ZpControl* parent, bool fullSettings)
 {
-    (void)fullSettings; // the settings window opens from the product's own handler
     ZpLayout* layout = nullptr;
     if (parent->GetLayouts().GetCount() > 0)
         layout = parent->GetLayouts()[parent->GetLayouts().GetCount() - 1];
@@ -382,7 +473,9 @@ void ZpSpectralAnalyzerAdvanced::CreateControlPanel(ZpControl* parent, bool full
     b->SetSwitchable(true);
     b->SetSwitchedRef(&settings.sonogramEnabled);
     b->GetButtonClickEvent().Connect(this, &ZpSpectralAnalyzerAdvanced::OnSonogramEnable);
-    add("Settings", text("Settings"), "<name>Settingsbutton</name> shows settings of the analyzer and sonogram.");
+    b = add("Settings", text("Settings"), "<name>Settingsbutton</name> shows settings of the analyzer and sonogram.");
+    b->GetButtonClickEvent().Connect(this, fullSettings ? &ZpSpectralAnalyzerAdvanced::OnShowSettingsFull
+                                                        : &ZpSpectralAnalyzerAdvanced::OnShowSettings);
     b = add("Pause", picture(40), "<name><img icon=pause> button</name> stops the analyzer temporarily.");
     b->SetSwitchable(true);
     b->SetSwitchedRef(&settings.freeze);

@@ -10,8 +10,10 @@
 
 #include "dsp/kernels/zp_smoothing_kernel.h"
 #include "gui/analyzer/zp_analyzer_graphs.h"
+#include "gui/graphs/models/zp_envelope.h"
 #include "gui/window/zp_windows.h"
 
+#include <functional>
 #include <memory>
 
 class ZpAxisRendererFrequencyLog;
@@ -38,6 +40,8 @@ class ZpSpectralAnalyzerAdvanced : public ZpEventTarget, public ZpSpectralAnalyz
 {
 public:
     static constexpr int32_t kGraphs = 2 * kTypes;
+    // The settings window (zp_analyzer_settings_window.h).
+    class ZpAdvancedSettings;
 
     ZpSpectralAnalyzerAdvanced();
     ~ZpSpectralAnalyzerAdvanced() override;
@@ -52,6 +56,11 @@ public:
     // Stores into, or loads from, the analyzer element; a load runs InitProcessing at the host
     // rate when the engine was set up. Returns false when part of a loaded element was unusable.
     bool StoreSettings(bool store, ZpXmlItem& element);
+
+    // The prefilter curve in the analyzer element's child "Prefiltering", beside its Depth. Stored
+    // only when it is not flat at 0 dB; loading a curve that is missing or unusable (fewer than two
+    // points, numbers that are not finite) makes it flat. Loading takes the owner lock.
+    void SerializePrefilter(bool store, ZpXmlItem& element);
 
     // A new editor "Graph" in parent, attached.
     ZpAnalyzerGraphEditor* CreateGraphEditor(ZpControl* parent);
@@ -74,8 +83,15 @@ public:
     // analyzer: they must end before it (the editor before the product).
     void CreateControlPanel(ZpControl* parent, bool fullSettings);
 
+    // Runs the settings window "AnalyzerSettings" modally over owner (the graph editor when null);
+    // full adds its "Enable" button. OK keeps the changes, any other end restores the settings from
+    // before. Returns the modal result.
+    int32_t ShowSettings(ZpControl* owner, bool full);
+
     void OnEnable(const ZpOnClickParams& params);
     void OnSonogramEnable(const ZpOnClickParams& params);
+    void OnShowSettings(const ZpOnClickParams& params);
+    void OnShowSettingsFull(const ZpOnClickParams& params);
     void OnReset(const ZpOnClickParams& params);
     void OnCompareCopy(const ZpOnClickParams& params);
     void OnComparePaste(const ZpOnClickParams& params);
@@ -85,10 +101,20 @@ public:
     ZpSonogramGraph& GetSonogram() { return mSonogram; }
     ZpSmoothingKernel& GetSmoothingKernel() { return mKernel; }
 
+    // Called on the GUI thread after the settings window changed a setting or restored them.
+    std::function<void()> settingsEdited;
+    // The prefilter curve in dB over x = log10 of the frequency (20 Hz .. 20 kHz, -90 .. 20 dB),
+    // flat at 0 dB until drawn. Edited on the GUI thread; InitProcessing samples it.
+    ZpEnvelope prefilter;
+
     bool leftFrequencyAxis = true;
     bool rightLevelAxis = false;
     bool clipboardButtons = true;
     float sharedMaximum = 0.0f;
+
+protected:
+    double PrefilterEnvelopeDb(double x) const override;
+    bool PrefilterEnvelopeIsFlat() const override;
 
 private:
     void ShowGraphs();

@@ -135,9 +135,10 @@ public:
     int32_t mCurrentPresetIndex = 0;
 
     // ---- the editor's side (GUI thread)
-    // The editor exists: meters are fed and program changes switch slots.
-    void SetEditorOpen(bool open) { mEditorOpen.store(open); }
-    bool IsEditorOpen() const { return mEditorOpen.load(); }
+    // The editor exists: meters are fed and program changes switch slots. The plug-in's own flag,
+    // which attaching and detaching the editor set.
+    void SetEditorOpen(bool open) { ZpAudioPlugin::SetEditorOpen(open); }
+    bool IsEditorOpen() const { return ZpAudioPlugin::IsEditorOpen(); }
     // Meter levels since the last update, per shown channel (peak amplitudes).
     struct MeterLevels
     {
@@ -207,7 +208,6 @@ protected:
     // Meter channels and rate after every InitProcessing.
     void InitProcessingActivePresets();
     void ActualiseAfterLoading() {}
-    std::atomic<bool> mEditorOpen{false};
     // The stereo shell without multi-parameters, active presets, the adapter's own meters and
     // surround: none of them is exposed, measured, stored or read from a loaded state. Set by a
     // derived shell before Initialize.

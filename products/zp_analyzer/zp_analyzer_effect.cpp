@@ -2,6 +2,7 @@
 
 #include "core/zp_exception.h"
 #include "core/zp_lock.h"
+#include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/zp_control.h"
 #include "gui/window/zp_windows.h"
 #include "io/zp_xml_item.h"
@@ -38,6 +39,9 @@ ZpAnalyzerAudioEffectPlugin::ZpAnalyzerAudioEffectPlugin()
     mDescription.mRecords = mRecords;
     mDescription.mRecordCount = kRecordCount;
     mDescription.mFlags0 |= 0x04;
+    // The editor's strip: Analyzer, Sonogram, Settings, Pause and Reset.
+    mAnalyzer.clipboardButtons = false;
+    mAnalyzer.settingsEdited = [this] { AnalyzerSettingsEdited(); };
 }
 
 ZpAnalyzerAudioEffectPlugin::~ZpAnalyzerAudioEffectPlugin() = default;
@@ -79,6 +83,19 @@ void ZpAnalyzerAudioEffectPlugin::ApplyAnalyzerParameters(bool reset)
     mAnalyzer.InitProcessing(static_cast<double>(mRate), reset);
 }
 
+void ZpAnalyzerAudioEffectPlugin::AnalyzerSettingsEdited()
+{
+    const double values[2] = {mAnalyzer.settings.averageLength, mAnalyzer.settings.smoothness};
+    const int32_t records[2] = {kAverageLength, kSmoothness};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ZpEffectParameter& r = mRecords[records[i]];
+        const double v = std::clamp(values[i], r.mReal.mMinimum, r.mReal.mMaximum);
+        r.mReal.mValue = v;
+        r.mReal.mPending = v;
+    }
+}
+
 void ZpAnalyzerAudioEffectPlugin::CopyInputsToOutputs(float** inputs, float** outputs, int32_t count) const
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0)
@@ -117,6 +134,9 @@ void ZpAnalyzerAudioEffectPlugin::ProcessUpdate()
     try
     {
         ApplyPending();
+        ZpControl* graph = mAnalyzer.GetGraphEditor();
+        if (graph != nullptr && (mAnalyzer.settings.enabled || mAnalyzer.settings.sonogramEnabled))
+            graph->Invalidate();
         mMeters.UpdateDisplay();
     }
     catch (const ZpException&)
@@ -142,17 +162,28 @@ void ZpAnalyzerAudioEffectPlugin::CreateEditor(void* panel)
     auto* parent = static_cast<ZpControl*>(panel);
     if (parent == nullptr)
         return;
+    ZpAnalyzerGraphEditor* graph = mAnalyzer.CreateGraphEditor(parent);
+    // Room for the curves and the sonogram beside the meters.
+    graph->SetMinimalClientSize(480, 300);
+    new ZpLayoutTop(graph);
+    mAnalyzer.CreateControlPanel(graph, false);
     ZpControl* container = mMeters.CreatePanel(parent);
     {
         ZpOptionalLockGuard guard(GetLockReference(), -1);
+        parent->SetClientLayoutControl(graph);
         mMeters.Attach(container);
+        mEditorPanel = panel;
     }
     ApplyAnalyzerParameters(true);
 }
 
-void ZpAnalyzerAudioEffectPlugin::EditorClosed(void*)
+void ZpAnalyzerAudioEffectPlugin::EditorClosed(void* panel)
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);
+    if (panel != nullptr && panel != mEditorPanel)
+        return;
+    mEditorPanel = nullptr;
+    mAnalyzer.AttachGraphEditor(nullptr);
     mMeters.Detach();
 }
 
@@ -165,11 +196,13 @@ void ZpAnalyzerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
     {
         ApplyPending();
         mAnalyzer.settings.Store(element);
+        mAnalyzer.SerializePrefilter(true, *context.mItem);
         return;
     }
     // Read into a copy: the audio thread never sees a half-read analyzer.
     ZpAnalyzerSettings loaded = mAnalyzer.settings;
     loaded.Load(element);
+    mAnalyzer.SerializePrefilter(false, *context.mItem);
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     mAnalyzer.settings = loaded;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The analyzer product: the audio passes unchanged, feeding the embedded spectrum analyzer and,
-// while an editor shows them, a peak meter and a loudness meter. Two parameters, Average length
+// while an editor shows them, a peak meter and a loudness meter. The editor is the analyzer's graph
+// with its strip of buttons (the settings window among them) beside the meters; the audio thread
+// only fills the analysis and the meters' plain data, which the editor's timer reads and paints. Two parameters, Average length
 // and Smoothness, set the analyzer's averaging and smoothing; the analyzer's own settings are
 // stored beside them in the same element.
 
-#include "dsp/analyzer/zp_spectrum_analyzer_advanced.h"
+#include "gui/analyzer/zp_spectral_analyzer_advanced.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/zp_analyzer/zp_analyzer_meters.h"
 
@@ -32,8 +34,12 @@ public:
     void UpdateEditor() override;
     int32_t IsOutputSilent() override { return 1; }
     void StoreAdditional(const StoreContext& context) override;
-    // Builds the meters panel into the editor's panel (a ZpControl) and attaches it.
+    // Builds the analyzer's graph with its buttons and the meters panel into the editor's panel (a
+    // ZpControl) and attaches both.
     void CreateEditor(void* panel) override;
+    // Forgets the graph and the meters of the panel the last CreateEditor built (null: whichever is
+    // open); the close of an older panel, which the editor may report after building the new one,
+    // leaves the new one attached.
     void EditorClosed(void* panel) override;
 
     // The record values into the analyzer, then the analyzer set up again for the rate; with reset
@@ -46,7 +52,7 @@ public:
     void CopyInputsToOutputs(float** inputs, float** outputs, int32_t count) const;
 
     ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
-    ZpSpectralAnalyzerAdvancedEngine& GetAnalyzer() { return mAnalyzer; }
+    ZpSpectralAnalyzerAdvanced& GetAnalyzer() { return mAnalyzer; }
     ZpAnalyzerMeters& GetMeters() { return mMeters; }
     int32_t GetChannelCount() const { return mChannels; }
     int32_t GetSampleRate() const { return mRate; }
@@ -57,11 +63,15 @@ private:
     int32_t mChannels = 0;
     int32_t mRate = 0;
     ZpEffectParameter mRecords[kRecordCount];
-    ZpSpectralAnalyzerAdvancedEngine mAnalyzer;
+    ZpSpectralAnalyzerAdvanced mAnalyzer;
     ZpAnalyzerMeters mMeters;
+    void* mEditorPanel = nullptr;
     // 1: the parameters wait to be applied; 3: with the averaging rebuilt.
     std::atomic<int32_t> mPending{0};
     void ApplyPending();
+    // The settings window changed the analyzer: Average length and Smoothness follow its values, so
+    // that the next set-up keeps them.
+    void AnalyzerSettingsEdited();
 };
 
 // The product's interface function.

@@ -27,6 +27,11 @@ TEST(ZpHostOptions, ParsesAFullCommandLine)
     EXPECT_EQ(o.outputFormat, "pcm24");
     EXPECT_FALSE(o.editorProcess);
     EXPECT_TRUE(ParseHostOptions({"p.dll", "--editor", "100", "--editor-process"}).editorProcess);
+    // A signal to play implies processing while the editor shows.
+    const HostOptions played = ParseHostOptions({"p.dll", "--editor", "100", "--editor-signal", "tone.wav"});
+    EXPECT_TRUE(played.editorProcess);
+    EXPECT_EQ(played.editorSignal, "tone.wav");
+    EXPECT_TRUE(o.editorSignal.empty());
 }
 
 TEST(ZpHostOptions, RefusesBadArguments)
@@ -35,6 +40,7 @@ TEST(ZpHostOptions, RefusesBadArguments)
         {},
         {"--info"},
         {"p", "--block"},
+        {"p", "--editor-signal"},
         {"p", "--block", "16385"},
         {"p", "--block", "-1"},
         {"p", "--rate", "0"},

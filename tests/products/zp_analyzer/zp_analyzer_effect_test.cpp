@@ -133,6 +133,26 @@ TEST(ZpAnalyzerAudioEffectPlugin, AutomationOnTheAudioThreadWaitsForTheEditorUpd
     EXPECT_EQ(SaveState(*plugin), SaveState(*other));
 }
 
+// The editor's timer and the host's idle call reach the product through the adapter while the
+// editor is open, as the editor's attaching marks it; not while it is closed.
+TEST(ZpAnalyzerAudioEffectPlugin, TheEditorsUpdatesReachTheProductWhileTheEditorIsOpen)
+{
+    auto plugin = MakeAnalyzer(48000);
+    ZpAnalyzerAudioEffectPlugin& product = Product(*plugin);
+    ZpAudioPlugin& base = *plugin;
+    for (const bool open : {false, true})
+    {
+        {
+            const ZpAudioThreadScope audio;
+            SetRecord(*plugin, ZpAnalyzerAudioEffectPlugin::kAverageLength, open ? 2.0 : 1.0);
+        }
+        base.SetEditorOpen(open);
+        base.ProcessUpdate();
+        EXPECT_EQ(product.IsAnalyzerUpdatePending(), !open) << open;
+    }
+    base.SetEditorOpen(false);
+}
+
 // Every rate and block size, in place and out of place: the output is the input, bit for bit, and
 // no block allocates.
 TEST(ZpAnalyzerAudioEffectPlugin, PassesTheAudioBitForBit)
