@@ -436,6 +436,7 @@ void ZpPluginEditor::ShowSettingsMenu()
         };
         add("Settings", Tr("Displays plugin processing settings defining mostly audio quality and performance."), 38, 20);
         add("MIDI settings", Tr("Displays a setup for external MIDI controllers."), 38, 0);
+        add("Style", Tr("Shows a style configuration, which defines appearance and size of the plugin."), 11, 1);
         menu.AddSeparator();
         add("Check for updates", Tr("Checks Zephane server for potential updates."), 38, 15);
         add("Home", Tr("Opens") + ZpString(" ") + gSite.mHost, 50, 10);
@@ -460,6 +461,7 @@ void ZpPluginEditor::RunMenuCommand(int32_t id)
             break;
         }
         case 0: ZpShowControllerEditor(mPlugin, mPresetButtons->GetManager().mStoreName, this); break;
+        case 1: OnEditStyle(); break;
         case 15: ZpRunUpdateCheck(mPlugin.mProductName, this); break;
         case 10:
             try
