@@ -705,3 +705,52 @@ TEST_F(PresetWindowTest, TheEditorsPresetsButtonAndStyleEntryOpenTheirWindows)
         EXPECT_EQ(root, "StyleConfiguration");
     }
 }
+
+TEST_F(PresetWindowTest, TheSavedStateIsRestoredButTheManagersCurrentPresetWins)
+{
+    WriteLibrary(kLibrary);
+    mManager.mCurrentPresetIndex = -1;
+    // Closed by the system (result 0): the state, with "Empty" selected, is stored.
+    Script({Do([&] { ClickFolder("Empty"); }), Do([&] { ws->InjectClose(Window()); })});
+    ZpShowPresetWindow(mManager, main.get());
+    std::string seen;
+    Script({Do([&] { seen = Selected() + ": " + Rows(); }), Press(kZpKeyEscape)});
+    ZpShowPresetWindow(mManager, main.get());
+    EXPECT_EQ(seen, "Empty: ") << "the saved folder";
+    // The manager's current preset (the unnamed one in "Pads") is shown over the saved state.
+    mManager.mCurrentPresetIndex = 3;
+    Script({Do([&] { seen = Selected() + ": " + Rows(); }), Press(kZpKeyEscape)});
+    ZpShowPresetWindow(mManager, main.get());
+    EXPECT_EQ(seen, "Pads: Warm *Unnamed preset ");
+    // An index outside the file's presets selects nothing of its own: the state the last run
+    // stored when it closed is shown (its folder and its current row).
+    mManager.mCurrentPresetIndex = 40;
+    Script({Do([&] { ClickFolder("Deep"); }), Press(kZpKeyEscape)});
+    ZpShowPresetWindow(mManager, main.get());
+    Script({Do([&] { seen = Selected() + ": " + Rows(); }), Press(kZpKeyEscape)});
+    ZpShowPresetWindow(mManager, main.get());
+    EXPECT_EQ(seen, "Deep: *Sub ");
+}
+
+TEST_F(PresetWindowTest, AFailedExchangeOnOpeningLeavesTheWindowWorkingOnTheFileAsItIsNow)
+{
+    WriteLibrary(kLibrary);
+    // Nothing listens there: the exchange fails at once, after writing its attempt into the file.
+    mManager.mExchangeAddress = ZpString("http://127.0.0.1:1/zponlinepresetexchange.php");
+    std::string seen;
+    Script({Do([&] {
+                seen = Selected() + ": " + Rows() +
+                       (Window()->GetDocument().GetRoot()->HasAttribute("LastOnlineExchange") ? "| read again" : "");
+            }),
+            Click(kFolderAdd, kNone), Type("After"), Press(kZpKeyEscape)});
+    ZpShowPresetWindow(mManager, main.get());
+    EXPECT_EQ(seen, "(root): *Init Loud | read again") << "the window's copy is the file after the exchange";
+    EXPECT_EQ(messages, "") << "the folder was added without a complaint about a changed file";
+    EXPECT_EQ(Outline(), "Init=0 Loud=9 [Pads/] Pads/Warm=3 Pads/=4 [Pads/Deep/] Pads/Deep/Sub=5 [Empty/] [After/] ");
+    EXPECT_NE(FileText().find("LastOnlineExchange"), std::string::npos) << "the attempt is kept";
+    // Not due again within the days between exchanges: the file is not touched on opening.
+    const std::string before = FileText();
+    Script({Press(kZpKeyEscape)});
+    ZpShowPresetWindow(mManager, main.get());
+    EXPECT_EQ(FileText(), before);
+}
