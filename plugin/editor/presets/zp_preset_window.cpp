@@ -7,6 +7,7 @@
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_splitter.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
+#include "gui/lists/dialogs/zp_progress_window.h"
 #include "gui/lists/files/zp_file_selector.h"
 #include "gui/lists/menus/zp_menu.h"
 #include "gui/lists/zp_list_box.h"
@@ -134,6 +135,32 @@ public:
     }
 };
 
+// The exchange's stages in a progress window with Cancel.
+class ExchangeProgress : public ZpPresetExchangeProgress
+{
+public:
+    explicit ExchangeProgress(ZpProgressWindow& window)
+        : mWindow(window)
+    {
+    }
+    bool Report(const ZpString& line, int32_t stage) override
+    {
+        try
+        {
+            mWindow.SetLine(ZpContent(line), 0);
+            mWindow.SetProgress(double(std::clamp(stage, 0, 5)), 0);
+        }
+        catch (const ZpException&)
+        {
+            return false;
+        }
+        return !mWindow.IsCancelled();
+    }
+
+private:
+    ZpProgressWindow& mWindow;
+};
+
 } // namespace
 
 bool ZpShowPresetRow(ZpPresetManager& manager, const ZpXmlItem& element, ZpContent& content, ZpControl* context)
@@ -153,6 +180,7 @@ bool ZpShowPresetRow(ZpPresetManager& manager, const ZpXmlItem& element, ZpConte
 ZpPresetWindow::ZpPresetWindow(ZpPresetManager& manager, ZpControl* parent)
     : ZpControl(nullptr, manager.GetRootName())
     , mManager(manager)
+    , mParent(parent)
     , mDocument(manager.GetPresetsFilePath(), manager.GetRootName())
 {
     CreateWindow(parent, Tr("Presets"), true, ZpPoint{0, 0}, ZpSize{520, 400});
@@ -276,8 +304,11 @@ void ZpPresetWindow::RunExchange()
         ZpPresetExchangeSettings settings;
         // A store with an address took part by the user's choice.
         settings.mEnabled = true;
+        // Shown over the window's parent, closed on every path.
+        ZpProgressWindowScope window(ZpContent(Tr("Online preset exchange")), mParent, 0.0, 5.0, 0.0, true, 1);
+        ExchangeProgress progress(*window.Get());
         ZpExchangePresetsOnline(mDocument.GetPath(), mManager.GetRootName(), mManager.mStoreName,
-                                mManager.mExchangeAddress, settings, false, nullptr);
+                                mManager.mExchangeAddress, settings, false, &progress);
     }
     catch (const ZpException&)
     {

@@ -112,6 +112,8 @@ private:
     ZpString ChooseFolderFile(bool save);
 
     ZpPresetManager& mManager;
+    // The control that opened the window: the exchange's progress window goes over it.
+    ZpControl* mParent = nullptr;
     ZpPresetDocument mDocument;
     bool mPresetLoaded = false;
     bool mRefreshing = false;
