@@ -242,14 +242,26 @@ void ZpPresetButtons::CreatePresetButtons(ZpEditorCaptionBar& bar, bool withCapt
     bar.AddCaptionButton(button, true);
 }
 
+ZpControl* ZpPresetButtons::PromptOwner() const
+{
+    // The questions of a store go over the modal window that asked them (the preset window), so
+    // that it is the active one again when they close.
+    if (mBar != nullptr)
+        if (ZpWindowSystem* ws = mBar->GetWindowSystem())
+            if (ZpControl* foreground = ws->GetForegroundControl())
+                if (ZpControl* window = foreground->GetRoot(); window->HasFlag(ZpControl::kModal))
+                    return window;
+    return mBar;
+}
+
 bool ZpPresetButtons::Confirm(const ZpString& question)
 {
-    return ZpGetEditorPrompts().Ask(question, mBar, true);
+    return ZpGetEditorPrompts().Ask(question, PromptOwner(), true);
 }
 
 bool ZpPresetButtons::AskText(const ZpString& prompt, ZpString& text)
 {
-    return ZpGetEditorPrompts().AskText(prompt, text, mBar);
+    return ZpGetEditorPrompts().AskText(prompt, text, PromptOwner());
 }
 
 void ZpPresetButtons::OnPresets(const ZpOnItemParams<ZpCaptionButton*>&)

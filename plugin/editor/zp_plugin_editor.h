@@ -85,6 +85,7 @@ public:
     bool AskText(const ZpString& prompt, ZpString& text) override;
 
 private:
+    ZpControl* PromptOwner() const;
     void OnPresets(const ZpOnItemParams<ZpCaptionButton*>& params);
     void OnPrevious(const ZpOnItemParams<ZpCaptionButton*>& params);
     void OnNext(const ZpOnItemParams<ZpCaptionButton*>& params);

@@ -654,7 +654,9 @@ TEST_F(PresetWindowTest, TheEditorsPresetsButtonAndStyleEntryOpenTheirWindows)
     ZpEditorCaptionBar* bar = editor->GetCaptionBar();
     // "Presets": the window; Add asks the plug-in preset's name and stores the plug-in's settings.
     std::string seen;
-    Script({Do([&] { seen = Selected() + ": " + Rows() + "|" + Enabled(); }), Click(kNone, kAdd), Type("Mine")});
+    // A cancelled name leaves the preset window the active one, ready for the next command.
+    Script({Do([&] { seen = Selected() + ": " + Rows() + "|" + Enabled(); }), Click(kNone, kAdd),
+            Press(kZpKeyEscape), Click(kNone, kAdd), Type("Mine")});
     ZpCaptionButton* presets = bar->GetDescription(0);
     ASSERT_EQ(presets->GetName(), ZpString("presetbutton"));
     presets->GetClickEvent().Post(ZpGetWindows(), presets, presets);
