@@ -2,9 +2,9 @@
 # The test product's preset window opened from the editor's "Presets" button in the host, through
 # VST 2 and VST 3, with real X input under the Wine session of the win32 tests:
 #  1. the window shows the file's top presets; its X screen equals the golden;
-#  2. a double click on "Loud" loads it (its gain reaches the saved plug-in state) and Escape
-#     closes the window;
-#  3. opening packed the plain presets of the file and wrote it back, presets and folder kept.
+#  2. a double click on "Loud" loads it (its gain reaches the saved plug-in state);
+#  3. "Add" asks the name in a text entry over the window, typed with real keys; the window closes
+#     and the file holds the new preset after the others, every preset packed on opening.
 # Usage: preset_window_x_input.sh HOST.exe PLUGIN.dll GOLDEN RESULTS_DIR [update]
 set -u
 host="$1"
@@ -42,7 +42,11 @@ XML
         xdotool getwindowgeometry --shell "$window" >"$log-geometry.txt"
         xdotool mousemove 705 355 click --repeat 2 --delay 80 1   # double click on "Loud"
         sleep 1
-        xdotool key Escape
+        xdotool mousemove 808 672 click 1                 # "Add" below the presets
+        sleep 1.5                                         # the name's text entry opens
+        xdotool type --delay 40 "Mine"
+        xdotool key Return                                # the name; the window closes
+        sleep 1
     ) &
     clicks=$!
     rm -f "$log.state"
@@ -74,7 +78,7 @@ print("gain after the double click:", gain)
 sys.exit(0 if gain is not None and abs(float(gain) - 12.0) < 1e-6 else 1)
 PY
 
-    # ---- 3. the file: packed, with its three presets and its folder (read by Python's zlib).
+    # ---- 3. the file: packed, the new preset after the others and the folder (Python's zlib).
     python3 - "$presets" <<'PY' || { echo "FAIL $interface: the presets file is not as expected"; failed=1; }
 import sys, zlib
 import xml.etree.ElementTree as ET
@@ -87,7 +91,8 @@ for preset in root.iter("preset"):
     found.append((preset.get("name"), plain.get("parameterGain")))
 folders = [d.get("Name") for d in root.iter("Directory")]
 print("presets:", found, "folders:", folders)
-sys.exit(0 if found == [("Quiet", "-12"), ("Loud", "12"), ("Flat", "0")] and folders == ["More"] else 1)
+sys.exit(0 if found == [("Quiet", "-12"), ("Loud", "12"), ("Flat", "0"), ("Mine", "12.000000000000")]
+         and folders == ["More"] else 1)
 PY
 done
 rm -f "$presets"
