@@ -15,6 +15,7 @@
 #include "gui/window/zp_window_system.h"
 #include "gui/window/zp_xml_clipboard.h"
 #include "io/zp_xml_item.h"
+#include "plugin/editor/presets/zp_preset_window.h"
 #include "plugin/editor/zp_abcd_editor.h"
 #include "plugin/editor/zp_editor_prompts.h"
 #include "plugin/editor/zp_multi_parameter_editor.h"
@@ -241,21 +242,38 @@ void ZpPresetButtons::CreatePresetButtons(ZpEditorCaptionBar& bar, bool withCapt
     bar.AddCaptionButton(button, true);
 }
 
+ZpControl* ZpPresetButtons::PromptOwner() const
+{
+    // The questions of a store go over the modal window that asked them (the preset window), so
+    // that it is the active one again when they close.
+    if (mBar != nullptr)
+        if (ZpWindowSystem* ws = mBar->GetWindowSystem())
+            if (ZpControl* foreground = ws->GetForegroundControl())
+                if (ZpControl* window = foreground->GetRoot(); window->HasFlag(ZpControl::kModal))
+                    return window;
+    return mBar;
+}
+
 bool ZpPresetButtons::Confirm(const ZpString& question)
 {
-    return ZpGetEditorPrompts().Ask(question, mBar, true);
+    return ZpGetEditorPrompts().Ask(question, PromptOwner(), true);
 }
 
 bool ZpPresetButtons::AskText(const ZpString& prompt, ZpString& text)
 {
-    return ZpGetEditorPrompts().AskText(prompt, text, mBar);
+    return ZpGetEditorPrompts().AskText(prompt, text, PromptOwner());
 }
 
 void ZpPresetButtons::OnPresets(const ZpOnItemParams<ZpCaptionButton*>&)
 {
     ZpGuardEntry("ZpPresetManagerT::ShowPresetWindow", [&]() {
         ZpControl* owner = mBar != nullptr ? mBar->FindButton(ZpString("presetbutton")) : nullptr;
-        const bool applied = mShowPresetWindow ? mShowPresetWindow(mManager, owner) : ShowPresetMenu(owner);
+        bool applied = false;
+        if (mShowPresetWindow)
+            applied = mShowPresetWindow(mManager, owner);
+        else if (!mMenuMode ||
+                 ZpShowPresetsMenu(mManager, owner, Tr("Shows a preset editor providing additional features.")))
+            applied = ZpShowPresetWindow(mManager, owner);
         if (applied && mManager.mOnApplied)
             mManager.mOnApplied();
     });
@@ -275,29 +293,6 @@ void ZpPresetButtons::OnNext(const ZpOnItemParams<ZpCaptionButton*>&)
         if (mManager.StepPreset(+1) && mManager.mOnApplied)
             mManager.mOnApplied();
     });
-}
-
-bool ZpPresetButtons::ShowPresetMenu(ZpControl* owner)
-{
-    // The presets of the file in document order; a damaged file offers nothing and stays as it is.
-    ZpPresetDocument document(mManager.GetPresetsFilePath(), mManager.GetRootName());
-    std::vector<ZpXmlItem*> presets;
-    if (document.Load() == ZpPresetDocument::State::kLoaded)
-        ZpCollectPresetElements(document.GetRoot(), presets);
-    ZpMenu menu(owner, ZpString("PresetMenu"));
-    for (size_t i = 0; i < presets.size() && i < 256; ++i)
-    {
-        ZpString caption;
-        if (ZpShowPresetName(*presets[i], caption))
-            menu.AddTextItem(caption, -1, static_cast<int32_t>(i));
-    }
-    if (menu.GetItemCount() == 0)
-        return false;
-    const int32_t chosen = ZpGetEditorPrompts().ChooseFromMenu(menu, owner);
-    if (chosen < 0 || chosen >= static_cast<int32_t>(presets.size()))
-        return false;
-    mManager.mCurrentPresetIndex = chosen;
-    return mManager.LoadPreset(*presets[static_cast<size_t>(chosen)]);
 }
 
 // ---------------------------------------------------------------- the editor tree

@@ -74,21 +74,24 @@ public:
     // "presetbutton", "presetprevious", "presetnext" on the bar.
     void CreatePresetButtons(ZpEditorCaptionBar& bar, bool withCaption);
     ZpPresetManager& GetManager() { return mManager; }
-    // The "Presets" button's action; the preset window is the preset system's, reached through this
-    // hook (returns whether a preset was applied). Without one the presets of the file are offered
-    // in a menu.
+    // Menu mode: "Presets" first offers the presets at the top of the file, with "Edit" for the
+    // preset window.
+    void SetMenuMode(bool on) { mMenuMode = on; }
+    // Replaces the preset window as the "Presets" button's action (returns whether a preset was
+    // applied): an editor that is itself the full preset editor.
     std::function<bool(ZpPresetManager&, ZpControl*)> mShowPresetWindow;
 
     bool Confirm(const ZpString& question) override;
     bool AskText(const ZpString& prompt, ZpString& text) override;
 
 private:
+    ZpControl* PromptOwner() const;
     void OnPresets(const ZpOnItemParams<ZpCaptionButton*>& params);
     void OnPrevious(const ZpOnItemParams<ZpCaptionButton*>& params);
     void OnNext(const ZpOnItemParams<ZpCaptionButton*>& params);
-    bool ShowPresetMenu(ZpControl* owner);
 
     ZpPresetManager mManager;
+    bool mMenuMode = false;
     ZpEditorCaptionBar* mBar = nullptr;
 };
 
@@ -141,9 +144,8 @@ public:
     // The settings menu (Settings caption button).
     void ShowSettingsMenu();
     void RunMenuCommand(int32_t id);
-    // The "Style" entry: the window manager's style edits its configuration, which is saved to
-    // "Style.cfg" in the product's data folder; the host then gets the editor's size, which the
-    // style's scale may have changed.
+    // "Style": the style configuration window with its colour presets; the result is kept in
+    // "Style.cfg" and the host is told the editor's size.
     void OnEditStyle();
     // The Random button: Shift undoes the last randomisation, Ctrl randomises slightly.
     void Randomize(bool undo, bool slightly);

@@ -454,32 +454,6 @@ void ZpPluginEditor::ShowSettingsMenu()
     });
 }
 
-void ZpPluginEditor::OnEditStyle()
-{
-    ZpGuardEntry("ZpSpecialEventTarget::OnEditStyle", [&]() {
-        try
-        {
-            ZpWindows* windows = ZpGetWindows();
-            auto* style = dynamic_cast<ZpBaseStyle*>(windows != nullptr ? windows->GetStyle() : nullptr);
-            if (style == nullptr)
-                return;
-            ZpGetEditorPrompts().EditStyle(*style, this);
-            ZpXmlItem configuration("StyleConfiguration");
-            style->SaveConfiguration(configuration);
-            SaveStyleConfiguration(configuration);
-            int32_t width = GetWidth();
-            int32_t height = GetHeight();
-            if (width <= 0 || height <= 0)
-                GetMinimalSize(width, height);
-            mPlugin.ChangeEditorSize(width, height);
-        }
-        catch (const ZpException&)
-        {
-            // The style stays as it was edited; the file is not essential.
-        }
-    });
-}
-
 void ZpPluginEditor::RunMenuCommand(int32_t id)
 {
     ZpEditorPrompts& prompts = ZpGetEditorPrompts();
@@ -493,8 +467,8 @@ void ZpPluginEditor::RunMenuCommand(int32_t id)
             prompts.RunModal(window, this);
             break;
         }
-        case 1: OnEditStyle(); break;
         case 0: ZpShowControllerEditor(mPlugin, mPresetButtons->GetManager().mStoreName, this); break;
+        case 1: OnEditStyle(); break;
         case 15: ZpRunUpdateCheck(mPlugin.mProductName, this); break;
         case 10:
             try

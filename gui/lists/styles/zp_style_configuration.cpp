@@ -197,6 +197,17 @@ void ZpStyleConfigurationWindow::ApplyMainColors()
     Invalidate();
 }
 
+void ZpStyleConfigurationWindow::SetMainColors(const std::array<ZpColor, 4>& colors)
+{
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        mColors[i] = colors[size_t(i)];
+        if (mColorButtons[i] != nullptr)
+            mColorButtons[i]->Invalidate();
+    }
+    ApplyMainColors();
+}
+
 void ZpStyleConfigurationWindow::ApplyControls()
 {
     ZpXmlItem configuration;

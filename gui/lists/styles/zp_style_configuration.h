@@ -10,6 +10,7 @@
 #include "gui/window/zp_control.h"
 #include "io/zp_xml_item.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     ZpButton* GetOkButton() const { return mOk; }
     ZpButton* GetCancelButton() const { return mCancel; }
     ZpValueStepPercents* GetResizeValue(int32_t axis) const { return mResize[axis & 1].get(); }
+    ZpColor GetMainColor(int32_t index) const { return mColors[index & 3]; }
+    // The four main colours into the colour buttons and the style, applied at once (a colour preset).
+    void SetMainColors(const std::array<ZpColor, 4>& colors);
     // The change handlers (the controls' events run them).
     void ApplyControls();
     void ApplyMainColors();
