@@ -1,6 +1,6 @@
 #pragma once
-// Caption bands of the normal size (caption type 2) whose control's layouts start below the band:
-// the style draws the band over the control's top but leaves it in the client area.
+// Caption bands whose control's layouts start below the band: the style draws the band over the
+// control's top but leaves it in the client area.
 
 #include "gui/controls/zp_control_helpers.h"
 #include "gui/controls/zp_statics.h"
@@ -8,12 +8,16 @@
 #include "gui/window/layouts/zp_layout.h"
 #include "gui/window/values/zp_value_enum.h"
 
-// Sets the caption and keeps the band free; call before the control's other layouts.
-inline void ZpSetCaptionWithBand(ZpControl* control, const ZpString& caption)
+// Sets the caption (type 2: normal size) and keeps the band free above the other layouts.
+inline void ZpSetCaptionWithBand(ZpControl* control, const ZpString& caption, int32_t captionType = 2)
 {
-    control->SetCaption(caption, 2);
-    if (ZpTexturedStyle* style = ZpGetTexturedStyle(*control))
-        new ZpLayoutOccupyBorder(control, 0, style->GetCaptionHeight(control->GetControlType(), 2, true), 0, 0);
+    control->SetCaption(caption, captionType);
+    ZpTexturedStyle* style = ZpGetTexturedStyle(*control);
+    if (style == nullptr)
+        return;
+    auto* band =
+        new ZpLayoutOccupyBorder(control, 0, style->GetCaptionHeight(control->GetControlType(), captionType, true), 0, 0);
+    control->MoveLayoutToFront(band);
 }
 
 // A framed panel with such a caption.

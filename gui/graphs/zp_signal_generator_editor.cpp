@@ -10,6 +10,7 @@
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_statics.h"
 #include "gui/controls/zp_value_controls.h"
+#include "gui/graphs/zp_captioned_panel.h"
 #include "gui/graphs/zp_graph_editor.h"
 #include "gui/lists/menus/zp_menu.h"
 #include "gui/window/layouts/zp_layout_grid.h"
@@ -304,7 +305,7 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
     auto* containerTop = new ZpLayoutTop(container);
 
     auto* shape = new ZpPanel(container, ZpString("Shape"), true);
-    shape->SetCaption(Tr("Shape"), 2);
+    ZpSetCaptionWithBand(shape, Tr("Shape"));
     shape->SetHelpText(ZpString("<name>Shape panel</name> contains paramters modifying shape of the signal."));
     containerTop->AddControl(shape);
     auto* shapeGrid = new ZpLayoutGrid(shape, 2, 0);
@@ -326,7 +327,7 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
     }
 
     auto* harmonics = new ZpPanel(container, ZpString("Harmonics"), true);
-    harmonics->SetCaption(Tr("Harmonics"), 2);
+    ZpSetCaptionWithBand(harmonics, Tr("Harmonics"));
     harmonics->SetHelpText(
         ZpString("<name>Harmonics panel</name> lets you add separate harmonics of the original signal."));
     containerTop->AddControl(harmonics);
@@ -368,30 +369,25 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
     for (int32_t i = 0; i < 2; ++i)
     {
         Transform& t = mTransforms[i];
-        auto* panel = new ZpPanel(this, ZpString(transforms[i].name), true);
-        panel->SetCaption(Tr(transforms[i].caption), 1);
-        panel->SetHelpText(ZpString(transforms[i].help));
-        horizontal->AddControl(panel);
+        t.control = new ZpEnvelopeEditorControl(this, ZpString(transforms[i].name), transforms[i].envelope);
+        t.control->SetHelpText(ZpString(transforms[i].help));
+        horizontal->AddControl(t.control);
         t.flag = transforms[i].flag;
-        t.enable = new ZpCheckBox(panel, ZpString("Enabled"), ZpContent(Tr("Enabled")));
+        t.enable = new ZpCheckBox(t.control, ZpString("Enabled"), ZpContent(Tr("Enabled")));
         if (*t.flag)
             t.enable->Toggle();
         t.enable->GetNotifyEvent().Connect(this, &ZpSignalGeneratorEditorAdvanced::OnEnableChanged);
-        (new ZpLayoutTop(panel))->AddControl(t.enable);
-        t.graph.SetEnvelope(transforms[i].envelope, false);
-        t.graph.mChangeEvent.Connect(this, &ZpSignalGeneratorEditorAdvanced::OnChanged);
-        t.editor = MakeGraphEditor(panel, ZpString("Graph"), &t.graph);
-        panel->SetClientLayoutControl(t.editor);
+        auto* top = new ZpLayoutTop(t.control);
+        t.control->MoveLayoutToFront(top);
+        top->AddControl(t.enable);
+        ZpSetCaptionWithBand(t.control, Tr(transforms[i].caption), 1);
+        t.control->GetNotifyEvent().Connect(this, &ZpSignalGeneratorEditorAdvanced::OnChanged);
+        t.editor = t.control->GetGraphEditor();
     }
     UpdateEnabledGraphs();
 }
 
-ZpSignalGeneratorEditorAdvanced::~ZpSignalGeneratorEditorAdvanced()
-{
-    // The graph editors refer to the graphs, members.
-    for (Transform& t : mTransforms)
-        delete t.editor;
-}
+ZpSignalGeneratorEditorAdvanced::~ZpSignalGeneratorEditorAdvanced() = default;
 
 void ZpSignalGeneratorEditorAdvanced::UpdateEnabledGraphs()
 {

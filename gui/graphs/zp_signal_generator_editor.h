@@ -131,6 +131,7 @@ public:
     ~ZpSignalGeneratorEditorAdvanced() override;
 
     ZpGraphEditor* GetTransformEditor(int32_t index) const { return mTransforms[index].editor; }
+    ZpEnvelopeEditorControl* GetTransformControl(int32_t index) const { return mTransforms[index].control; }
     ZpCheckBox* GetEnableBox(int32_t index) const { return mTransforms[index].enable; }
     // The transformation graphs take input only while their flag is set.
     void UpdateEnabledGraphs();
@@ -138,7 +139,8 @@ public:
 private:
     struct Transform
     {
-        ZpEnvelopeGraph graph;
+        // A child of the window.
+        ZpEnvelopeEditorControl* control = nullptr;
         ZpGraphEditor* editor = nullptr;
         ZpCheckBox* enable = nullptr;
         bool* flag = nullptr;
