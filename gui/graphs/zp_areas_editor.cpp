@@ -12,6 +12,7 @@
 #include "gui/window/layouts/zp_layout_grid.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_value_enum.h"
+#include "gui/window/zp_windows.h"
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
 
@@ -182,6 +183,15 @@ ZpAreasGraphT<V>::Editor::Editor(ZpControl* /*parent*/, const ZpString& name, Zp
         t->GetNotifyEvent().Connect(this, &Editor::OnChanged);
 
     mPresets = ZpAddGraphPresetControls(*this, *this);
+    // A document loaded into the graph while the window is open (a preset, the plug-in's state,
+    // perhaps on another thread) would delete the items the controls are bound to: the window
+    // takes them over instead, and on the GUI thread it rebinds the controls and deletes them.
+    mItemsReplaced.Connect(this, &Editor::OnItemsReplaced);
+    graph->mBeforeItemsReplaced = [this] {
+        while (mGraph->mItems.GetCount() > 0)
+            mRetired.Add(mGraph->mItems.Detach(mGraph->mItems.GetCount() - 1));
+        mItemsReplaced.Post(ZpGetWindows(), static_cast<ZpControl*>(this));
+    };
     Refresh();
 }
 
@@ -190,6 +200,10 @@ ZpAreasGraphT<V>::Editor::~Editor()
 {
     // The preset controls go first; the trackers borrow the items' values, which stay.
     mPresets.reset();
+    ZpLockGuard guard(mGraph->mItemsLock);
+    mGraph->mBeforeItemsReplaced = nullptr;
+    ShowItem(nullptr);
+    mRetired.Clear();
 }
 
 template <class V>
@@ -298,6 +312,18 @@ void ZpAreasGraphT<V>::Editor::OnListChanged(const ZpOnNotifyParams&)
 }
 
 template <class V>
+void ZpAreasGraphT<V>::Editor::OnItemsReplaced(const ZpOnNotifyParams&)
+{
+    {
+        ZpLockGuard guard(mGraph->mItemsLock);
+        ShowItem(nullptr);
+        mRetired.Clear();
+    }
+    mList->SetCurrentItem(0, false);
+    Refresh();
+}
+
+template <class V>
 void ZpAreasGraphT<V>::Editor::OnItemCheck(const ZpOnItemParams<Item*>&)
 {
     PostNotify();
@@ -314,9 +340,6 @@ template <class V>
 bool ZpAreasGraphT<V>::Editor::LoadPresetValues(ZpXmlItem& preset)
 {
     {
-        // Loading replaces the items: no control may still refer to one.
-        ZpLockGuard guard(mGraph->mItemsLock);
-        ShowItem(nullptr);
         ZpXmlSerializer serializer(false, &preset);
         mGraph->Serialize(serializer);
     }

@@ -68,6 +68,7 @@ private:
     void OnSelection(const ZpOnNotifyParams&) { Refresh(); }
     void OnListChanged(const ZpOnNotifyParams&);
     void OnItemCheck(const ZpOnItemParams<Item*>&);
+    void OnItemsReplaced(const ZpOnNotifyParams&);
 
     ZpAreasGraphT<V>* mGraph;
     ZpAreasListBox<V>* mList = nullptr;
@@ -87,6 +88,9 @@ private:
     char mFlagStates[3] = {};
     ZpCheckBox* mFlagBoxes[3] = {};
     std::unique_ptr<ZpObject> mPresets;
+    // Posted when a load replaced the graph's items; the replaced ones wait here until then.
+    ZpOnNotifyEvent mItemsReplaced;
+    ZpList<Item, 2> mRetired;
 };
 
 extern template class ZpAreasListBox<ZpValueFrequencyLog>;

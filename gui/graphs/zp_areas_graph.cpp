@@ -93,6 +93,8 @@ template <class V>
 void ZpAreasGraphT<V>::Serialize(ZpXmlSerializer& serializer)
 {
     ZpLockGuard guard(mItemsLock);
+    if (!serializer.IsStoring() && mBeforeItemsReplaced)
+        mBeforeItemsReplaced();
     serializer.SerializeList(mItems, ZpString::FromText("Item"), true);
     ZpXmlItem& item = *serializer.GetElement();
     const ZpString rowHeight = ZpString::FromText("RowHeight");

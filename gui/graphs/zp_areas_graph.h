@@ -12,6 +12,7 @@
 #include "io/zp_xml_serializer.h"
 
 #include <cstdint>
+#include <functional>
 
 // Most areas a document may bring; further "Item" elements are ignored.
 constexpr int32_t kZpMaximumAreas = 1024;
@@ -70,6 +71,9 @@ public:
 
     ZpList<Item, 2> mItems;
     ZpLock mItemsLock;
+    // Run under the items lock just before a load replaces the items, so that whatever refers to
+    // one (the areas window's controls) lets go of it first.
+    std::function<void()> mBeforeItemsReplaced;
     int32_t mRowHeight = 20;
     bool mFromTop = false;
     bool mInvertRows = false;

@@ -310,6 +310,31 @@ TEST_F(ZpAreasEditorTest, APresetIsTheGraphsDocument)
     EXPECT_GE(notes.Count(), 1);
 }
 
+TEST_F(ZpAreasEditorTest, ADocumentLoadedWhileTheWindowIsOpenLeavesNoControlOnADeletedArea)
+{
+    Add("Old", 40, 200, 3);
+    Open();
+    ASSERT_EQ(editor->GetTracker("Min")->GetValue(), &graph.mItems.Get(0)->mFrom);
+    // The plug-in's state or a preset arriving while the window shows.
+    ZpXmlItem doc(ZpString("Areas"));
+    doc.AddSubItem(ZpString("Item"))->SetAttribute(ZpString("Name"), ZpString("New"));
+    {
+        ZpXmlSerializer serializer(false, &doc);
+        graph.Serialize(serializer);
+    }
+    // Until the GUI thread takes the news, the controls still edit the old area, kept alive.
+    Key(editor->GetTracker("Row"), kKeyHome);
+    // Then the panel shows the new area; painting and editing touch no deleted one.
+    Pump();
+    ASSERT_EQ(graph.mItems.GetCount(), 1);
+    EXPECT_EQ(editor->GetNameEdit()->GetText(), ZpString("New"));
+    EXPECT_EQ(editor->GetTracker("Min")->GetValue(), &graph.mItems.Get(0)->mFrom);
+    ZpBitmap buffer;
+    ASSERT_TRUE(ws->CopyWindowBitmap(editor, buffer));
+    Key(editor->GetTracker("Row"), kKeyEnd);
+    EXPECT_EQ(graph.mItems.Get(0)->mRow, 16);
+}
+
 TEST_F(ZpAreasEditorTest, ShowAreasEditorRunsModallyAndRepaintsTheGraphEditor)
 {
     ZpControl* root = MakeWindow(300, 200);
