@@ -51,6 +51,14 @@ ZpAreasGraphT<V>::Item::Item()
 }
 
 template <class V>
+const ZpContent& ZpAreasGraphT<V>::Item::GetContent(bool) const
+{
+    if (mContent->mText != mName)
+        mContent = ZpContent(mName);
+    return mContent;
+}
+
+template <class V>
 void ZpAreasGraphT<V>::Item::Serialize(ZpXmlSerializer& serializer)
 {
     ZpXmlItem& item = *serializer.GetElement();
@@ -61,7 +69,7 @@ void ZpAreasGraphT<V>::Item::Serialize(ZpXmlSerializer& serializer)
         mFrom.Store(min);
         mTo.Store(max);
         item.SetAttribute(ZpString::FromText("Color"), ZpColorToHexString(mColor.r, mColor.g, mColor.b, mColor.a));
-        item.SetAttributeInt(ZpString::FromText("Enabled"), mState & kCheckMask);
+        item.SetAttributeInt(ZpString::FromText("Enabled"), mFlags & kCheckMask);
         item.SetAttributeInt(ZpString::FromText("Row"), mRow);
         item.SetAttributeInt(ZpString::FromText("Height"), mHeight);
         item.SetAttribute(ZpString::FromText("Name"), mName);
@@ -74,7 +82,7 @@ void ZpAreasGraphT<V>::Item::Serialize(ZpXmlSerializer& serializer)
     mTo.Clamp();
     mColor = ParseHexColor(item.GetAttribute(ZpString::FromText("Color"), ZpString()));
     const int64_t enabled = item.GetAttribute(ZpString::FromText("Enabled"), ZpString::FromText("1")).ToInteger();
-    mState = uint8_t((mState & ~kCheckMask) | (enabled & kCheckMask));
+    mFlags = uint8_t((mFlags & ~kCheckMask) | (enabled & kCheckMask));
     ReadInteger(item, "Row", mRow, 0, kMaximumRow);
     ReadInteger(item, "Height", mHeight, 1, kMaximumRow);
     if (item.HasAttribute(ZpString::FromText("Name")))
@@ -85,6 +93,8 @@ template <class V>
 void ZpAreasGraphT<V>::Serialize(ZpXmlSerializer& serializer)
 {
     ZpLockGuard guard(mItemsLock);
+    if (!serializer.IsStoring() && mBeforeItemsReplaced)
+        mBeforeItemsReplaced();
     serializer.SerializeList(mItems, ZpString::FromText("Item"), true);
     ZpXmlItem& item = *serializer.GetElement();
     const ZpString rowHeight = ZpString::FromText("RowHeight");

@@ -7,10 +7,12 @@
 #include "core/zp_lock.h"
 #include "graphics/zp_color.h"
 #include "gui/graphs/zp_graph_editor.h"
+#include "gui/window/values/zp_content_data.h"
 #include "gui/window/values/zp_value_units.h"
 #include "io/zp_xml_serializer.h"
 
 #include <cstdint>
+#include <functional>
 
 // Most areas a document may bring; further "Item" elements are ignored.
 constexpr int32_t kZpMaximumAreas = 1024;
@@ -33,11 +35,15 @@ public:
         Item& operator=(const Item&) = delete;
 
         ZpString GetName() const { return mName; }
-        bool IsEnabled() const { return (mState & kCheckMask) != 0; }
+        bool IsEnabled() const { return (mFlags & kCheckMask) != 0; }
         void Serialize(ZpXmlSerializer& serializer);
+        // The row of the areas list: the name as plain text.
+        const ZpContent& GetContent(bool current) const;
+        const ZpString& GetText() const { return mName; }
 
-        // Check state 3, selectable, with a check box.
-        uint8_t mState = 0x27;
+        // The list-box item state: check state 3 (the area is drawn when not 0), selectable, with
+        // a check box.
+        uint8_t mFlags = 0x27;
         ZpString mName;
         // Lower and upper limit, each in a storage of its own.
         V mFrom;
@@ -49,7 +55,12 @@ public:
         int32_t mHeight = 1;
         // Working value of the paint.
         int32_t mDisplayRow = 0;
+
+    private:
+        mutable ZpContent mContent;
     };
+
+    class Editor;
 
     ZpAreasGraphT() = default;
     ~ZpAreasGraphT() override = default;
@@ -60,6 +71,9 @@ public:
 
     ZpList<Item, 2> mItems;
     ZpLock mItemsLock;
+    // Run under the items lock just before a load replaces the items, so that whatever refers to
+    // one (the areas window's controls) lets go of it first.
+    std::function<void()> mBeforeItemsReplaced;
     int32_t mRowHeight = 20;
     bool mFromTop = false;
     bool mInvertRows = false;

@@ -1,4 +1,5 @@
 #include "gui/graphs/zp_envelope_graph.h"
+#include "gui/graphs/zp_envelope_graph_menu.h"
 
 #include "core/zp_display_text.h"
 #include "core/zp_formatter.h"
@@ -912,6 +913,8 @@ void ZpEnvelopeGraph::ShowMenu(ZpGraphEditor& editor, int32_t x, int32_t y, std:
 {
     if (mMenuHandler)
         mMenuHandler(editor, *this, x, y, targets, offerInsert);
+    else
+        ZpShowEnvelopeGraphMenu(editor, *this, x, y, targets, offerInsert);
 }
 
 void ZpEnvelopeGraph::DoubleClick(ZpGraphEditor& editor, int32_t x, int32_t y)

@@ -102,6 +102,7 @@ public:
     float mStepValues[32] = {};
     // Posted with the graph as sender whenever the envelope changed.
     ZpOnNotifyEvent mChangeEvent;
+    // Null: the properties window (ZpEnvelopeGraphMenu).
     MenuHandler mMenuHandler;
 
 private:

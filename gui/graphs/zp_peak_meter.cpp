@@ -7,8 +7,10 @@
 #include "gui/controls/zp_progress_bar.h"
 #include "gui/controls/zp_static_axis.h"
 #include "gui/controls/zp_statics.h"
+#include "gui/lists/menus/zp_menu.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_value_enum.h"
+#include "gui/window/zp_window_system.h"
 #include "gui/window/zp_windows.h"
 
 #include <algorithm>
@@ -181,6 +183,33 @@ void ZpPeakMeterItem::UpdateDisplay()
     }
     mValueBox->SetContent(ZpContent(FormatValue(mBallistics.GetMaximum())));
     mValueBox->Invalidate();
+}
+
+void ZpPeakMeterItem::OnMenuClick(const ZpOnClickParams& params)
+{
+    ShowChannelMenu(dynamic_cast<ZpControl*>(params.sender));
+}
+
+void ZpPeakMeterItem::ShowChannelMenu(ZpControl* at)
+{
+    if (mGroup == nullptr)
+        return;
+    const std::vector<ZpPeakMeterChannelEntry> entries = mGroup->GetChannelEntries();
+    if (entries.empty())
+        return;
+    ZpControl& owner = at != nullptr ? *at : *this;
+    ZpMenu menu(owner.GetRoot(), ZpString());
+    for (const ZpPeakMeterChannelEntry& e : entries)
+        menu.AddItem(new ZpMenuItem(e.text, e.icon, e.id));
+    ZpWindowSystem* ws = GetWindowSystem();
+    const ZpPoint point = ws != nullptr ? ws->GetCursorPos() : ZpPoint{0, 0};
+    if (menu.ShowModalAt(owner.GetRoot(), point) != 1)
+        return;
+    const int32_t chosen = menu.GetResultId();
+    if (chosen < 0 || chosen >= mGroup->GetAvailableChannels())
+        return;
+    mGroup->SetFirstShownChannel(chosen);
+    mChannelMenuEvent.Post(ZpGetWindowsProcessor(), this);
 }
 
 std::vector<ZpPeakMeterChannelEntry> ZpPeakMeterChannelEntries(int32_t shown, int32_t available, int32_t first)

@@ -16,6 +16,17 @@
 class ZpAxisRenderer;
 class ZpButton;
 class ZpStaticAxis;
+struct ZpPeakMeterChannelEntry;
+
+// The metering group an item belongs to, as the item's channel menu sees it.
+class ZpPeakMeterGroupBase
+{
+public:
+    virtual ~ZpPeakMeterGroupBase() = default;
+    virtual std::vector<ZpPeakMeterChannelEntry> GetChannelEntries() const = 0;
+    virtual int32_t GetAvailableChannels() const = 0;
+    virtual void SetFirstShownChannel(int32_t first) = 0;
+};
 
 class ZpPeakMeterItem : public ZpControl
 {
@@ -60,8 +71,13 @@ public:
     // The bar's and the peak marker's range of a channel (0..7).
     ZpBarMeter::RangeBase& GetBarRange(int32_t channel);
     ZpBarMeter::RangeBase& GetMarkerRange(int32_t channel);
-    // Raised (posted) by a second click on the box or a bar: the group shows its channel menu.
+    // A right click on the box or a bar of an item in a group shows the group's channel menu at the
+    // pointer; a chosen entry becomes the group's first shown channel and posts this event.
     ZpOnNotifyEvent& GetChannelMenuEvent() { return mChannelMenuEvent; }
+    void SetGroup(ZpPeakMeterGroupBase* group) { mGroup = group; }
+    ZpPeakMeterGroupBase* GetGroup() const { return mGroup; }
+    // Only in a group with entries; at is the control under the pointer (null: the item).
+    void ShowChannelMenu(ZpControl* at);
 
     // Of the logarithmic gain reduction, in dB (negative).
     double mFloorDB = -20.0;
@@ -69,7 +85,7 @@ public:
 private:
     struct Ranges;
     void OnValueClick(const ZpOnClickParams&) { ResetMaximum(); }
-    void OnMenuClick(const ZpOnClickParams&) { mChannelMenuEvent.Post(ZpGetWindowsProcessor(), this); }
+    void OnMenuClick(const ZpOnClickParams& params);
     static ZpEventProcessor* ZpGetWindowsProcessor();
 
     Kind mKind;
@@ -79,6 +95,7 @@ private:
     ZpButton* mValueBox = nullptr;
     int32_t mShown = kMaxChannels;
     ZpOnNotifyEvent mChannelMenuEvent;
+    ZpPeakMeterGroupBase* mGroup = nullptr;
 };
 
 // An entry of the channel menu: "Show channels 1 & 2", its id (the first channel) and its icon
@@ -116,19 +133,23 @@ private:
 // over the available ones, fed from the host's channel pointers. The feeding runs on the audio
 // thread and writes the items' ballistics only; UpdateDisplay runs on the GUI thread.
 template <int Items, int Channels>
-class ZpPeakMeter
+class ZpPeakMeter : public ZpPeakMeterGroupBase
 {
     static_assert(Items > 0 && Channels > 0 && Channels <= ZpPeakMeterItem::kMaxChannels);
 
 public:
-    // The item is the caller's control; the group tells it the shown count and the rate.
+    // The item is the caller's control; the group tells it the shown count and the rate and is its
+    // channel menu's group until replaced (SetItem with null detaches it).
     void SetItem(int32_t index, ZpPeakMeterItem* item)
     {
         if (index < 0 || index >= Items)
             return;
+        if (mItems[index] != nullptr)
+            mItems[index]->SetGroup(nullptr);
         mItems[index] = item;
         if (item != nullptr)
         {
+            item->SetGroup(this);
             item->SetChannelCount(mShown);
             item->SetRate(mRate);
         }
@@ -151,11 +172,14 @@ public:
             if (item != nullptr)
                 item->SetChannelCount(mShown);
     }
-    void SetFirstShownChannel(int32_t first) { mFirst = std::clamp(first, 0, std::max(0, mAvailable - mShown)); }
+    void SetFirstShownChannel(int32_t first) override
+    {
+        mFirst = std::clamp(first, 0, std::max(0, mAvailable - mShown));
+    }
     int32_t GetFirstShownChannel() const { return mFirst; }
     int32_t GetShownChannels() const { return mShown; }
-    int32_t GetAvailableChannels() const { return mAvailable; }
-    std::vector<ZpPeakMeterChannelEntry> GetChannelEntries() const
+    int32_t GetAvailableChannels() const override { return mAvailable; }
+    std::vector<ZpPeakMeterChannelEntry> GetChannelEntries() const override
     {
         return ZpPeakMeterChannelEntries(mShown, mAvailable, mFirst);
     }

@@ -10,6 +10,7 @@
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_statics.h"
 #include "gui/controls/zp_value_controls.h"
+#include "gui/graphs/zp_captioned_panel.h"
 #include "gui/graphs/zp_graph_editor.h"
 #include "gui/lists/menus/zp_menu.h"
 #include "gui/window/layouts/zp_layout_grid.h"
@@ -17,6 +18,7 @@
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/zp_style.h"
 #include "io/zp_xml_item.h"
+#include "io/zp_xml_serializer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,10 +104,12 @@ ZpEnvelopeEditor::ZpEnvelopeEditor(const ZpString& name, const ZpString& caption
     mEditor = MakeGraphEditor(this, ZpString("graph"), &mGraph);
     SetClientLayoutControl(mEditor);
     mRow.Create(this, true);
+    mPresets = ZpAddGraphPresetControls(*this, mPresetSubject);
 }
 
 ZpEnvelopeEditor::~ZpEnvelopeEditor()
 {
+    mPresets.reset();
     // The graph editor refers to the graph, a member.
     delete mEditor;
 }
@@ -116,6 +120,81 @@ int32_t ZpEnvelopeEditor::ShowModal(ZpControl* owner)
     if (result != 1)
         *mEnvelope = mBackup;
     return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Envelope presets and the envelope control
+
+namespace {
+
+const char* const kRangeNames[4] = {"minx", "maxx", "miny", "maxy"};
+
+double* RangeBound(ZpEnvelope& e, int32_t i)
+{
+    double* bounds[4] = {&e.minx, &e.maxx, &e.miny, &e.maxy};
+    return bounds[i];
+}
+
+} // namespace
+
+void ZpEnvelopeGraphPresets::StorePresetValues(ZpXmlItem& preset)
+{
+    ZpOptionalLockGuard guard(mPresetGraph.mLock);
+    ZpEnvelope& e = *mPresetGraph.GetEnvelope();
+    for (int32_t i = 0; i < 4; ++i)
+        preset.SetAttributeDouble(ZpString(kRangeNames[i]), *RangeBound(e, i));
+    ZpXmlSerializer serializer(true, &preset);
+    e.Serialize(serializer);
+}
+
+bool ZpEnvelopeGraphPresets::LoadPresetValues(ZpXmlItem& preset)
+{
+    {
+        ZpOptionalLockGuard guard(mPresetGraph.mLock);
+        ZpEnvelope& e = *mPresetGraph.GetEnvelope();
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const double current = *RangeBound(e, i);
+            if (!preset.HasAttribute(ZpString(kRangeNames[i])))
+                continue;
+            const double stored = preset.GetFoundAttribute().ToDouble();
+            if (!(std::fabs(stored - current) <= 1e-9 * std::max(1.0, std::fabs(current))))
+                return false;
+        }
+        // The graph's ranges stay whatever the document says.
+        double bounds[4];
+        for (int32_t i = 0; i < 4; ++i)
+            bounds[i] = *RangeBound(e, i);
+        ZpXmlSerializer serializer(false, &preset);
+        e.Serialize(serializer);
+        for (int32_t i = 0; i < 4; ++i)
+            *RangeBound(e, i) = bounds[i];
+        e.Normalize();
+    }
+    mPresetGraph.PostChange();
+    return true;
+}
+
+ZpEnvelopeEditorControl::ZpEnvelopeEditorControl(ZpControl* parent, const ZpString& name, ZpEnvelope* envelope)
+    : ZpControl(parent, name)
+{
+    if (envelope != nullptr)
+        mGraph.SetEnvelope(envelope, false);
+    else
+        mGraph.CreateOwnEnvelope();
+    mGraph.mChangeEvent.Connect(this, &ZpEnvelopeEditorControl::OnGraphChanged);
+    mEditor = MakeGraphEditor(this, ZpString("Graph"), &mGraph);
+    mEditor->SetControlType(1);
+    SetClientLayoutControl(mEditor);
+    SetEnabled(envelope != nullptr);
+    mPresets = ZpAddGraphPresetControls(*this, mPresetSubject);
+}
+
+ZpEnvelopeEditorControl::~ZpEnvelopeEditorControl()
+{
+    mPresets.reset();
+    // The graph editor refers to the graph, a member.
+    delete mEditor;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -152,10 +231,12 @@ ZpStepSequencerEditor::ZpStepSequencerEditor(const ZpString& name, const ZpStrin
     mEditor->SetSetting(ZpGraphEditor::kYZoom, false);
     SetClientLayoutControl(mEditor);
     mRow.Create(this, true);
+    mPresets = ZpAddGraphPresetControls(*this, *this);
 }
 
 ZpStepSequencerEditor::~ZpStepSequencerEditor()
 {
+    mPresets.reset();
     // They refer to the graph and the value, members.
     delete mEditor;
     delete mCountTracker;
@@ -165,6 +246,32 @@ void ZpStepSequencerEditor::OnChanged(const ZpOnNotifyParams&)
 {
     mEditor->Invalidate();
     PostNotify();
+}
+
+void ZpStepSequencerEditor::StorePresetValues(ZpXmlItem& preset)
+{
+    preset.SetAttributeInt(ZpString("Count"), *mCount);
+    for (int32_t i = 0; i < ZpSignalGenerator::kMaxSteps; ++i)
+        preset.SetAttributeFloat(ZpString("Item").Concat(ZpString::FromInteger(i)), mValues[i]);
+}
+
+bool ZpStepSequencerEditor::LoadPresetValues(ZpXmlItem& preset)
+{
+    if (preset.HasAttribute(ZpString("Count")))
+        *mCount = int32_t(std::clamp<int64_t>(preset.GetFoundAttribute().ToInteger(), 2, ZpSignalGenerator::kMaxSteps));
+    const double low = std::min(mGraph.mMinimum, mGraph.mMaximum), high = std::max(mGraph.mMinimum, mGraph.mMaximum);
+    for (int32_t i = 0; i < ZpSignalGenerator::kMaxSteps; ++i)
+    {
+        if (!preset.HasAttribute(ZpString("Item").Concat(ZpString::FromInteger(i))))
+            continue;
+        const double v = preset.GetFoundAttribute().ToDouble();
+        if (std::isfinite(v))
+            mValues[i] = float(std::clamp(v, low, high));
+    }
+    mCountTracker->Repaint();
+    mEditor->Invalidate();
+    PostNotify();
+    return true;
 }
 
 int32_t ZpStepSequencerEditor::ShowModal(ZpControl* owner)
@@ -198,7 +305,7 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
     auto* containerTop = new ZpLayoutTop(container);
 
     auto* shape = new ZpPanel(container, ZpString("Shape"), true);
-    shape->SetCaption(Tr("Shape"), 2);
+    ZpSetCaptionWithBand(shape, Tr("Shape"));
     shape->SetHelpText(ZpString("<name>Shape panel</name> contains paramters modifying shape of the signal."));
     containerTop->AddControl(shape);
     auto* shapeGrid = new ZpLayoutGrid(shape, 2, 0);
@@ -220,7 +327,7 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
     }
 
     auto* harmonics = new ZpPanel(container, ZpString("Harmonics"), true);
-    harmonics->SetCaption(Tr("Harmonics"), 2);
+    ZpSetCaptionWithBand(harmonics, Tr("Harmonics"));
     harmonics->SetHelpText(
         ZpString("<name>Harmonics panel</name> lets you add separate harmonics of the original signal."));
     containerTop->AddControl(harmonics);
@@ -262,30 +369,25 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
     for (int32_t i = 0; i < 2; ++i)
     {
         Transform& t = mTransforms[i];
-        auto* panel = new ZpPanel(this, ZpString(transforms[i].name), true);
-        panel->SetCaption(Tr(transforms[i].caption), 1);
-        panel->SetHelpText(ZpString(transforms[i].help));
-        horizontal->AddControl(panel);
+        t.control = new ZpEnvelopeEditorControl(this, ZpString(transforms[i].name), transforms[i].envelope);
+        t.control->SetHelpText(ZpString(transforms[i].help));
+        horizontal->AddControl(t.control);
         t.flag = transforms[i].flag;
-        t.enable = new ZpCheckBox(panel, ZpString("Enabled"), ZpContent(Tr("Enabled")));
+        t.enable = new ZpCheckBox(t.control, ZpString("Enabled"), ZpContent(Tr("Enabled")));
         if (*t.flag)
             t.enable->Toggle();
         t.enable->GetNotifyEvent().Connect(this, &ZpSignalGeneratorEditorAdvanced::OnEnableChanged);
-        (new ZpLayoutTop(panel))->AddControl(t.enable);
-        t.graph.SetEnvelope(transforms[i].envelope, false);
-        t.graph.mChangeEvent.Connect(this, &ZpSignalGeneratorEditorAdvanced::OnChanged);
-        t.editor = MakeGraphEditor(panel, ZpString("Graph"), &t.graph);
-        panel->SetClientLayoutControl(t.editor);
+        auto* top = new ZpLayoutTop(t.control);
+        t.control->MoveLayoutToFront(top);
+        top->AddControl(t.enable);
+        ZpSetCaptionWithBand(t.control, Tr(transforms[i].caption), 1);
+        t.control->GetNotifyEvent().Connect(this, &ZpSignalGeneratorEditorAdvanced::OnChanged);
+        t.editor = t.control->GetGraphEditor();
     }
     UpdateEnabledGraphs();
 }
 
-ZpSignalGeneratorEditorAdvanced::~ZpSignalGeneratorEditorAdvanced()
-{
-    // The graph editors refer to the graphs, members.
-    for (Transform& t : mTransforms)
-        delete t.editor;
-}
+ZpSignalGeneratorEditorAdvanced::~ZpSignalGeneratorEditorAdvanced() = default;
 
 void ZpSignalGeneratorEditorAdvanced::UpdateEnabledGraphs()
 {

@@ -8,15 +8,38 @@
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "gui/graphs/zp_bar_graph.h"
 #include "gui/graphs/zp_envelope_graph.h"
+#include "gui/graphs/zp_graph_presets.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
 #include "gui/window/values/zp_value_units.h"
 #include "gui/window/zp_control.h"
+
+#include <memory>
 
 class ZpCheckBox;
 class ZpGraphEditor;
 class ZpTracker;
 
-// A modal window editing one envelope in place in a graph editor named "graph".
+// Envelope presets ("zpenvelope", listed as pictures): the graph's four range bounds ("minx",
+// "maxx", "miny", "maxy") and the envelope, written and applied under the graph's lock. A preset
+// of other ranges is not applied.
+class ZpEnvelopeGraphPresets : public ZpGraphPresetSubject
+{
+public:
+    explicit ZpEnvelopeGraphPresets(ZpEnvelopeGraph& graph)
+        : mPresetGraph(graph)
+    {
+    }
+    ZpString GetPresetStoreName() const override { return ZpString("zpenvelope"); }
+    bool IsListedByName() const override { return false; }
+    void StorePresetValues(ZpXmlItem& preset) override;
+    bool LoadPresetValues(ZpXmlItem& preset) override;
+
+private:
+    ZpEnvelopeGraph& mPresetGraph;
+};
+
+// A modal window editing one envelope in place in a graph editor named "graph", with envelope
+// presets.
 class ZpEnvelopeEditor : public ZpControl
 {
 public:
@@ -27,6 +50,7 @@ public:
 
     ZpGraphEditor* GetGraphEditor() const { return mEditor; }
     ZpEnvelopeGraph& GetGraph() { return mGraph; }
+    ZpGraphPresetSubject& GetPresets() { return mPresetSubject; }
 
 private:
     void OnGraphChanged(const ZpOnNotifyParams&) { PostNotify(); }
@@ -34,13 +58,37 @@ private:
     ZpEnvelope* mEnvelope;
     ZpEnvelope mBackup;
     ZpEnvelopeGraph mGraph;
+    ZpEnvelopeGraphPresets mPresetSubject{mGraph};
     ZpGraphEditor* mEditor = nullptr;
     ZpOkCancelRow mRow;
+    std::unique_ptr<ZpObject> mPresets;
+};
+
+// A control showing one envelope in a graph editor named "Graph", with envelope presets; every edit
+// posts its notify event. Without an envelope it is disabled and edits a private empty one.
+class ZpEnvelopeEditorControl : public ZpControl
+{
+public:
+    ZpEnvelopeEditorControl(ZpControl* parent, const ZpString& name, ZpEnvelope* envelope);
+    ~ZpEnvelopeEditorControl() override;
+
+    ZpGraphEditor* GetGraphEditor() const { return mEditor; }
+    ZpEnvelopeGraph& GetGraph() { return mGraph; }
+    ZpGraphPresetSubject& GetPresets() { return mPresetSubject; }
+
+private:
+    void OnGraphChanged(const ZpOnNotifyParams&) { PostNotify(); }
+
+    ZpEnvelopeGraph mGraph;
+    ZpEnvelopeGraphPresets mPresetSubject{mGraph};
+    ZpGraphEditor* mEditor = nullptr;
+    std::unique_ptr<ZpObject> mPresets;
 };
 
 // A modal window editing a step sequence (a count of 2..32 and 32 values in -1..1) in place as a
-// bar graph, with a slider "Count" for the number of steps.
-class ZpStepSequencerEditor : public ZpControl
+// bar graph, with a slider "Count" for the number of steps and step-sequence presets
+// ("StepSequence": "Count" and the values "Item0" .. "Item31").
+class ZpStepSequencerEditor : public ZpControl, public ZpGraphPresetSubject
 {
 public:
     ZpStepSequencerEditor(const ZpString& name, const ZpString& caption, int32_t* count, float* values);
@@ -50,6 +98,13 @@ public:
 
     ZpGraphEditor* GetGraphEditor() const { return mEditor; }
     ZpTracker* GetCountTracker() const { return mCountTracker; }
+    // Its range and base may be changed before the window is shown.
+    ZpStepSequencerBarGraph& GetBarGraph() { return mGraph; }
+
+    ZpString GetPresetStoreName() const override { return ZpString("StepSequence"); }
+    void StorePresetValues(ZpXmlItem& preset) override;
+    // Counts are clamped to 2..32 and values to the bars' range; a value that is not finite stays.
+    bool LoadPresetValues(ZpXmlItem& preset) override;
 
 private:
     void OnChanged(const ZpOnNotifyParams&);
@@ -63,6 +118,7 @@ private:
     ZpGraphEditor* mEditor = nullptr;
     ZpTracker* mCountTracker = nullptr;
     ZpOkCancelRow mRow;
+    std::unique_ptr<ZpObject> mPresets;
 };
 
 // The modal window of a generator's shape operations (skew, full skew, halve, harmonics 2 to 8
@@ -75,6 +131,7 @@ public:
     ~ZpSignalGeneratorEditorAdvanced() override;
 
     ZpGraphEditor* GetTransformEditor(int32_t index) const { return mTransforms[index].editor; }
+    ZpEnvelopeEditorControl* GetTransformControl(int32_t index) const { return mTransforms[index].control; }
     ZpCheckBox* GetEnableBox(int32_t index) const { return mTransforms[index].enable; }
     // The transformation graphs take input only while their flag is set.
     void UpdateEnabledGraphs();
@@ -82,7 +139,8 @@ public:
 private:
     struct Transform
     {
-        ZpEnvelopeGraph graph;
+        // A child of the window.
+        ZpEnvelopeEditorControl* control = nullptr;
         ZpGraphEditor* editor = nullptr;
         ZpCheckBox* enable = nullptr;
         bool* flag = nullptr;

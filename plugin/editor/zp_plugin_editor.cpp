@@ -1,4 +1,6 @@
 #include "plugin/editor/zp_plugin_editor.h"
+
+#include "plugin/editor/presets/zp_graph_preset_controls.h"
 #include "plugin/editor/zp_plugin_editor_builder.h"
 
 #include "core/zp_exception.h"
@@ -315,6 +317,7 @@ bool ZpPluginEditor::Build(ZpZephaneAudioEffectPlugin& plugin)
 {
     // The caption and the help texts are styled text, also before any style was made.
     ZpRegisterSTMLContent();
+    ZpRegisterGraphPresetControls();
     auto editor = std::make_unique<ZpPluginEditor>(plugin);
     editor->BuildTree();
     plugin.SetEditorControl(editor.release());

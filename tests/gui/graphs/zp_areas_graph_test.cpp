@@ -112,7 +112,7 @@ TEST_F(ZpAreasGraphTest, RowsFillThePlotFromTheChosenSide)
     // Switched-off items draw nothing, and with maximizing, nothing at all.
     graph.mMaximizeRows = true;
     for (ZpAreas::Item* item : graph.mItems)
-        item->mState &= uint8_t(~ZpAreas::kCheckMask);
+        item->mFlags &= uint8_t(~ZpAreas::kCheckMask);
     Capture(with);
     EXPECT_EQ(BandRows(with, empty, Column(300)).first, -1 - p.top);
     EXPECT_EQ(BandRows(with, empty, Column(4000)).first, -1 - p.top);
@@ -174,7 +174,7 @@ TEST_F(ZpAreasGraphTest, StackedBandsMatchTheGolden)
     Add("Bass", 40, 250, 0, 1, ZpColor(0, 0, 255, 255));
     Add("Mids", 250, 4000, 1, 1, ZpColor(0, 200, 0, 255));
     Add("Air", 8000, 20000, 0, 2, ZpColor(255, 120, 40, 255));
-    Add("Overlap", 3000, 150, 0, 3, ZpColor(200, 200, 200, 160)).mState &= 0xFC;
+    Add("Overlap", 3000, 150, 0, 3, ZpColor(200, 200, 200, 160)).mFlags &= 0xFC;
     Add("Over", 800, 1600, 0, 3, ZpColor(40, 220, 255, 200));
     ZpBitmap buffer;
     Capture(buffer);

@@ -5,6 +5,7 @@
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/graphs/zp_graph_editor.h"
 #include "gui/lists/menus/zp_menu.h"
+#include "gui/styles/zp_style_golden.h"
 #include "gui/window/zp_window_system_headless.h"
 #include "zp_signal_generator_editor_fixture.h"
 
@@ -261,4 +262,23 @@ TEST_F(ZpSignalGeneratorEditorModalTest, StepSequencerAndCustomShapeRestoreOnCan
         EXPECT_EQ(g.Envelope[i].y, shapeBefore[i].y) << i;
     }
     EXPECT_TRUE(SameTable(g, before));
+}
+
+TEST_F(ZpSignalGeneratorEditorModalTest, AdvancedWindowMatchesTheGolden)
+{
+    ZpSignalGenerator g;
+    g.operations.TransformEnable = true;
+    g.operations.Transform.AddPoint(0.5, 0.25);
+    g.operations.Transform.Normalize();
+    ZpSignalGeneratorEditorAdvanced advanced(&g);
+    advanced.ComputeMinimalSizes();
+    advanced.ShowWindowTree();
+    Pump();
+    // The amplitude transformation is off: its graph is disabled, the shape one is not.
+    EXPECT_TRUE(advanced.GetTransformEditor(0)->IsEnabled());
+    EXPECT_FALSE(advanced.GetTransformEditor(1)->IsEnabled());
+    EXPECT_EQ(advanced.GetTransformControl(0)->GetGraph().GetEnvelope(), &g.operations.Transform);
+    ZpBitmap buffer;
+    ASSERT_TRUE(ws->CopyWindowBitmap(&advanced, buffer));
+    ZpExpectGoldenIn(buffer, "graphs", "signal_generator_advanced");
 }
