@@ -38,6 +38,7 @@ ZpAutopanAudioEffectPlugin::ZpAutopanAudioEffectPlugin()
     mRecords[kSync].mFlags = static_cast<uint8_t>(mRecords[kSync].mFlags | kZpParameterCallsUpdate);
     mDescription.mRecords = mRecords;
     mDescription.mRecordCount = kRecordCount;
+    ZpAddModulationTextReaders(mRecords, kRecordCount);
     mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
     mDescription.mFlags1 = static_cast<uint8_t>(mDescription.mFlags1 | 0x01);
 }

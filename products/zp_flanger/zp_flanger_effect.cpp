@@ -85,6 +85,7 @@ ZpFlangerAudioEffectPlugin::ZpFlangerAudioEffectPlugin()
                                   ZpString(), &ZpAudioEffectPlugin::PercentText);
     mRecords[kSaturation].mFlags = kDefault;
     ZpSetupDelayLineProduct(mDescription, mRecords, kRecordCount, kSync, mSync, mShapeRecord, &mGenerator, &mEditor);
+    ZpAddModulationTextReaders(mRecords, kRecordCount);
 }
 
 ZpString ZpFlangerAudioEffectPlugin::DepthText(const ZpEffectParameter& /*parameter*/, double value, void*)

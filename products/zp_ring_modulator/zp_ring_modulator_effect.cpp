@@ -67,6 +67,7 @@ ZpRingModulatorAudioEffectPlugin::ZpRingModulatorAudioEffectPlugin()
     }
     mDescription.mRecords = mRecords;
     mDescription.mRecordCount = kRecordCount;
+    ZpAddModulationTextReaders(mRecords, kRecordCount);
 }
 
 int32_t ZpRingModulatorAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)

@@ -52,6 +52,7 @@ ZpVibratoAudioEffectPlugin::ZpVibratoAudioEffectPlugin()
     mRecords[kRealistic].mDescription = kRealisticHelp;
     mRecords[kRealistic].mFlags = kDefault;
     ZpSetupDelayLineProduct(mDescription, mRecords, kRecordCount, kSync, mSync, mShapeRecord, &mShape, &mEditor);
+    ZpAddModulationTextReaders(mRecords, kRecordCount);
 }
 
 int32_t ZpVibratoAudioEffectPlugin::CustomRequest(intptr_t value1, intptr_t value2)
