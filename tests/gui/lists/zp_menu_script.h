@@ -49,17 +49,13 @@ struct ZpMenuScriptMenu
     ZpMenu* more = nullptr;
 };
 
-// Runs every script on a fresh menu; inject(keys) must press the keys, one at a time in the active menu, once the
-// menu's modal loop waits.
-// Only the runs that take returns true are run (all without it).
-inline std::string ZpRunMenuScript(const std::function<void(ZpMenu& menu, const std::vector<uint32_t>&)>& inject,
-                                   const std::function<bool(const ZpMenuRun&)>& take = nullptr)
+// Runs every script on a fresh menu; inject(keys) must press the keys, one at a time in the active
+// menu, once the menu's modal loop waits.
+inline std::string ZpRunMenuScript(const std::function<void(ZpMenu& menu, const std::vector<uint32_t>&)>& inject)
 {
     std::string trace;
     for (const ZpMenuRun& run : ZpMenuRuns())
     {
-        if (take && !take(run))
-            continue;
         // A fresh menu each run: its first item is current when it opens.
         ZpMenuScriptMenu m;
         inject(m.menu, run.keys);
@@ -68,30 +64,4 @@ inline std::string ZpRunMenuScript(const std::function<void(ZpMenu& menu, const 
                  "\n";
     }
     return trace;
-}
-
-// The runs that open a submenu by the Right key.
-inline bool ZpMenuRunOpensSubmenu(const ZpMenuRun& run)
-{
-    for (uint32_t key : run.keys)
-        if (key == 39)
-            return true;
-    return false;
-}
-
-// The stored trace's lines of the runs that take returns true.
-inline std::string ZpMenuTraceOf(const std::string& stored, const std::function<bool(const ZpMenuRun&)>& take)
-{
-    std::string result;
-    size_t at = 0;
-    for (const ZpMenuRun& run : ZpMenuRuns())
-    {
-        const size_t end = stored.find('\n', at);
-        if (end == std::string::npos)
-            break;
-        if (take(run))
-            result += stored.substr(at, end + 1 - at);
-        at = end + 1;
-    }
-    return result;
 }

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -31,8 +30,7 @@ struct KeyPresser : ZpEventTarget
         auto* active = dynamic_cast<ZpMenu*>(ws->GetForegroundControl());
         if (next >= keys.size())
             return;
-        // The next key waits until the active menu has stayed the same for some rounds (a
-        // submenu opened by Right takes the activation a little later).
+        // The next key waits until the active menu has stayed the same for some rounds.
         if (active != last)
         {
             last = active;
@@ -47,8 +45,10 @@ struct KeyPresser : ZpEventTarget
         waits = 0;
         HWND hwnd = reinterpret_cast<HWND>(ws->GetSystemHandle(active));
         const uint32_t key = keys[next++];
-        PostMessageW(hwnd, WM_KEYDOWN, WPARAM(key), 1);
-        PostMessageW(hwnd, WM_KEYUP, WPARAM(key), LPARAM(0xC0000001u));
+        // Sent, not posted: the key is handled before the next round looks for the active menu
+        // (posted events of the window manager may run ahead of posted window messages).
+        SendMessageW(hwnd, WM_KEYDOWN, WPARAM(key), 1);
+        SendMessageW(hwnd, WM_KEYUP, WPARAM(key), LPARAM(0xC0000001u));
         main->PostNotify();
         windows->WakeUp();
     }
@@ -78,24 +78,18 @@ TEST(ZpMenuWin32, MenuScriptAnsweredByWindowMessages)
         presser.windows = windows;
         presser.main = main.get();
         main->GetNotifyEvent().Connect(&presser, &KeyPresser::OnNotify);
-        // Under Wine a submenu opened by Right is not open any more when the next key comes (the
-        // top menu takes it): those runs are left out here until that is mended.
-        const auto take = [](const ZpMenuRun& run) { return !ZpMenuRunOpensSubmenu(run); };
-        const std::string trace = ZpRunMenuScript(
-            [&](ZpMenu&, const std::vector<uint32_t>& keys) {
-                presser.keys = keys;
-                presser.next = 0;
-                presser.waits = 0;
-                presser.last = nullptr;
-                main->PostNotify();
-                windows->WakeUp();
-            },
-            take);
+        const std::string trace = ZpRunMenuScript([&](ZpMenu&, const std::vector<uint32_t>& keys) {
+            presser.keys = keys;
+            presser.next = 0;
+            presser.waits = 0;
+            presser.last = nullptr;
+            main->PostNotify();
+            windows->WakeUp();
+        });
         std::ifstream expected(std::string(std::getenv("ZP_TEST_DATA")) + "/lists/menu_script.trace");
         std::stringstream text;
         text << expected.rdbuf();
-        EXPECT_EQ(trace, ZpMenuTraceOf(text.str(), take));
-        EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 3);
+        EXPECT_EQ(trace, text.str());
     }
     ZpSetWindows(nullptr);
     delete windows;
