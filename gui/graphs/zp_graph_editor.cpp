@@ -4,6 +4,8 @@
 #include "core/zp_lock.h"
 #include "graphics/zp_drawer.h"
 #include "graphics/zp_drawer_clip.h"
+#include "graphics/zp_drawer_to_bitmap.h"
+#include "graphics/zp_font.h"
 #include "graphics/zp_text_layout.h"
 #include "gui/controls/zp_control_helpers.h"
 #include "gui/controls/zp_scroll_bar.h"
@@ -16,11 +18,13 @@
 #include "gui/window/values/zp_content_data.h"
 #include "gui/window/values/zp_value_enum.h"
 #include "gui/window/zp_control_invalidator.h"
+#include "gui/window/zp_style.h"
 #include "gui/window/zp_window_system.h"
 #include "io/zp_xml_item.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -222,11 +226,46 @@ void ZpGraphEditor::AddGraph(ZpGraph* graph, bool takeRanges)
     Invalidate();
 }
 
+int32_t ZpGraphEditor::MeasureLabelStrip(bool secondary) const
+{
+    // The strip runs from the client edge to 4 pixels short of the plot: a label of width w needs
+    // w + 3 pixels of margin; never less than the usual 41.
+    constexpr int32_t kStrip = 41, kBeside = 3;
+    auto& self = const_cast<ZpGraphEditor&>(*this);
+    ZpAxisRenderer* renderer = secondary ? mSecondaryYAxisRenderer : mYAxisRenderer;
+    std::unique_ptr<ZpDrawerToZpBitmap> drawer = self.GetStyle().CreateDrawer(nullptr, self);
+    if (drawer == nullptr)
+        return kStrip;
+    int32_t widest = 0;
+    const auto measure = [&](ZpContentData content) {
+        content.mFont = kLabelFont;
+        widest = std::max(widest, content.ComputeSize(&self, *drawer).width);
+    };
+    if (renderer != nullptr && mYTo - mYFrom > 0.1)
+    {
+        for (int32_t i = 0; i < renderer->GetLabelCount(); ++i)
+            measure(renderer->GetLabel(i).content.Get());
+    }
+    else
+    {
+        // The labels DrawYLabels shows: both ends of the view and the evenly spaced ones between.
+        const Formatter format = secondary ? mSecondaryYFormatter : mYFormatter;
+        const double span = mSecondaryYMaximum - mSecondaryYMinimum;
+        const double bottom = secondary ? mSecondaryYMinimum + span * mYFrom : YFromFraction(mYFrom);
+        const double top = secondary ? mSecondaryYMinimum + span * mYTo : YFromFraction(mYTo);
+        const int32_t n = std::clamp((mPlot.bottom - mPlot.top + 1) / std::max(1, mLabelSpacingY), 1, 64);
+        ZpFont* font = drawer->GetStdFont(kLabelFont);
+        for (int32_t k = 0; k <= n && font != nullptr; ++k)
+            widest = std::max(widest, font->GetTextWidth(format(self, bottom + (top - bottom) * k / n)));
+    }
+    return std::max(kStrip, widest + kBeside);
+}
+
 void ZpGraphEditor::GetMargins(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const
 {
-    left = HasSetting(kLeftLabels) ? 41 : 5;
+    left = HasSetting(kLeftLabels) ? MeasureLabelStrip(false) : 5;
     top = 5;
-    right = HasSetting(kRightLabels) ? 41 : 5;
+    right = HasSetting(kRightLabels) ? MeasureLabelStrip(true) : 5;
     bottom = HasSetting(kXLabels) ? 17 : 5;
 }
 

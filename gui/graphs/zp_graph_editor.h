@@ -127,7 +127,8 @@ public:
     bool SaveState(ZpXmlItem& item) override;
     void LoadState(ZpXmlItem& item) override;
 
-    // Margins between the client rectangle and the plot.
+    // Margins between the client rectangle and the plot; a label strip is as wide as its widest
+    // label needs, 41 at least.
     void GetMargins(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
     // Recomputes the Y view from ZoomerY, relays out and tells every graph.
     void OnZoomerChanged();
@@ -192,6 +193,7 @@ public:
 
 private:
     struct Colors;
+    int32_t MeasureLabelStrip(bool secondary) const;
     void OnZoomerNotify(const ZpOnNotifyParams&) { OnZoomerChanged(); }
     bool InPlot(int32_t x, int32_t y) const;
     void DrawXAxis(ZpDrawer& drawer, const Colors& colors);

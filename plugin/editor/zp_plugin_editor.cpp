@@ -8,7 +8,10 @@
 #include "gui/controls/zp_color_controls.h"
 #include "gui/controls/zp_selector.h"
 #include "gui/controls/zp_value_controls.h"
+#include "gui/graphs/zp_color_editor.h"
 #include "gui/graphs/zp_peak_meter.h"
+#include "gui/graphs/zp_signal_generator_editor.h"
+#include "gui/lists/dialogs/zp_string_list_window.h"
 #include "gui/lists/menus/zp_menu.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/window/layouts/zp_layout_side.h"
@@ -318,6 +321,12 @@ bool ZpPluginEditor::Build(ZpZephaneAudioEffectPlugin& plugin)
     // The caption and the help texts are styled text, also before any style was made.
     ZpRegisterSTMLContent();
     ZpRegisterGraphPresetControls();
+    // Every element name a product's XML may use: the controls, lists and graphs below them and the
+    // signal-generator and colour editors (the analyzer graph registers with the analyzer's products).
+    ZpRegisterSignalGeneratorEditor();
+    ZpRegisterColorEditor();
+    // The parameter chooser's window.
+    ZpInstallStringListBoxWithTreeWindow();
     auto editor = std::make_unique<ZpPluginEditor>(plugin);
     editor->BuildTree();
     plugin.SetEditorControl(editor.release());

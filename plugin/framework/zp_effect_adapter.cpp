@@ -246,30 +246,8 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ParseValueName(in
     // Gain records read their decibel text as the display values do ("silence" and "-inf" are 0);
     // a text without a number leaves the parameter where it is.
     double value = 0.0;
-    if (r->mKind == kZpParameterReal && r->mTextToValue != nullptr)
-    {
-        if (!r->mTextToValue(*r, text, &value, r->mCallbackData) || !std::isfinite(value))
-            return ToNormalised(*r, ProductValue(*r));
-        return ToNormalised(*r, value);
-    }
-    const bool linear = r->mValueToText == &ZpAudioEffectPlugin::LinearAmplitudeText;
-    const bool squareRoot = r->mValueToText == &ZpAudioEffectPlugin::SquareRootAmplitudeText;
-    if (r->mKind == kZpParameterReal && (linear || squareRoot))
-    {
-        if (!ZpParseVolumeText(text, &value))
-            return ToNormalised(*r, ProductValue(*r));
-        return ToNormalised(*r, squareRoot ? std::sqrt(value) : value);
-    }
-    if (r->mKind == kZpParameterReal && r->mValueToText == &ZpAudioEffectPlugin::PercentText)
-    {
-        if (!ZpParsePercentsText(text, &value))
-            return ToNormalised(*r, ProductValue(*r));
-        return ToNormalised(*r, value);
-    }
-    if (!ZpReadLeadingNumber(text, &value))
+    if (!ZpReadParameterText(*r, text, &value))
         return ToNormalised(*r, ProductValue(*r));
-    if (r->mKind == kZpParameterReal && r->mValueToText == &ZpAudioEffectPlugin::TimeInMsText)
-        value *= 0.001;
     return ToNormalised(*r, value);
 }
 

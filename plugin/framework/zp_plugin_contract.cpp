@@ -332,6 +332,40 @@ ZpString ZpAudioEffectPlugin::TimeInMsText(const ZpEffectParameter& /*parameter*
     return ZpFormatTimeMs(value);
 }
 
+bool ZpReadParameterText(const ZpEffectParameter& r, const ZpString& text, double* value)
+{
+    double v = 0.0;
+    const bool real = r.mKind == kZpParameterReal;
+    if (real && r.mTextToValue != nullptr)
+    {
+        if (!r.mTextToValue(r, text, &v, r.mCallbackData) || !std::isfinite(v))
+            return false;
+        *value = v;
+        return true;
+    }
+    const bool linear = r.mValueToText == &ZpAudioEffectPlugin::LinearAmplitudeText;
+    const bool squareRoot = r.mValueToText == &ZpAudioEffectPlugin::SquareRootAmplitudeText;
+    if (real && (linear || squareRoot))
+    {
+        // "silence" and "-inf" read as gain 0.
+        if (!ZpParseVolumeText(text, &v))
+            return false;
+        *value = squareRoot ? std::sqrt(v) : v;
+        return true;
+    }
+    if (real && r.mValueToText == &ZpAudioEffectPlugin::PercentText)
+    {
+        if (!ZpParsePercentsText(text, &v))
+            return false;
+        *value = v;
+        return true;
+    }
+    if (!ZpReadLeadingNumber(text, &v) || !std::isfinite(v))
+        return false;
+    *value = real && r.mValueToText == &ZpAudioEffectPlugin::TimeInMsText ? v * 0.001 : v;
+    return true;
+}
+
 ZpString ZpAudioEffectPlugin::SquareRootAmplitudeText(const ZpEffectParameter& /*parameter*/, double value, void*)
 {
     const double gain = value * value;

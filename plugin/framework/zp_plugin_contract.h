@@ -143,6 +143,11 @@ struct ZpEffectParameter
     void* mGroupControl = nullptr;
 };
 
+// A typed text of a real or integer record read in product units, the reverse of its display: the
+// record's own reader when it has one, decibels for the amplitude records, percent and milliseconds
+// for theirs, else the leading number. False (value untouched) for a text that holds no number.
+bool ZpReadParameterText(const ZpEffectParameter& record, const ZpString& text, double* value);
+
 // A parameter group that is not a scalar (signal generator, ADSR envelope, product-made adapter).
 struct ZpEffectSpecialParameter
 {

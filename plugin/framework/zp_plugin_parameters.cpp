@@ -9,9 +9,11 @@
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_value.h"
 #include "gui/window/values/zp_value_enum.h"
+#include "gui/window/values/zp_value_scale.h"
 #include "plugin/framework/zp_plugin_host.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -49,6 +51,49 @@ ZpString ValueText(ZpEffectParameter& record, double value)
         return formatter.GetText();
     }
     return real ? ZpString::FromDouble(value, 6) : ZpString::FromInteger(static_cast<int64_t>(value));
+}
+
+// The record behind a panel value, as the value's linked object.
+struct RecordLink : ZpObject
+{
+    explicit RecordLink(ZpEffectParameter& record)
+        : mRecord(record)
+    {
+    }
+    ZpEffectParameter& mRecord;
+};
+
+// A panel value of a record with a value-to-text callback shows the record's own text (unit
+// values, not the stored logarithm or fraction) and reads a typed text as the host's text does.
+ZpString& RecordDisplay(ZpString& result, const ZpValue& value, const ZpString& input)
+{
+    auto* link = dynamic_cast<RecordLink*>(value.GetLinkedObject());
+    if (link == nullptr)
+        return result = value.FormatValue();
+    ZpEffectParameter& record = link->mRecord;
+    const bool real = record.mKind == kZpParameterReal;
+    if (input.IsEmpty())
+        return result = ValueText(record, real ? record.mReal.mValue : record.mInteger.mValue);
+    double typed = 0.0;
+    if (ZpReadParameterText(record, input, &typed))
+    {
+        if (real)
+            record.mReal.mValue = typed;
+        else if (typed >= -2147483648.0 && typed <= 2147483647.0)
+            record.mInteger.mValue = static_cast<int32_t>(std::lround(typed));
+    }
+    return result;
+}
+
+// The value edits the record; with a value-to-text callback it shows the record's text.
+ZpValue* LinkToRecord(ZpValue* value, ZpEffectParameter& record)
+{
+    if (record.mValueToText != nullptr)
+    {
+        value->SetLinkedObject(new RecordLink(record), true);
+        value->SetDisplayCallback(&RecordDisplay);
+    }
+    return value;
 }
 
 } // namespace
@@ -227,7 +272,14 @@ ZpControl* ZpPluginParameters::CreateParameterControl(ZpEffectParameter& record,
         value->SetDefaultNumber(record.mReal.mDefault);
         if (!record.mDisplayPattern.IsEmpty())
             value->SetDisplayPattern(record.mDisplayPattern);
-        return new ZpTracker(parent, record.mName, value, true);
+        LinkToRecord(value, record);
+        // The record's curve: the tracker moves over the square or fourth root of the range.
+        ZpValue* shown = value;
+        if (record.mCurve == 1)
+            shown = new ZpValueScaleSqr(value, true);
+        else if (record.mCurve == 2)
+            shown = new ZpValueScalePower<4>(value, true);
+        return new ZpTracker(parent, record.mName, shown, true);
     }
     case kZpParameterInteger:
     {
@@ -236,7 +288,7 @@ ZpControl* ZpPluginParameters::CreateParameterControl(ZpEffectParameter& record,
         value->SetDefaultNumber(record.mInteger.mDefault);
         if (!record.mDisplayPattern.IsEmpty())
             value->SetDisplayPattern(record.mDisplayPattern);
-        return new ZpTracker(parent, record.mName, value, true);
+        return new ZpTracker(parent, record.mName, LinkToRecord(value, record), true);
     }
     case kZpParameterEnumeration:
     {

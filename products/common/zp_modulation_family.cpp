@@ -28,7 +28,7 @@ ZpString ZpPhaseText(const ZpEffectParameter& /*parameter*/, double value, void*
 bool ZpReadLogFrequencyText(const ZpEffectParameter& /*parameter*/, const ZpString& text, double* value, void*)
 {
     double hertz = 0.0;
-    if (!ZpParseFrequencyText(text, &hertz) || !(hertz > 0.0))
+    if (!ZpParseFrequencyText(text, &hertz) || !(hertz > 0.0) || !std::isfinite(hertz))
         return false;
     *value = std::log10(hertz);
     return true;
@@ -36,7 +36,25 @@ bool ZpReadLogFrequencyText(const ZpEffectParameter& /*parameter*/, const ZpStri
 
 bool ZpReadPhaseText(const ZpEffectParameter& /*parameter*/, const ZpString& text, double* value, void*)
 {
-    return ZpParseDegreesText(text, value);
+    double turns = 0.0;
+    if (!ZpParseDegreesText(text, &turns) || !std::isfinite(turns))
+        return false;
+    *value = turns;
+    return true;
+}
+
+void ZpAddModulationTextReaders(ZpEffectParameter* records, int32_t count)
+{
+    for (int32_t i = 0; records != nullptr && i < count; ++i)
+    {
+        ZpEffectParameter& r = records[i];
+        if (r.mKind != kZpParameterReal || r.mTextToValue != nullptr)
+            continue;
+        if (r.mValueToText == &ZpLogFrequencyText)
+            r.mTextToValue = &ZpReadLogFrequencyText;
+        else if (r.mValueToText == &ZpPhaseText)
+            r.mTextToValue = &ZpReadPhaseText;
+    }
 }
 
 void ZpLoadModulationShape(ZpSignalGenerator& generator, ZpXmlItem& item, const ZpString& subItem,

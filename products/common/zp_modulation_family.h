@@ -22,11 +22,13 @@ ZpString ZpLogFrequencyText(const ZpEffectParameter& parameter, double value, vo
 // A fraction of a period shown in degrees and percent ("90\u00B0 (25.0%)").
 ZpString ZpPhaseText(const ZpEffectParameter& parameter, double value, void* data);
 
-// Typed texts of those records: a frequency in Hz ("440", "1.5 kHz") as its log10, where 0,
-// negative numbers and texts without a number are refused; degrees ("90", "90\u00B0 (25.0%)") as a
-// fraction of a period.
+// Typed texts of those records, their reverse: a frequency ("2 Hz", "1.5 kHz") as its logarithm
+// (positive frequencies only), a phase in degrees as a fraction of a period.
 bool ZpReadLogFrequencyText(const ZpEffectParameter& parameter, const ZpString& text, double* value, void* data);
 bool ZpReadPhaseText(const ZpEffectParameter& parameter, const ZpString& text, double* value, void* data);
+// Gives every record shown by ZpLogFrequencyText or ZpPhaseText that has no reader its reader, so
+// that hosts and the parameters panel read typed texts in the units shown.
+void ZpAddModulationTextReaders(ZpEffectParameter* records, int32_t count);
 
 // The shape from the sub-item of that name; without one (older documents) no custom envelope and
 // the catalogue position from the attribute of that name, kept when absent, held in 0..15.

@@ -27,7 +27,6 @@ ZpAutopanAudioEffectPlugin::ZpAutopanAudioEffectPlugin()
     mRecords[kDepth].mFlags = kShown;
     ZpEffectParameter::SetupFloat(mRecords[kRate], "Rate", "rate", kRateHelp, -2.0, std::log10(20.0),
                                   std::log10(4.0), ZpString(), &ZpLogFrequencyText);
-    mRecords[kRate].mTextToValue = &ZpReadLogFrequencyText;
     mRecords[kRate].mFlags = kShown | kZpParameterCallsUpdate;
     ZpEffectParameter::SetupFloat(mRecords[kPanLaw], "Pan law", "panlaw2", kPanLawHelp, -12.0, 12.0, 6.0,
                                   "{+0.2} dB");
@@ -39,6 +38,7 @@ ZpAutopanAudioEffectPlugin::ZpAutopanAudioEffectPlugin()
     mRecords[kSync].mFlags = static_cast<uint8_t>(mRecords[kSync].mFlags | kZpParameterCallsUpdate);
     mDescription.mRecords = mRecords;
     mDescription.mRecordCount = kRecordCount;
+    ZpAddModulationTextReaders(mRecords, kRecordCount);
     mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
     mDescription.mFlags1 = static_cast<uint8_t>(mDescription.mFlags1 | 0x01);
 }

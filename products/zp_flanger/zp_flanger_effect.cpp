@@ -59,37 +59,33 @@ ZpFlangerAudioEffectPlugin::ZpFlangerAudioEffectPlugin()
     mRecords[kRange].mCurve = 1;
     ZpEffectParameter::SetupFloat(mRecords[kRate], "Rate", "Rate", kRateHelp, -2.0, std::log10(20.0), std::log10(0.2),
                                   ZpString(), &ZpLogFrequencyText);
-    mRecords[kRate].mTextToValue = &ZpReadLogFrequencyText;
     mRecords[kRate].mFlags = kDefault | kZpParameterStandardFont;
     ZpEffectParameter::SetupFloat(mRecords[kFeedback], "Feedback", "Feedback", kFeedbackHelp, -1.0, 1.0, 0.0,
                                   ZpString(), &ZpAudioEffectPlugin::PercentText);
     mRecords[kFeedback].mFlags = kPerBlock | kZpParameterStandardFont;
     ZpEffectParameter::SetupFloat(mRecords[kPhaseDifference], "Phase difference", "phasediff", kPhaseDifferenceHelp,
                                   -1.0, 1.0, 0.0, ZpString(), &ZpPhaseText);
-    mRecords[kPhaseDifference].mTextToValue = &ZpReadPhaseText;
     mRecords[kPhaseDifference].mFlags = kDefault | kZpParameterTransitions;
     ZpEffectParameter::SetupFloat(mRecords[kDelay], "Delay", "Delay", kDelayHelp, 0.0, 0.02, 0.0, ZpString(),
                                   &MillisecondsText);
     mRecords[kDelay].mFlags = kDefault | kZpParameterTransitions;
     ZpEffectParameter::SetupFloat(mRecords[kMinFrequency], "Min frequency", "MinFreq", kMinHelp, std::log10(20.0),
                                   std::log10(20000.0), std::log10(40.0), ZpString(), &ZpLogFrequencyText);
-    mRecords[kMinFrequency].mTextToValue = &ZpReadLogFrequencyText;
     mRecords[kMinFrequency].mFlags = kZpParameterExposed | kZpParameterCallsUpdate | kZpParameterTransitions;
     ZpEffectParameter::SetupFloat(mRecords[kMaxFrequency], "Max frequency", "MaxFreq", kMaxHelp, std::log10(20.0),
                                   std::log10(20000.0), std::log10(20000.0), ZpString(), &ZpLogFrequencyText);
-    mRecords[kMaxFrequency].mTextToValue = &ZpReadLogFrequencyText;
     mRecords[kMaxFrequency].mFlags = kZpParameterExposed | kZpParameterCallsUpdate | kZpParameterTransitions;
     ZpEffectParameter::SetupFloat(mRecords[kJet], "Jet", "TremoloDepth", kJetHelp, -1.0, 1.0, 0.0, ZpString(),
                                   &ZpAudioEffectPlugin::PercentText);
     mRecords[kJet].mFlags = kPerBlock;
     ZpEffectParameter::SetupFloat(mRecords[kJetPhase], "Jet phase", "TremoloPhase", kJetPhaseHelp, 0.0, 1.0, 0.0,
                                   ZpString(), &ZpPhaseText);
-    mRecords[kJetPhase].mTextToValue = &ZpReadPhaseText;
     mRecords[kJetPhase].mFlags = kPerBlock;
     ZpEffectParameter::SetupFloat(mRecords[kSaturation], "Saturation", "Saturation", kSaturationHelp, 0.0, 1.0, 0.0,
                                   ZpString(), &ZpAudioEffectPlugin::PercentText);
     mRecords[kSaturation].mFlags = kDefault;
     ZpSetupDelayLineProduct(mDescription, mRecords, kRecordCount, kSync, mSync, mShapeRecord, &mGenerator, &mEditor);
+    ZpAddModulationTextReaders(mRecords, kRecordCount);
 }
 
 ZpString ZpFlangerAudioEffectPlugin::DepthText(const ZpEffectParameter& /*parameter*/, double value, void*)

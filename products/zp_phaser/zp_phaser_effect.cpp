@@ -40,15 +40,12 @@ ZpPhaserAudioEffectPlugin::ZpPhaserAudioEffectPlugin()
     mRecords[kDepth].mFlags = kShown | kZpParameterStandardFont;
     ZpEffectParameter::SetupFloat(mRecords[kMinFrequency], "Min frequency", "MinFreq", kMinHelp, 2.0, 4.0,
                                   std::log10(400.0), ZpString(), &ZpLogFrequencyText);
-    mRecords[kMinFrequency].mTextToValue = &ZpReadLogFrequencyText;
     mRecords[kMinFrequency].mFlags = kUpdates;
     ZpEffectParameter::SetupFloat(mRecords[kMaxFrequency], "Max frequency", "MaxFreq", kMaxHelp, 2.0, 4.0,
                                   std::log10(1600.0), ZpString(), &ZpLogFrequencyText);
-    mRecords[kMaxFrequency].mTextToValue = &ZpReadLogFrequencyText;
     mRecords[kMaxFrequency].mFlags = kUpdates;
     ZpEffectParameter::SetupFloat(mRecords[kRate], "Rate", "rate", kRateHelp, -1.0, 1.0, std::log10(2.0), ZpString(),
                                   &ZpLogFrequencyText);
-    mRecords[kRate].mTextToValue = &ZpReadLogFrequencyText;
     mRecords[kRate].mFlags = kUpdates | kZpParameterStandardFont;
     ZpEffectParameter::SetupFloat(mRecords[kFeedback], "Feedback", "feedback", kFeedbackHelp, 0.0, 1.0, 0.7,
                                   ZpString(), &FeedbackText);
@@ -58,7 +55,6 @@ ZpPhaserAudioEffectPlugin::ZpPhaserAudioEffectPlugin()
     mRecords[kMode].mFlags = kUpdates;
     ZpEffectParameter::SetupFloat(mRecords[kPhaseDifference], "Phase difference", "phasediff", kPhaseDifferenceHelp,
                                   -1.0, 1.0, 0.5, ZpString(), &ZpPhaseText);
-    mRecords[kPhaseDifference].mTextToValue = &ZpReadPhaseText;
     mRecords[kPhaseDifference].mFlags = kUpdates | kZpParameterTransitions;
     mSync.SetupParameters(&mRecords[kSync], &mRecords[kSyncLength], &mRecords[kSyncType], &mRecords[kSyncPhase],
                           ZpString(), false);
@@ -67,6 +63,7 @@ ZpPhaserAudioEffectPlugin::ZpPhaserAudioEffectPlugin()
     mRecords[kSync].mFlags = static_cast<uint8_t>(mRecords[kSync].mFlags | kZpParameterCallsUpdate);
     mDescription.mRecords = mRecords;
     mDescription.mRecordCount = kRecordCount;
+    ZpAddModulationTextReaders(mRecords, kRecordCount);
     mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
     mDescription.mFlags1 = static_cast<uint8_t>(mDescription.mFlags1 | 0x01);
 }

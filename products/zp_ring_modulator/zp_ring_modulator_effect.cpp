@@ -60,15 +60,14 @@ ZpRingModulatorAudioEffectPlugin::ZpRingModulatorAudioEffectPlugin()
         mRecords[RecordOf(k, kDepth0)].mFlags = kShown;
         ZpEffectParameter::SetupFloat(mRecords[RecordOf(k, kFrequency0)], "Frequency", Numbered("frequency{0}", k),
                                       kFrequencyHelp, 2.0, 4.0, 3.0, ZpString(), &ZpLogFrequencyText);
-        mRecords[RecordOf(k, kFrequency0)].mTextToValue = &ZpReadLogFrequencyText;
         mRecords[RecordOf(k, kFrequency0)].mFlags = kShown | kZpParameterCallsUpdate;
         ZpEffectParameter::SetupFloat(mRecords[RecordOf(k, kPhase0)], "Phase", Numbered("phase{0}", k), kPhaseHelp,
                                       0.0, 1.0, 0.1, ZpString(), &ZpPhaseText);
-        mRecords[RecordOf(k, kPhase0)].mTextToValue = &ZpReadPhaseText;
         mRecords[RecordOf(k, kPhase0)].mFlags = kShown | kZpParameterTransitions;
     }
     mDescription.mRecords = mRecords;
     mDescription.mRecordCount = kRecordCount;
+    ZpAddModulationTextReaders(mRecords, kRecordCount);
 }
 
 int32_t ZpRingModulatorAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)

@@ -26,11 +26,9 @@ ZpTremoloAudioEffectPlugin::ZpTremoloAudioEffectPlugin()
     mRecords[kDepth].mFlags = kShown;
     ZpEffectParameter::SetupFloat(mRecords[kRate], "Rate", "rate", kRateHelp, -2.0, std::log10(20.0),
                                   std::log10(4.0), ZpString(), &ZpLogFrequencyText);
-    mRecords[kRate].mTextToValue = &ZpReadLogFrequencyText;
     mRecords[kRate].mFlags = kShown | kZpParameterCallsUpdate;
     ZpEffectParameter::SetupFloat(mRecords[kPhaseDifference], "Phase difference", "phasediff", kPhaseDifferenceHelp,
                                   -1.0, 1.0, 0.0, ZpString(), &ZpPhaseText);
-    mRecords[kPhaseDifference].mTextToValue = &ZpReadPhaseText;
     mRecords[kPhaseDifference].mFlags = kShown | kZpParameterCallsUpdate | kZpParameterTransitions;
     ZpEffectParameter::SetupBoolean(mRecords[kInvert], "Invert tremolo phase", "invert", false);
     mRecords[kInvert].mDescription = kInvertHelp;
@@ -42,6 +40,7 @@ ZpTremoloAudioEffectPlugin::ZpTremoloAudioEffectPlugin()
     mRecords[kSync].mFlags = static_cast<uint8_t>(mRecords[kSync].mFlags | kZpParameterCallsUpdate);
     mDescription.mRecords = mRecords;
     mDescription.mRecordCount = kRecordCount;
+    ZpAddModulationTextReaders(mRecords, kRecordCount);
     mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
     mDescription.mFlags1 = static_cast<uint8_t>(mDescription.mFlags1 | 0x01);
 }

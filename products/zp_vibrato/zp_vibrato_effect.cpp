@@ -35,18 +35,15 @@ ZpVibratoAudioEffectPlugin::ZpVibratoAudioEffectPlugin()
     mRecords[kDepth].mFlags = kDefault;
     ZpEffectParameter::SetupFloat(mRecords[kRate], "Rate", "rate", kRateHelp, -2.0, std::log10(20.0), std::log10(4.0),
                                   ZpString(), &ZpLogFrequencyText);
-    mRecords[kRate].mTextToValue = &ZpReadLogFrequencyText;
     mRecords[kRate].mFlags = kDefault;
     ZpEffectParameter::SetupFloat(mRecords[kPhaseDifference], "Phase difference", "phasediff", kPhaseDifferenceHelp,
                                   -1.0, 1.0, 0.0, ZpString(), &ZpPhaseText);
-    mRecords[kPhaseDifference].mTextToValue = &ZpReadPhaseText;
     mRecords[kPhaseDifference].mFlags = kDefault | kZpParameterTransitions;
     ZpEffectParameter::SetupFloat(mRecords[kTremolo], "Tremolo", "tremolodepth", kTremoloHelp, 0.0, 1.0, 0.0,
                                   ZpString(), &ZpAudioEffectPlugin::PercentText);
     mRecords[kTremolo].mFlags = kPerBlock;
     ZpEffectParameter::SetupFloat(mRecords[kTremoloPhase], "Tremolo phase", "TremoloPhase", kTremoloPhaseHelp, 0.0,
                                   1.0, 0.0, ZpString(), &ZpPhaseText);
-    mRecords[kTremoloPhase].mTextToValue = &ZpReadPhaseText;
     mRecords[kTremoloPhase].mFlags = kPerBlock;
     ZpEffectParameter::SetupBoolean(mRecords[kTremoloInvert], "Invert tremolo phase", "tremoloinvert", false);
     mRecords[kTremoloInvert].mDescription = kInvertHelp;
@@ -55,6 +52,7 @@ ZpVibratoAudioEffectPlugin::ZpVibratoAudioEffectPlugin()
     mRecords[kRealistic].mDescription = kRealisticHelp;
     mRecords[kRealistic].mFlags = kDefault;
     ZpSetupDelayLineProduct(mDescription, mRecords, kRecordCount, kSync, mSync, mShapeRecord, &mShape, &mEditor);
+    ZpAddModulationTextReaders(mRecords, kRecordCount);
 }
 
 int32_t ZpVibratoAudioEffectPlugin::CustomRequest(intptr_t value1, intptr_t value2)

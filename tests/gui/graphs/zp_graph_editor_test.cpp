@@ -2,11 +2,15 @@
 // the offer of events to graphs, window state, grid snapping and the XML element.
 #include "zp_graph_editor_fixture.h"
 
+#include "graphics/zp_drawer_to_bitmap.h"
+#include "graphics/zp_font.h"
 #include "gui/graphs/zp_axis_layout.h"
+#include "gui/window/zp_style.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 TEST_F(ZpGraphEditorTest, SizesAndPlotFollowTheMargins)
 {
@@ -40,6 +44,37 @@ TEST_F(ZpGraphEditorTest, SizesAndPlotFollowTheMargins)
     EXPECT_EQ(editor->GetOverlayRect().top, c.top);
     EXPECT_EQ(editor->GetOverlayRect().right, c.right);
     EXPECT_EQ(editor->GetOverlayRect().bottom, p.bottom + 2);
+}
+
+// A label strip is as wide as its widest label needs (41 pixels at least), so "silence" or
+// "-100000.0%" is never cut off at the plot.
+TEST_F(ZpGraphEditorTest, LabelStripsTakeTheWidthOfTheirWidestLabel)
+{
+    MakeEditor(300, 200);
+    std::unique_ptr<ZpDrawerToZpBitmap> drawer = editor->GetStyle().CreateDrawer(nullptr, *editor);
+    ZpFont* font = drawer->GetStdFont(3);
+    ASSERT_NE(font, nullptr);
+    const auto leftMargin = [&] {
+        int32_t l = 0, t = 0, r = 0, b = 0;
+        editor->GetMargins(l, t, r, b);
+        return l;
+    };
+    EXPECT_EQ(leftMargin(), 41) << "0.0% to 100.0% fit the usual strip";
+    editor->mYMinimum = -1000.0;
+    editor->mYMaximum = 1000.0;
+    const ZpString widest = editor->FormatY(-1000.0);
+    EXPECT_GT(font->GetTextWidth(widest) + 3, 41) << widest.ToUTF8String();
+    EXPECT_EQ(leftMargin(), font->GetTextWidth(widest) + 3) << widest.ToUTF8String();
+    ZpAxisRendererVolumedB volume(0);
+    editor->mYAxisRenderer = &volume;
+    EXPECT_GE(leftMargin(), font->GetTextWidth(ZpString("silence")) + 3);
+    Show();
+    // The renderer's labels, the widest among them, lie inside the strip.
+    const ZpRect c = editor->GetClientRect();
+    const int32_t strip = editor->GetPlotRect().left - 4 - c.left + 1;
+    for (const char* text : {"silence", "-120 dB", "0 dB"})
+        EXPECT_LE(font->GetTextWidth(ZpString(text)), strip) << text;
+    editor->mYAxisRenderer = nullptr;
 }
 
 TEST_F(ZpGraphEditorTest, PixelsAndFractionsMapBothWays)

@@ -7,8 +7,12 @@
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/window/zp_window_system_headless.h"
 #include "zp_lists_fixture.h"
+#include "zp_menu_script.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <deque>
 #include <functional>
 
@@ -400,4 +404,26 @@ TEST_F(ZpMenuTest, TheComboEditDropDownOpensBelowTheEdit)
     Script({Press(kZpKeyReturn), Press(kZpKeyEscape)});
     combo->ChooseFromMenu();
     EXPECT_EQ(combo->GetText().ToUTF8String(), "three");
+}
+
+// The menu script's keys pressed in the active menu; the trace is the one the Win32 run must give.
+TEST_F(ZpMenuTest, MenuScriptGivesTheStoredTrace)
+{
+    hws->MovePointer(200, 150);
+    const std::string trace = ZpRunMenuScript([this](ZpMenu&, const std::vector<uint32_t>& keys) {
+        std::vector<std::function<void()>> steps;
+        for (uint32_t key : keys)
+            steps.push_back(Press(key));
+        Script(steps);
+    });
+    const std::string path = std::string(std::getenv("ZP_TEST_DATA")) + "/lists/menu_script.trace";
+    if (ZpTestEnv("ZP_UPDATE_GOLDEN", "0") == "1")
+    {
+        std::ofstream(path, std::ios::binary) << trace;
+        return;
+    }
+    std::ifstream expected(path, std::ios::binary);
+    std::stringstream text;
+    text << expected.rdbuf();
+    EXPECT_EQ(trace, text.str());
 }

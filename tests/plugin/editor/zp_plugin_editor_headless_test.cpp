@@ -10,6 +10,7 @@
 #include "gui/lists/zp_list_box.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/styles/zp_style_golden.h"
+#include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/zp_clipboard.h"
 #include "gui/window/zp_window_system.h"
 #include "gui/window/zp_windows.h"
@@ -222,6 +223,17 @@ TEST_F(EditorFixture, TheTreeHoldsCaptionButtonsHeaderBarAndPanelsAndMatchesTheG
     ZpBitmap buffer;
     ASSERT_TRUE(windows->GetWindowSystem()->CopyWindowBitmap(&editor, buffer));
     ZpExpectGoldenIn(buffer, "plugin", "plugin_editor");
+}
+
+// A product's XML may name any control of the library: the editor's start-up registers the graph
+// layer and the editors above it before the product builds its panel.
+TEST_F(EditorFixture, TheEditorsStartUpRegistersEveryControlNameAProductMayUse)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    OpenEditor(plugin);
+    for (const char* name : {"button", "tracker", "listbox", "treecontrol", "fileselector", "grapheditor",
+                             "signalgeneratoreditor", "coloreditor", "piano"})
+        EXPECT_NE(ZpControl::ZpXmlLoader::FindCreator(S(name)), nullptr) << name;
 }
 
 TEST_F(EditorFixture, TheProductFillsUserControlsAndTakesThemBackWhenTheEditorGoes)

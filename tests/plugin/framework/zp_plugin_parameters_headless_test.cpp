@@ -1,10 +1,12 @@
 #include "plugin/framework/zp_plugin_parameters.h"
 
+#include "core/zp_display_text.h"
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_edit.h"
 #include "gui/controls/zp_value_controls.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/styles/zp_style_golden.h"
+#include "gui/window/values/zp_value.h"
 #include "gui/window/zp_window_system.h"
 #include "gui/window/zp_windows.h"
 #include "plugin/framework/zp_plugin_host.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -145,6 +148,81 @@ TEST(ZpPluginParameters, EveryRecordKindGetsItsControlAndTheGolden)
         panel->SetPlugin(nullptr);
         EXPECT_EQ(panel->GetParameterControl(Records::kGain), nullptr);
         window.reset();
+    }
+    ZpSetWindows(nullptr);
+    delete windows;
+}
+
+// Records with a value-to-text callback show their own texts in the panel, not the stored number,
+// read typed texts back into the record as the host's text does, and move along their curve.
+TEST(ZpPluginParameters, TrackersShowAndReadTheRecordsOwnTexts)
+{
+    ZpSetWindows(nullptr);
+    auto* windows = new ZpWindows(ZpNewDefaultPackStyle(), nullptr);
+    ZpSetWindows(windows);
+    {
+        enum { kRate, kMix, kRange, kSteps, kCount };
+        ZpEffectParameter r[kCount];
+        // A rate stored as log10 of its hertz, shown and typed in hertz.
+        ZpEffectParameter::SetupFloat(r[kRate], S("Rate"), S("rate"), ZpString(), -2.0, std::log10(20.0),
+                                      std::log10(0.2), ZpString(), [](const ZpEffectParameter&, double v, void*) {
+                                          return ZpString::FromDouble(std::pow(10.0, v), 2) + S(" Hz");
+                                      });
+        r[kRate].mTextToValue = [](const ZpEffectParameter&, const ZpString& text, double* v, void*) {
+            double hz = 0.0;
+            if (!ZpReadLeadingNumber(text, &hz) || hz <= 0.0)
+                return false;
+            *v = std::log10(hz);
+            return true;
+        };
+        ZpEffectParameter::SetupFloat(r[kMix], S("Mix"), S("mix"), ZpString(), 0.0, 1.0, 0.25, ZpString(),
+                                      &ZpAudioEffectPlugin::PercentText);
+        ZpEffectParameter::SetupFloat(r[kRange], S("Range"), S("range"), ZpString(), 0.0, 0.01, 0.0008, ZpString(),
+                                      &ZpAudioEffectPlugin::TimeInMsText);
+        r[kRange].mCurve = 1;
+        ZpEffectParameter::SetupInteger(r[kSteps], S("Steps"), S("steps"), 1, 16, 4);
+        r[kSteps].mValueToText = [](const ZpEffectParameter& p, double, void*) {
+            return ZpString::FromInteger(p.mInteger.mValue) + S(" steps");
+        };
+        ZpEffectDescription description;
+        description.mRecords = r;
+        description.mRecordCount = kCount;
+        Host host;
+        host.mDescription = &description;
+        auto window = std::make_unique<ZpControl>(nullptr, S("Parameters"));
+        window->SetFlag(ZpControl::kAutoSaveState, false);
+        auto* panel = new ZpPluginParameters(window.get(), S("MainPluginParameters"));
+        panel->SetPlugin(&host);
+        auto value = [&](int32_t i) {
+            auto* tracker = dynamic_cast<ZpTracker*>(panel->GetParameterControl(i));
+            return tracker != nullptr ? tracker->GetValue() : nullptr;
+        };
+        for (int32_t i = 0; i < kCount; ++i)
+            ASSERT_NE(value(i), nullptr) << i;
+
+        EXPECT_EQ(value(kRate)->GetDisplayText(), S("0.20 Hz"));
+        EXPECT_EQ(value(kMix)->GetDisplayText(), S("25.0%"));
+        EXPECT_EQ(value(kRange)->GetDisplayText(), S("0.80 ms"));
+        EXPECT_EQ(value(kSteps)->GetDisplayText(), S("4 steps"));
+
+        // Typed texts in units reach the record; a text without a number changes nothing.
+        EXPECT_TRUE(value(kRate)->SetDisplayText(S("2 Hz")));
+        EXPECT_NEAR(r[kRate].mReal.mValue, std::log10(2.0), 1e-12);
+        value(kRate)->SetDisplayText(S("fast"));
+        EXPECT_NEAR(r[kRate].mReal.mValue, std::log10(2.0), 1e-12);
+        value(kMix)->SetDisplayText(S("40%"));
+        EXPECT_NEAR(r[kMix].mReal.mValue, 0.4, 1e-12);
+        value(kRange)->SetDisplayText(S("5 ms"));
+        EXPECT_NEAR(r[kRange].mReal.mValue, 0.005, 1e-12);
+        value(kSteps)->SetDisplayText(S("7"));
+        EXPECT_EQ(r[kSteps].mInteger.mValue, 7);
+        value(kRate)->SetDisplayText(S("1000 Hz")); // clamped into the range
+        EXPECT_NEAR(r[kRate].mReal.mValue, std::log10(20.0), 1e-12);
+
+        // A square-curve record's tracker stands at the square root of its share of the range.
+        EXPECT_NEAR(value(kRange)->Get01(), std::sqrt(0.5), 1e-9);
+        EXPECT_NEAR(value(kMix)->Get01(), 0.4, 1e-9);
+        panel->SetPlugin(nullptr);
     }
     ZpSetWindows(nullptr);
     delete windows;

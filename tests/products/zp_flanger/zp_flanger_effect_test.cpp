@@ -121,6 +121,47 @@ TEST(ZpFlangerAudioEffectPlugin, ParametersKeysRangesAndTexts)
     EXPECT_NEAR(effect.GetRecord(Effect::kMaxFrequency).mReal.mValue, 3.5, 1e-9);
 }
 
+// Frequencies stored as their logarithm and phases as fractions read typed texts in the units they
+// show, and every display text reads back to its own value.
+TEST(ZpFlangerAudioEffectPlugin, TypedFrequenciesAndPhasesReadInTheirUnits)
+{
+    auto plugin = MakePlugin();
+    const auto normalised = [](double v, double lo, double hi) { return (v - lo) / (hi - lo); };
+    const double lf = std::log10(20.0), hf = std::log10(20000.0);
+    struct Case
+    {
+        int32_t record;
+        const char* text;
+        double expected; // normalised
+    } cases[] = {
+        {Effect::kRate, "2 Hz", normalised(std::log10(2.0), -2.0, std::log10(20.0))},
+        {Effect::kRate, "0.05", normalised(std::log10(0.05), -2.0, std::log10(20.0))},
+        {Effect::kMinFrequency, "1.5 kHz", normalised(std::log10(1500.0), lf, hf)},
+        {Effect::kMaxFrequency, "440 Hz", normalised(std::log10(440.0), lf, hf)},
+        {Effect::kPhaseDifference, "90", normalised(0.25, -1.0, 1.0)},
+        {Effect::kJetPhase, "180 deg", 0.5},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(plugin->ParseParameterValueName(c.record, ZpString(c.text)), c.expected, 1e-9) << c.text;
+    // A text without a positive frequency leaves the value where it is.
+    SetRecord(*plugin, Effect::kRate, std::log10(0.2));
+    const double now = plugin->GetParameter(Effect::kRate);
+    for (const char* text : {"0", "-3 Hz", "fast"})
+        EXPECT_DOUBLE_EQ(plugin->ParseParameterValueName(Effect::kRate, ZpString(text)), now) << text;
+    // Display texts read back.
+    for (int32_t record : {int32_t(Effect::kRate), int32_t(Effect::kMinFrequency), int32_t(Effect::kPhaseDifference),
+                           int32_t(Effect::kJetPhase)})
+    {
+        for (double x : {0.1, 0.5, 0.9})
+        {
+            plugin->SetParameter(record, x);
+            const ZpString text = plugin->GetParameterValueName(record);
+            EXPECT_NEAR(plugin->ParseParameterValueName(record, text), plugin->GetParameter(record), 5e-3)
+                << text.ToUTF8String();
+        }
+    }
+}
+
 TEST(ZpFlangerAudioEffectPlugin, StateRoundTripAndOlderForms)
 {
     auto plugin = MakePlugin();
