@@ -485,7 +485,10 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::SetValue(int32_t inde
         return;
     {
         ZpOptionalLockGuard guard(mProcessor->mLock, -1);
-        Apply(mProcessor->mBands[static_cast<size_t>(index / kKinds)], index % kKinds, value);
+        BandPoint& band = mProcessor->mBands[static_cast<size_t>(index / kKinds)];
+        Apply(band, index % kKinds, value);
+        // The host knows this value: an edit in the editor sends it only when it moves again.
+        mCache[index] = ValueOf(band, index % kKinds);
     }
     if (silent)
         return;
@@ -606,6 +609,12 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::RefreshCache()
 {
     for (int32_t i = 0; i < mParameterCount; i++)
         mCache[i] = GetValue(i);
+}
+
+template <int N, int A, int B>
+void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::UpdateEditor()
+{
+    mProcessor->BandsChanged();
 }
 
 template class ZpEqualizerProcessor<6, 0, 0>;
