@@ -251,8 +251,11 @@ TEST_F(BandViewsTest, TheTableFollowsHostAutomationAndLoadedStates)
     Pump();
     EXPECT_EQ(table->GetShownType(2), kZpEqBandPass);
     EXPECT_EQ(Shown(table->GetGainTracker(2)), "+12.00 dB");
-    // A host change does not echo back to the host.
+    // A host change does not echo back to the host, not even with the band's next edit here.
     EXPECT_TRUE(std::isnan(Heard(Index(2, kGain))));
+    Key(table->GetQTracker(2), kZpKeyRight);
+    ASSERT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.sent[0].index, Index(2, kQ));
 
     // A loaded state: the table shows its bands after the refresh.
     const std::string xml = "<settings halfgain=\"0\"><Graph><point x=\"3\" y=\"-7\"/></Graph></settings>";
