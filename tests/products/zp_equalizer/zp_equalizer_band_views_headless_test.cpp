@@ -4,6 +4,7 @@
 // state), the window's type buttons, order and harmonic boxes, and the goldens of both views.
 
 #include "products/zp_equalizer/zp_equalizer_band_table.h"
+#include "products/zp_equalizer/zp_equalizer_table_script.h"
 
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_check_boxes.h"
@@ -20,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -377,4 +381,29 @@ TEST_F(BandViewsTest, TheTableAndTheWindowMatchTheirGoldens)
     Pump();
     ASSERT_TRUE(ws->CopyWindowBitmap(&window, buffer));
     ZpExpectGoldenIn(buffer, "products", "equalizer_band_window");
+}
+
+// The table's scripted window: what the Win32 run under real X input must trace too
+// (tests/win32/equalizer_table_x_input.sh).
+TEST_F(BandViewsTest, TheTableScriptTracesWhatTheWin32RunMustTrace)
+{
+    ZpEqualizerTableScript script(ZpGetWindows()->GetStyle());
+    Pump();
+    for (const ZpPoint p : {script.GetEnablePoint(), script.GetGainPoint()})
+    {
+        ws->InjectMouseAtScreen(ZpSystemEvent::kMouseMove, p.x, p.y);
+        ws->InjectMouseAtScreen(ZpSystemEvent::kLeftDown, p.x, p.y);
+        Pump();
+        ws->InjectMouseAtScreen(ZpSystemEvent::kLeftUp, p.x, p.y);
+        Pump();
+    }
+    ws->InjectKey(script.GetWindow(), ZpSystemEvent::kKeyDown, 'Q');
+    EXPECT_EQ(ws->RunMessageLoop(), 0);
+    if (std::getenv("ZP_PRINT_TRACE") != nullptr)
+        std::printf("%s", script.GetTrace().c_str());
+    std::ifstream expected(std::string(std::getenv("ZP_TEST_DATA")) + "/products/zp_equalizer/band_table_x_input.trace");
+    std::stringstream text;
+    text << expected.rdbuf();
+    EXPECT_EQ(script.GetTrace(), text.str());
+    EXPECT_TRUE(script.GetEffect().GetProcessor().GetBands()[1].enabled);
 }
