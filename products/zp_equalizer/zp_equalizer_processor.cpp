@@ -487,14 +487,16 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::SetValue(int32_t inde
         ZpOptionalLockGuard guard(mProcessor->mLock, -1);
         BandPoint& band = mProcessor->mBands[static_cast<size_t>(index / kKinds)];
         Apply(band, index % kKinds, value);
-        // The host knows this value: an edit in the editor sends it only when it moves again.
-        mCache[index] = ValueOf(band, index % kKinds);
+        // The host set this value: an edit in the editor sends it only when it moves again.
+        if (!silent)
+            mCache[index] = ValueOf(band, index % kKinds);
     }
+    // Silent sets too (random values, morphs): the band views follow at the next editor refresh.
+    if (mPlugin != nullptr)
+        mPlugin->NeedUpdateEditor(this);
     if (silent)
         return;
     mProcessor->UpdateFilters();
-    if (mPlugin != nullptr)
-        mPlugin->NeedUpdateEditor(this);
 }
 
 template <int N, int A, int B>

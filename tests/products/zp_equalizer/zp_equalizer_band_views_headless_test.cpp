@@ -6,6 +6,7 @@
 #include "products/zp_equalizer/zp_equalizer_band_table.h"
 #include "products/zp_equalizer/zp_equalizer_table_script.h"
 
+#include "core/zp_display_text.h"
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_value_controls.h"
@@ -271,6 +272,17 @@ TEST_F(BandViewsTest, TheTableFollowsHostAutomationAndLoadedStates)
     Pump();
     EXPECT_EQ(Shown(table->GetFrequencyTracker(0)), "1000 Hz");
     EXPECT_EQ(Shown(table->GetGainTracker(0)), "-7.00 dB");
+
+    // Random settings: every row shows its band afterwards.
+    plugin->GenerateRandomSettings(1.0);
+    plugin->DeliverEditorUpdates();
+    Pump();
+    for (int32_t band = 0; band < 6; band++)
+    {
+        EXPECT_EQ(Shown(table->GetFrequencyTracker(band)), ZpFormatFrequencyLog(BandAt(band).x).ToUTF8String());
+        EXPECT_EQ(table->GetShownType(band), BandAt(band).type) << band;
+        EXPECT_EQ(table->GetEnableButton(band)->IsSwitched(), BandAt(band).enabled) << band;
+    }
 }
 
 TEST_F(BandViewsTest, TheWindowsTypeButtonChoosesTheTypeAndEndsTheWindow)
