@@ -97,7 +97,8 @@ void DrawTypeImage(ZpBitmap& bitmap, int32_t type)
                 d = std::min(d, SegmentDistance(x, y, i - 1, ys[static_cast<size_t>(i - 1)], i, ys[static_cast<size_t>(i)]));
             const double cover = std::clamp(1.25 - d, 0.0, 1.0);
             const double curve = ys[static_cast<size_t>(x)];
-            const bool under = (y > middle && y < curve) || (y < middle && y > curve) || (y >= curve && y <= middle);
+            // The area between 0 dB and the curve, faintly in the accent.
+            const bool under = curve <= middle ? (y >= curve && y <= middle) : (y > middle && y < curve);
             const double area = under ? 0.35 : 0.0;
             if (cover <= 0.0 && area <= 0.0)
                 continue;

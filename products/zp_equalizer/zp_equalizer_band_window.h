@@ -6,7 +6,9 @@
 // A view shows a copy of its band and its controls edit that copy; an edit writes the edited field
 // into the band under the processing lock, sends the band's host parameters that moved (so the
 // host records the change), rebuilds the filters and tells every view to show the bands again.
-// Changes made elsewhere reach the views through the processor's bands-changed event.
+// Changes made elsewhere reach the views through the processor's bands-changed event: host edits,
+// loads and random values through the framework's editor refresh; an editor fires it itself after
+// its own edits (a drag on the graph, a reset).
 
 #include "gui/window/values/zp_value.h"
 #include "gui/window/zp_control.h"
