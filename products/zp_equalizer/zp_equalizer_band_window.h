@@ -104,7 +104,8 @@ public:
     ~ZpEqualizerBandWindow() override;
 
     // Builds the window of band over owner, runs it modally through the editor's prompts and
-    // destroys it when it closes; the modal result (1 after a type was chosen).
+    // destroys it when it closes; the modal result (1 after a type was chosen). Call it without the
+    // processing lock: the modal loop must not hold up the audio thread.
     static int32_t Open(ZpEqualizerAudioEffectPlugin& effect, int32_t band, ZpControl* owner);
 
     int32_t GetBand() const { return mBand; }
