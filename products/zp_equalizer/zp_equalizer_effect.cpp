@@ -211,6 +211,7 @@ int32_t ZpEqualizerAudioEffectPlugin::Randomize(double amount)
         mProcessor.RandomizeBands(amount);
     }
     mProcessor.UpdateFilters();
+    mProcessor.RequestBandsRefresh();
     return result;
 }
 
@@ -230,6 +231,7 @@ void ZpEqualizerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
     mProcessor.GetBands() = mLoadedBands;
     mProcessor.SetAutoListen(mLoadedAutoListen);
     mAnalyzer.settings = mLoadedAnalyzer;
+    mProcessor.RequestBandsRefresh();
 }
 
 bool ZpEqualizerAudioEffectPlugin::LoadParameters(ZpXmlItem* item)

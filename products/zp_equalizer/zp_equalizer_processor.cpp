@@ -485,13 +485,18 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::SetValue(int32_t inde
         return;
     {
         ZpOptionalLockGuard guard(mProcessor->mLock, -1);
-        Apply(mProcessor->mBands[static_cast<size_t>(index / kKinds)], index % kKinds, value);
+        BandPoint& band = mProcessor->mBands[static_cast<size_t>(index / kKinds)];
+        Apply(band, index % kKinds, value);
+        // The host set this value: an edit in the editor sends it only when it moves again.
+        if (!silent)
+            mCache[index] = ValueOf(band, index % kKinds);
     }
+    // Silent sets too (random values, morphs): the band views follow at the next editor refresh.
+    if (mPlugin != nullptr)
+        mPlugin->NeedUpdateEditor(this);
     if (silent)
         return;
     mProcessor->UpdateFilters();
-    if (mPlugin != nullptr)
-        mPlugin->NeedUpdateEditor(this);
 }
 
 template <int N, int A, int B>
@@ -606,6 +611,12 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::RefreshCache()
 {
     for (int32_t i = 0; i < mParameterCount; i++)
         mCache[i] = GetValue(i);
+}
+
+template <int N, int A, int B>
+void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::UpdateEditor()
+{
+    mProcessor->BandsChanged();
 }
 
 template class ZpEqualizerProcessor<6, 0, 0>;

@@ -112,6 +112,8 @@ public:
         void SendBandAutomation(int32_t band);
         // The cache takes the current values without sending.
         void RefreshCache();
+        // The framework's deferred refresh after host edits (GUI thread): the band views follow.
+        void UpdateEditor() override;
 
     private:
         // The normalised value of a band field, and the field from one.
@@ -160,6 +162,17 @@ public:
     void SetLock(ZpSynchronizer* lock) { mLock = lock; }
     ZpSynchronizer* GetLock() const { return mLock; }
 
+    // GUI thread: fired after the bands changed (an edit in a band view, host automation, a reset
+    // or a load), so that every band view of the editor shows them again.
+    ZpEvent<ZpOnNotifyParams>& GetBandsChangedEvent() { return mBandsChanged; }
+    void BandsChanged() { mBandsChanged.Fire(ZpOnNotifyParams{nullptr, this}); }
+    // Any thread, lock-free: the band views follow at the framework's next editor refresh.
+    void RequestBandsRefresh()
+    {
+        if (mAutomation.mPlugin != nullptr)
+            mAutomation.mPlugin->NeedUpdateEditor(&mAutomation);
+    }
+
     // Runs the cascade of one channel: state holds 4 doubles per section slot.
     void ProcessChannel(double* state, const float* input, float* output, int32_t count) const;
 
@@ -175,6 +188,7 @@ protected:
     float mDryWet = 1.0f;
     ZpSynchronizer* mLock = nullptr;
     AutomationAdapterType mAutomation{this};
+    ZpEvent<ZpOnNotifyParams> mBandsChanged;
 };
 
 using ZpEqualizerBands = ZpEqualizerProcessor<6, 0, 0>;
