@@ -1951,7 +1951,8 @@ void ZpControl::HideWindow()
     // A hidden input-blocking window no longer blocks.
     if (mBlocksInput)
         SetFlag(kShown, false);
-    if (IsRoot() && HasFlag(kAutoSaveState))
+    const int32_t result = mModalResult.load();
+    if (IsRoot() && HasFlag(kAutoSaveState) && (!mSavesAcceptedStateOnly || result == 0 || result == 1))
         SaveStateFile();
     std::vector<ZpControl*> owned = mOwnedWindows;
     for (ZpControl* window : owned)

@@ -456,6 +456,10 @@ public:
     void EndModal(int32_t result);
     int32_t GetModalResult() const { return mModalResult; }
     void SetModalResult(int32_t result) { mModalResult = result; }
+    // A window that saves its state only when its modal result is none (0) or ok (1): a run ended
+    // with cancel leaves the stored state as it was.
+    void SetSavesAcceptedStateOnly(bool on) { mSavesAcceptedStateOnly = on; }
+    bool SavesAcceptedStateOnly() const { return mSavesAcceptedStateOnly; }
     ZpControl* GetOwner() const { return mOwner; }
     void SetOwner(ZpControl* owner);
     const std::vector<ZpControl*>& GetOwnedWindows() const { return mOwnedWindows; }
@@ -573,6 +577,7 @@ private:
     ZpControl* mHoverChild = nullptr;
     ZpControl* mCaptureChild = nullptr;
     std::atomic<int32_t> mModalResult{0};
+    bool mSavesAcceptedStateOnly = false;
     ZpControl* mOwner = nullptr;
     std::vector<ZpControl*> mOwnedWindows;
     int8_t mFrameGrabWidth = 6;

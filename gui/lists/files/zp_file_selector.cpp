@@ -207,6 +207,7 @@ ZpFileDialog::ZpFileDialog(const ZpString& name, bool save, const ZpString& titl
     const ZpSize size{int32_t((int64_t(area.right) - area.left + 1) / 3), int32_t((int64_t(area.bottom) - area.top + 1) / 3)};
     CreateWindow(nullptr, title, true, ZpPoint{0, 0}, size);
     SetFlag(kSaveSubControlState, false);
+    SetSavesAcceptedStateOnly(true);
     SetHelpText(Tr("<p><name>File selection window</name> serves to select a file to save data to or load from. "
                    "The directory tree on the left shows the folders, the list on the right the files of the "
                    "selected folder that match the current filter. There is a splitter between both of them you "

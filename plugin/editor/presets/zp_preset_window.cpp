@@ -184,6 +184,8 @@ ZpPresetWindow::ZpPresetWindow(ZpPresetManager& manager, ZpControl* parent)
     , mDocument(manager.GetPresetsFilePath(), manager.GetRootName())
 {
     CreateWindow(parent, Tr("Presets"), true, ZpPoint{0, 0}, ZpSize{520, 400});
+    // Close, Escape, Add and Replace end with cancel and leave the stored state as it was.
+    SetSavesAcceptedStateOnly(true);
     SetHelpText(Tr("<name>Preset management window</name> provides management for your presets."));
 
     mSplitter = new ZpSplitter(this, ZpString("splitter"), false);

@@ -849,6 +849,29 @@ TEST_F(ZpWindowSystemHeadlessTest, WindowStateIsSavedForNamedWindowsAndClampedOn
     EXPECT_FALSE(saved.HasAttribute(S("windowposx")));
 }
 
+// A window that saves only accepted states writes its state for the modal results none and ok,
+// never for cancel.
+TEST_F(ZpWindowSystemHeadlessTest, OnlyAcceptedClosesSaveTheStateWhereTheWindowAsksForIt)
+{
+    const struct
+    {
+        const char* name;
+        bool acceptedOnly;
+        int32_t result;
+        bool saved;
+    } cases[] = {{"Cancelled", true, 2, false}, {"Accepted", true, 1, true}, {"Unended", true, 0, true},
+                 {"Plain", false, 2, true}};
+    for (const auto& c : cases)
+    {
+        Box* window = MakeWindow(c.name, 120, 80);
+        window->SetFlag(ZpControl::kAutoSaveState, true);
+        window->SetSavesAcceptedStateOnly(c.acceptedOnly);
+        window->SetModalResult(c.result);
+        window->HideWindow();
+        EXPECT_EQ(std::filesystem::exists(mFolder / (std::string(c.name) + ".winstate")), c.saved) << c.name;
+    }
+}
+
 TEST_F(ZpWindowSystemHeadlessTest, ScriptedInputTracesWhatTheWin32RunMustTrace)
 {
     ZpScriptWindow script;
