@@ -180,8 +180,10 @@ void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& knownFolders)
         bool inside = false;
         for (const ZpString& base : own)
             inside = inside || Within(folded, base, true);
+        // A known folder itself is a destination too (the presets go straight into the user's
+        // data folder); only the listed names are removed from it.
         for (const ZpString& base : known)
-            inside = inside || Within(folded, base, false);
+            inside = inside || Within(folded, base, true);
         if (!inside)
             Damaged(path);
     };

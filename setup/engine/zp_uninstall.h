@@ -52,7 +52,7 @@ ZpUninstallNoteSite& ZpGetUninstallNoteSite();
 void ZpSendUninstallNote(const ZpUninstallNoteSite& site, const ZpString& productName, const ZpString& message);
 
 // Every enabled "files" and "copy" destination ("currentpath") must be an absolute path, no drive
-// root, equal to or below the main folder or a "directory" path of the log, or below a known folder;
+// root, equal to or below the main folder, a "directory" path of the log or a known folder;
 // every "file" and "dir" name must be a safe relative name. Throws "The installation log is damaged
 // and cannot be used for uninstallation ({0})." naming the path otherwise.
 void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& knownFolders);

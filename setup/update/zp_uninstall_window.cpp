@@ -84,6 +84,8 @@ ZpUninstallWindow::ZpUninstallWindow(ZpControl* owner, const ZpString& folder)
     CreateWindow(owner, Tr("Uninstaller"), true, ZpPoint{0, 0}, ZpSize{520, 560});
     SetCaptionButtons(0);
     SetFlag(kAutoSaveState, false);
+    // Cancel leaves; a removal under way is never left half-way by Escape.
+    SetFlag(kCloseOnEscape, false);
     SetMinimalClientSize(400, 0);
 
     ZpAddRoleHeader(this, mProductName + Tr(" uninstaller"));

@@ -11,6 +11,8 @@ Paths: /dir/?op=getindex (the index), /dir/?op=getupdate&updatename=NAME (the pa
 package-addon.dat, with their sizes and SHA-256); /slowpkg/ serves the same with every reply 0.6 s
 late, /pkgtampered/ with the index changed after signing. POST /submitnoteprog.php records the
 uninstall note's form; /notes gives the recorded fields as "name=value" lines, values decoded.
+/local/ serves ZP_UPDATE_INDEX_DIR/index.xml, signed, and the packages NAME.dat of that folder;
+/localtampered/ the same index changed after signing.
 
 The index is signed with an RSA key made at start by the openssl command (/publickey gives its
 public key as base64 DER); /tampered/ serves an index changed after signing, /unsigned/ none,
@@ -194,8 +196,32 @@ def record_note(conn, head, body):
 notes = []
 
 
+def answer_local(conn, base, query):
+    folder = os.environ.get("ZP_UPDATE_INDEX_DIR", ".")
+    with open(os.path.join(folder, "index.xml"), "rb") as f:
+        index = f.read()
+    if query == b"op=getindex":
+        reply(conn, b"200 OK", [b"Content-Type: text/xml"],
+              index.replace(b"</updates>", b"<update/></updates>") if base == b"/localtampered/" else index)
+    elif query == b"op=getindexsignature":
+        reply(conn, b"200 OK", [], sign(KEY, index))
+    elif query.startswith(b"op=getupdate&updatename="):
+        name = os.path.basename(urllib.parse.unquote(query[len(b"op=getupdate&updatename="):].decode()))
+        path = os.path.join(folder, name + ".dat")
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                reply(conn, b"200 OK", [], f.read())
+        else:
+            reply(conn, b"404 Not Found", [], b"")
+    else:
+        reply(conn, b"500 Unknown", [], b"")
+
+
 def answer(conn, path):
     base, _, query = path.partition(b"?")
+    if base in (b"/local/", b"/localtampered/"):
+        answer_local(conn, base, query)
+        return
     if base in (b"/slowpkg/", b"/pkgtampered/"):
         answer_packages(conn, base, query)
         return

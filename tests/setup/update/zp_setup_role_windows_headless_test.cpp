@@ -293,6 +293,15 @@ protected:
             file->SetAttribute("name", name);
             file->SetAttribute("op", "create");
         }
+        // The presets go straight into the user's data folder, which stays.
+        ZpXmlItem* presets = mLog.AddSubItem("files");
+        presets->SetAttribute("enabled", "1");
+        presets->SetAttribute("createpath", "0");
+        presets->SetAttribute("currentpath", ZpGetSystemPath(kZpUserAppData));
+        ZpXmlItem* library = presets->AddSubItem("file");
+        library->SetAttribute("name", "ZpRolePresets.xml");
+        library->SetAttribute("op", "create");
+        WriteText(ZpJoinPath(ZpGetSystemPath(kZpUserAppData), "ZpRolePresets.xml"), "<presets/>");
         ZpXmlItem* links = mLog.AddSubItem("shortcutdirectory");
         links->SetAttribute("name", "Zp Role Test");
         ZpXmlItem* web = links->AddSubItem("shortcut");
@@ -354,6 +363,8 @@ TEST_F(Uninstaller, RemovesWhatTheLogListsWithoutAReason)
     for (const char* gone : {"data/a.txt", "data/b.txt", "data", "setup.state"})
         EXPECT_FALSE(Exists(gone)) << gone;
     EXPECT_FALSE(ZpPathExists(Z(Menu("Zp Role Test/Web site.url"))));
+    EXPECT_FALSE(ZpPathExists(ZpJoinPath(ZpGetSystemPath(kZpUserAppData), "ZpRolePresets.xml")));
+    EXPECT_TRUE(ZpPathExists(ZpGetSystemPath(kZpUserAppData)));
     // The user's file keeps the shortcut folder, which is no failure.
     EXPECT_EQ(ReadText(Z(Menu("Zp Role Test/notes.txt"))), "the user's own");
     EXPECT_FALSE(RegistryEntryExists("ZpRoleTestEntry"));
