@@ -158,7 +158,7 @@ press_box() {
 ports="$out/update-server.txt"
 update="$out/update"
 made=$(python3 "$source_dir/tests/setup/make_bundle_update.py" "$bundle/setup.state" "$update" \
-    "$source_dir/tools/zp_setup_archive.py") || status=1
+    "$source_dir/tools/zp_setup_archive.py" update-note) || status=1
 note_folder=$(sed -n 1p <<<"$made")
 update_time=$(sed -n 2p <<<"$made")
 ZP_UPDATE_INDEX_DIR="$update" sh "$source_dir/tests/support/loopback_server_fixture.sh" start "$ports" \
@@ -219,6 +219,29 @@ if [ -n "$port" ]; then
 fi
 sh "$source_dir/tests/support/loopback_server_fixture.sh" stop "$ports"
 
+# An update-package installer (setup.exe with a package appended) finds the installation through
+# its uninstall entry and applies itself there with the update manager's window.
+made=$(python3 "$source_dir/tests/setup/make_bundle_update.py" "$bundle/setup.state" "$update" \
+    "$source_dir/tools/zp_setup_archive.py" package-note "$build/setup/setup.exe") || status=1
+package_time=$(sed -n 2p <<<"$made")
+wine "$update/package-note.exe" >"$out/package-installer.txt" 2>&1 &
+pid=$!
+window=$(find_window "Update installer")
+if [ -n "$window" ]; then
+    sleep 1.5
+    shot 10b-package-installer
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    click $((X + WIDTH / 4)) $((Y + HEIGHT - 28))
+    press_box Information 10c-package-installed
+else
+    echo "the update-package installer did not show its window"; status=1
+fi
+await_end 150 "the update-package installer"
+package_file="$drive/${note_folder#C:/}/package-note.txt"
+[ "$(md5sum <"$package_file" 2>/dev/null)" = "$(md5sum <"$update/package-note.txt")" ] ||
+    { echo "the update-package installer did not install its file"; status=1; }
+grep -q "time=\"$package_time\"" "$bundle/setup.state" || { echo "the log's time is not the package's"; status=1; }
+
 # Removal through the uninstaller window: Uninstall without a reason, then the completion box.
 wine "$bundle/setup.exe" >"$out/uninstaller.txt" 2>&1 &
 pid=$!
@@ -233,7 +256,9 @@ else
     echo "the uninstaller did not show its window"; status=1
 fi
 await_end 150 "the uninstaller"
-[ -n "${note_file:-}" ] && [ -e "$note_file" ] && { echo "the update's file is still there"; status=1; }
+for file in "${note_file:-}" "${package_file:-}"; do
+    [ -n "$file" ] && [ -e "$file" ] && { echo "an update's file is still there: $file"; status=1; }
+done
 for gone in "$drive/Program Files/VSTPlugins/Modulation/ZpPhaser.dll" \
     "$drive/Program Files/Common Files/VST3/ZpPhaser.vst3" "$bundle/readme.txt" "$bundle/setup.state"; do
     [ -e "$gone" ] && { echo "still there after removal: $gone"; status=1; }

@@ -10,7 +10,8 @@ Paths: /dir/?op=getindex (the index), /dir/?op=getupdate&updatename=NAME (the pa
 /pkg/?op=getindex is a signed index of the archive fixtures' update packages (package-update.dat,
 package-addon.dat, with their sizes and SHA-256); /slowpkg/ serves the same with every reply 0.6 s
 late, /pkgtampered/ with the index changed after signing. POST /submitnoteprog.php records the
-uninstall note's form; /notes gives the recorded fields as "name=value" lines, values decoded.
+uninstall note's form; /notes gives the recorded fields as "name=value" lines, values decoded;
+/notedelay?S makes the note page answer S seconds late.
 /local/ serves ZP_UPDATE_INDEX_DIR/index.xml, signed, and the packages NAME.dat of that folder;
 /localtampered/ the same index changed after signing.
 
@@ -188,12 +189,14 @@ def record_note(conn, head, body):
         if not chunk:
             break
         body += chunk
+    time.sleep(note_delay[0])
     with lock:
         notes.append(body)
     reply(conn, b"200 OK", [], b"")
 
 
 notes = []
+note_delay = [0.0]
 
 
 def answer_local(conn, base, query):
@@ -292,6 +295,9 @@ def handle(conn):
             reply(conn, b"200 OK", [], body)
         elif path.startswith(b"/submitnoteprog.php"):
             record_note(conn, head, rest)
+        elif path.startswith(b"/notedelay?"):
+            note_delay[0] = float(path.split(b"?", 1)[1])
+            reply(conn, b"200 OK", [], b"")
         elif path == b"/notes":
             with lock:
                 lines = []

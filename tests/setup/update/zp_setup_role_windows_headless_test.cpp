@@ -377,10 +377,12 @@ TEST_F(Uninstaller, SendsTheReasonsAndCommentAsANote)
     if (port == 0)
         GTEST_SKIP() << "no local server";
     Server::Get("/notes");
+    // The note page answers late: the removal does not wait for it.
+    Server::Get("/notedelay?1.5");
     ZpGetUninstallNoteSite().host = "127.0.0.1";
     ZpGetUninstallNoteSite().port = uint16_t(port);
     ZpUninstallWindow window(nullptr, mMain);
-    std::string done;
+    std::string done, pending = "unread";
     Script({
         [&] {
             ClickOn(Find<ZpCheckBox>(&window, "option2"));
@@ -392,11 +394,19 @@ TEST_F(Uninstaller, SendsTheReasonsAndCommentAsANote)
             ClickOn(Find<ZpButton>(&window, "Uninstall"));
             return true;
         },
+        [&] {
+            if (ws->GetActiveWindow() == &window)
+                return false;
+            pending = Server::Get("/notes");
+            return true;
+        },
         Box(done),
     });
     EXPECT_EQ(window.ShowModal(nullptr), ZpUninstallWindow::kFinished);
     window.WaitForNote();
+    Server::Get("/notedelay?0");
     EXPECT_EQ(done, "Uninstallation has been completed.");
+    EXPECT_EQ(pending, "") << "the removal waited for the note";
     // Decoded by the server with Python's urllib.
     const std::string notes = Server::Get("/notes");
     EXPECT_NE(notes.find("subject=UNINSTALLATION - Zp Role Test\n"), std::string::npos) << notes;
