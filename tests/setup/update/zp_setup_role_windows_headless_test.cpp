@@ -101,8 +101,8 @@ T* Find(ZpControl* root, const char* name)
     return dynamic_cast<T*>(FindNamed(root, ZpString(name)));
 }
 
-// The scripted server: started here natively (and stopped with the suite's environment); under
-// Wine a CTest fixture has started it and ZP_UPDATE_TEST_PORTS names its ports file.
+// The scripted server, started by the first test that needs it and stopped with the suite's
+// environment.
 class Server : public testing::Environment
 {
 public:
@@ -127,7 +127,6 @@ public:
     }
     void TearDown() override
     {
-#ifndef _WIN32
         if (sServer == nullptr)
             return;
         if (sPort != 0)
@@ -142,34 +141,20 @@ public:
         }
         pclose(sServer);
         sServer = nullptr;
-#endif
     }
 
 private:
     static void Start()
     {
         sStarted = true;
-        if (const char* file = std::getenv("ZP_UPDATE_TEST_PORTS"))
-        {
-            FILE* ports = fopen(file, "r");
-            if (ports == nullptr || fscanf(ports, "%d", &sPort) != 1)
-                sPort = 0;
-            if (ports != nullptr)
-                fclose(ports);
-            return;
-        }
-#ifndef _WIN32
         const char* data = std::getenv("ZP_TEST_DATA");
         const std::string script = std::string(data != nullptr ? data : "tests/data") + "/setup/update_test_server.py";
         sServer = popen(("python3 '" + script + "'").c_str(), "r");
         if (sServer == nullptr || fscanf(sServer, "%d", &sPort) != 1)
             sPort = 0;
-#endif
     }
     static inline bool sStarted = false;
-#ifndef _WIN32
     static inline FILE* sServer = nullptr;
-#endif
     static inline int sPort = 0;
 };
 testing::Environment* const gServerEnvironment = testing::AddGlobalTestEnvironment(new Server);
@@ -254,14 +239,9 @@ protected:
     }
     void ExpectGolden(ZpControl* window, const char* name)
     {
-#ifdef _WIN32
-        (void)window;
-        (void)name;
-#else
         ZpBitmap bitmap;
         ws->CopyWindowBitmap(window, bitmap);
         ZpExpectGoldenIn(bitmap, "setup", name);
-#endif
     }
 
     ZpString mRoot;
