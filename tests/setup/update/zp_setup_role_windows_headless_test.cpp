@@ -632,6 +632,7 @@ TEST_F(Updater, APackageOfItsOwnIsInstalledWithoutTheServer)
     std::string done;
     Script({
         [&] {
+            ExpectGolden(&window, "package-installer");
             ClickOn(Find<ZpButton>(&window, "Process"));
             return true;
         },
