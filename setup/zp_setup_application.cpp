@@ -19,6 +19,10 @@
 #include "setup/engine/zp_setup_roles.h"
 #include "setup/engine/zp_setup_text.h"
 #include "setup/engine/zp_system_helpers.h"
+#include "setup/engine/zp_registry_key.h"
+#include "setup/update/zp_downloader.h"
+#include "setup/update/zp_uninstall_window.h"
+#include "setup/update/zp_update_installer_window.h"
 #include "setup/wizard/zp_setup_window.h"
 
 namespace
@@ -113,15 +117,15 @@ int32_t ZpSetupApplication::Main()
                                  ZpString());
             break;
         case ZpSetupRole::kUpdateManager:
-            ShowErrorMessage(ZpContent(Tr("Updates are not supported by this setup program.")), nullptr, ZpString());
+            ZpRunUpdateManager(folder);
             break;
         case ZpSetupRole::kUninstaller:
-            result = RunRemoval(folder);
+            result = RunUninstaller(folder);
             break;
         case ZpSetupRole::kLoosePayload:
         case ZpSetupRole::kArchive:
         case ZpSetupRole::kMd5:
-            result = RunWizard();
+            result = RunPayload();
             break;
         }
     }
@@ -172,7 +176,7 @@ bool ZpSetupApplication::CheckLoosePayload(const ZpString& payload)
                        nullptr, true, ZpString());
 }
 
-int32_t ZpSetupApplication::RunWizard()
+int32_t ZpSetupApplication::RunPayload()
 {
     ZpStream* payload = mProgram.get();
     if (!mProgram->IsOpen())
@@ -193,41 +197,96 @@ int32_t ZpSetupApplication::RunWizard()
         payload = mDefinitionFile.get();
     }
     mPayload.Open(*payload);
+    ZpXmlItem& definition = mPayload.GetDirectory();
+    switch (ZpChoosePayloadRole(definition))
+    {
+    case ZpPayloadRole::kDownloader:
+        ZpRunDownloader(*definition.FindSubItem(ZpString("downloadinformation")), ZpExtractDirectory(GetPath()),
+                        mProgram.get(), [this](const ZpString& file) { RunWizard(file); });
+        return 0;
+    case ZpPayloadRole::kUpdatePackage:
+        return InstallUpdatePackage();
+    case ZpPayloadRole::kWizard:
+        break;
+    }
+    return RunWizard();
+}
+
+int32_t ZpSetupApplication::RunWizard(const ZpString& payloadFile)
+{
+    mDefinitionFile = std::make_unique<ZpStdFileStream>(payloadFile, ZpStdFileStream::kRead);
+    mPayload.Open(*mDefinitionFile);
     if (ZpChoosePayloadRole(mPayload.GetDirectory()) != ZpPayloadRole::kWizard)
     {
         ShowErrorMessage(ZpContent(Tr("This package cannot be installed by this setup program.")), nullptr,
                          ZpString());
         return 0;
     }
+    return RunWizard();
+}
+
+int32_t ZpSetupApplication::RunWizard()
+{
     std::unique_ptr<ZpSetupWindow> window(new ZpSetupWindow(mPayload, mProgram.get()));
     window->ShowModal(nullptr);
     return 0;
 }
 
-int32_t ZpSetupApplication::RunRemoval(const ZpString& folder)
+int32_t ZpSetupApplication::RunUninstaller(const ZpString& folder)
 {
-    ZpXmlItem log;
-    log.LoadFromFile(ZpInstallationLogPath(folder));
-    ZpFormatter question(Tr("Do you want to remove {0} from your computer?"));
-    question.AddString(log.GetRequiredAttribute(ZpString("name")));
-    if (!AskQuestion(ZpContent(question.GetText()), nullptr, false, ZpString()))
-        return 0;
-    ZpPathMacros macros;
-    macros.CreatePathMacros(false);
-    ZpInstallationFolders folders;
-    folders.adminRights = ZpSetupFlag(log, "adminrights", true);
-    folders.programs = ZpGetSystemPath(folders.adminRights ? kZpCommonPrograms : kZpUserPrograms);
-    folders.desktop = ZpGetSystemPath(folders.adminRights ? kZpCommonDesktop : kZpUserDesktop);
-    int32_t failures = 0;
+    int32_t choice = 0;
     {
-        ZpProgressWindowScope progress(ZpContent(Tr("Removing files...")), nullptr, 0.0, 1.0, 0.0, false, 1);
-        failures = ZpRemoveInstallation(log, macros, folders, nullptr);
+        std::unique_ptr<ZpUninstallWindow> window(new ZpUninstallWindow(nullptr, folder));
+        choice = window->ShowModal(nullptr);
     }
-    if (failures > 0)
+    if (choice == ZpUninstallWindow::kUpdate)
+        ZpRunUpdateManager(folder);
+    return 0;
+}
+
+int32_t ZpSetupApplication::InstallUpdatePackage()
+{
+    ZpXmlItem& definition = mPayload.GetDirectory();
+    ZpXmlItem* package = definition.FindSubItem(ZpString("updateinformation"));
+    ZpString folder;
+    try
     {
-        ZpFormatter message(Tr("{0} files or folders could not be removed."));
-        message.AddString(ZpString::FromInteger(failures));
-        ShowInformationMessage(ZpContent(message.GetText()), nullptr, ZpString());
+        ZpRegistryKey key;
+        key.Open(ZpRegistryKey::LocalMachine(),
+                 ZpString(kZpUninstallListPath) + ZpString("\\") +
+                     definition.GetAttribute(ZpString("installationname"),
+                                             definition.GetRequiredAttribute(ZpString("name"))));
+        folder = ZpExtractDirectory(ZpNormalizePath(ZpUninstallProgramPath(key.GetValue(ZpString("UninstallString")))));
+        key.Close();
+    }
+    catch (const ZpException&)
+    {
+        folder = ZpString();
+    }
+    if (folder.IsEmpty() || !ZpPathExists(ZpInstallationLogPath(folder)))
+    {
+        ShowErrorMessage(ZpContent(Tr("No installation has been found on this computer. You either didn't install "
+                                      "the software or a buggy antivirus/registry cleaner removed important "
+                                      "components. Please reinstall the software.")),
+                         nullptr, ZpString());
+        return 0;
+    }
+    ZpSetCurrentDirectory(folder);
+    ZpStream& payload = mDefinitionFile ? static_cast<ZpStream&>(*mDefinitionFile) : static_cast<ZpStream&>(*mProgram);
+    ZpRunPackageInstaller(folder, *package, payload);
+    // The installation's setup program becomes this one (without its package).
+    if (mProgram->IsOpen())
+    {
+        try
+        {
+            std::unique_ptr<ZpStream> own(mProgram->GetProgramStream());
+            ZpSafeFileStream out(ZpInstalledProgramPath(folder));
+            own->CopyTo(out);
+            out.Commit();
+        }
+        catch (const ZpException&)
+        {
+        }
     }
     return 0;
 }

@@ -25,8 +25,18 @@ public:
 
     // Each shows its errors and returns the exit code.
     int32_t RunMd5(const ZpString& file);
+    // The payload (appended, or the loose "setup.dat") and the role its definition asks for: the
+    // downloader, the update-package installer or the wizard.
+    int32_t RunPayload();
+    // The wizard over the payload file (a downloaded ".dat"), or over the opened payload.
+    int32_t RunWizard(const ZpString& payloadFile);
     int32_t RunWizard();
-    int32_t RunRemoval(const ZpString& folder);
+    // The uninstaller window of the installation in folder, which may hand over to the update
+    // manager.
+    int32_t RunUninstaller(const ZpString& folder);
+    // The payload is an update package: applied to the installation the uninstall entry names,
+    // whose setup program is then replaced by this one.
+    int32_t InstallUpdatePackage();
 
     ZpLargeResourceLibrary& GetPayload() { return mPayload; }
 

@@ -5,12 +5,15 @@
 #include "core/zp_path.h"
 #include "core/zp_string_list.h"
 #include "core/zp_translation.h"
+#include "io/zp_http_stream.h"
+#include "io/zp_md5_stream.h"
 #include "setup/engine/zp_file_operations.h"
 #include "setup/engine/zp_installation_log.h"
 #include "setup/engine/zp_setup_text.h"
 #include "setup/engine/zp_shortcuts.h"
 
 #include <algorithm>
+#include <ctime>
 #include <exception>
 #include <vector>
 
@@ -124,6 +127,40 @@ ZpString ZpUninstallNoteSubject(const ZpString& productName)
     return ZpConcat("UNINSTALLATION - ", productName);
 }
 
+ZpUninstallNoteSite& ZpGetUninstallNoteSite()
+{
+    static ZpUninstallNoteSite site;
+    return site;
+}
+
+void ZpSendUninstallNote(const ZpUninstallNoteSite& site, const ZpString& productName, const ZpString& message)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &now);
+#else
+    gmtime_r(&now, &utc);
+#endif
+    const ZpString subject = ZpUninstallNoteSubject(productName);
+    // The check text is the year (the note page's multiplier is 1).
+    const std::string checked = std::to_string(utc.tm_year + 1900) + subject.ToUTF8String();
+    ZpMD5Stream md5;
+    md5.Write(checked.data(), int32_t(checked.size()));
+    md5.Finish();
+    ZpAttributeList fields;
+    fields.Add(new ZpAttribute{"email", ZpString()});
+    fields.Add(new ZpAttribute{"text", message});
+    fields.Add(new ZpAttribute{"subject", subject});
+    fields.Add(new ZpAttribute{"hash", md5.GetDigestHex()});
+    ZpHTTPStream http;
+    http.SetTimeout(30000);
+    http.SetMaxBodySize(65536);
+    http.PreparePost(site.host, ZpString("/submitnoteprog.php"), &fields, site.port);
+    if (!http.SendRequest(0))
+        ZpThrowFormat(kZpErrorGeneral, "The note could not be sent (HTTP status {0}).", http.GetStatus());
+}
+
 void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& knownFolders)
 {
     std::vector<ZpString> own;
@@ -143,8 +180,10 @@ void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& knownFolders)
         bool inside = false;
         for (const ZpString& base : own)
             inside = inside || Within(folded, base, true);
+        // A known folder itself is a destination too (the presets go straight into the user's
+        // data folder); only the listed names are removed from it.
         for (const ZpString& base : known)
-            inside = inside || Within(folded, base, false);
+            inside = inside || Within(folded, base, true);
         if (!inside)
             Damaged(path);
     };

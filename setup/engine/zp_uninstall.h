@@ -39,8 +39,20 @@ extern const char* const kZpUninstallReasons[kZpUninstallReasonCount];
 ZpString ZpUninstallNoteMessage(uint32_t checked, const ZpString& comments);
 ZpString ZpUninstallNoteSubject(const ZpString& productName);
 
+// Where the note goes: the maker's note page "/submitnoteprog.php" on this host (a setting).
+struct ZpUninstallNoteSite
+{
+    ZpString host = ZpString("www.zephane.com");
+    uint16_t port = 80;
+};
+ZpUninstallNoteSite& ZpGetUninstallNoteSite();
+// Posts the note as the maker's note form ("email" empty, "text", "subject" and "hash", the MD5 of
+// the year's check text and the subject); every wait is at most 30 s. Throws when the page cannot
+// be reached or answers with an error.
+void ZpSendUninstallNote(const ZpUninstallNoteSite& site, const ZpString& productName, const ZpString& message);
+
 // Every enabled "files" and "copy" destination ("currentpath") must be an absolute path, no drive
-// root, equal to or below the main folder or a "directory" path of the log, or below a known folder;
+// root, equal to or below the main folder, a "directory" path of the log or a known folder;
 // every "file" and "dir" name must be a safe relative name. Throws "The installation log is damaged
 // and cannot be used for uninstallation ({0})." naming the path otherwise.
 void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& knownFolders);

@@ -97,10 +97,26 @@ bool ZpApplyUpdatePackage(ZpXmlItem& log, const ZpString& mainFolder, const ZpXm
     return entry.GetAttribute(ZpString("restart"), ZpString("0")).ToInteger(10) != 0;
 }
 
+void ZpUpdateRunObserver::EntryStarted(const ZpXmlItem&)
+{
+}
+
+void ZpUpdateRunObserver::Downloading(int64_t, int64_t)
+{
+}
+
+void ZpUpdateRunObserver::EntryApplied(const ZpXmlItem&, bool)
+{
+}
+
 ZpUpdateRunResult ZpApplyUpdates(ZpXmlItem& log, const ZpString& mainFolder, const ZpUpdateServer& server,
                                  const std::vector<ZpXmlItem*>& entries, const std::function<bool()>& stop,
-                                 ZpFileOperations& engine, ZpFileOperationsProgress* progress)
+                                 ZpFileOperations& engine, ZpFileOperationsProgress* progress,
+                                 ZpUpdateRunObserver* observer)
 {
+    ZpUpdateRunObserver quiet;
+    if (observer == nullptr)
+        observer = &quiet;
     ZpUpdateRunResult result;
     result.total = int32_t(entries.size());
     try
@@ -112,10 +128,13 @@ ZpUpdateRunResult ZpApplyUpdates(ZpXmlItem& log, const ZpString& mainFolder, con
                 result.stopped = true;
                 break;
             }
+            observer->EntryStarted(*entry);
             ZpMemoryStream package;
-            ZpDownloadUpdatePackage(server, *entry, package, nullptr);
+            ZpDownloadUpdatePackage(server, *entry, package,
+                                    [observer](int64_t received, int64_t length) { observer->Downloading(received, length); });
             result.restart = ZpApplyUpdatePackage(log, mainFolder, *entry, package, engine, progress);
             ++result.applied;
+            observer->EntryApplied(*entry, result.restart);
             if (result.restart)
                 break;
         }

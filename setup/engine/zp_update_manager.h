@@ -37,11 +37,25 @@ struct ZpUpdateRunResult
     ZpString error;
 };
 
+// What the update manager's window shows of a run; every call may be left as it is.
+class ZpUpdateRunObserver
+{
+public:
+    virtual ~ZpUpdateRunObserver() = default;
+    // Before the entry's package is downloaded.
+    virtual void EntryStarted(const ZpXmlItem& entry);
+    // The entry's download so far (length 0 when the server announced none).
+    virtual void Downloading(int64_t received, int64_t length);
+    // The package has been applied and recorded; restart: the run ends after it.
+    virtual void EntryApplied(const ZpXmlItem& entry, bool restart);
+};
+
 // Downloads and applies the entries in order; stop is asked before each entry. Ends at the first
 // failure, after an entry that needs a restart, or when stop answers true.
 ZpUpdateRunResult ZpApplyUpdates(ZpXmlItem& log, const ZpString& mainFolder, const ZpUpdateServer& server,
                                  const std::vector<ZpXmlItem*>& entries, const std::function<bool()>& stop,
-                                 ZpFileOperations& engine, ZpFileOperationsProgress* progress);
+                                 ZpFileOperations& engine, ZpFileOperationsProgress* progress,
+                                 ZpUpdateRunObserver* observer = nullptr);
 
 // "Updates has been successfuly installed." or, after a stop, "The update has been terminated: {0}
 // of {1} entries have been installed." (translated).

@@ -3,7 +3,9 @@
 # from the win32 build, clicks through the wizard (screenshots of every page in the output folder),
 # then checks the installation independently (check_bundle_install.py), the uninstall entry with
 # "wine reg query", that the project's host loads an installed plug-in through both interfaces,
-# and finally removes the installation with the installed setup program.
+# then updates it with the installed program's update manager from a scripted server on 127.0.0.1
+# (a tampered index refused, the signed one applied), and finally removes the installation through
+# the uninstaller window.
 set -uo pipefail
 source_dir="$1"
 build="$2"
@@ -112,42 +114,151 @@ else
     echo "no installed ZpPhaser or no host"; status=1
 fi
 
-# Removal with the installed program: its question (No is the default) answered Yes.
+# The installed program's end: waits up to $1 tenths of a second, else kills it and fails.
+await_end() {
+    for _ in $(seq "$1"); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "$2 did not end"
+        kill "$pid"
+        status=1
+    fi
+    wait "$pid" 2>/dev/null
+}
+# A top-level window by its exact title, waited for up to 20 s.
+find_window() {
+    local found=""
+    for _ in $(seq 200); do
+        found=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    echo "$found"
+}
+# Presses the OK of the message box with this title; its text is kept in the screenshot.
+press_box() {
+    local box
+    box=$(find_window "$1")
+    if [ -z "$box" ]; then
+        echo "no \"$1\" box"
+        status=1
+        return
+    fi
+    sleep 0.8
+    shot "$2"
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    click $((X + WIDTH / 2)) $((Y + HEIGHT - 10))
+}
+
+# The update manager against the scripted update server on 127.0.0.1: its index signed with the
+# server's key, one update a day newer than the installation that adds a note file. The log is
+# pointed at the server and given the server's public key, as a bundle built for it would be.
+ports="$out/update-server.txt"
+update="$out/update"
+made=$(python3 "$source_dir/tests/setup/make_bundle_update.py" "$bundle/setup.state" "$update" \
+    "$source_dir/tools/zp_setup_archive.py" update-note) || status=1
+note_folder=$(sed -n 1p <<<"$made")
+update_time=$(sed -n 2p <<<"$made")
+ZP_UPDATE_INDEX_DIR="$update" sh "$source_dir/tests/support/loopback_server_fixture.sh" start "$ports" \
+    "$source_dir/tests/data/setup/update_test_server.py" || status=1
+port=$(awk '{ print $1 }' "$ports" 2>/dev/null)
+server() { curl -s "http://127.0.0.1:$port$1"; }
+point_log() {
+    python3 - "$bundle/setup.state" "127.0.0.1:$port/$1" "$(server /publickey)" <<'PY'
+import re
+import sys
+from xml.sax.saxutils import quoteattr
+path, address, key = sys.argv[1:4]
+text = open(path, encoding="utf-8").read()
+# The root's start tag gains (or changes) the two attributes; the rest stays as the program wrote it.
+start = re.search(r"<install\b[^>]*", text)
+tag = re.sub(r'\s(updateaddress|updatekey)="[^"]*"', "", start.group(0))
+tag += " updateaddress=%s updatekey=%s" % (quoteattr(address), quoteattr(key))
+open(path, "w", encoding="utf-8", newline="").write(text[:start.start()] + tag + text[start.end():])
+PY
+}
+if [ -n "$port" ]; then
+    # A tampered index: refused with a message, the installation unchanged.
+    point_log localtampered
+    before=$(md5sum <"$bundle/setup.state")
+    server /log >/dev/null
+    wine "$bundle/setup.exe" update >"$out/update-tampered.txt" 2>&1 &
+    pid=$!
+    press_box Error 8-update-refused
+    await_end 150 "the update manager (tampered index)"
+    [ "$(md5sum <"$bundle/setup.state")" = "$before" ] || { echo "a tampered index changed the log"; status=1; }
+    grep -q 'GET /localtampered/?op=getindexsignature HTTP/1.0' <(server /log) ||
+        { echo "the index's signature was not asked for"; status=1; }
+
+    # The signed index: listed, then downloaded, verified and applied by a click on its button.
+    point_log local
+    wine "$bundle/setup.exe" update >"$out/update.txt" 2>&1 &
+    pid=$!
+    window=$(find_window "Update installer")
+    if [ -n "$window" ]; then
+        sleep 1.5
+        shot 9-update-manager
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        click $((X + WIDTH / 4)) $((Y + HEIGHT - 28))
+        press_box Information 10-updated
+    else
+        echo "the update manager did not show its window"; status=1
+    fi
+    await_end 150 "the update manager"
+    requests=$(server /log | tr -d '\r')
+    for line in "GET /local/?op=getindex HTTP/1.0" "Host: 127.0.0.1:$port" "Connection: Close" \
+        "GET /local/?op=getupdate&updatename=update%2Dnote HTTP/1.0"; do
+        grep -qxF "$line" <<<"$requests" || { echo "no request line \"$line\""; status=1; }
+    done
+    note_file="$drive/${note_folder#C:/}/update-note.txt"
+    [ "$(md5sum <"$note_file" 2>/dev/null)" = "$(md5sum <"$update/update-note.txt")" ] ||
+        { echo "the update did not install its file ($note_file)"; status=1; }
+    grep -q "time=\"$update_time\"" "$bundle/setup.state" || { echo "the log's time is not the update's"; status=1; }
+fi
+sh "$source_dir/tests/support/loopback_server_fixture.sh" stop "$ports"
+
+# An update-package installer (setup.exe with a package appended) finds the installation through
+# its uninstall entry and applies itself there with the update manager's window.
+made=$(python3 "$source_dir/tests/setup/make_bundle_update.py" "$bundle/setup.state" "$update" \
+    "$source_dir/tools/zp_setup_archive.py" package-note "$build/setup/setup.exe") || status=1
+package_time=$(sed -n 2p <<<"$made")
+wine "$update/package-note.exe" >"$out/package-installer.txt" 2>&1 &
+pid=$!
+window=$(find_window "Update installer")
+if [ -n "$window" ]; then
+    sleep 1.5
+    shot 10b-package-installer
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    click $((X + WIDTH / 4)) $((Y + HEIGHT - 28))
+    press_box Information 10c-package-installed
+else
+    echo "the update-package installer did not show its window"; status=1
+fi
+await_end 150 "the update-package installer"
+package_file="$drive/${note_folder#C:/}/package-note.txt"
+[ "$(md5sum <"$package_file" 2>/dev/null)" = "$(md5sum <"$update/package-note.txt")" ] ||
+    { echo "the update-package installer did not install its file"; status=1; }
+grep -q "time=\"$package_time\"" "$bundle/setup.state" || { echo "the log's time is not the package's"; status=1; }
+
+# Removal through the uninstaller window: Uninstall without a reason, then the completion box.
 wine "$bundle/setup.exe" >"$out/uninstaller.txt" 2>&1 &
 pid=$!
-question=""
-for _ in $(seq 200); do
-    question=$(xdotool search --name "^Question$" 2>/dev/null | head -1)
-    [ -n "$question" ] && break
-    sleep 0.1
-done
-if [ -n "$question" ]; then
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$question")"
-    shot 6-remove
-    click $((X + WIDTH / 4)) $((Y + HEIGHT - 16))
+window=$(find_window Uninstaller)
+if [ -n "$window" ]; then
+    sleep 1.5
+    shot 11-uninstaller
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    click $((X + WIDTH / 6)) $((Y + HEIGHT - 28))
+    press_box Information 12-uninstalled
+else
+    echo "the uninstaller did not show its window"; status=1
 fi
-for _ in $(seq 150); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+await_end 150 "the uninstaller"
+for file in "${note_file:-}" "${package_file:-}"; do
+    [ -n "$file" ] && [ -e "$file" ] && { echo "an update's file is still there: $file"; status=1; }
 done
-info=$(xdotool search --name "^Information$" 2>/dev/null | head -1)
-if [ -n "$info" ]; then
-    # What could not be removed: the running program itself and its folder.
-    shot 7-after-remove
-    eval "$(xdotool getwindowgeometry --shell "$info")"
-    click $((X + WIDTH / 2)) $((Y + HEIGHT - 10))
-fi
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "the removal did not end"
-    kill "$pid"
-    status=1
-fi
-wait "$pid" 2>/dev/null
 for gone in "$drive/Program Files/VSTPlugins/Modulation/ZpPhaser.dll" \
     "$drive/Program Files/Common Files/VST3/ZpPhaser.vst3" "$bundle/readme.txt" "$bundle/setup.state"; do
     [ -e "$gone" ] && { echo "still there after removal: $gone"; status=1; }

@@ -7,6 +7,14 @@ Paths: /dir/?op=getindex (the index), /dir/?op=getupdate&updatename=NAME (the pa
 /rN/... (N redirects, then the /dir reply), /missing/... (404), /notxml/... (no XML),
 /huge/?op=getindex (2 MiB), /log (the request heads received since the last /log).
 
+/pkg/?op=getindex is a signed index of the archive fixtures' update packages (package-update.dat,
+package-addon.dat, with their sizes and SHA-256); /slowpkg/ serves the same with every reply 0.6 s
+late, /pkgtampered/ with the index changed after signing. POST /submitnoteprog.php records the
+uninstall note's form; /notes gives the recorded fields as "name=value" lines, values decoded;
+/notedelay?S makes the note page answer S seconds late.
+/local/ serves ZP_UPDATE_INDEX_DIR/index.xml, signed, and the packages NAME.dat of that folder;
+/localtampered/ the same index changed after signing.
+
 The index is signed with an RSA key made at start by the openssl command (/publickey gives its
 public key as base64 DER); /tampered/ serves an index changed after signing, /unsigned/ none,
 /otherkey/ one signed by another key. The package digests come from hashlib."""
@@ -126,9 +134,13 @@ def read_head(conn):
             break
         data += chunk
     end = data.find(b"\n\n")
+    skip = 2
     if end < 0:
         end = data.find(b"\n\r\n")
-    return data[:end] if end >= 0 else data
+        skip = 3
+    if end < 0:
+        return data, b""
+    return data[:end], data[end + skip:]
 
 
 def reply(conn, status, headers, body, length=None):
@@ -139,8 +151,86 @@ def reply(conn, status, headers, body, length=None):
     conn.sendall(out + b"\r\n" + body)
 
 
+def package_index():
+    folder = os.environ.get("ZP_SETUP_ARCHIVES", ".")
+    entries = []
+    for name, time_text, kind, text in (("package-update", "2026-06-01 10:00:00", "0", "Changes the readme"),
+                                        ("package-addon", "2026-03-03 03:03:03", "1", "Adds a file")):
+        path = os.path.join(folder, name + ".dat")
+        if not os.path.isfile(path):
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        entries.append('  <update time="%s" package="%s" name="%s" filename="%s.dat" size="%d" sha256="%s">%s</update>'
+                       % (time_text, kind, name, name, len(data), sha(data), text))
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<updates>\n%s\n</updates>\n' % "\n".join(entries)).encode()
+
+
+def answer_packages(conn, base, query):
+    if base == b"/slowpkg/":
+        time.sleep(0.6)
+    index = package_index()
+    if query == b"op=getindex":
+        reply(conn, b"200 OK", [b"Content-Type: text/xml"],
+              index.replace(b"Adds a file", b"Adds two files") if base == b"/pkgtampered/" else index)
+    elif query == b"op=getindexsignature":
+        reply(conn, b"200 OK", [], sign(KEY, index))
+    else:
+        answer(conn, b"/pkg/?" + query)
+
+
+def record_note(conn, head, body):
+    length = 0
+    for line in head.split(b"\n"):
+        if line.lower().startswith(b"content-length:"):
+            length = int(line.split(b":", 1)[1])
+    while len(body) < length:
+        chunk = conn.recv(65536)
+        if not chunk:
+            break
+        body += chunk
+    time.sleep(note_delay[0])
+    with lock:
+        notes.append(body)
+    reply(conn, b"200 OK", [], b"")
+
+
+notes = []
+note_delay = [0.0]
+
+
+def answer_local(conn, base, query):
+    folder = os.environ.get("ZP_UPDATE_INDEX_DIR", ".")
+    with open(os.path.join(folder, "index.xml"), "rb") as f:
+        index = f.read()
+    if query == b"op=getindex":
+        reply(conn, b"200 OK", [b"Content-Type: text/xml"],
+              index.replace(b"</updates>", b"<update/></updates>") if base == b"/localtampered/" else index)
+    elif query == b"op=getindexsignature":
+        reply(conn, b"200 OK", [], sign(KEY, index))
+    elif query.startswith(b"op=getupdate&updatename="):
+        name = os.path.basename(urllib.parse.unquote(query[len(b"op=getupdate&updatename="):].decode()))
+        path = os.path.join(folder, name + ".dat")
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                reply(conn, b"200 OK", [], f.read())
+        else:
+            reply(conn, b"404 Not Found", [], b"")
+    else:
+        reply(conn, b"500 Unknown", [], b"")
+
+
 def answer(conn, path):
     base, _, query = path.partition(b"?")
+    if base in (b"/local/", b"/localtampered/"):
+        answer_local(conn, base, query)
+        return
+    if base in (b"/slowpkg/", b"/pkgtampered/"):
+        answer_packages(conn, base, query)
+        return
+    if base == b"/pkg/" and query in (b"op=getindex", b"op=getindexsignature"):
+        answer_packages(conn, base, query)
+        return
     if base.startswith(b"/r") and base[2:-1].isdigit():
         n = int(base[2:-1])
         target = b"/dir/" if n <= 1 else b"/r%d/" % (n - 1)
@@ -179,7 +269,7 @@ def answer(conn, path):
 
 def handle(conn):
     try:
-        head = read_head(conn)
+        head, rest = read_head(conn)
         last[0] = time.time()
         if not head:
             return
@@ -203,6 +293,19 @@ def handle(conn):
                 body = b"\n--\n".join(heads)
                 heads.clear()
             reply(conn, b"200 OK", [], body)
+        elif path.startswith(b"/submitnoteprog.php"):
+            record_note(conn, head, rest)
+        elif path.startswith(b"/notedelay?"):
+            note_delay[0] = float(path.split(b"?", 1)[1])
+            reply(conn, b"200 OK", [], b"")
+        elif path == b"/notes":
+            with lock:
+                lines = []
+                for body in notes:
+                    for k, v in urllib.parse.parse_qsl(body.decode(), keep_blank_values=True):
+                        lines.append("%s=%s" % (k, v.replace("\n", "\\n")))
+                notes.clear()
+            reply(conn, b"200 OK", [], "\n".join(lines).encode())
         elif path == b"/quit":
             reply(conn, b"200 OK", [], b"bye")
             os._exit(0)
