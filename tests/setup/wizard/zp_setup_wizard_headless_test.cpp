@@ -125,13 +125,20 @@ protected:
             {
                 mSteps.pop_front();
                 mWaits = 0;
+                mStepStart = std::chrono::steady_clock::now();
             }
-            else if (++mWaits > 20000)
+            else if (++mWaits == 1)
+                mStepStart = std::chrono::steady_clock::now();
+            // A step waits for the install thread: in wall-clock time, so a loaded machine only
+            // makes it slower, and without spinning.
+            else if (std::chrono::steady_clock::now() - mStepStart > std::chrono::seconds(60))
             {
                 ADD_FAILURE() << "a step waited in vain on " << Current();
                 mSteps.clear();
                 mWindow->EndModal(-5);
             }
+            if (mWaits > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ws->AdvanceClock(10);
             return true;
         });
@@ -161,6 +168,7 @@ protected:
     ZpSetupWindow* mWindow = nullptr;
     std::deque<std::function<bool()>> mSteps;
     int32_t mWaits = 0;
+    std::chrono::steady_clock::time_point mStepStart;
 };
 
 } // namespace
