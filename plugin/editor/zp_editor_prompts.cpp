@@ -2,7 +2,6 @@
 
 #include "gui/lists/dialogs/zp_dialogs.h"
 #include "gui/lists/menus/zp_menu.h"
-#include "gui/lists/styles/zp_style_configuration.h"
 #include "plugin/framework/zp_framework_helpers.h"
 
 namespace {
@@ -47,11 +46,6 @@ int32_t ZpEditorPrompts::ChooseFromMenu(ZpMenu& menu, ZpControl* owner)
 int32_t ZpEditorPrompts::SelectParameter(ZpAudioPlugin& plugin, ZpControl* owner, int32_t preselected)
 {
     return ZpSelectParameter(plugin, owner, preselected);
-}
-
-bool ZpEditorPrompts::EditStyle(ZpBaseStyle& style, ZpControl* owner)
-{
-    return ZpEditStyleConfiguration(style, owner);
 }
 
 ZpEditorPrompts& ZpGetEditorPrompts()

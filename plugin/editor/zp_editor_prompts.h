@@ -8,7 +8,6 @@
 #include <cstdint>
 
 class ZpAudioPlugin;
-class ZpBaseStyle;
 class ZpControl;
 class ZpMenu;
 
@@ -28,8 +27,6 @@ public:
     virtual int32_t ChooseFromMenu(ZpMenu& menu, ZpControl* owner);
     // The chosen parameter index, -1 after Cancel.
     virtual int32_t SelectParameter(ZpAudioPlugin& plugin, ZpControl* owner, int32_t preselected);
-    // The style's configuration window run modally; true when a change was applied.
-    virtual bool EditStyle(ZpBaseStyle& style, ZpControl* owner);
 };
 
 // The prompts in force; null restores the default ones.

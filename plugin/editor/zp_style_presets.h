@@ -50,5 +50,5 @@ private:
     ZpEditorCaptionBar* mBar = nullptr;
 };
 
-// The path of "Style.cfg" (the framework's, in the product's data folder).
+// The path of "Style.cfg" in the maker's data folder.
 ZpString ZpStyleConfigurationPath();

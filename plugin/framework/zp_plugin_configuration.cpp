@@ -2,8 +2,6 @@
 
 #include "core/zp_exception.h"
 #include "core/zp_file_system.h"
-#include "core/zp_library.h"
-#include "core/zp_module.h"
 #include "core/zp_path.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_audio_plugin.h"
@@ -141,8 +139,6 @@ void SaveGlobalConfiguration(ZpXmlItem& item)
 
 ZpString GetStyleConfigurationPath()
 {
-    if (ZpModule* module = ZpGetCurrentModule())
-        return ZpJoinPath(module->GetDataPath(), "Style.cfg");
     const ZpString folder = ZpJoinPath(ZpGetSystemPath(kZpUserAppData), "Zephane");
     if (!ZpDirectoryExists(folder))
         ZpCreatePath(folder);

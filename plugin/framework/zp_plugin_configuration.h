@@ -20,8 +20,7 @@ void LoadGlobalConfiguration(ZpXmlItem& item);
 void SavePluginConfiguration(ZpXmlItem& item);
 void SaveGlobalConfiguration(ZpXmlItem& item);
 
-// The style configuration "Style.cfg" in the product's data folder (the maker's folder when no
-// module is known): an element "StyleConfiguration". Loading never throws and leaves the item
+// The style configuration "Style.cfg" in the maker's folder: an element "StyleConfiguration". Loading never throws and leaves the item
 // empty when there is no readable file; saving writes it in "utf-8" and throws on failure.
 ZpString GetStyleConfigurationPath();
 bool LoadStyleConfiguration(ZpXmlItem& item);

@@ -7,6 +7,7 @@
 #include "gui/controls/zp_value_controls.h"
 #include "gui/lists/dialogs/zp_note_windows.h"
 #include "gui/lists/menus/zp_menu.h"
+#include "gui/lists/styles/zp_style_configuration.h"
 #include "gui/lists/zp_list_box.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/styles/zp_style_golden.h"
@@ -81,11 +82,6 @@ public:
                                   std::to_string(menu.GetItem(i)->mCommandId));
         return menuChoice;
     }
-    bool EditStyle(ZpBaseStyle&, ZpControl*) override
-    {
-        styleEdits++;
-        return false;
-    }
     int32_t SelectParameter(ZpAudioPlugin&, ZpControl*, int32_t) override { return parameter; }
 
     std::deque<bool> answers;
@@ -94,7 +90,6 @@ public:
     int32_t menuChoice = -1;
     int32_t parameter = -1;
     std::vector<std::string> menuEntries;
-    int32_t styleEdits = 0;
 };
 
 ZpControl* FindNamed(ZpControl* control, const ZpString& name)
@@ -460,8 +455,8 @@ TEST_F(EditorFixture, TheMinimalShellHasNoPresetControlsSlotsOrControllers)
     EXPECT_EQ(again.FindSubItem("Controllers"), nullptr);
 }
 
-// "Style": the style edits its configuration, which lands in "Style.cfg"; the standard menu
-// offers it after the MIDI settings.
+// "Style": the style configuration window runs, and its configuration lands in "Style.cfg"; the
+// standard menu offers it after the MIDI settings.
 TEST_F(EditorFixture, TheStyleEntryEditsAndSavesTheStyleConfiguration)
 {
     ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
@@ -471,9 +466,14 @@ TEST_F(EditorFixture, TheStyleEntryEditsAndSavesTheStyleConfiguration)
     EXPECT_EQ(prompts.menuEntries[0], "Settings:20");
     EXPECT_EQ(prompts.menuEntries[1], "MIDI settings:0");
     EXPECT_EQ(prompts.menuEntries[2], "Style:1");
+    int32_t styleWindows = 0;
+    prompts.modal = [&](ZpControl& window) {
+        styleWindows += dynamic_cast<ZpStyleConfigurationWindow*>(&window) != nullptr ? 1 : 0;
+        return 2;
+    };
     prompts.menuChoice = 1;
     editor.ShowSettingsMenu();
-    EXPECT_EQ(prompts.styleEdits, 1);
+    EXPECT_EQ(styleWindows, 1);
     ZpXmlItem configuration;
     ASSERT_TRUE(LoadStyleConfiguration(configuration));
     EXPECT_TRUE(configuration.HasAttribute("maincolor0"));

@@ -724,10 +724,16 @@ TEST_F(PresetWindowTest, TheSavedStateIsRestoredButTheManagersCurrentPresetWins)
     Script({Do([&] { seen = Selected() + ": " + Rows(); }), Press(kZpKeyEscape)});
     ZpShowPresetWindow(mManager, main.get());
     EXPECT_EQ(seen, "Pads: Warm *Unnamed preset ");
-    // An index outside the file's presets selects nothing of its own: the state the last run
-    // stored when it closed is shown (its folder and its current row).
+    // An index outside the file's presets selects nothing of its own: the stored state is shown.
+    // A run ended with Escape (cancel) leaves it as it was, so the folder chosen meanwhile is not
+    // kept; a close by the system stores it.
     mManager.mCurrentPresetIndex = 40;
     Script({Do([&] { ClickFolder("Deep"); }), Press(kZpKeyEscape)});
+    ZpShowPresetWindow(mManager, main.get());
+    Script({Do([&] { seen = Selected() + ": " + Rows(); }), Press(kZpKeyEscape)});
+    ZpShowPresetWindow(mManager, main.get());
+    EXPECT_EQ(seen, "Empty: ") << "Escape stored nothing";
+    Script({Do([&] { ClickFolder("Deep"); }), Do([&] { ws->InjectClose(Window()); })});
     ZpShowPresetWindow(mManager, main.get());
     Script({Do([&] { seen = Selected() + ": " + Rows(); }), Press(kZpKeyEscape)});
     ZpShowPresetWindow(mManager, main.get());
