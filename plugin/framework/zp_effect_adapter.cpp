@@ -564,7 +564,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::BeforeProcessing(float** inputs, f
         if (!switching && multi->DetectSwitch())
             switching = true;
     }
-    if (mEditorOpen.load(std::memory_order_relaxed) && inputs != nullptr)
+    if (IsEditorOpen() && inputs != nullptr)
         FeedMeters(mInputPeaks, inputs, count);
     int32_t limit = mProductBlockSizeLimit.load(std::memory_order_relaxed);
     if (switching)
@@ -578,7 +578,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::AfterProcessing(float**, float** o
     if (mProduct == nullptr || mReducedShell)
         return;
     ZpMeterData* meters = mProduct->GetDescription().mMeterDataInUse;
-    if (mEditorOpen.load(std::memory_order_relaxed) && outputs != nullptr)
+    if (IsEditorOpen() && outputs != nullptr)
     {
         FeedMeters(mOutputPeaks, outputs, count);
         if (mGainReduction && meters != nullptr)
@@ -746,7 +746,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Process(float** inputs, float** ou
 
 void ZpAudioEffectPluginToAudioPluginAdapter::ProcessUpdate()
 {
-    if (mProduct != nullptr && mEditorOpen.load())
+    if (mProduct != nullptr && IsEditorOpen())
         mProduct->ProcessUpdate();
     DeliverQueuedWork();
     DeliverEditorUpdates();

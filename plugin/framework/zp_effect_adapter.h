@@ -135,9 +135,8 @@ public:
     int32_t mCurrentPresetIndex = 0;
 
     // ---- the editor's side (GUI thread)
-    // The editor exists: meters are fed and program changes switch slots.
-    void SetEditorOpen(bool open) { mEditorOpen.store(open); }
-    bool IsEditorOpen() const { return mEditorOpen.load(); }
+    // While the host shows the editor (ZpAudioPlugin's flag, which AttachEditor sets) meters are
+    // fed, the product's ProcessUpdate runs and program changes switch slots.
     // Meter levels since the last update, per shown channel (peak amplitudes).
     struct MeterLevels
     {
@@ -207,7 +206,6 @@ protected:
     // Meter channels and rate after every InitProcessing.
     void InitProcessingActivePresets();
     void ActualiseAfterLoading() {}
-    std::atomic<bool> mEditorOpen{false};
     // The stereo shell without multi-parameters, active presets, the adapter's own meters and
     // surround: none of them is exposed, measured, stored or read from a loaded state. Set by a
     // derived shell before Initialize.

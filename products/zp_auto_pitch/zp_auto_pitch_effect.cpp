@@ -188,6 +188,8 @@ void Plugin::FFTProcessor::ShiftSpectrum(int32_t frameSize, float* spectrum)
     ZpAutoPitchAudioEffectPlugin& owner = *mOwner;
     if (mDetectsPitch && mDetectedFrequency > 0.0)
         owner.CorrectNote(12.0 * std::log2(mDetectedFrequency / ZpNoteReferenceFrequency) + 60.0, hop);
+    else if (mDetectsPitch)
+        owner.mDisplayTargetNote = -1; // audio runs, no pitch yet: no note to show
     const bool valid = owner.mHasCorrection;
     const double c = owner.mCorrectionRatio * mPitchFactor;
     const double g = owner.mWetGain;
@@ -569,6 +571,7 @@ void Plugin::ApplyScale(int32_t root)
     }
     // The host hears of it after the lock is released: the audio thread never waits on a host call.
     SynchronizeScale();
+    RedrawPiano();
 }
 
 void Plugin::ResetScale()
@@ -580,6 +583,7 @@ void Plugin::ResetScale()
     }
     SynchronizeScale();
     ResetPhases();
+    RedrawPiano();
 }
 
 void Plugin::ResetPhases()
