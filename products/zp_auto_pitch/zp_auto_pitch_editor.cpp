@@ -21,7 +21,6 @@ namespace {
 
 using Plugin = ZpAutoPitchAudioEffectPlugin;
 
-const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 const char* const kScaleTypes[4] = {"Chromatic", "Major", "Minor", "Pentatonic"};
 
 const char* const kIndicatorPattern =
@@ -54,7 +53,7 @@ ZpString Plugin::IndicatorMarkup(int32_t target, double detected, double output)
 {
     ZpFormatter formatter(kIndicatorPattern);
     if (target >= 0)
-        formatter.Add(kNoteNames[target % 12]).AddInteger(Deviation(detected, target)).AddInteger(
+        formatter.Add(PitchClassName(target)).AddInteger(Deviation(detected, target)).AddInteger(
             Deviation(output, target));
     else
         formatter.Add("").AddInteger(0).AddInteger(0);
@@ -115,7 +114,7 @@ void Plugin::CreateEditor(void* panel)
     auto* roots = new ZpLayoutTop(scale);
     for (int32_t k = 0; k < 12; ++k)
     {
-        auto* button = new ZpButton(scale, ZpString(kNoteNames[k]), ZpContent(ZpString(kNoteNames[k])), this,
+        auto* button = new ZpButton(scale, ZpString(PitchClassName(k)), ZpContent(ZpString(PitchClassName(k))), this,
                                     &Plugin::OnRootClick);
         button->SetMinimalClientSize(button->GetMinimalClientWidth(), 28);
         roots->AddControl(button);
@@ -176,7 +175,7 @@ void Plugin::OnRootClick(const ZpOnClickParams& params)
     if (button == nullptr)
         return;
     for (int32_t k = 0; k < 12; ++k)
-        if (button->GetName() == ZpString(kNoteNames[k]))
+        if (button->GetName() == ZpString(PitchClassName(k)))
         {
             ApplyScale(k);
             return;

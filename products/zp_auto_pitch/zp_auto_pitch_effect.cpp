@@ -297,7 +297,7 @@ double Plugin::AutomationAdapterType::GetValue(int32_t index)
 
 ZpString Plugin::AutomationAdapterType::GetName(int32_t index)
 {
-    return ZpString(kPitchClassNames[((index % 12) + 12) % 12]);
+    return ZpString(PitchClassName(index));
 }
 
 ZpString Plugin::AutomationAdapterType::GetValueName(int32_t index)
@@ -378,6 +378,11 @@ int32_t Plugin::FrameSizeForRate(int32_t rate)
         size = m - p / 2 <= p - m ? p / 2 : p;
     }
     return static_cast<int32_t>(std::clamp<int64_t>(size, 2, kMaxFrameSize));
+}
+
+const char* Plugin::PitchClassName(int32_t pitchClass)
+{
+    return kPitchClassNames[((pitchClass % 12) + 12) % 12];
 }
 
 bool Plugin::ScaleFlag(int32_t type, int32_t root, int32_t pitchClass)

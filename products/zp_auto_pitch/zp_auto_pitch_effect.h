@@ -158,6 +158,8 @@ public:
 
     // Frame size for a rate: 1024 samples at 44.1 kHz scaled, the nearer power of two, at most 4096.
     static int32_t FrameSizeForRate(int32_t rate);
+    // "C", "C#" .. "B" for pitch class (any integer, taken mod 12).
+    static const char* PitchClassName(int32_t pitchClass);
     // Flag k of scale type at root: the scale table of C read from (k - root) mod 12.
     static bool ScaleFlag(int32_t type, int32_t root, int32_t pitchClass);
 
