@@ -94,6 +94,21 @@ void ZpPiano::SetMarks(uint8_t* marks)
     Invalidate();
 }
 
+void ZpPiano::SetKeyStates(bool* states)
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    mKeyStates = states;
+    Invalidate();
+}
+
+void ZpPiano::SetOctaves(int32_t count, int32_t first)
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    mOctaves = std::clamp(count, 1, 10);
+    mFirstOctave = first;
+    SetScrollPosition(GetScrollPosition());
+}
+
 void ZpPiano::SetHighlights(uint8_t* highlights)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
@@ -169,7 +184,10 @@ int32_t ZpPiano::KeyAt(int32_t x, int32_t y) const
 
 void ZpPiano::GetMinimalSize(int32_t& width, int32_t& height)
 {
-    width = 1;
+    const bool scrolls = (mScrollBar != nullptr && mScrollBar->IsVisible()) ||
+                         (mLeftButton != nullptr && mLeftButton->IsVisible()) ||
+                         (mRightButton != nullptr && mRightButton->IsVisible());
+    width = scrolls ? 1 : mOctaves * kOctaveWidth;
     height = 56;
 }
 
@@ -222,7 +240,9 @@ void ZpPiano::DrawContent(ZpDrawer& drawer)
             const bool black = kBlack[key];
             ZpColor color = black ? dark : light;
             ZpColor lower = color;
-            const bool chosen = mMarks != nullptr ? mMarks[note] != 0 : note == *mNote;
+            const bool chosen = mKeyStates != nullptr ? mKeyStates[note]
+                                : mMarks != nullptr   ? mMarks[note] != 0
+                                                      : note == *mNote;
             if (chosen || (mHighlights != nullptr && mHighlights[note] != 0))
             {
                 const ZpColor mark = WithAlpha(chosen ? selected : highlight, alpha);
@@ -310,7 +330,12 @@ void ZpPiano::OnClick(int32_t x, int32_t y)
         ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
         const int32_t key = KeyAt(x, y);
         bool changed = false;
-        if (key >= 0 && mMarks != nullptr)
+        if (key >= 0 && mKeyStates != nullptr)
+        {
+            mKeyStates[key] = !mKeyStates[key];
+            changed = true;
+        }
+        else if (key >= 0 && mMarks != nullptr)
         {
             mMarks[key] = mMarks[key] != 0 ? 0 : 1;
             changed = true;

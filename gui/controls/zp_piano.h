@@ -32,6 +32,11 @@ public:
     // A byte per key (120): clicks toggle marks instead of selecting; null back to selecting. The
     // piano owns neither array.
     void SetMarks(uint8_t* marks);
+    // A flag per shown key (octave count x 12), toggled by clicks in place of marks; null: none.
+    // The piano does not own the array.
+    void SetKeyStates(bool* states);
+    // The octaves shown: count (1 .. 10) from the first octave's number.
+    void SetOctaves(int32_t count, int32_t first);
     // A byte per key shown in the highlight colour, or null.
     void SetHighlights(uint8_t* highlights);
     // Ten texts in place of the octave numbers (first octave -2), or null.
@@ -52,6 +57,7 @@ public:
     ZpOnNotifyEvent& GetPianoEvent() { return mPianoEvent; }
 
     void GetMinimalSize(int32_t& width, int32_t& height) override;
+    // A piano without visible scroll controls asks for its whole keyboard's width.
     // Stretches horizontally only.
     int32_t GetPlasticity() override;
     void DrawContent(ZpDrawer& drawer) override;
@@ -76,6 +82,7 @@ private:
     int32_t mOctaves = 10;
     int32_t mFirstOctave = -2;
     uint8_t* mMarks = nullptr;
+    bool* mKeyStates = nullptr;
     uint8_t* mHighlights = nullptr;
     const ZpString* mOctaveNames = nullptr;
     int32_t mHoverKey = -1;

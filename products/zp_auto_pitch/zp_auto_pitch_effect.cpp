@@ -188,6 +188,8 @@ void Plugin::FFTProcessor::ShiftSpectrum(int32_t frameSize, float* spectrum)
     ZpAutoPitchAudioEffectPlugin& owner = *mOwner;
     if (mDetectsPitch && mDetectedFrequency > 0.0)
         owner.CorrectNote(12.0 * std::log2(mDetectedFrequency / ZpNoteReferenceFrequency) + 60.0, hop);
+    else if (mDetectsPitch)
+        owner.mDisplayTargetNote = -1; // audio runs, no pitch yet: no note to show
     const bool valid = owner.mHasCorrection;
     const double c = owner.mCorrectionRatio * mPitchFactor;
     const double g = owner.mWetGain;
@@ -295,7 +297,7 @@ double Plugin::AutomationAdapterType::GetValue(int32_t index)
 
 ZpString Plugin::AutomationAdapterType::GetName(int32_t index)
 {
-    return ZpString(kPitchClassNames[((index % 12) + 12) % 12]);
+    return ZpString(PitchClassName(index));
 }
 
 ZpString Plugin::AutomationAdapterType::GetValueName(int32_t index)
@@ -376,6 +378,11 @@ int32_t Plugin::FrameSizeForRate(int32_t rate)
         size = m - p / 2 <= p - m ? p / 2 : p;
     }
     return static_cast<int32_t>(std::clamp<int64_t>(size, 2, kMaxFrameSize));
+}
+
+const char* Plugin::PitchClassName(int32_t pitchClass)
+{
+    return kPitchClassNames[((pitchClass % 12) + 12) % 12];
 }
 
 bool Plugin::ScaleFlag(int32_t type, int32_t root, int32_t pitchClass)
@@ -569,6 +576,7 @@ void Plugin::ApplyScale(int32_t root)
     }
     // The host hears of it after the lock is released: the audio thread never waits on a host call.
     SynchronizeScale();
+    RedrawPiano();
 }
 
 void Plugin::ResetScale()
@@ -580,6 +588,7 @@ void Plugin::ResetScale()
     }
     SynchronizeScale();
     ResetPhases();
+    RedrawPiano();
 }
 
 void Plugin::ResetPhases()

@@ -5,6 +5,7 @@
 // Width), optionally keeping or moving the spectral envelope, then mixed with the dry signal. The
 // scale is twelve pitch-class flags, stored in the state and automatable as twelve on/off values.
 
+#include "core/zp_event.h"
 #include "plugin/framework/zp_audio_plugin.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/common/zp_modulator.h"
@@ -13,6 +14,12 @@
 
 #include <cstdint>
 #include <memory>
+
+class ZpCaptionButton;
+class ZpPiano;
+class ZpStatic;
+struct ZpOnClickParams;
+struct ZpOnNotifyParams;
 
 class ZpAutoPitchAudioEffectPlugin : public ZpAudioEffectPlugin
 {
@@ -123,6 +130,11 @@ public:
     int32_t GetLatency() override;
     int32_t GetTailSize() override { return 4096; }
     int32_t IsOutputSilent() override { return 0; }
+    // The "Scale" panel (piano, "Reset", root buttons, scale type) and the tuning indicator.
+    void CreateEditor(void* panel) override;
+    void EditorClosed(void* panel) override;
+    // The editor timer: the tuning indicator follows the display values.
+    void ProcessUpdate() override;
     // Dry/wet is typed in percent, like the wet value it shows first.
 
     // The scale flags that differ from the ones last reported go to the host; then Update.
@@ -134,8 +146,20 @@ public:
     // Every channel starts its phases again.
     void ResetPhases();
 
+    // The tuning indicator's styled text for a target note (none below 0) and the detected and
+    // output notes: the note name and both deviations in cents, each held to -50 .. 50.
+    static ZpString IndicatorMarkup(int32_t target, double detected, double output);
+    // The indicator shows the display values (nothing while no editor is open).
+    void UpdateIndicator();
+    ZpPiano* GetPiano() const { return mPiano; }
+    ZpStatic* GetIndicator() const { return mIndicator; }
+    // The markup the indicator shows last.
+    const ZpString& GetIndicatorText() const { return mIndicatorText; }
+
     // Frame size for a rate: 1024 samples at 44.1 kHz scaled, the nearer power of two, at most 4096.
     static int32_t FrameSizeForRate(int32_t rate);
+    // "C", "C#" .. "B" for pitch class (any integer, taken mod 12).
+    static const char* PitchClassName(int32_t pitchClass);
     // Flag k of scale type at root: the scale table of C read from (k - root) mod 12.
     static bool ScaleFlag(int32_t type, int32_t root, int32_t pitchClass);
 
@@ -164,6 +188,10 @@ private:
     friend class FFTProcessor;
     // The note corrector takes a frame's note (hop samples after the previous one).
     void CorrectNote(double note, int32_t hop);
+    void RedrawPiano();
+    void OnPianoChange(const ZpOnNotifyParams& params);
+    void OnRootClick(const ZpOnClickParams& params);
+    void OnResetClick(const ZpOnItemParams<ZpCaptionButton*>& params);
 
     int32_t mChannelCount = 0;
     int32_t mSampleRate = 0;
@@ -180,6 +208,10 @@ private:
     bool mReported[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
     double mCorrectionRatio = 1.0;
     bool mHasCorrection = false; // a pitch was detected: the ratio is valid
+    // The open editor's controls (under the processing lock), null while none is open.
+    ZpPiano* mPiano = nullptr;
+    ZpStatic* mIndicator = nullptr;
+    ZpString mIndicatorText;
 };
 
 // The product's interface function.
