@@ -1,7 +1,10 @@
 #include "products/zp_equalizer/zp_equalizer_effect.h"
 
-#include "io/zp_xml_item.h"
+#include "core/zp_exception.h"
 #include "gui/analyzer/zp_analyzer_xml_element.h"
+#include "io/zp_xml_item.h"
+#include "io/zp_xml_serializer.h"
+#include "products/zp_equalizer/zp_equalizer_editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +129,13 @@ void ZpEqualizerProcessorPlugin<O, N, A, B>::ValueNotification(intptr_t value)
         mOwner->CallHost(3, &arguments);
 }
 
+template <class O, int N, int A, int B>
+void ZpEqualizerProcessorPlugin<O, N, A, B>::RefreshEditor()
+{
+    if (mOwner != nullptr)
+        mOwner->RefreshEditor();
+}
+
 template class ZpEqualizerProcessorPlugin<ZpEqualizerAudioEffectPlugin, 6, 0, 0>;
 
 // ---------------------------------------------------------------- the effect
@@ -158,6 +168,67 @@ ZpEqualizerAudioEffectPlugin::ZpEqualizerAudioEffectPlugin()
 }
 
 ZpEqualizerAudioEffectPlugin::~ZpEqualizerAudioEffectPlugin() = default;
+
+void ZpEqualizerAudioEffectPlugin::CreateEditor(void* panel)
+{
+    auto* parent = static_cast<ZpControl*>(panel);
+    if (parent == nullptr)
+        return;
+    ZpEqualizerEditor* editor = ZpEqualizerEditor::Create(*this, parent);
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mEditor = editor;
+    }
+    editor->RefreshBands();
+}
+
+void ZpEqualizerAudioEffectPlugin::EditorClosed(void*)
+{
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mEditor = nullptr;
+    }
+    mAnalyzer.AttachGraphEditor(nullptr);
+}
+
+void ZpEqualizerAudioEffectPlugin::ParameterChanged(int32_t)
+{
+    // Any thread: the repaint is only requested.
+    if (mEditor != nullptr)
+        mEditor->RequestRepaint();
+}
+
+void ZpEqualizerAudioEffectPlugin::ProcessUpdate()
+{
+    ZpGuardEntry("ZpEqualizerAudioEffectPlugin::ProcessUpdate", [&]() {
+        // GUI thread, like CreateEditor and EditorClosed: the pointer cannot go while this runs.
+        if (mEditor != nullptr && (mAnalyzer.settings.enabled || mAnalyzer.settings.sonogramEnabled))
+            mEditor->RequestRepaint();
+    });
+}
+
+void ZpEqualizerAudioEffectPlugin::BandEdited(int32_t band)
+{
+    mProcessor.GetAutomation().SendBandAutomation(band);
+    mProcessor.UpdateFilters();
+    RefreshEditor();
+}
+
+void ZpEqualizerAudioEffectPlugin::ResetBands()
+{
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mProcessor.ResetBands(true);
+    }
+    RefreshEditor();
+    Update();
+}
+
+void ZpEqualizerAudioEffectPlugin::RefreshEditor()
+{
+    if (mEditor != nullptr)
+        mEditor->RefreshBands();
+}
 
 double ZpEqualizerAudioEffectPlugin::StageValue(int32_t index) const
 {
@@ -230,6 +301,11 @@ void ZpEqualizerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
     mProcessor.GetBands() = mLoadedBands;
     mProcessor.SetAutoListen(mLoadedAutoListen);
     mAnalyzer.settings = mLoadedAnalyzer;
+    if (ZpXmlItem* areas = context.mItem->FindSubItem("Areas"))
+    {
+        ZpXmlSerializer serializer(false, areas);
+        mAreas.Serialize(serializer);
+    }
 }
 
 bool ZpEqualizerAudioEffectPlugin::LoadParameters(ZpXmlItem* item)
@@ -250,6 +326,10 @@ void ZpEqualizerAudioEffectPlugin::StoreSettings(ZpXmlItem& item)
         item.SetAttributeInt("AutoListenEnabled", 1);
     else
         item.RemoveAttribute("AutoListenEnabled");
+    {
+        ZpXmlSerializer serializer(true, item.GetOrAddSubItem("Areas"));
+        mAreas.Serialize(serializer);
+    }
     ZpXmlItem* analyzer = item.GetOrAddSubItem("Analyzer");
     ZpAnalyzerXmlElement element(*analyzer);
     mAnalyzer.settings.Store(element);

@@ -82,16 +82,17 @@ ZpString ZpFormatFilterTypeName(int32_t type, int32_t sections, const ZpString& 
 
 template <int N, int A, int B>
 ZpEqualizerProcessor<N, A, B>::BandPoint::BandPoint()
-    : x(ZpEqualizerRanges::kMinX)
-    , y(0.0)
-    , enabled(true)
-    , q(ZpEqualizerRanges::kDefaultQ)
+    : q(ZpEqualizerRanges::kDefaultQ)
     , type(kZpEqPeak)
     , order(0)
     , harmonicsDepth(0.0)
     , harmonicsMaxCount(10)
     , harmonicsSemitones(12.0)
 {
+    x = ZpEqualizerRanges::kMinX;
+    y = 0.0;
+    enabled = true;
+    width = q;
     std::fill(std::begin(harmonicEnabled), std::end(harmonicEnabled), uint8_t(1));
 }
 
@@ -582,6 +583,12 @@ double ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::ParseValueName(int3
     if (kind == 5)
         return Unit((number * 0.01 + 1.0) / 2.0);
     return Unit((number - 1.0) / 47.0);
+}
+
+template <int N, int A, int B>
+void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::UpdateEditor()
+{
+    mProcessor->RefreshEditor();
 }
 
 template <int N, int A, int B>

@@ -7,6 +7,7 @@
 #include "core/zp_lock.h"
 #include "core/zp_string.h"
 #include "dsp/kernels/zp_biquad_filter.h"
+#include "gui/graphs/zp_pull_point_graph.h"
 #include "plugin/framework/zp_audio_plugin.h"
 
 #include <array>
@@ -68,13 +69,11 @@ public:
     static constexpr int32_t kSectionsPerBand = ZpEqualizerRanges::kMaxOrder + 1;
     static constexpr int32_t kMaxSections = kBands * kSectionsPerBand;
 
-    // One band (a point of the band graph).
-    struct BandPoint
+    // One band, a point of the band graph: x is log10 Hz, y the gain in dB, enabled whether it
+    // filters. The point's width is the graph's copy of q while the graph edits the band.
+    struct BandPoint : ZpPullPoint
     {
         BandPoint();
-        double x;         // log10 Hz
-        double y;         // dB
-        bool enabled;
         double q;         // normalised Q, 0..1
         int32_t type;     // 0..8
         int32_t order;    // sections - 1 of the pass types
@@ -107,6 +106,8 @@ public:
         ZpString GetValueName(int32_t index) override;
         ZpString GetValueNameFrom01(int32_t index, double x) override;
         double ParseValueName(int32_t index, const ZpString& text) override;
+        // After host automation: the editor shows the bands again.
+        void UpdateEditor() override;
 
         // The band's values that moved since last sent go to the host (when connected).
         void SendBandAutomation(int32_t band);
@@ -133,6 +134,8 @@ public:
     void RandomizeBands(double amount);
     // Rebuilds the sections from the bands, under the processing lock.
     virtual void UpdateFilters();
+    // GUI thread: the open editor shows the bands again (nothing without an editor).
+    virtual void RefreshEditor() {}
     // The rate and the Dry/wet factor (0..1) that the designs use; the automation cache takes the
     // band values; then the sections are rebuilt.
     void SetProcessingState(double sampleRate, float dryWet);
@@ -204,6 +207,7 @@ public:
     static float Saturate(float y, double c);
     // Host code 3 with a value.
     void ValueNotification(intptr_t value);
+    void RefreshEditor() override;
 
     // Indices of the stages' records in the owner's table (-1 switches a stage off).
     int32_t mGainIndex = 1;
