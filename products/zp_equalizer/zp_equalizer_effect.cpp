@@ -193,7 +193,9 @@ void ZpEqualizerAudioEffectPlugin::EditorClosed(void*)
 
 void ZpEqualizerAudioEffectPlugin::ParameterChanged(int32_t)
 {
-    // Any thread: the repaint is only requested.
+    // Any thread: under the lock that EditorClosed takes before the editor goes, only a repaint
+    // is requested.
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
     if (mEditor != nullptr)
         mEditor->RequestRepaint();
 }
