@@ -330,6 +330,33 @@ TEST_F(EqualizerEditorTest, TheDrawnCurveIsTheEvaluatedResponseClippedAt24dB)
     EXPECT_GT(clipped, 5) << "the harmonics reach the top of the plot";
 }
 
+TEST_F(EqualizerEditorTest, TheSpectrumOfTheOutputLiesBehindTheCurve)
+{
+    // White noise through a +12 dB band at 5 kHz: the analyzer's curve has the same bump.
+    Band(3).x = std::log10(5000.0);
+    Band(3).y = 12.0;
+    Effect().GetAnalyzer().settings.enabled = true;
+    Effect().InitProcessing(2, 44100);
+    Effect().Update();
+    std::vector<float> left(512), right(512);
+    uint32_t seed = 1;
+    for (int32_t block = 0; block < 172; block++)
+    {
+        for (size_t i = 0; i < left.size(); i++)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            left[i] = right[i] = static_cast<float>(static_cast<int32_t>(seed) / 2147483648.0 * 0.25);
+        }
+        float* channels[2] = {left.data(), right.data()};
+        Effect().ProcessAudio(nullptr, channels, channels, static_cast<int32_t>(left.size()));
+    }
+    Effect().ProcessUpdate();
+    Pump(200);
+    ZpBitmap buffer;
+    ASSERT_TRUE(windows->GetWindowSystem()->CopyWindowBitmap(editor, buffer));
+    ZpExpectGoldenIn(buffer, "products", "equalizer_editor_spectrum");
+}
+
 TEST_F(EqualizerEditorTest, TheDefaultEditorMatchesTheGolden)
 {
     ZpBitmap buffer;
