@@ -306,18 +306,9 @@ ZpMultiParameter::~ZpMultiParameter() = default;
 
 void ZpMultiParameter::SetLinkCallbacks()
 {
-    // The links' value and maximum read in the units of the first linked parameter.
     for (auto& link : mLinks)
         for (ZpEffectParameter* record : {&link->mValue, &link->mMaxValue})
-        {
-            record->mCallbackData = this;
-            record->mValueToText = [](const ZpEffectParameter&, double value, void* data) -> ZpString {
-                auto* self = static_cast<ZpMultiParameter*>(data);
-                if (self->mPlugin == nullptr)
-                    return ZpFormatPercents(value);
-                return self->mPlugin->GetParameterValueNameFrom01(self->mLinks.front()->mParameterIndex, value);
-            };
-        }
+            ZpBindFirstTargetText(*record, this);
 }
 
 ZpMultiParameterItem& ZpMultiParameter::AddLink()
@@ -685,10 +676,17 @@ void ZpMultiParameter::CreateHostAdapters()
         link->mNamePrefix = name;
         link->mOrderKey = 3;
         link->mTag = mNumber - 1;
-        if (record != &mSwitchTime)
+        if (record == &first.mRange)
             link->mParse = [link](const ZpString& text) {
                 double typed = 0.0;
                 return ZpReadLeadingNumber(text, &typed) && std::isfinite(typed) ? typed * 0.01 : link->GetValue(0);
+            };
+        else if (record != &mSwitchTime)
+            // What the first link's parameter reads the text as (the record itself stays).
+            link->mParse = [record](const ZpString& text) {
+                ZpEffectParameter copy = *record;
+                ZpFirstTargetValueText(copy, text);
+                return copy.mReal.mValue;
             };
         else
             link->mParse = [link](const ZpString& text) {

@@ -12,6 +12,7 @@
 #include "core/zp_string.h"
 #include "gui/graphs/models/zp_envelope.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
+#include "plugin/framework/zp_first_target_text.h"
 #include "plugin/framework/zp_plugin_contract.h"
 
 #include <atomic>
@@ -89,7 +90,7 @@ public:
     bool mPlaceholder = false;
 };
 
-class ZpMultiParameter
+class ZpMultiParameter : public ZpFirstTargetOwner
 {
 public:
     enum Mode : int32_t
@@ -109,6 +110,10 @@ public:
     ZpMultiParameter(const ZpMultiParameter&) = delete;
     ZpMultiParameter& operator=(const ZpMultiParameter&) = delete;
     ~ZpMultiParameter();
+
+    // The links' Value and MaxValue read in the units of the first link's parameter.
+    ZpAudioPlugin* GetFirstTargetPlugin() const override { return mPlugin; }
+    int32_t GetFirstTargetParameter() const override { return mLinks.front()->mParameterIndex; }
 
     void SetPlugin(ZpAudioPlugin* plugin) { mPlugin = plugin; }
     int32_t GetNumber() const { return mNumber; }

@@ -291,7 +291,9 @@ bool ZpLFOParseRecordText(const ZpEffectParameter& r, const ZpString& text, doub
 {
     double v = 0.0;
     bool ok = false;
-    if (r.mKind == kZpParameterBoolean)
+    if (r.mTextToValue != nullptr)
+        ok = r.mTextToValue(r, text, &v, r.mCallbackData);
+    else if (r.mKind == kZpParameterBoolean)
     {
         if (text.CompareNoCase(ZpString("On")) == 0)
             v = 1.0, ok = true;
@@ -530,6 +532,7 @@ ZpLFO::ZpLFO(ZpAudioPlugin* owner)
     SetupRecords();
     mTargets.push_back(NewTarget(0));
     mTargets.front()->ValueBackup = -1.0;
+    BindTargetTexts();
     InitProcessing(44100.0);
 }
 
@@ -644,6 +647,13 @@ std::unique_ptr<ZpLFOParameter> ZpLFO::NewTarget(int32_t parameter)
     return t;
 }
 
+void ZpLFO::BindTargetTexts()
+{
+    for (auto& t : mTargets)
+        for (ZpEffectParameter* record : {&t->Value, &t->MaxValue})
+            ZpBindFirstTargetText(*record, this);
+}
+
 void ZpLFO::EraseTarget(size_t i)
 {
     if (mTargets.size() < 2 || i >= mTargets.size())
@@ -674,6 +684,7 @@ void ZpLFO::CopySettingsFrom(const ZpLFO& other)
     *mTargets.front() = *targets.front();
     targets.front() = std::move(mTargets.front());
     mTargets.swap(targets);
+    BindTargetTexts();
     learning = other.learning;
     learningClears = other.learningClears;
     CopyRecordValue(Enabled, other.Enabled);
@@ -1083,6 +1094,7 @@ int32_t ZpLFO::AddTarget(int32_t selected, int32_t parameter)
     auto t = NewTarget(parameter); // reads the parameter's value where no block writes it
     const size_t at = static_cast<size_t>(std::clamp(selected + 1, 0, GetTargetCount()));
     mTargets.insert(mTargets.begin() + static_cast<std::ptrdiff_t>(at), std::move(t));
+    BindTargetTexts();
     return static_cast<int32_t>(at);
 }
 
@@ -1174,6 +1186,7 @@ void ZpLFO::LearnParameter(int32_t index, double value)
         t->mKey = mOwner != nullptr ? mOwner->GetParameterID(index) : ZpString();
         target = t.get();
         mTargets.push_back(std::move(t));
+        BindTargetTexts();
     }
     ZpLFOParameter& t = *target;
     if (t.mLearnedMinimum < -0.5)
@@ -1250,6 +1263,7 @@ void ZpLFO::StoreTargets(ZpXmlItem* item, bool store)
     *mTargets.front() = *read.front();
     read.front() = std::move(mTargets.front());
     mTargets.swap(read);
+    BindTargetTexts();
 }
 
 void ZpLFO::Store(ZpXmlItem* item, bool store)

@@ -11,6 +11,7 @@
 #include "gui/graphs/models/zp_envelope.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
 #include "gui/graphs/models/zp_signal_generator.h"
+#include "plugin/framework/zp_first_target_text.h"
 #include "plugin/framework/zp_multi_parameter.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/common/zp_host_sync.h"
@@ -120,7 +121,7 @@ public:
     double ValueBackup = -1.0;
 };
 
-class ZpLFO
+class ZpLFO : public ZpFirstTargetOwner
 {
 public:
     struct MIDIReset
@@ -185,6 +186,9 @@ public:
 
     void SetOwner(ZpAudioPlugin* owner) { mOwner = owner; }
     ZpAudioPlugin* GetOwner() const { return mOwner; }
+    // The targets' Value and MaxValue read in the units of the first target's parameter.
+    ZpAudioPlugin* GetFirstTargetPlugin() const override { return mOwner; }
+    int32_t GetFirstTargetParameter() const override { return mTargets.front()->mIndex; }
 
     // Sample rate; resets the running state of the sources (not the phase or the follower level).
     void InitProcessing(double sampleRate);
@@ -277,6 +281,8 @@ private:
     void WriteTargets(double v);
     void StoreTargets(ZpXmlItem* item, bool store);
     std::unique_ptr<ZpLFOParameter> NewTarget(int32_t parameter);
+    // Every target's Value and MaxValue take the first target's texts (after the list changed).
+    void BindTargetTexts();
     // Removes target i, keeping the first target object (the second's contents move into it).
     void EraseTarget(size_t i);
 

@@ -8,6 +8,8 @@
 #include "gui/controls/zp_statics.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
 #include "gui/window/layouts/zp_layout_side.h"
+#include "products/zp_equalizer/zp_equalizer_band_table.h"
+#include "products/zp_equalizer/zp_equalizer_band_window.h"
 #include "products/zp_equalizer/zp_equalizer_effect.h"
 
 namespace {
@@ -66,7 +68,9 @@ ZpEqualizerEditor::ZpEqualizerEditor(ZpControl* parent, ZpEqualizerAudioEffectPl
 
 ZpEqualizerEditor::~ZpEqualizerEditor()
 {
-    // The graphs are members: the editor forgets them (and the analyzer its display) first.
+    // The handlers and the graphs are members: the editor forgets them (and the analyzer its
+    // display) first.
+    DisconnectEvents();
     if (mOwner.GetAnalyzer().GetGraphEditor() == this)
         mOwner.GetAnalyzer().AttachGraphEditor(nullptr);
     RemoveAllGraphs();
@@ -89,6 +93,7 @@ ZpEqualizerEditor* ZpEqualizerEditor::Create(ZpEqualizerAudioEffectPlugin& owner
     }
     editor->mBands.GetChangeEvent().Connect(editor, &ZpEqualizerEditor::OnBandChanged);
     editor->mBands.GetSettingsRequestEvent().Connect(editor, &ZpEqualizerEditor::OnBandSettings);
+    owner.GetProcessor().GetBandsChangedEvent().Connect(editor, &ZpEqualizerEditor::OnBandsChanged);
     editor->ApplyAxes();
     editor->SetHelpText(Tr(kGraphHelp));
     // The curve and the points need room to be read and dragged.
@@ -128,8 +133,7 @@ void ZpEqualizerEditor::BuildBandsPanel(ZpControl* panel)
     mReset->SetFont(1);
     mReset->SetLayoutRatio(0, 0);
     (new ZpLayoutRight(mBandsPanel))->AddControl(mReset);
-    // The band table is built into this container.
-    mTable = new ZpContainer(mBandsPanel, ZpString("bandtable"));
+    mTable = new ZpEqualizerBandTable(mBandsPanel, mOwner);
     mBandsPanel->SetClientLayoutControl(mTable);
 }
 
@@ -175,9 +179,14 @@ void ZpEqualizerEditor::OnBandChanged(const ZpOnItemParams<int>& params)
     mOwner.BandEdited(params.item);
 }
 
-void ZpEqualizerEditor::OnBandSettings(const ZpOnItemParams<int>&)
+void ZpEqualizerEditor::OnBandSettings(const ZpOnItemParams<int>& params)
 {
-    // The band window of the band opens here.
+    ZpEqualizerBandWindow::Open(mOwner, params.item, this);
+}
+
+void ZpEqualizerEditor::OnBandsChanged(const ZpOnNotifyParams&)
+{
+    RefreshBands();
 }
 
 void ZpEqualizerEditor::OnAutoListen(const ZpOnClickParams&)

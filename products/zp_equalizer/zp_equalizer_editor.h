@@ -11,6 +11,7 @@
 
 class ZpButton;
 class ZpEqualizerAudioEffectPlugin;
+class ZpEqualizerBandTable;
 class ZpPanel;
 
 class ZpEqualizerEditor : public ZpAnalyzerGraphEditor
@@ -34,8 +35,7 @@ public:
     ZpButton* GetAreasButton() const { return mAreasButton; }
     ZpButton* GetResetButton() const { return mReset; }
     ZpPanel* GetBandsPanel() const { return mBandsPanel; }
-    // Where the band table is built.
-    ZpControl* GetBandTableContainer() const { return mTable; }
+    ZpEqualizerBandTable* GetBandTable() const { return mTable; }
 
 private:
     ZpEqualizerEditor(ZpControl* parent, ZpEqualizerAudioEffectPlugin& owner);
@@ -43,6 +43,7 @@ private:
     void BuildBandsPanel(ZpControl* panel);
     void OnBandChanged(const ZpOnItemParams<int>& params);
     void OnBandSettings(const ZpOnItemParams<int>& params);
+    void OnBandsChanged(const ZpOnNotifyParams& params);
     void OnAutoListen(const ZpOnClickParams& params);
     void OnAreas(const ZpOnClickParams& params);
     void OnReset(const ZpOnClickParams& params);
@@ -56,7 +57,7 @@ private:
     ZpButton* mAutoListen = nullptr;
     ZpButton* mReset = nullptr;
     ZpPanel* mBandsPanel = nullptr;
-    ZpControl* mTable = nullptr;
+    ZpEqualizerBandTable* mTable = nullptr;
 };
 
 // The text of a gain on the equalizer's axis and readout, "{+0.2} dB".

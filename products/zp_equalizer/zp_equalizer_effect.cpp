@@ -129,13 +129,6 @@ void ZpEqualizerProcessorPlugin<O, N, A, B>::ValueNotification(intptr_t value)
         mOwner->CallHost(3, &arguments);
 }
 
-template <class O, int N, int A, int B>
-void ZpEqualizerProcessorPlugin<O, N, A, B>::RefreshEditor()
-{
-    if (mOwner != nullptr)
-        mOwner->RefreshEditor();
-}
-
 template class ZpEqualizerProcessorPlugin<ZpEqualizerAudioEffectPlugin, 6, 0, 0>;
 
 // ---------------------------------------------------------------- the effect
@@ -213,7 +206,7 @@ void ZpEqualizerAudioEffectPlugin::BandEdited(int32_t band)
 {
     mProcessor.GetAutomation().SendBandAutomation(band);
     mProcessor.UpdateFilters();
-    RefreshEditor();
+    mProcessor.BandsChanged();
 }
 
 void ZpEqualizerAudioEffectPlugin::ResetBands()
@@ -222,14 +215,8 @@ void ZpEqualizerAudioEffectPlugin::ResetBands()
         ZpOptionalLockGuard guard(GetLockReference(), -1);
         mProcessor.ResetBands(true);
     }
-    RefreshEditor();
+    mProcessor.BandsChanged();
     Update();
-}
-
-void ZpEqualizerAudioEffectPlugin::RefreshEditor()
-{
-    if (mEditor != nullptr)
-        mEditor->RefreshBands();
 }
 
 double ZpEqualizerAudioEffectPlugin::StageValue(int32_t index) const
@@ -284,6 +271,7 @@ int32_t ZpEqualizerAudioEffectPlugin::Randomize(double amount)
         mProcessor.RandomizeBands(amount);
     }
     mProcessor.UpdateFilters();
+    mProcessor.RequestBandsRefresh();
     return result;
 }
 
@@ -308,6 +296,7 @@ void ZpEqualizerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
         ZpXmlSerializer serializer(false, areas);
         mAreas.Serialize(serializer);
     }
+    mProcessor.RequestBandsRefresh();
 }
 
 bool ZpEqualizerAudioEffectPlugin::LoadParameters(ZpXmlItem* item)

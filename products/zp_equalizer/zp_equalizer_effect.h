@@ -45,13 +45,11 @@ public:
     // Timer of the editor: the spectrum is drawn again while the analyzer or the sonogram runs.
     void ProcessUpdate() override;
 
-    // After a band edit in the editor: the band's moved values go to the host, then the sections
-    // are rebuilt and the band controls show the band.
+    // After a band edit on the graph: the band's moved values go to the host, then the sections
+    // are rebuilt and every band view shows the bands (the processor's bands-changed event).
     void BandEdited(int32_t band);
     // The default bands, shown, then the sections rebuilt; auto listen stays as it was.
     void ResetBands();
-    // GUI thread: every band control and the graphs show the bands again.
-    void RefreshEditor();
     ZpEqualizerEditor* GetEditor() const { return mEditor; }
 
     ZpEqualizerPluginProcessor& GetProcessor() { return mProcessor; }

@@ -11,6 +11,7 @@
 #include "gui/window/zp_windows.h"
 #include "io/zp_resource_library.h"
 #include "io/zp_xml_item.h"
+#include "products/zp_equalizer/zp_equalizer_band_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,11 +62,6 @@ Complex Divide(Complex n, Complex d)
     return {(n.re * r + n.im) / den, (n.im * r - n.re) / den};
 }
 
-// Hue, saturation, value (0..255) of the band colours.
-constexpr uint8_t kBandHsv[10][3] = {{0, 100, 120},   {31, 100, 60},  {63, 100, 120}, {95, 100, 60},
-                                     {127, 100, 120}, {159, 100, 60}, {191, 100, 120}, {223, 100, 60},
-                                     {0, 100, 120},   {31, 100, 60}};
-
 ZpBitmap gPointImages[ZpEqualizerBands::kBands];
 std::mutex gPointImagesLock;
 bool gPointImagesMade = false;
@@ -76,16 +72,7 @@ const char* const kRightButtonHelp =
 
 } // namespace
 
-// ---------------------------------------------------------------- colours and images
-
-ZpColor ZpEqualizerBandColor(int32_t band)
-{
-    const uint8_t* hsv = kBandHsv[static_cast<size_t>(std::clamp(band, 0, 9))];
-    ZpColor c;
-    c.SetHSV(hsv[0], hsv[1], hsv[2]);
-    c.a = 255;
-    return c;
-}
+// ---------------------------------------------------------------- images
 
 void ZpLoadEqualizerBandPointImages()
 {

@@ -13,8 +13,6 @@
 
 class ZpXmlItem;
 
-// The colour of band point i (0..5; ten colours, the others repeat).
-ZpColor ZpEqualizerBandColor(int32_t band);
 // Makes the six band point images once per process: the style's "eqeqpoint" tinted with the band's
 // colour and numbered (again at the next call while the style has no pack yet). Failures are
 // reported; images not made stay empty.

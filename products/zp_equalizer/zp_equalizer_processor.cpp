@@ -486,13 +486,18 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::SetValue(int32_t inde
         return;
     {
         ZpOptionalLockGuard guard(mProcessor->mLock, -1);
-        Apply(mProcessor->mBands[static_cast<size_t>(index / kKinds)], index % kKinds, value);
+        BandPoint& band = mProcessor->mBands[static_cast<size_t>(index / kKinds)];
+        Apply(band, index % kKinds, value);
+        // The host set this value: an edit in the editor sends it only when it moves again.
+        if (!silent)
+            mCache[index] = ValueOf(band, index % kKinds);
     }
+    // Silent sets too (random values, morphs): the band views follow at the next editor refresh.
+    if (mPlugin != nullptr)
+        mPlugin->NeedUpdateEditor(this);
     if (silent)
         return;
     mProcessor->UpdateFilters();
-    if (mPlugin != nullptr)
-        mPlugin->NeedUpdateEditor(this);
 }
 
 template <int N, int A, int B>
@@ -586,12 +591,6 @@ double ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::ParseValueName(int3
 }
 
 template <int N, int A, int B>
-void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::UpdateEditor()
-{
-    mProcessor->RefreshEditor();
-}
-
-template <int N, int A, int B>
 void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::SendBandAutomation(int32_t band)
 {
     if (mPlugin == nullptr || band < 0 || band >= kBands)
@@ -613,6 +612,12 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::RefreshCache()
 {
     for (int32_t i = 0; i < mParameterCount; i++)
         mCache[i] = GetValue(i);
+}
+
+template <int N, int A, int B>
+void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::UpdateEditor()
+{
+    mProcessor->BandsChanged();
 }
 
 template class ZpEqualizerProcessor<6, 0, 0>;

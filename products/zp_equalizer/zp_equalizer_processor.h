@@ -106,13 +106,13 @@ public:
         ZpString GetValueName(int32_t index) override;
         ZpString GetValueNameFrom01(int32_t index, double x) override;
         double ParseValueName(int32_t index, const ZpString& text) override;
-        // After host automation: the editor shows the bands again.
-        void UpdateEditor() override;
 
         // The band's values that moved since last sent go to the host (when connected).
         void SendBandAutomation(int32_t band);
         // The cache takes the current values without sending.
         void RefreshCache();
+        // The framework's deferred refresh after host edits (GUI thread): the band views follow.
+        void UpdateEditor() override;
 
     private:
         // The normalised value of a band field, and the field from one.
@@ -134,8 +134,6 @@ public:
     void RandomizeBands(double amount);
     // Rebuilds the sections from the bands, under the processing lock.
     virtual void UpdateFilters();
-    // GUI thread: the open editor shows the bands again (nothing without an editor).
-    virtual void RefreshEditor() {}
     // The rate and the Dry/wet factor (0..1) that the designs use; the automation cache takes the
     // band values; then the sections are rebuilt.
     void SetProcessingState(double sampleRate, float dryWet);
@@ -163,6 +161,17 @@ public:
     void SetLock(ZpSynchronizer* lock) { mLock = lock; }
     ZpSynchronizer* GetLock() const { return mLock; }
 
+    // GUI thread: fired after the bands changed (an edit in a band view, host automation, a reset
+    // or a load), so that every band view of the editor shows them again.
+    ZpEvent<ZpOnNotifyParams>& GetBandsChangedEvent() { return mBandsChanged; }
+    void BandsChanged() { mBandsChanged.Fire(ZpOnNotifyParams{nullptr, this}); }
+    // Any thread, lock-free: the band views follow at the framework's next editor refresh.
+    void RequestBandsRefresh()
+    {
+        if (mAutomation.mPlugin != nullptr)
+            mAutomation.mPlugin->NeedUpdateEditor(&mAutomation);
+    }
+
     // Runs the cascade of one channel: state holds 4 doubles per section slot.
     void ProcessChannel(double* state, const float* input, float* output, int32_t count) const;
 
@@ -178,6 +187,7 @@ protected:
     float mDryWet = 1.0f;
     ZpSynchronizer* mLock = nullptr;
     AutomationAdapterType mAutomation{this};
+    ZpEvent<ZpOnNotifyParams> mBandsChanged;
 };
 
 using ZpEqualizerBands = ZpEqualizerProcessor<6, 0, 0>;
@@ -207,7 +217,6 @@ public:
     static float Saturate(float y, double c);
     // Host code 3 with a value.
     void ValueNotification(intptr_t value);
-    void RefreshEditor() override;
 
     // Indices of the stages' records in the owner's table (-1 switches a stage off).
     int32_t mGainIndex = 1;

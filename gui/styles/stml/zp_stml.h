@@ -30,6 +30,10 @@ ZpString ZpSTMLEscape(const ZpString& text);
 // Makes the contents' "stml" texts ZpSTML documents (ZpSetStyledTextFactory); every style
 // registers it when it is created.
 void ZpRegisterSTMLContent();
+// Shows a borrowed bitmap (it must outlive the content and its copies) where the content's styled
+// text has "<img number=id>"; false when the content holds no such document or its slots are full.
+class ZpContentData;
+bool ZpAddSTMLContentImage(ZpContentData& content, int32_t id, ZpBitmap* bitmap);
 
 // A size written in markup: design pixels (scaled by the drawer), percent, or a style metric.
 struct ZpSTMLSize

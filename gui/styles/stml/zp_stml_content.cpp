@@ -55,3 +55,9 @@ void ZpRegisterSTMLContent()
 {
     ZpSetStyledTextFactory(&MakeSTMLContentText);
 }
+
+bool ZpAddSTMLContentImage(ZpContentData& content, int32_t id, ZpBitmap* bitmap)
+{
+    auto* text = dynamic_cast<ZpSTMLContentText*>(content.GetSTML());
+    return text != nullptr && text->mDocument.AddImage(id, ZpSTMLImage::kTable, 0, bitmap);
+}

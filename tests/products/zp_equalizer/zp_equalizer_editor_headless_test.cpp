@@ -10,8 +10,10 @@
 #include "gui/styles/zp_style_golden.h"
 #include "gui/window/zp_window_system.h"
 #include "gui/window/zp_windows.h"
+#include "plugin/editor/zp_editor_prompts.h"
 #include "plugin/editor/zp_plugin_editor.h"
 #include "products/common/zp_product_factory.h"
+#include "products/zp_equalizer/zp_equalizer_band_window.h"
 #include "products/zp_equalizer/zp_equalizer_effect.h"
 #include "support/zp_app_data_folder.h"
 
@@ -59,9 +61,15 @@ public:
     std::map<int32_t, double> sent;
 };
 
-struct Requests : ZpEventTarget
+// Records the band windows the editor runs, without running them.
+struct ModalRecorder : ZpEditorPrompts
 {
-    void OnSettings(const ZpOnItemParams<int>& p) { bands.push_back(p.item); }
+    int32_t RunModal(ZpControl& window, ZpControl*) override
+    {
+        auto* band = dynamic_cast<ZpEqualizerBandWindow*>(&window);
+        bands.push_back(band != nullptr ? band->GetBand() : -1);
+        return 0;
+    }
     std::vector<int> bands;
 };
 
@@ -141,7 +149,8 @@ protected:
 TEST_F(EqualizerEditorTest, TheContentSitsInTheProductPanelInOrder)
 {
     ZpControl* user = editor->GetUserControls();
-    for (const char* name : {"Graph", "Areas", "AutoListen", "Analyzer", "Sonogram", "Pause", "editors", "bandtable"})
+    for (const char* name : {"Graph", "Areas", "AutoListen", "Analyzer", "Sonogram", "Pause", "editors", "bandtable",
+                             "freq4", "type4"})
     {
         ZpControl* control = FindNamed(editor, name);
         ASSERT_NE(control, nullptr) << name;
@@ -199,8 +208,8 @@ TEST_F(EqualizerEditorTest, DraggingABandMovesItTellsTheHostAndTheCurveFollows)
 
 TEST_F(EqualizerEditorTest, WheelDoubleAndRightClickOnAPoint)
 {
-    Requests requests;
-    Content()->GetBandGraph().GetSettingsRequestEvent().Connect(&requests, &Requests::OnSettings);
+    ModalRecorder opened;
+    ZpSetEditorPrompts(&opened);
     const int32_t px = X(Band(3).x), py = Y(Band(3).y);
 
     // The wheel widens the band: a lower Q, told to the host at once.
@@ -219,13 +228,14 @@ TEST_F(EqualizerEditorTest, WheelDoubleAndRightClickOnAPoint)
     EXPECT_EQ(host.sent[Value(3, 0)], 0.0);
     EXPECT_EQ(Effect().GetProcessor().GetActiveSectionCount(), 0);
 
-    // The right button pressed and released on a point asks for its settings; beside it, nothing.
+    // The right button pressed and released on a point opens its band window; beside it, nothing.
     Mouse(ZpSystemEvent::kRightDown, px, py, kZpModifierRightButton);
     Mouse(ZpSystemEvent::kRightUp, px, py);
     Mouse(ZpSystemEvent::kRightDown, px + 40, py + 40, kZpModifierRightButton);
     Mouse(ZpSystemEvent::kRightUp, px + 40, py + 40);
     Pump(50);
-    EXPECT_EQ(requests.bands, std::vector<int>{3});
+    ZpSetEditorPrompts(nullptr);
+    EXPECT_EQ(opened.bands, std::vector<int>{3});
 }
 
 TEST_F(EqualizerEditorTest, HoldingAPointWithAutoListenPlaysThatBandAlone)
@@ -335,6 +345,7 @@ TEST_F(EqualizerEditorTest, TheSpectrumOfTheOutputLiesBehindTheCurve)
     // White noise through a +12 dB band at 5 kHz: the analyzer's curve has the same bump.
     Band(3).x = std::log10(5000.0);
     Band(3).y = 12.0;
+    Effect().GetProcessor().BandsChanged();
     Effect().GetAnalyzer().settings.enabled = true;
     Effect().InitProcessing(2, 44100);
     Effect().Update();
