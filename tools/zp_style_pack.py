@@ -218,6 +218,8 @@ def images(palette):
         out["knob" + suffix] = coverage_image(40, 40, [(ring(20, 20, 19.5, 16), track), (disc(20, 20, 13), body),
                                                        (ring(20, 20, 13, 12), (255, 255, 255, 40))])
     out["knobpointer"] = coverage_image(6, 6, [(disc(3, 3, 2.5), text)])
+    # The equalizer's band point: a saturated disc that each band tints with its hue and numbers.
+    out["eqeqpoint"] = coverage_image(15, 15, [(disc(7.5, 7.5, 7.2), rgba("7A2E2E")), (disc(7.5, 7.5, 6.2), rgba("EB6E6E"))])
     for name, test in icon_shapes().items():
         out["icon" + name] = coverage_image(16, 16, [(test, text)])
     for name in ("checkboxoff", "checkboxon", "checkboxgrayed"):

@@ -1,7 +1,10 @@
 #include "products/zp_equalizer/zp_equalizer_effect.h"
 
-#include "io/zp_xml_item.h"
+#include "core/zp_exception.h"
 #include "gui/analyzer/zp_analyzer_xml_element.h"
+#include "io/zp_xml_item.h"
+#include "io/zp_xml_serializer.h"
+#include "products/zp_equalizer/zp_equalizer_editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,6 +162,63 @@ ZpEqualizerAudioEffectPlugin::ZpEqualizerAudioEffectPlugin()
 
 ZpEqualizerAudioEffectPlugin::~ZpEqualizerAudioEffectPlugin() = default;
 
+void ZpEqualizerAudioEffectPlugin::CreateEditor(void* panel)
+{
+    auto* parent = static_cast<ZpControl*>(panel);
+    if (parent == nullptr)
+        return;
+    ZpEqualizerEditor* editor = ZpEqualizerEditor::Create(*this, parent);
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mEditor = editor;
+    }
+    editor->RefreshBands();
+}
+
+void ZpEqualizerAudioEffectPlugin::EditorClosed(void*)
+{
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mEditor = nullptr;
+    }
+    mAnalyzer.AttachGraphEditor(nullptr);
+}
+
+void ZpEqualizerAudioEffectPlugin::ParameterChanged(int32_t)
+{
+    // Any thread: under the lock that EditorClosed takes before the editor goes, only a repaint
+    // is requested.
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    if (mEditor != nullptr)
+        mEditor->RequestRepaint();
+}
+
+void ZpEqualizerAudioEffectPlugin::ProcessUpdate()
+{
+    ZpGuardEntry("ZpEqualizerAudioEffectPlugin::ProcessUpdate", [&]() {
+        // GUI thread, like CreateEditor and EditorClosed: the pointer cannot go while this runs.
+        if (mEditor != nullptr && (mAnalyzer.settings.enabled || mAnalyzer.settings.sonogramEnabled))
+            mEditor->RequestRepaint();
+    });
+}
+
+void ZpEqualizerAudioEffectPlugin::BandEdited(int32_t band)
+{
+    mProcessor.GetAutomation().SendBandAutomation(band);
+    mProcessor.UpdateFilters();
+    mProcessor.BandsChanged();
+}
+
+void ZpEqualizerAudioEffectPlugin::ResetBands()
+{
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mProcessor.ResetBands(true);
+    }
+    mProcessor.BandsChanged();
+    Update();
+}
+
 double ZpEqualizerAudioEffectPlugin::StageValue(int32_t index) const
 {
     const ZpEffectParameter& r = mRecords[index];
@@ -231,6 +291,11 @@ void ZpEqualizerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
     mProcessor.GetBands() = mLoadedBands;
     mProcessor.SetAutoListen(mLoadedAutoListen);
     mAnalyzer.settings = mLoadedAnalyzer;
+    if (ZpXmlItem* areas = context.mItem->FindSubItem("Areas"))
+    {
+        ZpXmlSerializer serializer(false, areas);
+        mAreas.Serialize(serializer);
+    }
     mProcessor.RequestBandsRefresh();
 }
 
@@ -252,6 +317,10 @@ void ZpEqualizerAudioEffectPlugin::StoreSettings(ZpXmlItem& item)
         item.SetAttributeInt("AutoListenEnabled", 1);
     else
         item.RemoveAttribute("AutoListenEnabled");
+    {
+        ZpXmlSerializer serializer(true, item.GetOrAddSubItem("Areas"));
+        mAreas.Serialize(serializer);
+    }
     ZpXmlItem* analyzer = item.GetOrAddSubItem("Analyzer");
     ZpAnalyzerXmlElement element(*analyzer);
     mAnalyzer.settings.Store(element);

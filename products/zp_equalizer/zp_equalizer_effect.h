@@ -2,13 +2,15 @@
 // The equalizer product: three parameters (Dry/wet, Gain, Soft saturation), the 42 band values as
 // a product-made automation adapter, the settings with the bands and the older three-band form.
 
-#include "dsp/analyzer/zp_spectrum_analyzer_advanced.h"
+#include "gui/analyzer/zp_spectral_analyzer_advanced.h"
+#include "gui/graphs/zp_areas_graph.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/zp_equalizer/zp_equalizer_processor.h"
 
 #include <vector>
 
 class ZpEqualizerAudioEffectPlugin;
+class ZpEqualizerEditor;
 using ZpEqualizerPluginProcessor = ZpEqualizerProcessorPlugin<ZpEqualizerAudioEffectPlugin, 6, 0, 0>;
 
 class ZpEqualizerAudioEffectPlugin : public ZpAudioEffectPlugin
@@ -35,9 +37,24 @@ public:
     void StoreAdditional(const StoreContext& context) override;
     // Reads the bands before the records: a state whose bands cannot be read changes nothing.
     bool LoadParameters(ZpXmlItem* item) override;
+    // The editor content (published under the plug-in lock) and its end.
+    void CreateEditor(void* panel) override;
+    void EditorClosed(void* panel) override;
+    // The graph editor is drawn again.
+    void ParameterChanged(int32_t index) override;
+    // Timer of the editor: the spectrum is drawn again while the analyzer or the sonogram runs.
+    void ProcessUpdate() override;
+
+    // After a band edit on the graph: the band's moved values go to the host, then the sections
+    // are rebuilt and every band view shows the bands (the processor's bands-changed event).
+    void BandEdited(int32_t band);
+    // The default bands, shown, then the sections rebuilt; auto listen stays as it was.
+    void ResetBands();
+    ZpEqualizerEditor* GetEditor() const { return mEditor; }
 
     ZpEqualizerPluginProcessor& GetProcessor() { return mProcessor; }
-    ZpSpectralAnalyzerAdvancedEngine& GetAnalyzer() { return mAnalyzer; }
+    ZpSpectralAnalyzerAdvanced& GetAnalyzer() { return mAnalyzer; }
+    ZpAreasGraphT<ZpValueFrequencyLog>& GetAreas() { return mAreas; }
     ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
     int32_t GetChannelCount() const { return mChannels; }
     int32_t GetSampleRate() const { return mRate; }
@@ -55,7 +72,11 @@ private:
     ZpEffectSpecialParameter mSpecial[1];
     ZpEqualizerPluginProcessor mProcessor;
     // The spectrum shown behind the curves; fed only while an editor shows it.
-    ZpSpectralAnalyzerAdvancedEngine mAnalyzer;
+    ZpSpectralAnalyzerAdvanced mAnalyzer;
+    // Named frequency areas over the curves, stored with the state.
+    ZpAreasGraphT<ZpValueFrequencyLog> mAreas;
+    // The editor's graph editor between CreateEditor and EditorClosed.
+    ZpEqualizerEditor* mEditor = nullptr;
     ZpAnalyzerSettings mLoadedAnalyzer;
     // What LoadParameters read, applied when the framework hands the settings on.
     std::vector<ZpEqualizerBands::BandPoint> mLoadedBands;

@@ -82,16 +82,17 @@ ZpString ZpFormatFilterTypeName(int32_t type, int32_t sections, const ZpString& 
 
 template <int N, int A, int B>
 ZpEqualizerProcessor<N, A, B>::BandPoint::BandPoint()
-    : x(ZpEqualizerRanges::kMinX)
-    , y(0.0)
-    , enabled(true)
-    , q(ZpEqualizerRanges::kDefaultQ)
+    : q(ZpEqualizerRanges::kDefaultQ)
     , type(kZpEqPeak)
     , order(0)
     , harmonicsDepth(0.0)
     , harmonicsMaxCount(10)
     , harmonicsSemitones(12.0)
 {
+    x = ZpEqualizerRanges::kMinX;
+    y = 0.0;
+    enabled = true;
+    width = q;
     std::fill(std::begin(harmonicEnabled), std::end(harmonicEnabled), uint8_t(1));
 }
 

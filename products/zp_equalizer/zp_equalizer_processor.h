@@ -7,6 +7,7 @@
 #include "core/zp_lock.h"
 #include "core/zp_string.h"
 #include "dsp/kernels/zp_biquad_filter.h"
+#include "gui/graphs/zp_pull_point_graph.h"
 #include "plugin/framework/zp_audio_plugin.h"
 
 #include <array>
@@ -68,13 +69,11 @@ public:
     static constexpr int32_t kSectionsPerBand = ZpEqualizerRanges::kMaxOrder + 1;
     static constexpr int32_t kMaxSections = kBands * kSectionsPerBand;
 
-    // One band (a point of the band graph).
-    struct BandPoint
+    // One band, a point of the band graph: x is log10 Hz, y the gain in dB, enabled whether it
+    // filters. The point's width is the graph's copy of q while the graph edits the band.
+    struct BandPoint : ZpPullPoint
     {
         BandPoint();
-        double x;         // log10 Hz
-        double y;         // dB
-        bool enabled;
         double q;         // normalised Q, 0..1
         int32_t type;     // 0..8
         int32_t order;    // sections - 1 of the pass types

@@ -19,3 +19,7 @@ if(NOT ZP_WIN32)
         SKIP_RETURN_CODE 77)
     add_dependencies(${ZP_TEST_EXE} ZpEqualizerPlugin zp_host)
 endif()
+
+# The editor test runs the product in the maker's full editor with the default style pack.
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpProductsCommon)
+add_dependencies(${ZP_TEST_EXE} ZpDefaultStylePack)

@@ -424,3 +424,25 @@ TEST(ZpEqualizerAudioEffectPlugin, SilenceAfterABurstNeverTurnsSubnormal)
             ASSERT_NE(std::fpclassify(left[i]), FP_SUBNORMAL) << second << " " << i;
     }
 }
+
+TEST(ZpEqualizerAudioEffectPlugin, AreasTravelWithTheState)
+{
+    auto first = MakePlugin();
+    auto& areas = Product(*first).GetAreas();
+    auto* bass = new ZpAreasGraphT<ZpValueFrequencyLog>::Item;
+    bass->mName = ZpString("Bass");
+    bass->mRow = 2;
+    areas.mItems.Add(bass);
+    areas.mRowHeight = 30;
+    const std::vector<uint8_t> saved = SaveState(*first);
+    auto second = MakePlugin();
+    ZpSettingsDocument document;
+    ASSERT_TRUE(document.Load(saved.data(), saved.size()));
+    EXPECT_NE(document.ToXml().find("RowHeight=\"30\"><Item "), std::string::npos) << document.ToXml();
+    second->Store(document, false);
+    auto& loaded = Product(*second).GetAreas();
+    ASSERT_EQ(loaded.mItems.GetCount(), 1);
+    EXPECT_EQ(loaded.mItems[0]->GetName(), ZpString("Bass"));
+    EXPECT_EQ(loaded.mItems[0]->mRow, 2);
+    EXPECT_EQ(SaveState(*second), saved);
+}
