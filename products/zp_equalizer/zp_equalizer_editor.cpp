@@ -6,6 +6,7 @@
 #include "core/zp_translation.h"
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_statics.h"
+#include "gui/graphs/zp_areas_editor.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "products/zp_equalizer/zp_equalizer_band_table.h"
@@ -196,7 +197,8 @@ void ZpEqualizerEditor::OnAutoListen(const ZpOnClickParams&)
 
 void ZpEqualizerEditor::OnAreas(const ZpOnClickParams&)
 {
-    // The areas editor of the areas graph opens here; the graph is drawn again when it closes.
+    // The areas window runs modally over the editor; the graph is drawn again when it closes.
+    ShowAreasEditor(this, mOwner.GetAreas(), this);
     RequestRepaint();
 }
 
