@@ -94,7 +94,8 @@ private:
 };
 
 extern template class ZpAreasListBox<ZpValueFrequencyLog>;
-extern template class ZpAreasGraphT<ZpValueFrequencyLog>::Editor;
+// The member class Editor is instantiated in zp_areas_editor.cpp without an extern declaration
+// here: with one, clang emits its type information nowhere.
 
 // Runs the window "ZpEqualizerAreasEditor" on the graph modally for parent; graphEditor (may be
 // null) is repainted after every change and when the window closes.
