@@ -5,3 +5,9 @@ add_dependencies(${ZP_TEST_EXE} ZpDefaultStylePack)
 if(ZP_WIN32)
     set_tests_properties(${ZP_TEST_EXE} PROPERTIES RESOURCE_LOCK "system_clipboard;desktop")
 endif()
+
+# Under Wine every test shares one X server and its pointer; the controls' goldens (a held thumb,
+# hovered parts) must not meet a pointer that a test running beside them moves over their window.
+if(ZP_WIN32)
+    set_tests_properties(${ZP_TEST_EXE} PROPERTIES RUN_SERIAL TRUE)
+endif()

@@ -12,3 +12,9 @@ if(NOT ZP_WIN32)
     set_tests_properties(zp_oscillator_host_check PROPERTIES LABELS "products/zp_oscillator" TIMEOUT 120)
     add_dependencies(${ZP_TEST_EXE} ZpOscillatorPlugin zp_host)
 endif()
+
+# Under Wine every test shares one X server and its pointer; the editor goldens here must not meet
+# a pointer that a test running beside them moves over their window.
+if(ZP_WIN32)
+    set_tests_properties(${ZP_TEST_EXE} PROPERTIES RUN_SERIAL TRUE)
+endif()
