@@ -2,7 +2,7 @@
 // labels and colour strips) and the sonogram, at 20 frames a second of a stereo 48 kHz stream: per
 // frame the analyzer is fed 2400 samples (a gliding tone over noise, timed apart as "feed_us") and
 // the editor is repainted on the headless window system ("us_per_frame", the drawing alone).
-#include "gui/analyzer/zp_spectral_analyzer_advanced.h"
+#include "gui/analyzer/zp_analyzer_advanced.h"
 #include "gui/controls/zp_standard_controls.h"
 #include "gui/styles/zp_textured_style.h"
 #include "gui/window/values/zp_value_enum.h"

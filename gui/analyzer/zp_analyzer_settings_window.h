@@ -5,7 +5,7 @@
 // so the graph follows at once. OK keeps the changes; Cancel, Close and Escape put back the
 // settings (and the prefilter curve) taken when the window opened.
 
-#include "gui/analyzer/zp_spectral_analyzer_advanced.h"
+#include "gui/analyzer/zp_analyzer_advanced.h"
 #include "gui/graphs/zp_envelope_graph.h"
 #include "gui/window/values/zp_content_data.h"
 

@@ -6,7 +6,7 @@
 // and Smoothness, set the analyzer's averaging and smoothing; the analyzer's own settings are
 // stored beside them in the same element.
 
-#include "gui/analyzer/zp_spectral_analyzer_advanced.h"
+#include "gui/analyzer/zp_analyzer_advanced.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/zp_analyzer/zp_analyzer_meters.h"
 

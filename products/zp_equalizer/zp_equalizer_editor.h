@@ -5,7 +5,7 @@
 // panel with the band table and its Reset button. The content belongs to the editor tree; the
 // effect keeps this graph editor from CreateEditor to EditorClosed.
 
-#include "gui/analyzer/zp_spectral_analyzer_advanced.h"
+#include "gui/analyzer/zp_analyzer_advanced.h"
 #include "gui/controls/zp_static_axis.h"
 #include "products/zp_equalizer/zp_equalizer_graphs.h"
 

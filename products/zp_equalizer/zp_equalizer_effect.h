@@ -2,7 +2,7 @@
 // The equalizer product: three parameters (Dry/wet, Gain, Soft saturation), the 42 band values as
 // a product-made automation adapter, the settings with the bands and the older three-band form.
 
-#include "gui/analyzer/zp_spectral_analyzer_advanced.h"
+#include "gui/analyzer/zp_analyzer_advanced.h"
 #include "gui/graphs/zp_areas_graph.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/zp_equalizer/zp_equalizer_processor.h"

@@ -3,7 +3,7 @@
 // this process pastes it as its comparison and finds the same 1024 values.
 #include "gui/graphs/zp_graph_editor_fixture.h"
 
-#include "gui/analyzer/zp_spectral_analyzer_advanced.h"
+#include "gui/analyzer/zp_analyzer_advanced.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // spectra only), the strip of buttons and the editor made from XML.
 #include "gui/graphs/zp_graph_editor_fixture.h"
 
-#include "gui/analyzer/zp_spectral_analyzer_advanced.h"
+#include "gui/analyzer/zp_analyzer_advanced.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/zp_xml_clipboard.h"
 #include "core/zp_shell.h"

@@ -365,7 +365,7 @@ TEST_F(EqualizerEditorTest, TheSpectrumOfTheOutputLiesBehindTheCurve)
     Pump(200);
     ZpBitmap buffer;
     ASSERT_TRUE(windows->GetWindowSystem()->CopyWindowBitmap(editor, buffer));
-    ZpExpectGoldenIn(buffer, "products", "equalizer_editor_spectrum");
+    ZpExpectGoldenIn(buffer, "products", "equalizer_editor_noise");
 }
 
 TEST_F(EqualizerEditorTest, TheDefaultEditorMatchesTheGolden)

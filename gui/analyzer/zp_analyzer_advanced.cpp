@@ -1,4 +1,4 @@
-#include "gui/analyzer/zp_spectral_analyzer_advanced.h"
+#include "gui/analyzer/zp_analyzer_advanced.h"
 
 #include "gui/analyzer/zp_analyzer_settings_window.h"
 #include "gui/analyzer/zp_analyzer_xml_element.h"
