@@ -234,12 +234,13 @@ int32_t ZpSetupApplication::RunWizard()
 
 int32_t ZpSetupApplication::RunUninstaller(const ZpString& folder)
 {
-    int32_t choice = 0;
+    bool update = false;
     {
         std::unique_ptr<ZpUninstallWindow> window(new ZpUninstallWindow(nullptr, folder));
-        choice = window->ShowModal(nullptr);
+        window->ShowModal(nullptr);
+        update = window->IsUpdateChosen();
     }
-    if (choice == ZpUninstallWindow::kUpdate)
+    if (update)
         ZpRunUpdateManager(folder);
     return 0;
 }

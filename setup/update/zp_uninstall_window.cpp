@@ -177,7 +177,9 @@ void ZpUninstallWindow::OnUninstall(const ZpOnClickParams&)
 
 void ZpUninstallWindow::OnUpdate(const ZpOnClickParams&)
 {
-    EndModal(kUpdate);
+    // The modal loop's end hides the window before the caller opens the update manager.
+    mUpdateChosen = true;
+    EndModal(kFinished);
 }
 
 void ZpUninstallWindow::OnCancel(const ZpOnClickParams&)

@@ -16,10 +16,10 @@ class ZpStatic;
 class ZpUninstallWindow : public ZpControl
 {
 public:
-    // Modal results.
+    // Modal results: Uninstall and Update end with kFinished (Update sets IsUpdateChosen), Cancel
+    // with kCancelled.
     static constexpr int32_t kFinished = 1;
     static constexpr int32_t kCancelled = 2;
-    static constexpr int32_t kUpdate = 3;
 
     // Loads folder/setup.state; when it cannot be read, says so and the window is never run (its
     // ShowModal returns kFinished at once). A log without "name" or "mainpath" throws.
@@ -34,6 +34,8 @@ public:
     void OnFinished(const ZpOnThreadNotifyParams& params);
 
     bool IsLoaded() const { return mLoaded; }
+    // The user left with Update: the caller opens the update manager on the installation.
+    bool IsUpdateChosen() const { return mUpdateChosen; }
     // The outcome of the removal (not completed until it ran).
     const ZpUninstallResult& GetResult() const { return mResult; }
     // The note of the last Uninstall; empty when no reason and no comment were given.
@@ -64,6 +66,7 @@ private:
     };
 
     bool mLoaded = false;
+    bool mUpdateChosen = false;
     ZpString mFolder;
     ZpString mMainFolder;
     ZpString mProductName;

@@ -3,7 +3,8 @@
 # mirrors of the scripted server on 127.0.0.1 (one that does not have the file) finds the one that
 # has it, downloads the file in checked chunks beside itself after the user's Yes, and asks whether
 # to run it; the file's md5sum equals the mirror's original, and the No leaves it unstarted. A
-# second run with a definition whose SHA-256 is not the file's refuses to offer it.
+# second run with a definition whose SHA-256 is not the file's refuses to offer it. A download
+# cancelled in its progress window keeps its verified chunks and the next run continues it.
 set -uo pipefail
 source_dir="$1"
 setup="$2"
@@ -44,15 +45,19 @@ answer() {
     *) click $((X + WIDTH / 2)) $((Y + HEIGHT - 10)) ;;
     esac
 }
+# run FOLDER DIGEST [MIRROR...]: the downloader of a definition with those mirrors (zero, fast).
 run() {
-    local folder="$out/$1" digest="$2"
+    local folder="$out/$1" digest="$2" mirrors="" name
+    shift 2
+    for name in ${*:-zero fast}; do
+        mirrors="$mirrors    <mirror>http://127.0.0.1:$port/mirror/$name/</mirror>
+"
+    done
     mkdir -p "$folder"
     cat >"$folder/definition.xml" <<XML
 <install name="Zp Downloader">
   <downloadinformation filename="setup-full.exe" sha256="$digest">
-    <mirror>http://127.0.0.1:$port/mirror/zero/</mirror>
-    <mirror>http://127.0.0.1:$port/mirror/fast/</mirror>
-  </downloadinformation>
+$mirrors  </downloadinformation>
 </install>
 XML
     python3 "$source_dir/tools/zp_setup_archive.py" "$folder/definition.xml" "$folder/Downloader.exe" \
@@ -85,5 +90,40 @@ run wrong "$(printf '0%.0s' $(seq 64))"
 answer Question yes 3-confirm
 answer Error ok 4-refused
 finish "the downloader (wrong digest)"
-[ $status -eq 0 ] && echo "downloaded, checked and refused as it should"
+
+# Cancel in the progress window: the gated mirror holds chunk 3 until the click is in the queue,
+# so the download stops after it with 4 chunks on disk. The next run continues from there (its
+# first request is chunk 4) and ends with the mirror's file.
+curl -s "http://127.0.0.1:$port/mirror-arm?3" >/dev/null
+curl -s "http://127.0.0.1:$port/mirror-log" >/dev/null
+run resume "$sha256" gated
+answer Question yes 5-confirm
+if [ "$(curl -s -m 30 "http://127.0.0.1:$port/mirror-held")" = held ]; then
+    progress=$(xdotool search --name '^Wait please\.\.\.$' 2>/dev/null | head -1)
+    if [ -n "$progress" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$progress")"
+        shot 6-downloading
+        click $((X + WIDTH / 2)) $((Y + HEIGHT - 20))
+    else
+        echo "no progress window"; status=1
+    fi
+else
+    echo "the download never reached chunk 3"; status=1
+fi
+curl -s "http://127.0.0.1:$port/mirror-release" >/dev/null
+answer Question yes 7-cancel
+answer Information ok 8-stopped
+finish "the cancelled downloader"
+size=$(stat -c %s "$out/resume/setup-full.exe" 2>/dev/null || echo 0)
+[ "$size" -eq 262144 ] || { echo "the cancelled download kept $size bytes, not 4 chunks"; status=1; }
+cmp -s -n "$size" "$out/resume/setup-full.exe" "$out/original.bin" || { echo "the partial file differs"; status=1; }
+curl -s "http://127.0.0.1:$port/mirror-log" >/dev/null
+run resume "$sha256" fast
+answer Question yes 9-confirm-resume
+answer Question no 10-run-now
+finish "the resumed downloader"
+[ "$(curl -s "http://127.0.0.1:$port/mirror-log" | head -1)" = "chunk 262144" ] ||
+    { echo "the second run did not continue at chunk 4"; status=1; }
+[ "$(md5sum <"$out/resume/setup-full.exe" | cut -d' ' -f1)" = "$md5" ] || { echo "the resumed download differs"; status=1; }
+[ $status -eq 0 ] && echo "downloaded, checked, refused, cancelled and resumed as it should"
 exit $status

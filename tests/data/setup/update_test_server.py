@@ -82,12 +82,15 @@ SIGNATURES = {b"/dir/": SIGNATURE, b"/tampered/": SIGNATURE, b"/otherkey/": sign
 
 
 # The downloader's mirrors: /mirror/NAME/ with NAME fast, slow (answers after 0.8 s), zero (size 0),
-# notxml, flaky (each chunk's first 3 replies carry a wrong digest), evilname (names another file).
+# notxml, flaky (each chunk's first 3 replies carry a wrong digest), evilname (names another file),
+# gated (as fast, but after /mirror-arm?K the request for chunk K is held until /mirror-release).
+# /mirror-held waits until that request has come (its reply: "held", or "none" after 20 s).
 # /mirror-log gives "kind start" lines of the chunk, hash and fix requests since the last call;
 # /mirror-raw the whole file, /mirror-digests its MD5 and SHA-256.
 MIRROR_FILE = random.Random(5).randbytes(5 * 524288 + 123)
 mirror_log = []
 flaky = {}
+gate = {"start": -1, "held": threading.Event(), "open": threading.Event()}
 
 
 def md5(data):
@@ -116,6 +119,10 @@ def answer_mirror(conn, name, query):
     if kind == "hash":
         reply(conn, b"200 OK", [], md5(data).encode() + b"\n")
         return
+    if name == "gated" and kind == "chunk" and start == gate["start"]:
+        gate["start"] = -1
+        gate["held"].set()
+        gate["open"].wait(20)
     digest = md5(data)
     if name == "flaky":
         with lock:
@@ -282,6 +289,16 @@ def handle(conn):
                 body = "\n".join(mirror_log).encode()
                 mirror_log.clear()
             reply(conn, b"200 OK", [], body)
+        elif path.startswith(b"/mirror-arm?"):
+            gate["held"].clear()
+            gate["open"].clear()
+            gate["start"] = int(path.split(b"?", 1)[1]) * 65536
+            reply(conn, b"200 OK", [], b"")
+        elif path == b"/mirror-held":
+            reply(conn, b"200 OK", [], b"held" if gate["held"].wait(20) else b"none")
+        elif path == b"/mirror-release":
+            gate["open"].set()
+            reply(conn, b"200 OK", [], b"")
         elif path == b"/mirror-raw":
             reply(conn, b"200 OK", [], MIRROR_FILE)
         elif path == b"/mirror-digests":

@@ -170,3 +170,14 @@ cat > unpaired.xml <<'XML'
 XML
 for p in update addon unpaired; do python3 "$tool" $p.xml package-$p.dat; done
 sha256sum package-update.dat package-addon.dat package-unpaired.dat > packages.sha256
+
+# A directory of 16 MiB + 1 byte as a small bzip2 and zlib stream (Python's bz2 and zlib modules)
+# with its MD5 in the trailer: refused while it is decompressed.
+python3 - <<'PY'
+import bz2, hashlib, struct, zlib
+head, tail = b'<install name="x">', b'</install>'
+directory = head + b" " * ((16 << 20) + 1 - len(head) - len(tail)) + tail
+for kind, packed, flags in (("bzip2", bz2.compress(directory, 9), 2 | 4), ("zlib", zlib.compress(directory, 9), 2)):
+    trailer = hashlib.md5(directory).digest() + struct.pack("<qI", len(packed), flags)
+    open("directory-beyond-%s.dat" % kind, "wb").write(packed + trailer)
+PY

@@ -252,6 +252,14 @@ TEST(ZpLargeResourceLibrary, RefusesDamagedTrailersAndDirectories)
     EXPECT_EQ(OpenError(StoredArchive("", directory)), "opened");
     directory.insert(head.size(), " ");
     EXPECT_EQ(OpenError(StoredArchive("", directory)), format);
+
+    // A small compressed directory that grows beyond 16 MiB is refused while it is decompressed.
+    for (const char* kind : {"bzip2", "zlib"})
+    {
+        EXPECT_EQ(OpenError(ReadBytes(std::string("directory-beyond-") + kind + ".dat")),
+                  "Decompressed data exceed the size limit.")
+            << kind;
+    }
 }
 
 TEST(ZpLargeResourceLibrary, ChecksEveryEntryRangeAndFailsOnEntriesThatEndEarly)

@@ -1,6 +1,7 @@
 #include "setup/engine/zp_path_macros.h"
 #include "setup/engine/zp_shortcuts.h"
 
+#include "core/zp_exception.h"
 #include "core/zp_file_system.h"
 #include "core/zp_path.h"
 #include "io/zp_stream.h"
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -83,6 +85,28 @@ TEST(ZpShortcuts, CreatesAddressAndProgramLinksInTheirFoldersAndRemovesThem)
         const std::string bytes = Read(root + link);
         ASSERT_GT(bytes.size(), 76u) << link;
         EXPECT_EQ(bytes.substr(0, 8), std::string("\x4C\0\0\0\x01\x14\x02\0", 8)) << link;
+    }
+
+    // A target longer than the shell's path buffer is refused with the error, and no link is
+    // written; one just below it links.
+    for (const auto& [length, links] : {std::pair<size_t, bool>{300, false}, {200, true}})
+    {
+        const std::string folder = root + "/main/" + std::string(length - root.size() - 16, 'd');
+        const std::string target = folder + "/program.exe";
+        ZpCreatePath(Z(folder));
+        std::ofstream(target) << "program";
+        const std::string link = root + "/menu/Long" + std::to_string(length) + ".lnk";
+        std::string error;
+        try
+        {
+            ZpCreateShellLink(Z(target), Z(link), ZpString(), ZpString());
+        }
+        catch (const ZpException& e)
+        {
+            error = e.GetMessage().ToUTF8String();
+        }
+        EXPECT_EQ(error.rfind("Could not create file link at ", 0) == 0, !links) << length << ": " << error;
+        EXPECT_EQ(Exists(link), links) << length;
     }
 #else
     // No shell links without Windows: those shortcuts are skipped without a word.

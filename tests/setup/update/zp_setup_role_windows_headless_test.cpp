@@ -5,6 +5,7 @@
 #include "setup/update/zp_downloader.h"
 #include "setup/update/zp_uninstall_window.h"
 #include "setup/update/zp_update_installer_window.h"
+#include "setup/zp_setup_application.h"
 
 #include "core/zp_exception.h"
 #include "core/zp_file_system.h"
@@ -16,6 +17,7 @@
 #include "gui/controls/zp_standard_controls.h"
 #include "gui/controls/zp_statics.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
+#include "gui/lists/dialogs/zp_progress_window.h"
 #include "gui/lists/zp_list_box.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/styles/zp_style_golden.h"
@@ -451,15 +453,17 @@ TEST_F(Uninstaller, AnEditedLogIsAFailureAndRemovesNothing)
 
 TEST_F(Uninstaller, CancelAndUpdateLeaveWithoutRemoving)
 {
-    for (const char* button : {"Cancel", "Update"})
+    // Cancel ends with 2, Update with 1 and the choice of the update manager.
+    const std::pair<const char*, int32_t> cases[] = {{"Cancel", ZpUninstallWindow::kCancelled}, {"Update", 1}};
+    for (const auto& [button, result] : cases)
     {
         ZpUninstallWindow window(nullptr, mMain);
         Script({[&] {
             ClickOn(Find<ZpButton>(&window, button));
             return true;
         }});
-        EXPECT_EQ(window.ShowModal(nullptr),
-                  std::string(button) == "Cancel" ? ZpUninstallWindow::kCancelled : ZpUninstallWindow::kUpdate);
+        EXPECT_EQ(window.ShowModal(nullptr), result) << button;
+        EXPECT_EQ(window.IsUpdateChosen(), std::string(button) == "Update");
         EXPECT_TRUE(Exists("data/a.txt")) << button;
         EXPECT_TRUE(Exists("setup.state")) << button;
     }
@@ -471,6 +475,48 @@ TEST_F(Uninstaller, CancelAndUpdateLeaveWithoutRemoving)
     EXPECT_FALSE(window.IsLoaded());
     EXPECT_EQ(window.ShowModal(nullptr), ZpUninstallWindow::kFinished);
     EXPECT_EQ(missing, "Sorry. The software definition file has not been found.");
+}
+
+// setup.exe's uninstaller role: Update in the uninstaller opens the update manager on the same
+// installation (here with the server's signed index), and nothing is removed.
+TEST_F(Uninstaller, UpdateHandsOverToTheUpdateManager)
+{
+    const int port = Server::Port();
+    if (port == 0)
+        GTEST_SKIP() << "no local server";
+    mLog.SetAttribute("updateaddress", Z("127.0.0.1:" + std::to_string(port) + "/pkg"));
+    mLog.SetAttribute("updatekey", Z(Server::Get("/publickey")));
+    ZpWriteInstallationLog(mLog, mMain, true);
+    std::string closing;
+    ZpUpdateInstallerWindow* manager = nullptr;
+    size_t listed = 0;
+    Script({
+        [&] {
+            auto* window = dynamic_cast<ZpUninstallWindow*>(ws->GetActiveWindow());
+            if (window == nullptr)
+                return false;
+            ClickOn(Find<ZpButton>(window, "Update"));
+            return true;
+        },
+        [&] {
+            manager = dynamic_cast<ZpUpdateInstallerWindow*>(ws->GetActiveWindow());
+            return manager != nullptr && manager->GetUpdates().size() + manager->GetPackages().size() > 0;
+        },
+        [&] {
+            listed = manager->GetUpdates().size() + manager->GetPackages().size();
+            ClickOn(Find<ZpButton>(manager, "Exit"));
+            return true;
+        },
+        Box(closing),
+    });
+    ZpSetupApplication application;
+    EXPECT_EQ(application.RunUninstaller(mMain), 0);
+    EXPECT_TRUE(mSteps.empty());
+    EXPECT_EQ(listed, 2u);
+    EXPECT_EQ(closing, "Are you sure you want to close the application?");
+    for (const char* kept : {"data/a.txt", "data/b.txt", "setup.state"})
+        EXPECT_TRUE(Exists(kept)) << kept;
+    EXPECT_TRUE(RegistryEntryExists("ZpRoleTestEntry"));
 }
 
 namespace
@@ -668,10 +714,36 @@ protected:
         mInfo.SetAttribute("sha256", Z(mSha256));
         mInfo.AddSubItem("mirror")->SetValue(Z("http://127.0.0.1:" + std::to_string(mPort) + "/mirror/fast/"));
     }
+    void UseMirror(const char* name)
+    {
+        mInfo.RemoveSubItems("mirror");
+        mInfo.AddSubItem("mirror")->SetValue(
+            Z("http://127.0.0.1:" + std::to_string(mPort) + "/mirror/" + name + "/"));
+    }
+    // The mirror's requests since the last call, one "kind start" per line.
+    static std::vector<std::string> MirrorLog()
+    {
+        std::vector<std::string> lines;
+        std::istringstream log(Server::Get("/mirror-log"));
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line);
+        return lines;
+    }
     int mPort = 0;
     std::string mMd5, mSha256;
     ZpXmlItem mInfo;
 };
+
+std::string Md5sum(const ZpString& path)
+{
+    FILE* pipe = popen(("md5sum '" + path.ToUTF8String() + "'").c_str(), "r");
+    if (pipe == nullptr)
+        return "no md5sum";
+    char digits[33] = {};
+    const bool read = fscanf(pipe, "%32s", digits) == 1;
+    pclose(pipe);
+    return read ? digits : "no md5sum";
+}
 
 } // namespace
 
@@ -696,4 +768,72 @@ TEST_F(Downloader, AFileThatIsNotTheDefinitionsIsNeverOffered)
     ZpRunDownloader(mInfo, mRoot, nullptr, nullptr);
     EXPECT_TRUE(mSteps.empty());
     EXPECT_EQ(refused, "The downloaded file could not be verified and is not started.");
+}
+
+// Cancel in the progress window stops the download between two chunks and keeps what came; the
+// next run continues from there (its first request is the next chunk) and ends with the mirror's
+// file. The gated mirror holds chunk 3 until the click is queued, so the stop comes after chunk 3.
+TEST_F(Downloader, CancelKeepsThePartialFileAndTheNextRunContinuesIt)
+{
+    const ZpString target = ZpJoinPath(mRoot, "setup-full.exe");
+    UseMirror("gated");
+    Server::Get("/mirror-arm?3");
+    MirrorLog();
+    std::thread clicker;
+    std::string confirm, cancelling, stopped;
+    Script({
+        [&] {
+            auto* box = dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow());
+            ZpProgressWindow* progress = nullptr;
+            for (int32_t i = 0; i < windows->GetWindowCount() && progress == nullptr; ++i)
+                progress = dynamic_cast<ZpProgressWindow*>(windows->GetWindow(i));
+            if (box == nullptr || progress == nullptr)
+                return false;
+            confirm = "asked";
+            ZpButton* cancel = progress->GetCancelButton();
+            const ZpRect frame = ws->GetWindowRect(progress);
+            const int32_t x = frame.left + cancel->GetOriginX() + cancel->GetWidth() / 2;
+            const int32_t y = frame.top + cancel->GetOriginY() + cancel->GetHeight() / 2;
+            // While chunk 3 is held the window pumps nothing: the click waits in the queue for the
+            // progress call after it.
+            clicker = std::thread([this, x, y] {
+                if (Server::Get("/mirror-held") != "held")
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                ws->InjectMouseAtScreen(ZpSystemEvent::kLeftDown, x, y);
+                ws->InjectMouseAtScreen(ZpSystemEvent::kLeftUp, x, y);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                Server::Get("/mirror-release");
+            });
+            ClickOn(box->GetButton(0));
+            return true;
+        },
+        Box(cancelling),
+        Box(stopped),
+    });
+    ZpRunDownloader(mInfo, mRoot, nullptr, nullptr);
+    if (clicker.joinable())
+        clicker.join();
+    EXPECT_TRUE(mSteps.empty());
+    EXPECT_EQ(confirm, "asked");
+    EXPECT_EQ(cancelling, "Are you sure you want to cancel the operation?");
+    EXPECT_EQ(stopped, "The download has been stopped. It will continue when you run the setup next time.");
+    const std::string raw = Server::Get("/mirror-raw");
+    const std::string partial = ReadText(target);
+    EXPECT_EQ(partial.size(), 4u * 65536);
+    EXPECT_TRUE(partial == raw.substr(0, partial.size()));
+    std::vector<std::string> log = MirrorLog();
+    EXPECT_EQ(log.size(), 4u);
+
+    std::string resumed, run;
+    Script({Box(resumed), Box(run, 1)});
+    ZpRunDownloader(mInfo, mRoot, nullptr, nullptr);
+    EXPECT_TRUE(mSteps.empty());
+    EXPECT_EQ(run, "The file has successfuly been downloaded. Do you want to run the installer now?");
+    log = MirrorLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "chunk 262144");
+    EXPECT_EQ(log.size(), (raw.size() - 262144 + 65535) / 65536);
+    EXPECT_EQ(Md5sum(target), mMd5);
+    EXPECT_TRUE(ReadText(target) == raw);
 }
