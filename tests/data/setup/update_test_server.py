@@ -99,7 +99,8 @@ def md5(data):
 
 def answer_mirror(conn, name, query):
     fields = {k: v[0] for k, v in urllib.parse.parse_qs(query.decode()).items()}
-    if fields.get("filename") != "setup-full.exe":
+    # The second name reaches the mirror whole only when the client encodes the query's values.
+    if fields.get("filename") not in ("setup-full.exe", "setup full&op=x.exe"):
         reply(conn, b"404 Not Found", [], b"")
         return
     if "start" not in fields:

@@ -198,3 +198,37 @@ TEST(ZpSetupText, SizesExtensionsAndFlags)
     EXPECT_FALSE(ZpSetupFlag(item, "c", true));
     EXPECT_TRUE(ZpSetupFlag(item, "missing", true));
 }
+
+// An entry whose stream ends before its size, or whose compressed bytes are damaged, fails the
+// installation; the file it would have replaced keeps its previous content and no part of the new
+// one is left beside it.
+TEST_F(ZpFileOperationsTest, AnEntryThatDecodesShortFailsAndKeepsThePreviousFile)
+{
+    ZpXmlItem& document = mLibrary.GetDirectory();
+    ZpXmlItem* entry = nullptr;
+    std::vector<ZpXmlItem*> files;
+    document.FindAllSubItems(ZpString("file"), files);
+    for (ZpXmlItem* file : files)
+        if (file->GetAttribute(ZpString("name"), ZpString()) == ZpString("a.txt"))
+            entry = file;
+    ASSERT_NE(entry, nullptr);
+    const int64_t start = entry->GetAttribute(ZpString("filestart"), ZpString()).ToInteger(10);
+    const int64_t size = entry->GetAttribute(ZpString("filesize"), ZpString()).ToInteger(10);
+    const std::pair<const char*, std::pair<int64_t, int64_t>> cases[] = {
+        {"one byte more than the stream holds", {start, size + 1}},
+        {"the stream's first byte skipped", {start + 1, size}},
+    };
+    for (const auto& [what, range] : cases)
+    {
+        SCOPED_TRACE(what);
+        WriteFile(mRoot + "/docs/sub/a.txt", "the previous edition");
+        entry->SetAttribute(ZpString("filestart"), ZpString::FromInteger(range.first));
+        entry->SetAttribute(ZpString("filesize"), ZpString::FromInteger(range.second));
+        ZpFileOperations operations;
+        EXPECT_THROW(operations.Process(document, &mLibrary, nullptr, false), ZpException);
+        EXPECT_EQ(ReadFile(mRoot + "/docs/sub/a.txt"), "the previous edition");
+        ZpStringList left;
+        ZpListFiles(true, true, Z(mRoot + "/docs/sub"), ZpString(), false, left);
+        EXPECT_EQ(left.GetCount(), 1);
+    }
+}

@@ -566,6 +566,12 @@ TEST_F(Mirrors, TheFasterMirrorWinsAndUnusableOnesAreSkipped)
     mirrors({"zero", "notxml", "127.0.0.1:1/none"});
     EXPECT_EQ(Message([&] { ZpFindMirror(mInfo); }),
               "No mirrors have been found. Please check your internet connection or try later.");
+
+    // The definition's file name goes into the query encoded: one with a blank and "&op=" is
+    // still one field.
+    mirrors({"fast"});
+    mInfo.SetAttribute("filename", "setup full&op=x.exe");
+    EXPECT_EQ(ZpFindMirror(mInfo).size, int64_t(mRaw.size()));
 }
 
 TEST_F(Mirrors, ResumesAfterSomeChunksAndEndsWithTheWholeFile)
