@@ -49,7 +49,7 @@ constexpr int64_t kMaxReply = kZpDownloadChunk + 4096;
 bool Request(const ZpMirror& mirror, const ZpAttributeList& fields, ZpMemoryStream& body)
 {
     ZpHTTPStream http;
-    http.SetTimeout(kZpUpdateTimeoutMs);
+    http.SetTimeout(ZpGetUpdateTimeout());
     http.SetMaxBodySize(kMaxReply);
     http.PrepareGet(mirror.host, mirror.path, &fields, mirror.port);
     if (!http.SendRequest(kZpUpdateRedirects))

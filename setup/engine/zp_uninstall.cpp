@@ -11,6 +11,7 @@
 #include "setup/engine/zp_installation_log.h"
 #include "setup/engine/zp_setup_text.h"
 #include "setup/engine/zp_shortcuts.h"
+#include "setup/engine/zp_update_protocol.h"
 
 #include <algorithm>
 #include <ctime>
@@ -154,7 +155,7 @@ void ZpSendUninstallNote(const ZpUninstallNoteSite& site, const ZpString& produc
     fields.Add(new ZpAttribute{"subject", subject});
     fields.Add(new ZpAttribute{"hash", md5.GetDigestHex()});
     ZpHTTPStream http;
-    http.SetTimeout(30000);
+    http.SetTimeout(ZpGetUpdateTimeout());
     http.SetMaxBodySize(65536);
     http.PreparePost(site.host, ZpString("/submitnoteprog.php"), &fields, site.port);
     if (!http.SendRequest(0))

@@ -7,8 +7,25 @@
 #include "io/zp_http_stream.h"
 #include "setup/engine/zp_signature.h"
 
+#include <atomic>
+
 const char* const kZpUpdateServerHost = "updates.zplugins.net";
 const char* const kZpUpdateWebSite = "www.zplugins.net";
+
+namespace
+{
+std::atomic<int32_t> gUpdateTimeoutMs{kZpUpdateTimeoutMs};
+} // namespace
+
+int32_t ZpGetUpdateTimeout()
+{
+    return gUpdateTimeoutMs.load();
+}
+
+void ZpSetUpdateTimeout(int32_t milliseconds)
+{
+    gUpdateTimeoutMs.store(milliseconds);
+}
 
 namespace {
 
@@ -68,7 +85,7 @@ int64_t ZpDownloadUpdateFile(const ZpUpdateServer& server, const ZpString& reque
                              int64_t maxBytes, const ZpUpdateProgress& progress)
 {
     ZpHTTPStream http;
-    http.SetTimeout(kZpUpdateTimeoutMs);
+    http.SetTimeout(ZpGetUpdateTimeout());
     http.SetMaxBodySize(maxBytes);
     if (progress)
         progress(0, 0);

@@ -14,7 +14,11 @@
 extern const char* const kZpUpdateServerHost;
 extern const char* const kZpUpdateWebSite;
 
+// Connect and receive time-out of every request of the update roles (index, packages, mirrors and
+// the uninstall note). Tests shorten it with ZpSetUpdateTimeout.
 constexpr int32_t kZpUpdateTimeoutMs = 30000;
+int32_t ZpGetUpdateTimeout();
+void ZpSetUpdateTimeout(int32_t milliseconds);
 constexpr int32_t kZpUpdateRedirects = 5;
 constexpr int64_t kZpUpdateIndexMaxBytes = 1048576;
 

@@ -4,8 +4,8 @@
 # then checks the installation independently (check_bundle_install.py), the uninstall entry with
 # "wine reg query", that the project's host loads an installed plug-in through both interfaces,
 # then updates it with the installed program's update manager from a scripted server on 127.0.0.1
-# (a tampered index refused, the signed one applied), and finally removes the installation through
-# the uninstaller window.
+# (a tampered index refused, the signed one applied, the uninstaller's Update handing over to it),
+# and finally removes the installation through the uninstaller window.
 set -uo pipefail
 source_dir="$1"
 build="$2"
@@ -216,6 +216,25 @@ if [ -n "$port" ]; then
     [ "$(md5sum <"$note_file" 2>/dev/null)" = "$(md5sum <"$update/update-note.txt")" ] ||
         { echo "the update did not install its file ($note_file)"; status=1; }
     grep -q "time=\"$update_time\"" "$bundle/setup.state" || { echo "the log's time is not the update's"; status=1; }
+
+    # Update in the uninstaller window (the middle button) hands over to the update manager, which
+    # asks the server and finds nothing newer; nothing is removed.
+    server /log >/dev/null
+    wine "$bundle/setup.exe" >"$out/uninstaller-update.txt" 2>&1 &
+    pid=$!
+    window=$(find_window Uninstaller)
+    if [ -n "$window" ]; then
+        sleep 1.5
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        click $((X + WIDTH / 2)) $((Y + HEIGHT - 28))
+        press_box Information 10a-nothing-newer
+    else
+        echo "the uninstaller did not show its window"; status=1
+    fi
+    await_end 150 "the update manager opened by the uninstaller"
+    grep -qxF "GET /local/?op=getindex HTTP/1.0" <(server /log | tr -d '\r') ||
+        { echo "Update in the uninstaller did not open the update manager"; status=1; }
+    [ -f "$bundle/setup.state" ] || { echo "Update in the uninstaller removed the installation"; status=1; }
 fi
 sh "$source_dir/tests/support/loopback_server_fixture.sh" stop "$ports"
 

@@ -5,7 +5,8 @@ or an idle time-out.
 
 Paths: /dir/?op=getindex (the index), /dir/?op=getupdate&updatename=NAME (the packages below),
 /rN/... (N redirects, then the /dir reply), /missing/... (404), /notxml/... (no XML),
-/huge/?op=getindex (2 MiB), /log (the request heads received since the last /log).
+/huge/?op=getindex (2 MiB), /stall/... (never answered), /log (the request heads received since the
+last /log).
 
 /pkg/?op=getindex is a signed index of the archive fixtures' update packages (package-update.dat,
 package-addon.dat, with their sizes and SHA-256); /slowpkg/ serves the same with every reply 0.6 s
@@ -82,7 +83,7 @@ SIGNATURES = {b"/dir/": SIGNATURE, b"/tampered/": SIGNATURE, b"/otherkey/": sign
 
 
 # The downloader's mirrors: /mirror/NAME/ with NAME fast, slow (answers after 0.8 s), zero (size 0),
-# notxml, flaky (each chunk's first 3 replies carry a wrong digest), evilname (names another file),
+# notxml, stall (never answers), flaky (each chunk's first 3 replies carry a wrong digest), evilname (names another file),
 # gated (as fast, but after /mirror-arm?K the request for chunk K is held until /mirror-release).
 # /mirror-held waits until that request has come (its reply: "held", or "none" after 20 s).
 # /mirror-log gives "kind start" lines of the chunk, hash and fix requests since the last call;
@@ -102,6 +103,9 @@ def answer_mirror(conn, name, query):
     # The second name reaches the mirror whole only when the client encodes the query's values.
     if fields.get("filename") not in ("setup-full.exe", "setup full&op=x.exe"):
         reply(conn, b"404 Not Found", [], b"")
+        return
+    if name == "stall":
+        time.sleep(10)
         return
     if "start" not in fields:
         if name == "slow":
@@ -235,6 +239,10 @@ def answer(conn, path):
         return
     if base in (b"/slowpkg/", b"/pkgtampered/"):
         answer_packages(conn, base, query)
+        return
+    if base == b"/stall/":
+        # Accepted, never answered: only the client's time-out ends the request.
+        time.sleep(10)
         return
     if base == b"/pkg/" and query in (b"op=getindex", b"op=getindexsignature"):
         answer_packages(conn, base, query)

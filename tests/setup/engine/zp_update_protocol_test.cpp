@@ -9,11 +9,14 @@
 #include "setup/engine/zp_file_operations.h"
 #include "setup/engine/zp_installation_log.h"
 #include "setup/engine/zp_mirror_download.h"
+#include "setup/engine/zp_uninstall.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -293,6 +296,40 @@ TEST_F(UpdateServer, DownloadFailuresAreReported)
         EXPECT_EQ(Message([&] { ZpDownloadUpdatePackage(server("/dir"), entry, body, nullptr); }), c.message)
             << c.file << " " << c.size;
     }
+}
+
+// Every request of the update roles ends at the time-out when the server accepts and never
+// answers: the index, a package, a mirror's information and the uninstall note.
+TEST_F(UpdateServer, EveryRequestEndsAtTheTimeOut)
+{
+    EXPECT_EQ(ZpGetUpdateTimeout(), 30000);
+    const ZpString key = publicKey();
+    get("/notedelay?10");
+    ZpSetUpdateTimeout(300);
+    ZpXmlItem entry("update");
+    entry.SetAttribute("filename", "new.dat");
+    entry.SetAttribute("size", "4");
+    ZpXmlItem information("downloadinformation");
+    information.SetAttribute("filename", "setup-full.exe");
+    information.AddSubItem("mirror")->SetValue(
+        ZpString::FromUTF8("http://127.0.0.1:" + std::to_string(sPort) + "/mirror/stall/"));
+    ZpUninstallNoteSite site;
+    site.host = "127.0.0.1";
+    site.port = uint16_t(sPort);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"index", [&] { ZpXmlItem index; ZpRequestUpdateIndex(server("/stall"), key, index); }},
+        {"package", [&] { ZpMemoryStream body; ZpDownloadUpdatePackage(server("/stall"), entry, body, nullptr); }},
+        {"mirror", [&] { ZpFindMirror(information); }},
+        {"note", [&] { ZpSendUninstallNote(site, ZpString("Zp Bundle"), ZpString("note")); }},
+    };
+    for (const auto& [what, request] : cases)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NE(Message(request), "no error") << what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << what;
+    }
+    ZpSetUpdateTimeout(kZpUpdateTimeoutMs);
+    get("/notedelay?0");
 }
 
 TEST(UpdateProtocol, UnreachableServerGivesTheConnectionMessage)
