@@ -152,6 +152,24 @@ press_box() {
     click $((X + WIDTH / 2)) $((Y + HEIGHT - 10))
 }
 
+# In the window with this title (waited for), after the screenshot SHOT when given, clicks the
+# button row at NUM/DEN of the width and presses the information box that follows:
+# click_row TITLE NUM DEN BOX-SHOT [SHOT].
+click_row() {
+    local window
+    window=$(find_window "$1")
+    if [ -z "$window" ]; then
+        echo "no \"$1\" window"
+        status=1
+        return
+    fi
+    sleep 1.5
+    [ -n "${5:-}" ] && shot "$5"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    click $((X + WIDTH * $2 / $3)) $((Y + HEIGHT - 28))
+    press_box Information "$4"
+}
+
 # The update manager against the scripted update server on 127.0.0.1: its index signed with the
 # server's key, one update a day newer than the installation that adds a note file. The log is
 # pointed at the server and given the server's public key, as a bundle built for it would be.
@@ -196,16 +214,7 @@ if [ -n "$port" ]; then
     point_log local
     wine "$bundle/setup.exe" update >"$out/update.txt" 2>&1 &
     pid=$!
-    window=$(find_window "Update installer")
-    if [ -n "$window" ]; then
-        sleep 1.5
-        shot 9-update-manager
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        click $((X + WIDTH / 4)) $((Y + HEIGHT - 28))
-        press_box Information 10-updated
-    else
-        echo "the update manager did not show its window"; status=1
-    fi
+    click_row "Update installer" 1 4 10-updated 9-update-manager
     await_end 150 "the update manager"
     requests=$(server /log | tr -d '\r')
     for line in "GET /local/?op=getindex HTTP/1.0" "Host: 127.0.0.1:$port" "Connection: Close" \
@@ -222,15 +231,7 @@ if [ -n "$port" ]; then
     server /log >/dev/null
     wine "$bundle/setup.exe" >"$out/uninstaller-update.txt" 2>&1 &
     pid=$!
-    window=$(find_window Uninstaller)
-    if [ -n "$window" ]; then
-        sleep 1.5
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        click $((X + WIDTH / 2)) $((Y + HEIGHT - 28))
-        press_box Information 10a-nothing-newer
-    else
-        echo "the uninstaller did not show its window"; status=1
-    fi
+    click_row Uninstaller 1 2 10a-nothing-newer
     await_end 150 "the update manager opened by the uninstaller"
     grep -qxF "GET /local/?op=getindex HTTP/1.0" <(server /log | tr -d '\r') ||
         { echo "Update in the uninstaller did not open the update manager"; status=1; }
@@ -245,16 +246,7 @@ made=$(python3 "$source_dir/tests/setup/make_bundle_update.py" "$bundle/setup.st
 package_time=$(sed -n 2p <<<"$made")
 wine "$update/package-note.exe" >"$out/package-installer.txt" 2>&1 &
 pid=$!
-window=$(find_window "Update installer")
-if [ -n "$window" ]; then
-    sleep 1.5
-    shot 10b-package-installer
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    click $((X + WIDTH / 4)) $((Y + HEIGHT - 28))
-    press_box Information 10c-package-installed
-else
-    echo "the update-package installer did not show its window"; status=1
-fi
+click_row "Update installer" 1 4 10c-package-installed 10b-package-installer
 await_end 150 "the update-package installer"
 package_file="$drive/${note_folder#C:/}/package-note.txt"
 [ "$(md5sum <"$package_file" 2>/dev/null)" = "$(md5sum <"$update/package-note.txt")" ] ||
@@ -264,16 +256,7 @@ grep -q "time=\"$package_time\"" "$bundle/setup.state" || { echo "the log's time
 # Removal through the uninstaller window: Uninstall without a reason, then the completion box.
 wine "$bundle/setup.exe" >"$out/uninstaller.txt" 2>&1 &
 pid=$!
-window=$(find_window Uninstaller)
-if [ -n "$window" ]; then
-    sleep 1.5
-    shot 11-uninstaller
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    click $((X + WIDTH / 6)) $((Y + HEIGHT - 28))
-    press_box Information 12-uninstalled
-else
-    echo "the uninstaller did not show its window"; status=1
-fi
+click_row Uninstaller 1 6 12-uninstalled 11-uninstaller
 await_end 150 "the uninstaller"
 for file in "${note_file:-}" "${package_file:-}"; do
     [ -n "$file" ] && [ -e "$file" ] && { echo "an update's file is still there: $file"; status=1; }
