@@ -101,7 +101,7 @@ def md5(data):
 def answer_mirror(conn, name, query):
     fields = {k: v[0] for k, v in urllib.parse.parse_qs(query.decode()).items()}
     # The second name reaches the mirror whole only when the client encodes the query's values.
-    if fields.get("filename") not in ("setup-full.exe", "setup full&op=x.exe"):
+    if fields.get("filename") not in ("setup-full.exe", "setup-full.dat", "setup full&op=x.exe"):
         reply(conn, b"404 Not Found", [], b"")
         return
     if name == "stall":

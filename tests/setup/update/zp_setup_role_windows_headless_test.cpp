@@ -760,6 +760,22 @@ TEST_F(Downloader, DownloadsTheVerifiedFileAndStartsItOnlyWhenAsked)
     EXPECT_EQ(ReadText(ZpJoinPath(mRoot, "setup-full.exe")), Server::Get("/mirror-raw"));
 }
 
+// A downloaded payload (".dat") that the user runs starts the wizard on that very file, not on a
+// "setup.dat" lying beside it.
+TEST_F(Downloader, ADownloadedPayloadStartsTheWizardOnItself)
+{
+    mInfo.SetAttribute("filename", "setup-full.dat");
+    WriteText(ZpJoinPath(mRoot, "setup.dat"), "another payload");
+    std::string confirm, run;
+    Script({Box(confirm), Box(run, 0)});
+    std::vector<std::string> started;
+    ZpRunDownloader(mInfo, mRoot, nullptr, [&](const ZpString& payload) { started.push_back(U(payload)); });
+    EXPECT_TRUE(mSteps.empty());
+    EXPECT_EQ(run, "The file has successfuly been downloaded. Do you want to run the installer now?");
+    EXPECT_EQ(started, std::vector<std::string>{U(ZpJoinPath(mRoot, "setup-full.dat"))});
+    EXPECT_EQ(Md5sum(ZpJoinPath(mRoot, "setup-full.dat")), mMd5);
+}
+
 TEST_F(Downloader, AFileThatIsNotTheDefinitionsIsNeverOffered)
 {
     mInfo.SetAttribute("sha256", Z(std::string(64, '0')));
