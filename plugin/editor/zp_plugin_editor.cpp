@@ -314,6 +314,8 @@ ZpPluginEditor::~ZpPluginEditor()
     // The product forgets its panel while the whole tree still stands.
     if (mParameters != nullptr)
         mParameters->Detach();
+    if (mPlugin.mParametersPanel == mParameters)
+        mPlugin.mParametersPanel = nullptr;
 }
 
 bool ZpPluginEditor::Build(ZpZephaneAudioEffectPlugin& plugin)
@@ -377,6 +379,8 @@ void ZpPluginEditor::BuildTree()
     auto* panel = new ZpPluginParametersExt(parametersContainer, mPlugin);
     parametersContainer->SetClientLayoutControl(panel);
     mParameters = panel;
+    // The record adapters refresh its rows after a host change.
+    mPlugin.mParametersPanel = panel;
     // The product builds its own controls into "UserControls".
     panel->SetProductPanel(mUserControls);
     panel->SetPlugin(mPlugin.GetProductHost());

@@ -13,6 +13,7 @@
 #include "plugin/framework/zp_framework_helpers.h"
 #include "plugin/framework/zp_parameter_adapters.h"
 #include "plugin/framework/zp_plugin_configuration.h"
+#include "plugin/framework/zp_record_adapters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,18 +28,18 @@ constexpr const char* kNoTime = nullptr;
 // ---------------------------------------------------------------- RecordAdapter
 
 ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::RecordAdapter(ZpAudioEffectPluginToAudioPluginAdapter* owner,
-                                                                      std::vector<int32_t> records)
+                                                                      int32_t record)
     : mOwner(owner)
-    , mRecords(std::move(records))
+    , mRecord(record)
 {
-    mParameterCount = static_cast<int32_t>(mRecords.size());
+    mParameterCount = 1;
 }
 
 ZpEffectParameter* ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::Record(int32_t index) const
 {
-    if (index < 0 || index >= static_cast<int32_t>(mRecords.size()) || mOwner->mProduct == nullptr)
+    if (index != 0 || mOwner->mProduct == nullptr)
         return nullptr;
-    return mOwner->mProduct->GetDescription().GetRecord(mRecords[static_cast<size_t>(index)]);
+    return mOwner->mProduct->GetDescription().GetRecord(mRecord);
 }
 
 double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ProductValue(const ZpEffectParameter& r)
@@ -106,10 +107,24 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::FromNormalised(co
         return r.mReal.mMinimum + shaped * (r.mReal.mMaximum - r.mReal.mMinimum);
     }
     case kZpParameterInteger:
-        return r.mInteger.mMinimum +
-               std::floor(x * (static_cast<double>(r.mInteger.mMaximum) - r.mInteger.mMinimum) + 0.5);
+    {
+        // Truncated: 0.95 of 0 ... 10 is 9. The small allowance keeps the value that GetValue gave
+        // (k / range times range may come out just below k).
+        const double range = static_cast<double>(r.mInteger.mMaximum) - r.mInteger.mMinimum;
+        return r.mInteger.mMinimum + std::floor(x * range + 1e-9);
+    }
     case kZpParameterEnumeration:
-        return r.mEnumeration.mCount > 1 ? std::floor(x * (r.mEnumeration.mCount - 1) + 0.5) : 0.0;
+    {
+        // Equal bins: item i takes x in [i / count, (i + 1) / count).
+        const int32_t count = r.mEnumeration.mCount;
+        if (count <= 1)
+            return 0.0;
+        const double y = count * x - 0.5;
+        double i = std::floor(y);
+        if (y - i >= 0.5)
+            i += 1.0;
+        return std::clamp(i, 0.0, static_cast<double>(count - 1));
+    }
     case kZpParameterBoolean:
     case kZpParameterSection:
         return x >= 0.5 ? 1.0 : 0.0;
@@ -147,7 +162,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::SetValue(int32_t in
     }
     if (silent)
         return;
-    mOwner->mProduct->ParameterChanged(mRecords[static_cast<size_t>(index)]);
+    mOwner->mProduct->ParameterChanged(mRecord);
     if ((r->mFlags & kZpParameterCallsUpdate) != 0)
         mOwner->mProduct->Update();
     mOwner->NeedUpdateEditor(this);
@@ -184,37 +199,6 @@ ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetID(int32_t i
     return r != nullptr ? r->mKey : ZpString();
 }
 
-ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::TextOf(const ZpEffectParameter& r, double v) const
-{
-    switch (r.mKind)
-    {
-    case kZpParameterReal:
-        if (r.mValueToText != nullptr)
-            return r.mValueToText(r, v, r.mCallbackData);
-        if (!r.mDisplayPattern.IsEmpty())
-        {
-            ZpFormatter formatter(r.mDisplayPattern);
-            formatter.AddReal(v);
-            return formatter.GetText();
-        }
-        return ZpString::FromDouble(v, 2);
-    case kZpParameterInteger:
-        return ZpString::FromInteger(static_cast<int64_t>(v));
-    case kZpParameterEnumeration:
-    {
-        const int32_t i = static_cast<int32_t>(v);
-        if (r.mEnumeration.mItems != nullptr && i >= 0 && i < r.mEnumeration.mCount)
-            return ZpString::FromText(r.mEnumeration.mItems[i]);
-        return ZpString();
-    }
-    case kZpParameterBoolean:
-    case kZpParameterSection:
-        return v > 0.5 ? ZpString("On") : ZpString("Off");
-    default:
-        return ZpString();
-    }
-}
-
 ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueName(int32_t index)
 {
     ZpEffectParameter* r = Record(index);
@@ -227,42 +211,22 @@ ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueNameFro
     return r != nullptr ? TextOf(*r, FromNormalised(*r, x)) : ZpString();
 }
 
+bool ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::Parse(const ZpEffectParameter& r, const ZpString& text,
+                                                                   double* value) const
+{
+    // Gain records read their decibel text as the display values do ("silence" and "-inf" are 0).
+    return ZpReadParameterText(r, text, value);
+}
+
 double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ParseValueName(int32_t index, const ZpString& text)
 {
     ZpEffectParameter* r = Record(index);
     if (r == nullptr)
         return 0.0;
-    if (r->mKind == kZpParameterEnumeration && r->mEnumeration.mItems != nullptr)
-        for (int32_t i = 0; i < r->mEnumeration.mCount; i++)
-            if (ZpString::FromText(r->mEnumeration.mItems[i]).CompareNoCase(text) == 0)
-                return ToNormalised(*r, i);
-    if (r->mKind == kZpParameterBoolean || r->mKind == kZpParameterSection)
-    {
-        if (text.CompareNoCase(ZpString("On")) == 0)
-            return 1.0;
-        if (text.CompareNoCase(ZpString("Off")) == 0)
-            return 0.0;
-    }
-    // Gain records read their decibel text as the display values do ("silence" and "-inf" are 0);
-    // a text without a number leaves the parameter where it is.
     double value = 0.0;
-    if (!ZpReadParameterText(*r, text, &value))
+    if (!Parse(*r, text, &value))
         return ToNormalised(*r, ProductValue(*r));
     return ToNormalised(*r, value);
-}
-
-bool ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::IsInterpolated(int32_t index)
-{
-    ZpEffectParameter* r = Record(index);
-    return r != nullptr && r->mKind == kZpParameterReal && (r->mFlags & kZpParameterTransitions) != 0;
-}
-
-int32_t ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetType(int32_t index)
-{
-    ZpEffectParameter* r = Record(index);
-    if (r == nullptr)
-        return 1;
-    return r->mKind == kZpParameterSection ? kZpParameterBoolean : r->mKind;
 }
 
 double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetDefaultValue(int32_t index)
@@ -287,19 +251,25 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetDefaultValue(i
     }
 }
 
+bool ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::CanRandomize()
+{
+    ZpEffectParameter* r = Record(0);
+    return r != nullptr && (r->mFlags & kZpParameterRandom) != 0;
+}
+
 void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::Randomize(double amount)
 {
-    if (!std::isfinite(amount))
+    if (!std::isfinite(amount) || !CanRandomize())
         return;
-    for (int32_t i = 0; i < mParameterCount; i++)
-    {
-        ZpEffectParameter* r = Record(i);
-        if (r == nullptr || (r->mFlags & kZpParameterRandom) == 0)
-            continue;
-        const double draw = ZpRandom() * (1.0 / 32767.0);
-        const double value = amount < 1.0 ? GetValue(i) + (draw - 0.5) * 2.0 * amount : draw;
-        SetValue(i, std::clamp(value, 0.0, 1.0), true);
-    }
+    const double draw = ZpRandom() * (1.0 / 32767.0);
+    const double value = amount < 1.0 ? GetValue(0) + (draw - 0.5) * 2.0 * amount : draw;
+    SetValue(0, std::clamp(value, 0.0, 1.0), true);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::UpdateEditor()
+{
+    if (ZpPluginParameters* panel = Panel())
+        panel->UpdateParameterControl(mRecord);
 }
 
 // ---------------------------------------------------------------- the adapter
@@ -413,19 +383,18 @@ void ZpAudioEffectPluginToAudioPluginAdapter::CreateParameterAdapters()
 {
     ZpEffectDescription& description = mProduct->GetDescription();
     const bool temporary = (description.mFlags0 & ZpEffectDescription::kPointerRecords) != 0;
-    std::vector<int32_t> exposed;
     for (int32_t i = 0; i < description.GetRecordCount(); i++)
     {
         const ZpEffectParameter* r = description.GetRecord(i);
         if (r == nullptr || (r->mFlags & kZpParameterExposed) == 0)
             continue;
-        // Sections are parameters when they carry a switch.
-        if ((r->mKind >= kZpParameterReal && r->mKind <= kZpParameterBoolean) ||
-            (r->mKind == kZpParameterSection && r->mSection.mSwitch != nullptr))
-            exposed.push_back(i);
+        // Sections are parameters when they carry a switch; texts and actions are none.
+        if (RecordAdapter* adapter = ZpMakeRecordAdapter(this, *r, i))
+        {
+            adapter->mOrderKey = r->mHostTag;
+            AddAutomationAdapter(adapter);
+        }
     }
-    if (!exposed.empty())
-        AddAutomationAdapter(new RecordAdapter(this, std::move(exposed)));
     // The compound values: signal generators (4 values), ADSR envelopes (11) and adapters the
     // product made itself.
     const int32_t specialCount =
@@ -1174,6 +1143,12 @@ public:
         : ZpPluginParameters(parent, ZpString("MainPluginParameters"))
         , mAdapter(adapter)
     {
+        mAdapter->mParametersPanel = this;
+    }
+    ~PluginParametersExt() override
+    {
+        if (mAdapter->mParametersPanel == this)
+            mAdapter->mParametersPanel = nullptr;
     }
     void ParameterEdited(int32_t record) override
     {

@@ -19,14 +19,18 @@
 #include <functional>
 #include <memory>
 
+class ZpPluginParameters;
+
 class ZpAudioEffectPluginToAudioPluginAdapter : public ZpAudioPlugin
 {
 public:
-    // The exposed records of kinds 1 to 4, one normalised parameter each.
+    // One exposed record of the product as one normalised parameter. The kinds differ in what the
+    // subclasses of zp_record_adapters.h give them (text, parsing, type, ramps, editor refresh);
+    // the conversions of a kind are the static functions, which other adapters share.
     class RecordAdapter : public AutomationAdapter
     {
     public:
-        RecordAdapter(ZpAudioEffectPluginToAudioPluginAdapter* owner, std::vector<int32_t> records);
+        RecordAdapter(ZpAudioEffectPluginToAudioPluginAdapter* owner, int32_t record);
         void SetValue(int32_t index, double value, bool silent) override;
         double GetValue(int32_t index) override;
         double GetValueStamp(int32_t index) override;
@@ -36,22 +40,31 @@ public:
         ZpString GetValueName(int32_t index) override;
         ZpString GetValueNameFrom01(int32_t index, double x) override;
         double ParseValueName(int32_t index, const ZpString& text) override;
-        bool IsInterpolated(int32_t index) override;
-        int32_t GetType(int32_t index) override;
         double GetDefaultValue(int32_t index) override;
-        // The records with flag 0x40 only.
+        bool CanRandomize() override;
+        // Only with the record's flag 0x40.
         void Randomize(double amount) override;
+        // The panel shows the record's value again.
+        void UpdateEditor() override;
 
-        // Normalised value of a record's product value and back.
+        int32_t GetRecordIndex() const { return mRecord; }
+
+        // Normalised value of a record's product value and back: floating records through their
+        // curve, integers truncated, enumerations in equal bins, on/off at one half.
         static double ToNormalised(const ZpEffectParameter& record, double value);
         static double FromNormalised(const ZpEffectParameter& record, double x);
         static double ProductValue(const ZpEffectParameter& record);
 
-    private:
+    protected:
         ZpEffectParameter* Record(int32_t index) const;
-        ZpString TextOf(const ZpEffectParameter& record, double value) const;
+        // The display text of a product value of the record.
+        virtual ZpString TextOf(const ZpEffectParameter& record, double value) const = 0;
+        // The product value of a text; false leaves the parameter where it is.
+        virtual bool Parse(const ZpEffectParameter& record, const ZpString& text, double* value) const;
+        ZpPluginParameters* Panel() const { return mOwner->mParametersPanel; }
+
         ZpAudioEffectPluginToAudioPluginAdapter* mOwner;
-        std::vector<int32_t> mRecords;
+        int32_t mRecord;
     };
 
     ZpAudioEffectPluginToAudioPluginAdapter(const ZpString& productName, ZpPluginInterfaceFunction interfaceFunction);
@@ -194,6 +207,9 @@ public:
     int32_t GetProductBlockSizeLimit() const { return mProductBlockSizeLimit.load(); }
     // The switching block size ("MaxLFOBlockSize").
     int32_t mMaxLFOBlockSize = 32;
+    // The parameters panel of the open editor, whose rows the record adapters refresh (null: none).
+    // Set and cleared by the panel on the GUI thread.
+    ZpPluginParameters* mParametersPanel = nullptr;
 
 protected:
     // What a shell configuration adds: adapters after the product's parameters and before the
@@ -219,7 +235,7 @@ protected:
     bool mControllerBindings = true;
 
 private:
-    // One adapter over the exposed scalar records of the description, and one per compound value.
+    // One typed adapter per exposed scalar record of the description, and one per compound value.
     void CreateParameterAdapters();
     void CreateMultiParameterAdapters();
     void PostLearn(int32_t channel, int32_t controller);

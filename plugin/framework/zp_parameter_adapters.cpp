@@ -264,6 +264,31 @@ double ZpSignalGeneratorParameterAdapter::GetValue(int32_t index)
     }
 }
 
+const double* ZpSignalGeneratorParameterAdapter::GetValueStampAddress(int32_t index)
+{
+    if (mGenerator == nullptr)
+        return nullptr;
+    switch (index)
+    {
+    case 0:
+        return &mGenerator->value;
+    case 1:
+        return &mGenerator->EnvelopeDepth;
+    case 2:
+        return &mGenerator->StepDepth;
+    case 3:
+        return &mGenerator->Smoothness;
+    default:
+        return nullptr;
+    }
+}
+
+double ZpSignalGeneratorParameterAdapter::GetValueStamp(int32_t index)
+{
+    const double* stamp = GetValueStampAddress(index);
+    return stamp != nullptr ? *stamp : 0.0;
+}
+
 ZpString ZpSignalGeneratorParameterAdapter::GetValueNameFrom01(int32_t index, double x)
 {
     if (index == 0)

@@ -87,6 +87,9 @@ public:
     ZpString GetValueNameFrom01(int32_t index, double x) override;
     double ParseValueName(int32_t index, const ZpString& text) override;
     bool IsInterpolated(int32_t) override { return true; }
+    // The generator's own field: the audio thread sees an unchanged value without a call.
+    double GetValueStamp(int32_t index) override;
+    const double* GetValueStampAddress(int32_t index) override;
     void Randomize(double amount) override;
 
     ZpSignalGenerator* mGenerator;

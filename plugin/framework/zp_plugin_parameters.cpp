@@ -4,6 +4,7 @@
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_edit.h"
+#include "gui/controls/zp_scroller.h"
 #include "gui/controls/zp_value_controls.h"
 #include "gui/window/layouts/zp_layout_grid.h"
 #include "gui/window/layouts/zp_layout_side.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr uint8_t kRecordFramed = 0x01; // more flags
 constexpr uint8_t kRecordEnabled = 0x04; // more flags
+constexpr uint8_t kNoScrolling = 0x04;   // description flag byte 0: rows never in the scroller
 
 // A record's value as the host's parameter text shows it.
 ZpString ValueText(ZpEffectParameter& record, double value)
@@ -98,10 +100,16 @@ ZpValue* LinkToRecord(ZpValue* value, ZpEffectParameter& record)
 
 } // namespace
 
-ZpPluginParameters::ZpPluginParameters(ZpControl* parent, const ZpString& name)
+ZpPluginParameters::ZpPluginParameters(ZpControl* parent, const ZpString& name, bool scrolling)
     : ZpPanel(parent, name, false)
     , mFill(new ZpContainer(this, ZpString("fillcontainer")))
+    , mRows(mFill)
 {
+    if (scrolling)
+    {
+        mScroller = new ZpScroller(this, ZpString("container"), ZpScroller::kVerticalBar);
+        mScroller->SetVisible(false);
+    }
     SetClientLayoutControl(mFill);
 }
 
@@ -120,13 +128,24 @@ void ZpPluginParameters::SetPlugin(ZpPluginHost* host)
     if (mHost != nullptr && mHost->mDescription != nullptr)
     {
         ZpEffectDescription& description = *mHost->mDescription;
+        // A description with flag 0x04 keeps its rows out of the scroller.
+        const bool scrolls = mScroller != nullptr && (description.mFlags0 & kNoScrolling) == 0;
+        mRows = scrolls ? static_cast<ZpControl*>(mScroller->GetContainer()) : mFill;
+        if (mScroller != nullptr)
+        {
+            mScroller->SetVisible(scrolls);
+            mFill->SetVisible(!scrolls);
+            SetClientLayoutControl(scrolls ? static_cast<ZpControl*>(mScroller) : mFill);
+        }
         BuildControls(description.mRecords, description.mRecords != nullptr ? description.mRecordCount : 0);
-        ZpControl* panel = mProductPanel != nullptr ? mProductPanel : mFill;
+        ZpControl* panel = mProductPanel != nullptr ? mProductPanel : mRows;
         ZpPluginArguments arguments(kZpArgumentValue, reinterpret_cast<intptr_t>(panel));
         mHost->CallPlugin(5, &arguments);
     }
     if (focusLost)
-        mFill->FocusPrevious();
+        mRows->FocusPrevious();
+    if (mScroller != nullptr && mScroller->IsVisible())
+        mScroller->Repaint();
     Relayout();
 }
 
@@ -135,14 +154,16 @@ bool ZpPluginParameters::Detach()
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
     mControls.clear();
     mRecordOf.clear();
+    mSwitches.clear();
+    mSwitchOf.clear();
     if (mHost == nullptr)
         return false;
-    ZpControl* panel = mProductPanel != nullptr ? mProductPanel : mFill;
+    ZpControl* panel = mProductPanel != nullptr ? mProductPanel : mRows;
     ZpPluginArguments arguments(kZpArgumentValue, reinterpret_cast<intptr_t>(panel));
     mHost->CallPlugin(6, &arguments);
-    bool focusInside = mFill->DeleteChildren(0);
-    mFill->ClearLayouts();
-    if (panel != mFill)
+    bool focusInside = mRows->DeleteChildren(0);
+    mRows->ClearLayouts();
+    if (panel != mRows)
     {
         focusInside = panel->DeleteChildren(0) || focusInside;
         panel->ClearLayouts();
@@ -179,8 +200,8 @@ void ZpPluginParameters::BuildControls(ZpEffectParameter* records, int32_t count
 {
     if (records == nullptr || count <= 0)
         return;
-    ZpControl* rows = mFill;
-    auto* sections = new ZpLayoutGrid(mFill, 2, 0);
+    ZpControl* rows = mRows;
+    auto* sections = new ZpLayoutGrid(mRows, 2, 0);
     ZpLayoutTop* groups = nullptr;
     ZpLayoutGrid* grid = sections;
     for (int32_t i = 0; i < count; i++)
@@ -193,8 +214,8 @@ void ZpPluginParameters::BuildControls(ZpEffectParameter* records, int32_t count
         if (record.mKind == kZpParameterSection)
         {
             if (groups == nullptr)
-                groups = new ZpLayoutTop(mFill);
-            auto* group = new ZpPanel(mFill, ZpString("Group") + index, (record.mMoreFlags & kRecordFramed) != 0);
+                groups = new ZpLayoutTop(mRows);
+            auto* group = new ZpPanel(mRows, ZpString("Group") + index, (record.mMoreFlags & kRecordFramed) != 0);
             groups->AddControl(group);
             record.mGroupControl = group;
             if (!record.mDescription.IsEmpty())
@@ -203,8 +224,21 @@ void ZpPluginParameters::BuildControls(ZpEffectParameter* records, int32_t count
             rows = group;
             const int32_t columns = 2 * std::max(record.mSection.mColumns, 1);
             grid = new ZpLayoutGrid(group, columns, 0);
-            // The style gives panels no caption bar: the name heads the group's first row.
-            auto* heading = new ZpStatic(group, ZpString("caption"), ZpContent(record.mName), false);
+            // The style gives panels no caption bar: the name heads the group's first row. A section
+            // with a switch is headed by its "enable" box under the name instead.
+            ZpControl* heading = nullptr;
+            if (record.mSection.mSwitch != nullptr)
+            {
+                auto* box = new ZpCheckBox(group, ZpString("enable"), ZpContent(record.mName),
+                                           ZpStorageRef<char>(reinterpret_cast<char*>(record.mSection.mSwitch)));
+                box->GetNotifyEvent().Connect(this, &ZpPluginParameters::OnSectionSwitch);
+                box->SetHelpText(ZpString("Turns the section on and off."));
+                mSwitches[i] = box;
+                mSwitchOf[box] = i;
+                heading = box;
+            }
+            else
+                heading = new ZpStatic(group, ZpString("caption"), ZpContent(record.mName), false);
             grid->AddControlDefault(heading);
             grid->SetControlSpace(heading, columns, true);
             mControls[i] = group;
@@ -307,16 +341,39 @@ ZpControl* ZpPluginParameters::CreateParameterControl(ZpEffectParameter& record,
     }
 }
 
+ZpControl* ZpPluginParameters::GetSectionSwitch(int32_t record) const
+{
+    auto it = mSwitches.find(record);
+    return it != mSwitches.end() ? it->second : nullptr;
+}
+
 void ZpPluginParameters::UpdateParameterControl(int32_t record)
 {
     if (ZpControl* control = GetParameterControl(record))
         control->Repaint();
+    if (ZpControl* box = GetSectionSwitch(record))
+        box->Repaint();
 }
 
 void ZpPluginParameters::RefreshAll()
 {
     for (const auto& [record, control] : mControls)
         control->Repaint();
+    for (const auto& [record, box] : mSwitches)
+        box->Repaint();
+}
+
+void ZpPluginParameters::OnSectionSwitch(const ZpOnNotifyParams& params)
+{
+    // The box has written the section's switch byte: the group is laid out again and the product
+    // and the host hear of it as of any edit.
+    auto it = mSwitchOf.find(static_cast<ZpControl*>(params.sender));
+    if (it == mSwitchOf.end() || mHost == nullptr)
+        return;
+    const int32_t i = it->second;
+    if (ZpControl* group = GetParameterControl(i))
+        group->Relayout();
+    RecordEdited(i);
 }
 
 void ZpPluginParameters::OnControlChanged(const ZpOnNotifyParams& params)

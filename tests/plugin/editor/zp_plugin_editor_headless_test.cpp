@@ -524,9 +524,8 @@ TEST_F(EditorFixture, SlotSwitchingAndABKeepEveryParameter)
     // Every parameter of the product (the multi-parameters' own drive the others).
     std::vector<int32_t> parameters;
     int32_t local = 0;
-    ZpAudioPlugin::AutomationAdapter* records = plugin.FindAdapter(0, &local);
     for (int32_t p = 0; p < plugin.GetParameterCount(); ++p)
-        if (plugin.FindAdapter(p, &local) == records)
+        if (dynamic_cast<ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter*>(plugin.FindAdapter(p, &local)))
             parameters.push_back(p);
     ASSERT_GE(parameters.size(), 5u);
     auto fill = [&](double base) {

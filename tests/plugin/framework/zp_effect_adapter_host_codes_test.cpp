@@ -109,7 +109,8 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, HostCodesRebuildDropAndReconnectAd
 {
     Fixture f;
     ASSERT_NE(f.product, nullptr);
-    // The four multi-parameters add five parameters each, in five adapters each.
+    // The four multi-parameters add five parameters each, in five adapters each; every record
+    // has an adapter of its own.
     constexpr int32_t kOwn = 20;
     constexpr int32_t kOwnAdapters = 20;
     EXPECT_EQ(f.plugin.GetParameterCount(), 2 + kOwn);
@@ -130,12 +131,12 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, HostCodesRebuildDropAndReconnectAd
     f.plugin.AddAutomationAdapter(temporary);
     f.plugin.AddAutomationAdapter(new CountingAdapter(&destroyed, &connected));
     f.plugin.UpdateParameterMap();
-    EXPECT_EQ(f.plugin.GetAdapterCount(), 3 + kOwnAdapters);
+    EXPECT_EQ(f.plugin.GetAdapterCount(), 5 + kOwnAdapters);
     f.product->Send(kZpHostReconnectEditors);
     EXPECT_EQ(connected, 2);
     f.product->Send(kZpHostDropTemporaryAdapters);
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(f.plugin.GetAdapterCount(), 2 + kOwnAdapters);
+    EXPECT_EQ(f.plugin.GetAdapterCount(), 4 + kOwnAdapters);
     EXPECT_EQ(f.plugin.GetParameterCount(), 4 + kOwn);
     EXPECT_EQ(f.plugin.GetParameterName(f.plugin.FindParameterIndex("Extra")).ToUTF8String(), "Extra");
 
@@ -144,7 +145,7 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, HostCodesRebuildDropAndReconnectAd
     f.product->Send(kZpHostReconnectEditors);
     f.product->Send(kZpHostParameterSetChanged);
     EXPECT_EQ(connected, 2);
-    EXPECT_EQ(f.plugin.GetAdapterCount(), 2 + kOwnAdapters);
+    EXPECT_EQ(f.plugin.GetAdapterCount(), 4 + kOwnAdapters);
     EXPECT_EQ(f.plugin.GetParameterCount(), 4 + kOwn);
 
     // Codes without an answer.

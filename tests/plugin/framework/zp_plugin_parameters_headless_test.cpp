@@ -7,16 +7,22 @@
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/styles/zp_style_golden.h"
 #include "gui/window/values/zp_value.h"
+#include "gui/controls/zp_scroll_bar.h"
+#include "gui/controls/zp_scroller.h"
 #include "gui/window/zp_window_system.h"
+#include "gui/window/zp_window_system_headless.h"
 #include "gui/window/zp_windows.h"
 #include "plugin/framework/zp_plugin_host.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -223,6 +229,129 @@ TEST(ZpPluginParameters, TrackersShowAndReadTheRecordsOwnTexts)
         EXPECT_NEAR(value(kRange)->Get01(), std::sqrt(0.5), 1e-9);
         EXPECT_NEAR(value(kMix)->Get01(), 0.4, 1e-9);
         panel->SetPlugin(nullptr);
+    }
+    ZpSetWindows(nullptr);
+    delete windows;
+}
+
+namespace {
+
+// The product side of a host: the codes and values it is called with.
+std::vector<std::pair<int32_t, intptr_t>> sCalls;
+
+intptr_t RecordingInterface(void*, int32_t code, ZpPluginArguments* arguments)
+{
+    sCalls.emplace_back(code, arguments != nullptr ? arguments->GetValue(1) : 0);
+    return 0;
+}
+
+class EditedPanel : public ZpPluginParameters
+{
+public:
+    using ZpPluginParameters::ZpPluginParameters;
+    void ParameterEdited(int32_t record) override { mEdited.push_back(record); }
+    std::vector<int32_t> mEdited;
+};
+
+void PumpFor(ZpWindowSystem* ws, int32_t ms)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms))
+    {
+        ws->PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool Inside(ZpControl* control, ZpControl* ancestor)
+{
+    for (ZpControl* c = control; c != nullptr; c = c->GetParent())
+        if (c == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The scrolling panel: rows taller than the window sit in the scroller, whose bar moves them; the
+// section's "enable" box turns the section off, and the product and the host hear of it.
+TEST(ZpPluginParameters, ScrollingPanelAndSectionSwitch)
+{
+    ZpRegisterSTMLContent();
+    ZpSetWindows(nullptr);
+    auto* windows = new ZpWindows(ZpNewDefaultPackStyle(), nullptr);
+    ZpSetWindows(windows);
+    auto* ws = static_cast<ZpWindowSystemHeadless*>(windows->GetWindowSystem());
+    {
+        constexpr int32_t kRows = 12;
+        ZpEffectParameter r[kRows + 1];
+        uint8_t on = 1;
+        r[0].mKind = kZpParameterSection;
+        r[0].mName = S("Tone");
+        r[0].mMoreFlags = 0x05;
+        r[0].mSection = ZpEffectParameter::Section{&on, 1, 1, nullptr};
+        ZpString names[kRows];
+        for (int32_t i = 0; i < kRows; i++)
+        {
+            names[i] = S("Band ") + ZpString::FromInteger(i + 1);
+            ZpEffectParameter::SetupFloat(r[i + 1], names[i], names[i], S("Band level."), -12.0, 12.0, 0.0,
+                                          S("{+0.1} dB"));
+            r[i + 1].mMoreFlags = 0x04;
+        }
+        ZpEffectDescription description;
+        description.mRecords = r;
+        description.mRecordCount = kRows + 1;
+        Host host;
+        host.mDescription = &description;
+        host.mInterface = &RecordingInterface;
+        auto window = std::make_unique<ZpControl>(nullptr, S("Parameters"));
+        window->SetSize(260, 180);
+        window->SetFlag(ZpControl::kAutoSaveState, false);
+        auto* panel = new EditedPanel(window.get(), S("MainPluginParameters"), true);
+        window->SetClientLayoutControl(panel);
+        panel->SetPlugin(&host);
+        ZpScroller* scroller = panel->GetScroller();
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_TRUE(scroller->IsVisible());
+        EXPECT_TRUE(Inside(panel->GetParameterControl(kRows), scroller->GetContainer()));
+        EXPECT_EQ(panel->GetUserContainer(), scroller->GetContainer());
+        ZpControl* box = panel->GetSectionSwitch(0);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(Inside(box, panel->GetParameterControl(0)));
+        EXPECT_EQ(panel->GetSectionSwitch(1), nullptr);
+
+        window->CreateWindow(nullptr, true);
+        window->ShowWindowTree();
+        PumpFor(ws, 400);
+        // More rows than fit: the bar can move them.
+        ZpScrollBar* bar = scroller->GetVerticalBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->IsVisible());
+        EXPECT_GT(scroller->GetContainer()->GetHeight(), scroller->GetHeight());
+
+        // A click on the box: the switch byte goes off, the product is told (code 4 with the
+        // section's record) and the panel's edit hook runs for it.
+        sCalls.clear();
+        const int32_t x = box->GetOriginX() + 6, y = box->GetOriginY() + box->GetHeight() / 2;
+        ws->InjectMouse(window.get(), ZpSystemEvent::kMouseMove, x, y);
+        ws->InjectMouse(window.get(), ZpSystemEvent::kLeftDown, x, y, kZpModifierLeftButton);
+        ws->InjectMouse(window.get(), ZpSystemEvent::kLeftUp, x, y);
+        PumpFor(ws, 300);
+        EXPECT_EQ(on, 0);
+        EXPECT_NE(std::find(sCalls.begin(), sCalls.end(), std::pair<int32_t, intptr_t>(4, 0)), sCalls.end());
+        EXPECT_EQ(panel->mEdited, std::vector<int32_t>{0});
+        ZpBitmap buffer;
+        ASSERT_TRUE(ws->CopyWindowBitmap(window.get(), buffer));
+        ZpExpectGoldenIn(buffer, "plugin", "parameters_panel_scrolling");
+
+        // A description that keeps its rows out of the scroller.
+        panel->SetPlugin(nullptr);
+        description.mFlags0 |= 0x04;
+        panel->SetPlugin(&host);
+        EXPECT_FALSE(scroller->IsVisible());
+        EXPECT_FALSE(Inside(panel->GetParameterControl(kRows), scroller->GetContainer()));
+        panel->SetPlugin(nullptr);
+        window.reset();
     }
     ZpSetWindows(nullptr);
     delete windows;

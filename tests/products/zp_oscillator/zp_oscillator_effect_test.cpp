@@ -52,7 +52,7 @@ TEST(ZpOscillatorAudioEffectPlugin, ParametersRangesDefaultsAndTexts)
         const char* text;
     } cases[] = {
         {Oscillator::kWet, std::sqrt(0.5), "-12.04"}, // host value sqrt 0.5: record 0.5, gain 0.25
-        {Oscillator::kOctaves, 2.0, "2"},
+        {Oscillator::kOctaves, 2.0, "+2"}, // the record's pattern "{+0}", as its panel shows it
         {Oscillator::kSemitones, -7.0, "-7"},
         {Oscillator::kCents, -25.0, "-25.0"},
         {Oscillator::kCents, 12.5, "+12.5"},
