@@ -64,8 +64,10 @@ try:
 except zlib.error:
     pass
 root = ET.fromstring(data)
-values = [float(e.get("value")) for e in root.iter("shape") if e.get("value") is not None]
-print("shape values in the state:", values)
-sys.exit(0 if values and all(7.0 < v < 12.0 for v in values) else 1)
+# The current settings' shape (the preset slots' own stay at the default 5).
+shape = root.find("shape")
+value = float(shape.get("value")) if shape is not None and shape.get("value") is not None else None
+print("shape value in the state:", value)
+sys.exit(0 if value is not None and 7.0 < value < 12.0 else 1)
 PY
 echo "the slider drag moved the shape into the state; the advanced window opened and closed"
