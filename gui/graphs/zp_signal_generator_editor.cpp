@@ -434,8 +434,10 @@ ZpSignalGeneratorEditor::ZpSignalGeneratorEditor(ZpControl* parent, const ZpStri
 
 ZpSignalGeneratorEditor::~ZpSignalGeneratorEditor()
 {
-    // The sliders in the container refer to the values.
-    delete mContainer;
+    // The sliders in the container refer to the values. An owner's DeleteChildren may have
+    // deleted the container already (it deletes grandchildren first); then this finds none.
+    DeleteChildren(0);
+    mContainer = nullptr;
     delete mShape;
     for (ZpValuePercents* value : mDepths)
         delete value;

@@ -6,6 +6,7 @@
 #include "core/zp_lock.h"
 #include "gui/graphs/models/zp_adsr.h"
 #include "gui/graphs/models/zp_signal_generator.h"
+#include "gui/window/zp_control.h"
 #include "plugin/framework/zp_framework_helpers.h"
 
 #include <algorithm>
@@ -207,6 +208,13 @@ void ZpSpecialParameterAdapter::Changed()
         mProduct->ParameterChanged(-1);
     if (EditorOpen() && mPlugin != nullptr)
         mPlugin->NeedUpdateEditor(this);
+}
+
+void ZpSpecialParameterAdapter::UpdateEditor()
+{
+    // GUI thread: the product clears the pointer in EditorClosed, before the control goes.
+    if (EditorOpen())
+        static_cast<ZpControl*>(*mEditor)->Repaint();
 }
 
 ZpSignalGeneratorParameterAdapter::ZpSignalGeneratorParameterAdapter(ZpSignalGenerator* generator)

@@ -65,6 +65,8 @@ public:
     ZpString GetName(int32_t index) override;
     ZpString GetID(int32_t index) override;
     bool IsInterpolated(int32_t) override { return false; }
+    // The open editor (a ZpControl) shows the changed value again.
+    void UpdateEditor() override;
 
     ZpAudioEffectPlugin* mProduct = nullptr;
     void** mEditor = nullptr;

@@ -4,6 +4,7 @@
 
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "plugin/framework/zp_plugin_contract.h"
+#include "products/common/zp_lfo_shape_panel.h"
 #include "products/common/zp_host_sync.h"
 
 class ZpAutopanAudioEffectPlugin : public ZpAudioEffectPlugin
@@ -28,9 +29,13 @@ public:
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     void SkipSamples(int32_t count) override;
     void StoreAdditional(const StoreContext& context) override;
+    // The LFO shape's editor fills the product panel.
+    void CreateEditor(void* panel) override { mPanel.Create(panel, mGenerator, kZpSignalEditorEditor); }
+    void EditorClosed(void*) override { mPanel.Closed(); }
 
     ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
     ZpSignalGenerator& GetGenerator() { return mGenerator; }
+    ZpLfoShapePanel& GetPanel() { return mPanel; }
     ZpAudioPluginHostSync& GetSync() { return mSync; }
 
 private:
@@ -38,6 +43,7 @@ private:
     int32_t mRate = 0;
     ZpEffectParameter mRecords[kRecordCount];
     ZpSignalGenerator mGenerator;
+    ZpLfoShapePanel mPanel{*this};
     double mPhase = 0.0;
     double mIncrement = 0.0;
     ZpAudioPluginHostSync mSync;

@@ -5,6 +5,7 @@
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/common/zp_host_sync.h"
+#include "products/common/zp_lfo_shape_panel.h"
 #include "products/zp_flanger/zp_flanger_processor.h"
 
 class ZpFlangerAudioEffectPlugin : public ZpAudioEffectPlugin
@@ -42,6 +43,9 @@ public:
     int32_t GetLatency() override { return mProcessor.GetLatency(); }
     int32_t GetTailSize() override { return -1; }
     void StoreAdditional(const StoreContext& context) override;
+    // The LFO shape's editor fills the product panel.
+    void CreateEditor(void* panel) override { mPanel.Create(panel, mGenerator, kZpSignalGraphEditor); }
+    void EditorClosed(void*) override { mPanel.Closed(); }
     // Takes the address of the shell's interpolation setting.
     int32_t CustomRequest(intptr_t value1, intptr_t value2) override;
 
@@ -49,6 +53,7 @@ public:
     ZpSignalGenerator& GetGenerator() { return mGenerator; }
     ZpAudioPluginHostSync& GetSync() { return mSync; }
     const ZpFlangerProcessor& GetProcessor() const { return mProcessor; }
+    ZpLfoShapePanel& GetPanel() { return mPanel; }
 
     // "{0.02}% wet, {1.02}% dry" of a depth: wet = depth within -1 .. 1, dry = min(1, 2 - |depth|).
     static ZpString DepthText(const ZpEffectParameter& parameter, double value, void* data);
@@ -60,6 +65,7 @@ private:
     ZpEffectSpecialParameter mShapeRecord;
     ZpSignalGenerator mGenerator;
     void* mEditor = nullptr;
+    ZpLfoShapePanel mPanel{*this, &mEditor};
     ZpFlangerProcessor mProcessor{mGenerator.GetTable()};
     int32_t mChannels = 0;
     int32_t mRate = 0;

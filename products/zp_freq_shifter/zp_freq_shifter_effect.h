@@ -6,6 +6,7 @@
 
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "plugin/framework/zp_plugin_contract.h"
+#include "products/common/zp_lfo_shape_panel.h"
 #include "products/common/zp_delay_line.h"
 #include "products/common/zp_host_sync.h"
 
@@ -40,9 +41,13 @@ public:
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     int32_t GetTailSize() override { return -1; }
     void StoreAdditional(const StoreContext& context) override;
+    // The LFO shape's editor fills the product panel.
+    void CreateEditor(void* panel) override { mPanel.Create(panel, mGenerator, kZpSignalEditorEditor); }
+    void EditorClosed(void*) override { mPanel.Closed(); }
 
     ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
     ZpSignalGenerator& GetGenerator() { return mGenerator; }
+    ZpLfoShapePanel& GetPanel() { return mPanel; }
     ZpAudioPluginHostSync& GetSync() { return mSync; }
     // Shift of a channel in Hz, its oscillator increment and whether its prefilter runs.
     double GetShift(int32_t channel) const { return mChannel[channel].shift; }
@@ -73,6 +78,7 @@ private:
     int32_t mRate = 0;
     ZpEffectParameter mRecords[kRecordCount];
     ZpSignalGenerator mGenerator;
+    ZpLfoShapePanel mPanel{*this};
     ZpAudioPluginHostSync mSync;
     // c0..c4 of each all-pass section as ZpBiquadFilter gives them.
     double mSections[kSections][5] = {};

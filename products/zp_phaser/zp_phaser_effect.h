@@ -5,6 +5,7 @@
 
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "plugin/framework/zp_plugin_contract.h"
+#include "products/common/zp_lfo_shape_panel.h"
 #include "products/common/zp_host_sync.h"
 
 class ZpPhaserAudioEffectPlugin : public ZpAudioEffectPlugin
@@ -38,9 +39,13 @@ public:
     void SkipSamples(int32_t count) override;
     int32_t GetTailSize() override { return 1024; }
     void StoreAdditional(const StoreContext& context) override;
+    // The LFO shape's editor fills the product panel.
+    void CreateEditor(void* panel) override { mPanel.Create(panel, mGenerator, kZpSignalGraphEditor); }
+    void EditorClosed(void*) override { mPanel.Closed(); }
 
     ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
     ZpSignalGenerator& GetGenerator() { return mGenerator; }
+    ZpLfoShapePanel& GetPanel() { return mPanel; }
     ZpAudioPluginHostSync& GetSync() { return mSync; }
     double GetStageState(int32_t channel, int32_t stage) const { return mChannelState[channel].stages[stage]; }
     double GetFeedbackGain() const { return mFeedbackGain; }
@@ -61,6 +66,7 @@ private:
     int32_t mRate = 0;
     ZpEffectParameter mRecords[kRecordCount];
     ZpSignalGenerator mGenerator;
+    ZpLfoShapePanel mPanel{*this};
     double mPhase = 0.0;
     double mIncrement = 0.0;
     double mOffsets[kMaxChannels] = {};

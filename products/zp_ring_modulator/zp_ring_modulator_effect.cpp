@@ -176,6 +176,17 @@ void ZpRingModulatorAudioEffectPlugin::SkipSamples(int32_t count)
         mPhase[k] = ZpWrapPhase(mPhase[k] + count * mIncrement[k]);
 }
 
+void ZpRingModulatorAudioEffectPlugin::CreateEditor(void* panel)
+{
+    // "signaleditor{0}" with k, captioned "Oscillator {0} shape" with k + 1.
+    static const ZpLfoShapeEditorText kTexts[kOscillators] = {
+        {"signaleditor0", "<name>Oscillator 1 shape</name> defines shape of an oscillator.", "Oscillator 1 shape"},
+        {"signaleditor1", "<name>Oscillator 2 shape</name> defines shape of an oscillator.", "Oscillator 2 shape"},
+    };
+    ZpSignalGenerator* const generators[kOscillators] = {&mGenerators[0], &mGenerators[1]};
+    mPanel.Create(panel, generators, kTexts, kOscillators);
+}
+
 void ZpRingModulatorAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 {
     if (context.mItem == nullptr)

@@ -5,6 +5,7 @@
 
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "plugin/framework/zp_plugin_contract.h"
+#include "products/common/zp_lfo_shape_panel.h"
 
 class ZpRingModulatorAudioEffectPlugin : public ZpAudioEffectPlugin
 {
@@ -35,9 +36,13 @@ public:
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     void SkipSamples(int32_t count) override;
     void StoreAdditional(const StoreContext& context) override;
+    // The two oscillators' shape editors, one below the other in the product panel.
+    void CreateEditor(void* panel) override;
+    void EditorClosed(void*) override { mPanel.Closed(); }
 
     ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
     ZpSignalGenerator& GetGenerator(int32_t k) { return mGenerators[k]; }
+    ZpLfoShapePanel& GetPanel() { return mPanel; }
     double GetPhase(int32_t k) const { return mPhase[k]; }
 
 private:
@@ -50,6 +55,7 @@ private:
     int32_t mRate = 0;
     ZpEffectParameter mRecords[kRecordCount];
     ZpSignalGenerator mGenerators[kOscillators];
+    ZpLfoShapePanel mPanel{*this};
     double mPhase[kOscillators] = {};
     double mIncrement[kOscillators] = {};
 };

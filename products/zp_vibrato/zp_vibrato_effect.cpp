@@ -52,6 +52,8 @@ ZpVibratoAudioEffectPlugin::ZpVibratoAudioEffectPlugin()
     mRecords[kRealistic].mDescription = kRealisticHelp;
     mRecords[kRealistic].mFlags = kDefault;
     ZpSetupDelayLineProduct(mDescription, mRecords, kRecordCount, kSync, mSync, mShapeRecord, &mShape, &mEditor);
+    // The panel's change hook only marks the shape: the panel tells the host and runs Update.
+    mPanel.SetChangeHook([this] { mShapeChanged = true; });
     ZpAddModulationTextReaders(mRecords, kRecordCount);
 }
 

@@ -6,6 +6,7 @@
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/common/zp_host_sync.h"
+#include "products/common/zp_lfo_shape_panel.h"
 #include "products/zp_vibrato/zp_vibrato_processor.h"
 
 class ZpVibratoAudioEffectPlugin : public ZpAudioEffectPlugin
@@ -39,6 +40,9 @@ public:
     // The line's length.
     int32_t GetTailSize() override { return mProcessor.GetTailSize(); }
     void StoreAdditional(const StoreContext& context) override;
+    // The shape's editor fills the product panel; its changes run ShapeChanged.
+    void CreateEditor(void* panel) override { mPanel.Create(panel, mShape, kZpSignalGraphEditor); }
+    void EditorClosed(void*) override { mPanel.Closed(); }
     // A change of the shape through its automation: the integral is made again at the next Update.
     void ParameterChanged(int32_t index) override;
     // Takes the address of the shell's interpolation setting.
@@ -52,6 +56,7 @@ public:
     const ZpSignalGenerator& GetActiveGenerator() const { return *mActive; }
     ZpAudioPluginHostSync& GetSync() { return mSync; }
     const ZpVibratoProcessor& GetProcessor() const { return mProcessor; }
+    ZpLfoShapePanel& GetPanel() { return mPanel; }
 
 private:
     ZpEffectParameter mRecords[kRecordCount];
@@ -61,6 +66,7 @@ private:
     const ZpSignalGenerator* mActive = &mShape;
     bool mShapeChanged = true;
     void* mEditor = nullptr;
+    ZpLfoShapePanel mPanel{*this, &mEditor};
     ZpVibratoProcessor mProcessor{mShape.GetTable()};
     int32_t mChannels = 0;
     int32_t mRate = 0;

@@ -9,6 +9,11 @@ A 1 kHz sine at 44.1 kHz, through VST 2 and VST 3:
   +-4.56 %; the latency is 80, and 98 after loading the state with "Sinc" switched on.
 - ZpFlanger with "Depth" 0 (after the first block): the output is the input, and the input 18 samples later after loading
   the state with "Sinc" switched on, with a latency of 18.
+- ZpFlanger at its defaults but "Rate" 0.01 Hz and "Min frequency" 20 Hz, on white noise: frame by
+  frame (numpy's FFT of output over input) the comb 1 + z^-d that fits best has d = tau(t), the
+  first notch lies at fs / (2 tau(t)) at least 20 dB deep and the peak after it at fs / tau(t)
+  reaches 2 (dry and wet alike), for the swept delay
+  tau(n) = 4 + (1 - sin(2 pi 0.01 n / fs)) 0.0008 fs samples.
 Every state saved after loading is loaded again and saved byte for byte the same. Exit status 0
 when every check holds; with --wine the host is run through wine and file names get the Z: drive.
 """
@@ -58,6 +63,43 @@ def with_sinc(state, on):
     return zlib.compress(xml)
 
 
+def notch_track(x, y, check, label):
+    """The comb of output over input, frame by frame, against the swept delay tau(t)."""
+    size, worst_tau, worst_notch, worst_peak, deepest = 4096, 0.0, 0.0, 0.0, 0.0
+    window = np.hanning(size)
+    bins = np.fft.rfftfreq(size, 1 / RATE)
+    band = (bins > 100) & (bins < 4000)
+    for start in range(RATE // 2, len(x) - size, size):
+        X = np.fft.rfft(x[start:start + size] * window)
+        Y = np.fft.rfft(y[start:start + size] * window)
+        # The transfer function from the cross-spectrum over three neighbouring bins.
+        kernel = np.ones(3)
+        H = np.convolve(Y * np.conj(X), kernel, "same") / np.convolve(np.abs(X) ** 2, kernel, "same")
+        h = np.abs(H)
+        tau = 4 + (1 - np.sin(2 * np.pi * 0.01 * (start + size / 2) / RATE)) * 0.0008 * RATE
+        # The delay of the comb 1 + z^-d that fits best (least squares over 100 Hz .. 4 kHz).
+        w = 2 * np.pi * bins[band] / RATE
+        candidates = np.arange(tau - 3, tau + 3, 0.005)
+        errors = [np.sum(np.abs(H[band] - (1 + np.exp(-1j * w * d))) ** 2) for d in candidates]
+        worst_tau = max(worst_tau, abs(candidates[int(np.argmin(errors))] - tau))
+        # The measured first notch (a parabola through the log magnitudes around the minimum)
+        # and the peak after it.
+        notch, peak = RATE / (2 * tau), RATE / tau
+        near = (bins > 0.7 * notch) & (bins < 1.3 * notch)
+        k = np.flatnonzero(near)[np.argmin(h[near])]
+        a, b, c = np.log(h[k - 1:k + 2])
+        found = bins[k] + 0.5 * (a - c) / (a - 2 * b + c) * (bins[1] - bins[0])
+        worst_notch = max(worst_notch, abs(found / notch - 1))
+        deepest = max(deepest, h[k])
+        around = (bins > 0.9 * peak) & (bins < 1.1 * peak)
+        worst_peak = max(worst_peak, abs(np.max(h[around]) / 2 - 1))
+    check(worst_tau < 0.15, "%s: the comb's delay follows tau(t) within %.3f samples" % (label, worst_tau))
+    # The single-frame estimate on noise scatters by about 1 %.
+    check(worst_notch < 0.03, "%s: first notch at fs / (2 tau), within %.2f %%" % (label, 100 * worst_notch))
+    check(deepest < 0.1, "%s: notches %.1f dB deep at least" % (label, 20 * np.log10(deepest)))
+    check(worst_peak < 0.05, "%s: peaks at fs / tau of 2, within %.1f %%" % (label, 100 * worst_peak))
+
+
 def main(argv):
     out, product = argv[1:3]
     wine = argv[3] == "--wine"
@@ -73,10 +115,12 @@ def main(argv):
     write_wav(source, [x, x])
     failures = []
 
-    def run(iface, name, load=None, extra=()):
+    noise_source = os.path.join(out, "noise.wav")
+
+    def run(iface, name, load=None, extra=(), source_path=source):
         target = bundle if iface == "vst3" else plugin
         wav, state = os.path.join(out, name + ".wav"), os.path.join(out, name + ".state")
-        command = prefix + [z(target), "--" + iface, "--in", z(source), "--out", z(wav), "--format", "float",
+        command = prefix + [z(target), "--" + iface, "--in", z(source_path), "--out", z(wav), "--format", "float",
                             "--block", "256", "--save-state", z(state), "--info"] + list(extra)
         if load:
             command += ["--load-state", z(load)]
@@ -125,6 +169,11 @@ def main(argv):
             check(np.max(np.abs(y[0][512:] - x[512:])) < 1e-6, "%s %s: depth 0 passes the input" % (product, iface))
             delayed = np.concatenate([np.zeros(18), x[:-18]])
             check(np.max(np.abs(ys[0][512:] - delayed[512:])) < 1e-6, "%s %s: with Sinc the input 18 samples later" % (product, iface))
+            noise = 0.25 * np.random.default_rng(1).standard_normal(6 * RATE)
+            write_wav(noise_source, [noise, noise])
+            yn, _, _, _ = run(iface, "%s-%s-sweep" % (product, iface), extra=["--set", "3=0@0", "--set", "7=0@0"],
+                              source_path=noise_source)
+            notch_track(noise, yn[0], check, "%s %s" % (product, iface))
     return 1 if failures else 0
 
 

@@ -1,6 +1,7 @@
 // The signal-generator editor: its sliders and the "type" attribute change the shape the
 // generator computes, it writes into the generator it is told to, and its state round-trips.
 #include "core/zp_exception.h"
+#include "gui/controls/zp_statics.h"
 #include "io/zp_xml_item.h"
 #include "zp_signal_generator_editor_fixture.h"
 
@@ -71,6 +72,24 @@ TEST_F(ZpSignalGeneratorEditorTest, WritesIntoTheEditTargetOrAPrivateGenerator)
     MakeEditor(plain);
     EXPECT_NE(&editor->GetGenerator(), &plain);
     EXPECT_EQ(editor->GetGenerator().value, ZpSignalGenerator().value);
+}
+
+TEST_F(ZpSignalGeneratorEditorTest, AnOwnerDeletingItsChildrenDeletesTheEditorOnce)
+{
+    // DeleteChildren deletes grandchildren first: the editor's slider container goes before the
+    // editor itself, whose destructor must not delete it again (a product panel closing).
+    ZpControl* root = MakeWindow(400, 200);
+    auto* panel = new ZpContainer(root, ZpString("panel"));
+    root->SetClientLayoutControl(panel);
+    auto* inner = new ZpSignalGeneratorEditor(panel, ZpString("signal"), ZpSignalGenerator(), false);
+    panel->SetClientLayoutControl(inner);
+    Show();
+    EXPECT_EQ(panel->GetChildCount(), 1);
+    panel->DeleteChildren(0);
+    EXPECT_EQ(panel->GetChildCount(), 0);
+    // And deleted on its own it takes its container with it.
+    delete new ZpSignalGeneratorEditor(panel, ZpString("alone"), ZpSignalGenerator(), false);
+    EXPECT_EQ(panel->GetChildCount(), 0);
 }
 
 TEST_F(ZpSignalGeneratorEditorTest, TypeAttributeNamesTheWaveformInAnyCase)
