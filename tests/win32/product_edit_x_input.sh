@@ -78,7 +78,7 @@ grep -q "^editor size: $size$" "$log.txt" || { echo "FAIL: the host's editor is 
 /usr/bin/python3 "$check" check "$product" "$interface" "$index" "$log.txt" "$log.state" "$log.wav" \
     "$results/reference.txt" "$results/reference.state" "$results/reference.wav" "$results/in.wav" || failed=1
 shot=$(identify -format '%wx%h' "$log-window.png")
-convert "$log-window.png" -alpha off -crop "$((${shot%x*} - 6))x$((${shot#*x} - 25))+3+22" +repage "$log-editor.png"
+convert "$log-window.png" -alpha off -define png:exclude-chunks=date,time -crop "$((${shot%x*} - 6))x$((${shot#*x} - 25))+3+22" +repage "$log-editor.png"
 [ "$update" = update ] && cp "$log-editor.png" "$golden"
 differing=$(compare -metric AE "$log-editor.png" "$golden" null: 2>&1)
 echo "pixels differing from $(basename "$golden"): $differing"

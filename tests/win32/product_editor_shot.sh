@@ -37,7 +37,7 @@ grep -q "^editor open$" "$log" || { echo "the editor of $plugin did not open"; c
 size=$(identify -format '%wx%h' "$raw")
 width=$((${size%x*} - 6))
 height=$((${size#*x} - 25))
-convert "$raw" -alpha off -crop "${width}x${height}+3+22" +repage "$png"
+convert "$raw" -alpha off -define png:exclude-chunks=date,time -crop "${width}x${height}+3+22" +repage "$png"
 rm -f "$raw"
 echo "$png: ${width}x${height}"
 [ -n "$golden" ] || exit 0
