@@ -30,8 +30,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import zp_equalizer_host_check as wav  # noqa: E402
 
 RATE = wav.RATE
-FRAMES = 66150          # 1.5 s
-SETTLE = 8820           # 0.2 s left out of the measures
+FRAMES = RATE * 3 // 2   # 1.5 s
+SETTLE = RATE // 5      # 0.2 s left out of the measures
 
 # gesture: "drag" from fraction a to fraction b of the control's width (b < 0: past its left end),
 # or "click" in its middle. attribute: the record's key in the state (without "parameter"); lo and
