@@ -2,14 +2,18 @@
 # The oscillator's editor in the host (VST 2) under real X input: a click on the "Modulator 1"
 # button opens the modulators window (a top-level window of that title), Escape closes it and the
 # host ends normally. Shots of the editor and of the window stay in the output folder.
-# Usage: modulator_x_input.sh HOST.exe PLUGIN.dll OUT
+# The button's place comes from the layout driver built from the oscillator's own objects.
+# Usage: modulator_x_input.sh HOST.exe PLUGIN.dll OUT LAYOUT.exe
 set -u
 host="$1"
 plugin="$2"
 out="$3"
+layout="$4"
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
 rm -rf "$out"
 mkdir -p "$out"
+read -r left top width height < <(wine "$layout" lfo0 2>/dev/null | tr -d '\r' | awk '$1 == "control" && $2 == "lfo0" {print $3, $4, $5, $6}')
+[ -n "${height:-}" ] || { echo "FAIL: the layout driver found no \"lfo0\" button"; exit 1; }
 timeout 90 wine "$host" --vst2 "Z:$plugin" --editor 15000 >"$out/host.txt" 2>&1 &
 pid=$!
 fail() {
@@ -22,9 +26,9 @@ id=$(timeout 30 xdotool search --sync --onlyvisible --name '^Editor$' 2>/dev/nul
 [ -n "$id" ] || fail "no editor window"
 sleep 1.5
 import -window "$id" "$out/editor.png"
-# The middle of "Modulator 1" in the editor's client area (x 277, y 352, as in the headless
-# golden), plus Wine's frame (3 pixels each side, the caption 22 high).
-xdotool mousemove --window "$id" 280 374
+# The middle of "Modulator 1" in the editor's client area, plus Wine's frame (3 pixels each side,
+# the caption 22 high).
+xdotool mousemove --window "$id" $((left + width / 2 + 3)) $((top + height / 2 + 22))
 sleep 0.3
 xdotool click 1
 win=$(timeout 15 xdotool search --sync --onlyvisible --name '^Modulator 1$' 2>/dev/null | head -n 1)

@@ -33,3 +33,15 @@ zp_finish_driver() {
     fi
     return $status
 }
+
+# zp_pointer_off WINDOW: moves the X pointer beside the window (earlier tests leave it anywhere), so
+# that no control of it shows a hover in a shot.
+zp_pointer_off() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    if [ $((X + WIDTH + 20)) -lt 1280 ]; then
+        xdotool mousemove $((X + WIDTH + 20)) $((Y + 10))
+    else
+        xdotool mousemove $((X + 10)) $((Y + HEIGHT + 20))
+    fi
+}

@@ -1,0 +1,4 @@
+# The products whose processing every block shape must leave alone (their objects, without the
+# plug-in entries).
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpCompressor ZpPhaser ZpFreqShifter ZpTremolo ZpAutopan
+                      ZpRingModulator ZpStereoExpander ZpUtility ZpLimiter ZpWaveShaper ZpTuner ZpProductsCommon)
