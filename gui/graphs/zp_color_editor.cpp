@@ -58,8 +58,12 @@ public:
 private:
     void OnEdited(const ZpOnNotifyParams&)
     {
+        // The button's owner follows too, as with every other control of its window.
         if (mButton != nullptr)
+        {
             mButton->SetColorRef(ZpStorageRef<ZpColor>(mEditor->GetColor()));
+            mButton->PostNotify();
+        }
     }
 
     ZpColorButton* mButton;
