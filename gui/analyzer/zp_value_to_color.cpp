@@ -19,7 +19,10 @@ ZpValueToColor<5>::Editor::Editor(ZpControl* parent, const ZpString& name, ZpVal
     for (int32_t i = 0; i < 5; ++i)
     {
         const char digit[2] = {char('0' + i), 0};
-        auto* button = new ZpColorSelectButton(this, ZpString::FromText(digit), ZpStorageRef<ZpColor>(&map->points[i]));
+        // Without a map the buttons keep colours of their own.
+        auto* button = new ZpColorSelectButton(this, ZpString::FromText(digit),
+                                               map != nullptr ? ZpStorageRef<ZpColor>(&map->points[i])
+                                                              : ZpStorageRef<ZpColor>());
         row->AddControlDefault(button);
         button->GetNotifyEvent().Connect(this, &Editor::OnPointChanged);
     }
