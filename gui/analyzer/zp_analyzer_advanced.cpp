@@ -223,38 +223,55 @@ void ZpSpectralAnalyzerAdvanced::SerializePrefilter(bool store, ZpXmlItem& eleme
         prefilter.Serialize(serializer);
         return;
     }
-    ZpEnvelope loaded(kLogLow, kLogHigh, -90.0, 20.0);
     ZpXmlItem* child = element.FindSubItem(name);
-    bool usable = false;
-    if (child != nullptr && child->FindSubItem(ZpString("Point")) != nullptr)
+    if (child != nullptr && LoadPrefilterCurve(*child))
+        return;
+    ZpEnvelope flat(kLogLow, kLogHigh, -90.0, 20.0);
+    flat.Reset(0.0, 0.0);
+    ZpOptionalLockGuard guard(GetOwnerLock());
+    prefilter = flat;
+}
+
+void ZpSpectralAnalyzerAdvanced::StorePrefilterCurve(ZpXmlItem& curve)
+{
+    ZpOptionalLockGuard guard(GetOwnerLock());
+    ZpXmlSerializer serializer(true, &curve);
+    prefilter.Serialize(serializer);
+}
+
+bool ZpSpectralAnalyzerAdvanced::LoadPrefilterCurve(ZpXmlItem& curve)
+{
+    if (curve.FindSubItem(ZpString("Point")) == nullptr)
+        return false;
+    ZpEnvelope loaded(kLogLow, kLogHigh, -90.0, 20.0);
+    try
     {
-        try
+        ZpXmlSerializer serializer(false, &curve);
+        loaded.Serialize(serializer);
+        bool usable = loaded.GetCount() >= 2;
+        for (int32_t i = 0; usable && i < loaded.GetCount(); ++i)
         {
-            ZpXmlSerializer serializer(false, child);
-            loaded.Serialize(serializer);
-            usable = loaded.GetCount() >= 2;
-            for (int32_t i = 0; usable && i < loaded.GetCount(); ++i)
-            {
-                ZpEnvelopePoint& p = loaded[i];
-                usable = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.c) && std::isfinite(p.cx);
-                p.x = std::clamp(p.x, kLogLow, kLogHigh);
-                p.y = std::clamp(p.y, -90.0, 20.0);
-            }
-            if (usable)
-                loaded.GetValueAt(kLogLow);
+            ZpEnvelopePoint& p = loaded[i];
+            usable = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.c) && std::isfinite(p.cx);
+            p.x = std::clamp(p.x, kLogLow, kLogHigh);
+            p.y = std::clamp(p.y, -90.0, 20.0);
         }
-        catch (const ZpException&)
-        {
-            usable = false;
-        }
+        if (!usable)
+            return false;
+        loaded.GetValueAt(kLogLow);
     }
-    if (!usable)
+    catch (const ZpException&)
     {
-        loaded = ZpEnvelope(kLogLow, kLogHigh, -90.0, 20.0);
-        loaded.Reset(0.0, 0.0);
+        return false;
     }
+    // The ranges are the analyzer's whatever the element says.
+    loaded.minx = kLogLow;
+    loaded.maxx = kLogHigh;
+    loaded.miny = -90.0;
+    loaded.maxy = 20.0;
     ZpOptionalLockGuard guard(GetOwnerLock());
     prefilter = loaded;
+    return true;
 }
 
 bool ZpSpectralAnalyzerAdvanced::StoreSettings(bool store, ZpXmlItem& element)

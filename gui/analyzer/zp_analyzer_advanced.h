@@ -61,6 +61,11 @@ public:
     // only when it is not flat at 0 dB; loading a curve that is missing or unusable (fewer than two
     // points, numbers that are not finite) makes it flat. Loading takes the owner lock.
     void SerializePrefilter(bool store, ZpXmlItem& element);
+    // The curve alone into, or from, an element of its own ("DrawingMode", "SnapToGridX",
+    // "SnapToGridY" and "Point" children): a prefilter preset. Under the owner lock. A curve that
+    // is missing or unusable is not loaded (false).
+    void StorePrefilterCurve(ZpXmlItem& curve);
+    bool LoadPrefilterCurve(ZpXmlItem& curve);
 
     // A new editor "Graph" in parent, attached.
     ZpAnalyzerGraphEditor* CreateGraphEditor(ZpControl* parent);

@@ -196,6 +196,7 @@ ZpSpectralAnalyzerAdvanced::ZpAdvancedSettings::ZpAdvancedSettings(ZpControl* ow
 
 ZpSpectralAnalyzerAdvanced::ZpAdvancedSettings::~ZpAdvancedSettings()
 {
+    mPresets.reset();
     // Its controls refer to the values, the flags and the prefilter graph.
     delete mContent;
 }
@@ -339,6 +340,9 @@ void ZpSpectralAnalyzerAdvanced::ZpAdvancedSettings::BuildSonogram(ZpControl* pa
 {
     ZpPanel* sonogram = NewCaptionedPanel(page, "Sonogram", "Sonogram settings");
     page->SetClientLayoutControl(sonogram);
+    // The colour map's preset strip, below the caption band (empty without preset controls).
+    auto* presets = new ZpContainer(sonogram, ZpString("ColorsPresets"));
+    (new ZpLayoutTop(sonogram))->AddControl(presets);
     ZpLayoutGrid* grid = NewGrid(sonogram, 2);
     ZpControl* holder = grid->GetOwner();
     auto* alpha = new ZpValuePercents(ZpValueRef<double>::Of(mAnalyzer.settings.sonogramAlpha), 0.0, 1.0);
@@ -351,6 +355,8 @@ void ZpSpectralAnalyzerAdvanced::ZpAdvancedSettings::BuildSonogram(ZpControl* pa
     mColorMap.SetPoints(mAnalyzer.settings.colors);
     Connect(colors, kDisplaySections);
     sonogram->SetClientLayoutControl(colors);
+    colors->AddPresetControls(*presets);
+    mColorMapEditor = colors;
 }
 
 void ZpSpectralAnalyzerAdvanced::ZpAdvancedSettings::BuildPrefilter(ZpControl* page)
@@ -378,6 +384,22 @@ void ZpSpectralAnalyzerAdvanced::ZpAdvancedSettings::BuildPrefilter(ZpControl* p
     mPrefilterEditor->mXAxisRenderer = mFrequencyAxis.get();
     mPrefilterEditor->mYAxisRenderer = mLevelAxis.get();
     page->SetClientLayoutControl(mPrefilterEditor);
+    mPresets = ZpAddGraphPresetControls(*page, *this);
+}
+
+void ZpSpectralAnalyzerAdvanced::ZpAdvancedSettings::StorePresetValues(ZpXmlItem& preset)
+{
+    mAnalyzer.StorePrefilterCurve(preset);
+}
+
+bool ZpSpectralAnalyzerAdvanced::ZpAdvancedSettings::LoadPresetValues(ZpXmlItem& preset)
+{
+    if (!mAnalyzer.LoadPrefilterCurve(preset))
+        return false;
+    mPrefilterEditor->Invalidate();
+    RelayoutWindow();
+    Run(kLight);
+    return true;
 }
 
 ZpButton* ZpSpectralAnalyzerAdvanced::ZpAdvancedSettings::AddToggle(ZpControl* parent, const char* name,

@@ -3,7 +3,9 @@
 // curves and of the comparison curve, the sonogram colours and the prefilter curve. Every control
 // edits a setting of the analyzer as it changes and runs the analyzer's matching re-configuration,
 // so the graph follows at once. OK keeps the changes; Cancel, Close and Escape put back the
-// settings (and the prefilter curve) taken when the window opened.
+// settings (and the prefilter curve) taken when the window opened. The prefilter curve has presets
+// of its own ("ZpSpectralAnalyzerPrefilter", named, with the presets menu) above its graph, and the
+// sonogram's colour map its own beside them.
 
 #include "gui/analyzer/zp_analyzer_advanced.h"
 #include "gui/graphs/zp_envelope_graph.h"
@@ -23,7 +25,7 @@ class ZpTabSet;
 class ZpTracker;
 class ZpValue;
 
-class ZpSpectralAnalyzerAdvanced::ZpAdvancedSettings : public ZpControl
+class ZpSpectralAnalyzerAdvanced::ZpAdvancedSettings : public ZpControl, public ZpGraphPresetSubject
 {
 public:
     // The processor sections, then the comparison's.
@@ -49,6 +51,14 @@ public:
     ZpButton* GetPasteButton() const { return mPaste; }
     ZpControl* GetSection(int32_t index) const { return mSections[index].panel; }
     ZpControl* GetSectionFlags(int32_t index) const { return mSections[index].flags; }
+    ZpValueToColor<5>::Editor* GetColorMapEditor() const { return mColorMapEditor; }
+    const ZpValueToColor<5>& GetColorMap() const { return mColorMap; }
+
+    // ---- the prefilter presets: the curve alone, applied like an edit of the graph ----
+    ZpString GetPresetStoreName() const override { return ZpString("ZpSpectralAnalyzerPrefilter"); }
+    bool UsesPresetsMenu() const override { return true; }
+    void StorePresetValues(ZpXmlItem& preset) override;
+    bool LoadPresetValues(ZpXmlItem& preset) override;
 
 private:
     // A check box edits a char of its own; the setting is the bool it mirrors.
@@ -110,6 +120,8 @@ private:
     ZpTabSet* mTabs = nullptr;
     ZpGraphEditor* mPrefilterEditor = nullptr;
     ZpButton* mPaste = nullptr;
+    ZpValueToColor<5>::Editor* mColorMapEditor = nullptr;
+    std::unique_ptr<ZpObject> mPresets;
     Section mSections[kSections];
     ZpEnvelopeGraph mPrefilterGraph;
     std::unique_ptr<ZpAxisRendererFrequencyLog> mFrequencyAxis;

@@ -4,11 +4,13 @@
 // analyzer curves their colour strips.
 
 #include "graphics/zp_color.h"
+#include "gui/graphs/zp_graph_presets.h"
 #include "gui/window/zp_control.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 template <int N>
 class ZpValueToColor
@@ -49,13 +51,26 @@ inline ZpColor ZpContrastColor(ZpColor color)
 
 // A gradient preview over a dotted background (which shows transparency) with one colour button per
 // point ("0" to "4") along its top. A change of any point repaints it and notifies its own notify
-// event; the map stays the caller's.
+// event; the map stays the caller's. Its presets ("ZpValueToColor5", listed as gradients) hold the
+// five colours as "Color0" .. "Color4", eight digits each.
 template <>
-class ZpValueToColor<5>::Editor : public ZpControl
+class ZpValueToColor<5>::Editor : public ZpControl, public ZpGraphPresetSubject
 {
 public:
     Editor(ZpControl* parent, const ZpString& name, ZpValueToColor<5>* map);
     ~Editor() override;
+
+    // The preset controls, on where (a panel around the editor); they go with the editor.
+    void AddPresetControls(ZpControl& where);
+    ZpString GetPresetStoreName() const override { return ZpString("ZpValueToColor5"); }
+    bool IsListedByName() const override { return false; }
+    void StorePresetValues(ZpXmlItem& preset) override;
+    // Only the colours the preset carries; false without a map.
+    bool LoadPresetValues(ZpXmlItem& preset) override;
+    // The gradient in 200 x 24 (style-scaled) pixels.
+    ZpBitmap* MakePresetPicture(const ZpXmlItem& preset, ZpControl& context) override;
+    // The colours of the map into, or from, "Color0" .. "Color4" (loading reads those present).
+    static void SerializeColors(bool store, ZpXmlItem& element, ZpValueToColor<5>& map);
 
     // The style-scaled 96 x 24.
     void GetMinimalSize(int32_t& width, int32_t& height) override;
@@ -68,4 +83,5 @@ private:
     void OnPointChanged(const ZpOnNotifyParams& params);
 
     ZpValueToColor<5>* mMap;
+    std::unique_ptr<ZpObject> mPresets;
 };

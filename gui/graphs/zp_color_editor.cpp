@@ -10,6 +10,7 @@
 #include "gui/window/layouts/zp_layout_grid.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/layouts/zp_xml_loader.h"
+#include "gui/window/zp_style.h"
 #include "io/zp_xml_item.h"
 
 #include <mutex>
@@ -57,8 +58,12 @@ public:
 private:
     void OnEdited(const ZpOnNotifyParams&)
     {
+        // The button's owner follows too, as with every other control of its window.
         if (mButton != nullptr)
+        {
             mButton->SetColorRef(ZpStorageRef<ZpColor>(mEditor->GetColor()));
+            mButton->PostNotify();
+        }
     }
 
     ZpColorButton* mButton;
@@ -134,10 +139,12 @@ ZpColorEditor::ZpColorEditor(ZpControl* parent, const ZpString& name)
     mHex->GetNotifyEvent().Connect(this, &ZpColorEditor::OnHexChange);
     grid->AddControlDefault(mHex);
     SetColor(ZpColor(0, 0, 0, 255), true);
+    mPresets = ZpAddGraphPresetControls(*this, *this);
 }
 
 ZpColorEditor::~ZpColorEditor()
 {
+    mPresets.reset();
     // The sliders refer to the values.
     for (ZpTracker* tracker : mTrackers)
         delete tracker;
@@ -194,6 +201,32 @@ void ZpColorEditor::SetColor(ZpColor color, bool updateField)
 ZpColor ZpColorEditor::GetColor() const
 {
     return ZpColor(uint8_t(mNumbers[2]), uint8_t(mNumbers[1]), uint8_t(mNumbers[0]), uint8_t(mNumbers[3]));
+}
+
+ZpColor ZpColorEditor::PresetColor(const ZpXmlItem& preset)
+{
+    ZpColor color(0, 0, 0, 255);
+    if (!ParseHexColor(preset.GetAttribute(ZpString("value"), ZpString()), color))
+        color = ZpColor(0, 0, 0, 255);
+    return color;
+}
+
+void ZpColorEditor::StorePresetValues(ZpXmlItem& preset)
+{
+    preset.SetAttribute(ZpString("value"), HexText(GetColor()));
+}
+
+bool ZpColorEditor::LoadPresetValues(ZpXmlItem& preset)
+{
+    SetColor(PresetColor(preset), true);
+    Changed();
+    return true;
+}
+
+ZpBitmap* ZpColorEditor::MakePresetPicture(const ZpXmlItem& preset, ZpControl& context)
+{
+    ZpStyle& style = context.GetStyle();
+    return ZpMakeColorPresetPicture(PresetColor(preset), style.ScaleX(48), style.ScaleY(24));
 }
 
 void ZpColorEditor::Changed()

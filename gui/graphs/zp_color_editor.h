@@ -1,20 +1,24 @@
 #pragma once
 // The panel in which a user picks a colour: a palette, the hue-saturation-value field, sliders for
 // red, green, blue, alpha, hue, saturation and value, an edit of the eight hexadecimal digits, and
-// copy and paste through the colour clipboard format. Its dialog "Select a color" serves the colour
-// select buttons: the button follows the edits live, and anything but OK restores its colour.
+// copy and paste through the colour clipboard format, and colour presets ("zpcolor", one colour
+// "value" each, listed as swatches). Its dialog "Select a color" serves the colour select buttons:
+// the button follows the edits live, and anything but OK restores its colour.
 
 #include "graphics/zp_color.h"
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_statics.h"
+#include "gui/graphs/zp_graph_presets.h"
 #include "gui/window/values/zp_value.h"
+
+#include <memory>
 
 class ZpColorButton;
 class ZpColorEditorField;
 class ZpEdit;
 class ZpTracker;
 
-class ZpColorEditor : public ZpPanel
+class ZpColorEditor : public ZpPanel, public ZpGraphPresetSubject
 {
 public:
     ZpColorEditor(ZpControl* parent, const ZpString& name);
@@ -44,6 +48,15 @@ public:
     // blue (missing digits 0) with alpha 255. False without a leading digit.
     static bool ParseHexColor(const ZpString& text, ZpColor& color);
 
+    // ---- presets: "value", the colour as eight digits; a missing or unreadable one is black ----
+    ZpString GetPresetStoreName() const override { return ZpString("zpcolor"); }
+    bool IsListedByName() const override { return false; }
+    void StorePresetValues(ZpXmlItem& preset) override;
+    bool LoadPresetValues(ZpXmlItem& preset) override;
+    // A swatch of 48 x 24 (style-scaled).
+    ZpBitmap* MakePresetPicture(const ZpXmlItem& preset, ZpControl& context) override;
+    static ZpColor PresetColor(const ZpXmlItem& preset);
+
 private:
     void OnChannelChange(const ZpOnNotifyParams&);
     void OnHSVChange(const ZpOnNotifyParams&);
@@ -62,6 +75,7 @@ private:
     ZpColorEditorField* mField = nullptr;
     ZpEdit* mHex = nullptr;
     bool mSetting = false;
+    std::unique_ptr<ZpObject> mPresets;
 };
 
 // "coloreditor" and the dialog of the colour select buttons; once per process.

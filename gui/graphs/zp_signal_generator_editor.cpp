@@ -10,7 +10,10 @@
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_statics.h"
 #include "gui/controls/zp_value_controls.h"
+#include "gui/controls/zp_control_helpers.h"
 #include "gui/graphs/zp_captioned_panel.h"
+#include "gui/styles/zp_drawer_using_style.h"
+#include "gui/styles/zp_textured_style.h"
 #include "gui/graphs/zp_graph_editor.h"
 #include "gui/lists/menus/zp_menu.h"
 #include "gui/window/layouts/zp_layout_grid.h"
@@ -147,20 +150,54 @@ void ZpEnvelopeGraphPresets::StorePresetValues(ZpXmlItem& preset)
     e.Serialize(serializer);
 }
 
+bool ZpEnvelopeGraphPresets::RangesMatch(ZpXmlItem& preset)
+{
+    ZpEnvelope& e = *mPresetGraph.GetEnvelope();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const double current = *RangeBound(e, i);
+        if (!preset.HasAttribute(ZpString(kRangeNames[i])))
+            continue;
+        const double stored = preset.GetFoundAttribute().ToDouble();
+        if (!(std::fabs(stored - current) <= 1e-9 * std::max(1.0, std::fabs(current))))
+            return false;
+    }
+    return true;
+}
+
+ZpBitmap* ZpEnvelopeGraphPresets::MakePresetPicture(const ZpXmlItem& preset, ZpControl& context)
+{
+    // The element is read through writable lookups.
+    ZpXmlItem copy(preset.GetName());
+    copy.CopyFrom(preset);
+    ZpEnvelope shown;
+    {
+        ZpOptionalLockGuard guard(mPresetGraph.mLock);
+        if (!RangesMatch(copy))
+            return nullptr;
+        const ZpEnvelope& e = *mPresetGraph.GetEnvelope();
+        shown.minx = e.minx;
+        shown.maxx = e.maxx;
+        shown.miny = e.miny;
+        shown.maxy = e.maxy;
+    }
+    ZpXmlSerializer serializer(false, &copy);
+    shown.Serialize(serializer);
+    shown.Normalize();
+    ZpColor color(255, 255, 255, 255);
+    if (ZpTexturedStyle* style = ZpGetTexturedStyle(context))
+        ZpDrawerUsingStyle(nullptr, &context, *style).GetStdColor(color, 7);
+    ZpStyle& style = context.GetStyle();
+    return ZpMakeEnvelopePresetPicture(shown, color, style.ScaleX(48), style.ScaleY(48));
+}
+
 bool ZpEnvelopeGraphPresets::LoadPresetValues(ZpXmlItem& preset)
 {
     {
         ZpOptionalLockGuard guard(mPresetGraph.mLock);
         ZpEnvelope& e = *mPresetGraph.GetEnvelope();
-        for (int32_t i = 0; i < 4; ++i)
-        {
-            const double current = *RangeBound(e, i);
-            if (!preset.HasAttribute(ZpString(kRangeNames[i])))
-                continue;
-            const double stored = preset.GetFoundAttribute().ToDouble();
-            if (!(std::fabs(stored - current) <= 1e-9 * std::max(1.0, std::fabs(current))))
-                return false;
-        }
+        if (!RangesMatch(preset))
+            return false;
         // The graph's ranges stay whatever the document says.
         double bounds[4];
         for (int32_t i = 0; i < 4; ++i)

@@ -21,7 +21,7 @@ class ZpTracker;
 
 // Envelope presets ("zpenvelope", listed as pictures): the graph's four range bounds ("minx",
 // "maxx", "miny", "maxy") and the envelope, written and applied under the graph's lock. A preset
-// of other ranges is not applied.
+// of other ranges is neither listed nor applied.
 class ZpEnvelopeGraphPresets : public ZpGraphPresetSubject
 {
 public:
@@ -33,8 +33,13 @@ public:
     bool IsListedByName() const override { return false; }
     void StorePresetValues(ZpXmlItem& preset) override;
     bool LoadPresetValues(ZpXmlItem& preset) override;
+    // The curve in 48 x 48 (style-scaled) pixels of the style colour 7.
+    ZpBitmap* MakePresetPicture(const ZpXmlItem& preset, ZpControl& context) override;
 
 private:
+    // Whether every range bound the preset carries is the graph's (under the graph's lock).
+    bool RangesMatch(ZpXmlItem& preset);
+
     ZpEnvelopeGraph& mPresetGraph;
 };
 

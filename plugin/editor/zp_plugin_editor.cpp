@@ -311,6 +311,9 @@ ZpPluginEditor::ZpPluginEditor(ZpZephaneAudioEffectPlugin& plugin)
 ZpPluginEditor::~ZpPluginEditor()
 {
     mPlugin.mOnMeters = nullptr;
+    for (ZpPeakMeterItem* meter : mMeters)
+        if (meter != nullptr)
+            meter->SetGroup(nullptr);
     // The product forgets its panel while the whole tree still stands.
     if (mParameters != nullptr)
         mParameters->Detach();
@@ -698,6 +701,31 @@ ZpControl* ZpPluginEditor::CreateActivePresetsPanels(ZpControl* top)
     return mActivePresetsEditor;
 }
 
+namespace {
+
+// The channel menu of the editor's meters: the plug-in's window of at most 8 shown channels over
+// the processed ones; a chosen entry moves the plug-in's first shown channel.
+class PluginMeterGroup : public ZpPeakMeterGroupBase
+{
+public:
+    explicit PluginMeterGroup(ZpAudioEffectPluginToAudioPluginAdapter& plugin)
+        : mPlugin(plugin)
+    {
+    }
+    std::vector<ZpPeakMeterChannelEntry> GetChannelEntries() const override
+    {
+        return ZpPeakMeterChannelEntries(mPlugin.GetMeterChannels(), mPlugin.GetMeterChannelCount(),
+                                         mPlugin.GetMeterFirstChannel());
+    }
+    int32_t GetAvailableChannels() const override { return mPlugin.GetMeterChannelCount(); }
+    void SetFirstShownChannel(int32_t first) override { mPlugin.SetMeterFirstChannel(first); }
+
+private:
+    ZpAudioEffectPluginToAudioPluginAdapter& mPlugin;
+};
+
+} // namespace
+
 void ZpPluginEditor::BuildMeters(ZpControl* meters)
 {
     new ZpLayoutOccupyBorder(meters, 0, 0, 0, 4);
@@ -720,9 +748,13 @@ void ZpPluginEditor::BuildMeters(ZpControl* meters)
     if (!mPlugin.ReportsGainReduction())
         row->AddControl(ZpPeakMeterAxis::CreateVolume(meters));
     const int32_t channels = std::clamp(mPlugin.GetMeterChannels(), 1, 8);
+    mMeterGroup = std::make_unique<PluginMeterGroup>(mPlugin);
     for (ZpPeakMeterItem* meter : mMeters)
         if (meter != nullptr)
+        {
             meter->SetChannelCount(channels);
+            meter->SetGroup(mMeterGroup.get());
+        }
 }
 
 void ZpPluginEditor::UpdateMeters(const ZpAudioEffectPluginToAudioPluginAdapter::MeterLevels& levels)

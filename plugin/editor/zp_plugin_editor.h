@@ -18,6 +18,7 @@
 
 class ZpButton;
 class ZpColorBox;
+class ZpPeakMeterGroupBase;
 class ZpPeakMeterItem;
 class ZpPluginParameters;
 class ZpSelector;
@@ -215,6 +216,8 @@ private:
     ZpContainer* mEditors = nullptr;
     ZpControl* mMetersPanel = nullptr;
     ZpPeakMeterItem* mMeters[3] = {};
+    // The meters' channel menu: the plug-in's window of shown channels.
+    std::unique_ptr<ZpPeakMeterGroupBase> mMeterGroup;
     bool mShownEditState = false;
     // The multi-parameter strip and the knobs of the compact panel.
     ZpButton* mMultiButtons[4] = {};

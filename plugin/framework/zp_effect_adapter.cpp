@@ -560,6 +560,18 @@ void ZpAudioEffectPluginToAudioPluginAdapter::FeedMeters(std::atomic<float>* pea
     }
 }
 
+void ZpAudioEffectPluginToAudioPluginAdapter::SetMeterFirstChannel(int32_t first)
+{
+    ZpLockGuard processing(mProcessingLock, -1);
+    mMeterFirst = std::clamp(first, 0, std::max(mMeterChannels - mMeterShown, 0));
+    for (int32_t i = 0; i < 8; i++)
+    {
+        mInputPeaks[i].store(0.0f);
+        mOutputPeaks[i].store(0.0f);
+        mGainPeaks[i].store(0.0f);
+    }
+}
+
 void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessingActivePresets()
 {
     ZpLockGuard editor(mEditorLock, -1);

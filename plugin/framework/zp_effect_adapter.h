@@ -164,6 +164,11 @@ public:
     // Called by ProcessUpdate with the levels gathered since the previous call.
     std::function<void(const MeterLevels&)> mOnMeters;
     int32_t GetMeterChannels() const { return mMeterShown; }
+    // The meters' window over the processed channels: the shown ones (at most 8) from the first.
+    int32_t GetMeterChannelCount() const { return mMeterChannels; }
+    int32_t GetMeterFirstChannel() const { return mMeterFirst; }
+    // Clamped to 0 .. count - shown; under the processing lock, with the held peaks cleared.
+    void SetMeterFirstChannel(int32_t first);
     bool ReportsGainReduction() const { return mGainReduction; }
 
     // Every adapter varies its values by amount (0 .. 1; 1 draws anew), then processing is

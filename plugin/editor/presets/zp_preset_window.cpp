@@ -167,6 +167,11 @@ bool ZpShowPresetRow(ZpPresetManager& manager, const ZpXmlItem& element, ZpConte
 {
     if (auto* rows = dynamic_cast<ZpPresetRowOwner*>(manager.mOwner))
         return rows->ShowPresetName(element, content, context);
+    return ZpShowNamedPresetRow(element, content);
+}
+
+bool ZpShowNamedPresetRow(const ZpXmlItem& element, ZpContent& content)
+{
     ZpString caption;
     if (!ZpShowPresetName(element, caption))
         return false;

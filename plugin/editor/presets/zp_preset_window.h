@@ -34,6 +34,8 @@ public:
 // The row of a preset for the manager's owner: the owner's own when it is a ZpPresetRowOwner,
 // otherwise the preset's "name" ("Unnamed preset" when empty; no row without "name").
 bool ZpShowPresetRow(ZpPresetManager& manager, const ZpXmlItem& element, ZpContent& content, ZpControl* context);
+// The row of a preset listed by name: its "name" ("Unnamed preset" when empty); false without one.
+bool ZpShowNamedPresetRow(const ZpXmlItem& element, ZpContent& content);
 
 class ZpPresetWindow : public ZpControl, public ZpPresetPrompts
 {

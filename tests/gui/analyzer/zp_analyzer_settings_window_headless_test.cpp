@@ -9,6 +9,7 @@
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_tab_set.h"
 #include "gui/controls/zp_value_controls.h"
+#include "gui/graphs/zp_color_editor.h"
 #include "gui/graphs/zp_graph_editor.h"
 #include "gui/window/zp_xml_clipboard.h"
 #include "core/zp_shell.h"
@@ -64,6 +65,7 @@ protected:
     void SetUp() override
     {
         ZpDialogsTest::SetUp();
+        ZpRegisterColorEditor();
         graph = analyzer.CreateGraphEditor(main.get());
         graph->SetSize(280, 150);
         analyzer.InitProcessing(48000.0, true);
@@ -236,6 +238,38 @@ TEST_F(ZpAnalyzerSettingsWindowTest, CancelCloseAndEscapePutBackTheSettingsAndTh
         EXPECT_EQ(analyzer.GetSize(), 4096) << e.how;
         EXPECT_DOUBLE_EQ(graph->mYMinimum, -60.0) << e.how;
         EXPECT_TRUE(analyzer.GetGraph(0, false)->HasFlag(ZpGraph::kVisible)) << e.how;
+    }
+}
+
+// A section's colour button opens "Select a color" over the window: the analyzer takes every edit
+// at once, Escape in the dialog gives the colour back, OK there keeps it for the window's OK.
+TEST_F(ZpAnalyzerSettingsWindowTest, TheColourDialogEditsTheSectionsColourLive)
+{
+    const uint32_t before = analyzer.settings.processors[0].color;
+    const auto redToEnd = [this] {
+        ZpControl* red = Find(ws->GetActiveWindow(), "Red");
+        ASSERT_NE(red, nullptr) << "no colour dialog";
+        red->SetFocus();
+        Key(35); // End
+    };
+    const auto dialogOk = [this] {
+        ZpControl* dialog = ws->GetActiveWindow();
+        ASSERT_EQ(dynamic_cast<Window*>(dialog), nullptr) << "no colour dialog";
+        ClickOn(Find(dialog, "okbutton"));
+    };
+    for (const bool keep : {false, true})
+    {
+        std::string title;
+        uint32_t live = 0, after = 0;
+        Script({ClickIn("Average", "Color"), [&] { title = ws->GetActiveWindow()->GetCaption().ToUTF8String(); },
+                redToEnd, [&] { live = analyzer.settings.processors[0].color; },
+                keep ? std::function<void()>(dialogOk) : Press(int32_t(kZpKeyEscape)),
+                [&] { after = analyzer.settings.processors[0].color; }, Ok()});
+        EXPECT_EQ(analyzer.ShowSettings(main.get(), true), 1);
+        EXPECT_EQ(title, "Select a color");
+        EXPECT_EQ(live, (before & 0xFF00FFFFu) | 0x00FF0000u) << "red at its end while the dialog is open";
+        EXPECT_EQ(after, keep ? live : before) << keep;
+        EXPECT_EQ(analyzer.settings.processors[0].color, after) << keep;
     }
 }
 

@@ -4,6 +4,10 @@
 
 #include "gui/analyzer/zp_value_to_color.h"
 #include "gui/controls/zp_buttons.h"
+#include "graphics/zp_bitmap.h"
+#include "io/zp_xml_item.h"
+
+#include <memory>
 
 namespace {
 
@@ -83,4 +87,35 @@ TEST_F(ZpGraphEditorTest, ColourMapEditorShowsTheGradientAndNotifiesChangedPoint
     EXPECT_EQ(map.points[2].g, 255);
     EXPECT_EQ(map.points[2].r, 255);
     EXPECT_GE(counter.Count(), 1);
+}
+
+// A colour-map preset holds the five points as "Color0" .. "Color4"; loading takes only the points
+// it carries (and readable ones), and an editor without a map applies nothing.
+TEST_F(ZpGraphEditorTest, ColourMapPresetsHoldTheFivePointsAndLoadThoseGiven)
+{
+    ZpControl* root = MakeWindow(300, 100);
+    ZpValueToColor<5> map = TestMap();
+    auto& colors = *new ZpValueToColor<5>::Editor(root, ZpString("Colors"), &map);
+    ZpXmlItem preset(ZpString("preset"));
+    colors.StorePresetValues(preset);
+    EXPECT_EQ(preset.GetAttribute(ZpString("Color2"), ZpString()).ToUTF8String(), "0000FFFF");
+    EXPECT_EQ(preset.GetAttribute(ZpString("Color1"), ZpString()).ToUTF8String(), "00000080");
+    EXPECT_FALSE(preset.HasAttribute(ZpString("name")));
+
+    ZpXmlItem partial(ZpString("preset"));
+    partial.SetAttribute(ZpString("Color0"), ZpString("FF000080"));
+    partial.SetAttribute(ZpString("Color3"), ZpString("no colour"));
+    ASSERT_TRUE(colors.LoadPresetValues(partial));
+    EXPECT_EQ(map.points[0], ZpColor(0, 0, 255, 128));
+    EXPECT_EQ(map.points[3], TestMap().points[3]) << "an unreadable colour keeps the point";
+    EXPECT_EQ(map.points[4], TestMap().points[4]);
+
+    std::unique_ptr<ZpBitmap> picture(colors.MakePresetPicture(partial, colors));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 200);
+    EXPECT_EQ(picture->GetHeight(), 24);
+
+    auto* without = new ZpValueToColor<5>::Editor(root, ZpString("None"), nullptr);
+    EXPECT_FALSE(without->LoadPresetValues(partial));
+    Show();
 }

@@ -1,12 +1,19 @@
 // The colour select button's dialog run modally with scripted input: the button follows the
-// edits live, Escape restores its colour exactly and OK keeps the choice.
+// edits live, Escape restores its colour exactly and OK keeps the choice; and the script that the
+// Win32 run replays with real X input, whose trace is stored.
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_scroll_controls_fixture.h"
 #include "gui/graphs/zp_color_editor.h"
 #include "gui/window/zp_window_system_headless.h"
 
+#include "support/zp_color_dialog_script.h"
+
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -110,4 +117,77 @@ TEST_F(ZpColorSelectDialogTest, ButtonFollowsLiveEscapeRestoresOkKeeps)
     button->Click(20, 20);
     Pump();
     EXPECT_EQ(button->GetColor(), ZpColor(10, 255, 30, 255)); // blue, green, red, alpha
+}
+
+TEST_F(ZpColorSelectDialogTest, ScriptTracesWhatTheWin32RunMustTrace)
+{
+    ZpColorDialogScriptWindow script(style);
+    Pump();
+    std::string dialogs[3];
+    script.mOnDialog = [&](const std::string& points, int32_t opening) {
+        if (opening > 0 && opening < 3)
+            dialogs[opening] = points;
+    };
+    const auto point = [](const std::string& points, const char* name) {
+        std::istringstream in(points);
+        std::string key;
+        ZpPoint p{-1, -1};
+        while (in >> key >> p.x >> p.y)
+            if (key == name)
+                return p;
+        ADD_FAILURE() << "no point " << name;
+        return ZpPoint{-1, -1};
+    };
+    const auto click = [this](ZpPoint p) {
+        hws->InjectMouseAtScreen(ZpSystemEvent::kMouseMove, p.x, p.y);
+        hws->InjectMouseAtScreen(ZpSystemEvent::kLeftDown, p.x, p.y, kZpModifierLeftButton);
+        hws->InjectMouseAtScreen(ZpSystemEvent::kLeftUp, p.x, p.y);
+    };
+    // Steps run while a modal loop idles; one that returns false waits for the next idle.
+    std::deque<std::function<bool()>> steps;
+    hws->SetIdleHandler([&] {
+        if (steps.empty())
+            return false;
+        if (steps.front()())
+            steps.pop_front();
+        return true;
+    });
+    const auto inDialog = [&](int32_t opening, const char* swatch) {
+        return [&, opening, swatch] {
+            if (dialogs[opening].empty())
+                return false;
+            click(point(dialogs[opening], swatch));
+            return true;
+        };
+    };
+    // Red, then OK; green, then Escape; then "done".
+    steps = {inDialog(1, "red"), [&] {
+                 click(point(dialogs[1], "ok"));
+                 return true;
+             }};
+    click(script.GetPickPoint());
+    Pump();
+    EXPECT_TRUE(steps.empty());
+    steps = {inDialog(2, "green"), [&] {
+                 hws->InjectKey(hws->GetActiveWindow(), ZpSystemEvent::kKeyDown, int32_t(kZpKeyEscape));
+                 hws->InjectKey(hws->GetActiveWindow(), ZpSystemEvent::kKeyUp, int32_t(kZpKeyEscape));
+                 return true;
+             }};
+    click(script.GetPickPoint());
+    Pump();
+    EXPECT_TRUE(steps.empty());
+    hws->SetIdleHandler(nullptr);
+    click(script.GetDonePoint());
+    EXPECT_EQ(hws->RunMessageLoop(), 0);
+
+    const std::string path = std::string(std::getenv("ZP_TEST_DATA")) + "/graphs/color_dialog_x_input.trace";
+    if (ZpTestEnv("ZP_UPDATE_GOLDEN", "0") == "1")
+    {
+        std::ofstream(path, std::ios::binary) << script.GetTrace();
+        return;
+    }
+    std::ifstream expected(path, std::ios::binary);
+    std::stringstream text;
+    text << expected.rdbuf();
+    EXPECT_EQ(script.GetTrace(), text.str());
 }

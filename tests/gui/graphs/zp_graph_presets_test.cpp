@@ -2,6 +2,8 @@
 // step-sequence presets hold, and untrusted preset values; the envelope control with and without
 // an envelope.
 #include "gui/controls/zp_scroll_controls_fixture.h"
+#include "graphics/zp_bitmap.h"
+#include "gui/graphs/zp_color_editor.h"
 #include "gui/graphs/zp_graph_editor.h"
 #include "gui/graphs/zp_graph_presets.h"
 #include "gui/graphs/zp_signal_generator_editor.h"
@@ -165,6 +167,72 @@ TEST_F(ZpGraphPresetsTest, StepSequencePresetsAreClampedWhenApplied)
         EXPECT_EQ(values[0], c.expected0) << c.item0;
         EXPECT_TRUE(std::isfinite(values[0]));
     }
+}
+
+// A colour preset is one "value": eight digits RRGGBBAA, six digits opaque, nothing readable black;
+// what it holds is the editor's colour with every slider, and its row a swatch of that colour.
+TEST_F(ZpGraphPresetsTest, ColourPresetsHoldOneValueReadLikeTheColourText)
+{
+    ZpControl* root = MakeWindow(560, 420);
+    auto* editor = new ZpColorEditor(root, ZpString("color"));
+    EXPECT_EQ(gLog.stores.back(), "zpcolor");
+    EXPECT_FALSE(gLog.named.back());
+    editor->SetColor(ZpColor(0x30, 0x20, 0x10, 0x80), true);
+    ZpXmlItem stored(ZpString("preset"));
+    editor->StorePresetValues(stored);
+    EXPECT_EQ(Attribute(stored, "value"), "10203080");
+    EXPECT_FALSE(stored.HasAttribute(ZpString("name")));
+
+    const struct
+    {
+        const char* value; // null: no attribute
+        ZpColor expected;  // blue, green, red, alpha
+    } cases[] = {
+        {"FF000080", ZpColor(0, 0, 255, 0x80)}, {"FF0000", ZpColor(0, 0, 255, 255)},
+        {"00ff00ff", ZpColor(0, 255, 0, 255)},  {nullptr, ZpColor(0, 0, 0, 255)},
+        {"", ZpColor(0, 0, 0, 255)},            {"zz", ZpColor(0, 0, 0, 255)},
+    };
+    for (const auto& c : cases)
+    {
+        editor->SetColor(ZpColor(1, 2, 3, 4), true);
+        ZpXmlItem preset(ZpString("preset"));
+        if (c.value != nullptr)
+            preset.SetAttribute(ZpString("value"), ZpString(c.value));
+        EXPECT_TRUE(editor->LoadPresetValues(preset));
+        EXPECT_EQ(editor->GetColor(), c.expected) << (c.value != nullptr ? c.value : "(none)");
+        std::unique_ptr<ZpBitmap> swatch(editor->MakePresetPicture(preset, *editor));
+        ASSERT_NE(swatch, nullptr);
+        EXPECT_EQ(swatch->GetWidth(), 48);
+        EXPECT_EQ(swatch->GetHeight(), 24);
+        EXPECT_EQ(swatch->GetPixel(10, 10), c.expected);
+    }
+}
+
+// The row of an envelope preset: the curve of its points over the graph's own ranges; a preset of
+// other ranges gets none.
+TEST_F(ZpGraphPresetsTest, EnvelopePresetPicturesDrawTheCurveOfTheGraphsRanges)
+{
+    ZpControl* root = MakeWindow(300, 200);
+    ZpEnvelopeGraph graph;
+    graph.CreateOwnEnvelope();
+    ZpEnvelopeGraphPresets presets(graph);
+    ZpEnvelopeGraph rising;
+    rising.CreateOwnEnvelope();
+    rising.GetEnvelope()->AddPoint(0.0, 0.0);
+    rising.GetEnvelope()->AddPoint(1.0, 1.0);
+    ZpXmlItem preset(ZpString("preset"));
+    ZpEnvelopeGraphPresets(rising).StorePresetValues(preset);
+    std::unique_ptr<ZpBitmap> picture(presets.MakePresetPicture(preset, *root));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->GetWidth(), 48);
+    // A straight line from the bottom left to the top right: opaque on the diagonal, clear off it.
+    EXPECT_GT(picture->GetPixel(24, 23).a, 128);
+    EXPECT_EQ(picture->GetPixel(10, 40).a, 0);
+    EXPECT_GT(picture->GetPixel(1, 46).a, 128);
+    EXPECT_GT(picture->GetPixel(46, 1).a, 128);
+
+    preset.SetAttributeDouble(ZpString("maxy"), 2.0);
+    EXPECT_EQ(presets.MakePresetPicture(preset, *root), nullptr);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/zp_clipboard.h"
 #include "gui/window/zp_window_system.h"
+#include "gui/window/zp_window_system_headless.h"
+#include "gui/graphs/zp_peak_meter.h"
 #include "gui/window/zp_windows.h"
 #include "io/zp_stream.h"
 #include "plugin/editor/zp_abcd_editor.h"
@@ -1188,4 +1190,54 @@ TEST_F(EditorFixture, TheSettingsMenuOpensPagesMailAndTheContactForm)
     // Closing the menu without a choice does nothing.
     editor.RunMenuCommand(-1);
     EXPECT_EQ(prompts.errors.size(), 2u);
+}
+
+// The editor's meters are one metering group over the plug-in's window of shown channels. The
+// framework processes at most 8 channels, all of them shown: the group offers no entries and a
+// right click on a meter opens no menu (in surround as in stereo).
+TEST_F(EditorFixture, TheMetersAreAGroupWhoseChannelMenuIsEmptyWhileEveryChannelShows)
+{
+    WriteActivePresets();
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    editor.ShowWindowTree();
+    Pump(100);
+    auto* ws = static_cast<ZpWindowSystemHeadless*>(windows->GetWindowSystem());
+    for (const int32_t mode : {0, 7})
+    {
+        plugin.SetChannelMode(mode);
+        plugin.SetChannelCounts(8, 8);
+        const int32_t shown = mode == 7 ? 8 : 2;
+        ASSERT_EQ(plugin.GetMeterChannelCount(), shown);
+        for (int32_t m = 0; m < 2; ++m)
+        {
+            ZpPeakMeterItem* meter = editor.GetMeter(m);
+            ASSERT_NE(meter, nullptr);
+            ASSERT_NE(meter->GetGroup(), nullptr) << m;
+            EXPECT_EQ(meter->GetGroup()->GetAvailableChannels(), shown);
+            EXPECT_TRUE(meter->GetGroup()->GetChannelEntries().empty());
+        }
+        bool menuOpened = false;
+        ws->SetIdleLimit(50);
+        ws->SetIdleHandler([&] {
+            if (auto* menu = dynamic_cast<ZpMenu*>(ws->GetActiveWindow()))
+            {
+                menuOpened = true;
+                ws->InjectKey(menu, ZpSystemEvent::kKeyDown, 27);
+                return true;
+            }
+            return false;
+        });
+        ZpControl* bar = editor.GetMeter(0)->GetBar(0);
+        const int32_t x = bar->GetOriginX() + bar->GetWidth() / 2, y = bar->GetOriginY() + bar->GetHeight() / 2;
+        ws->InjectMouse(&editor, ZpSystemEvent::kMouseMove, x, y);
+        ws->InjectMouse(&editor, ZpSystemEvent::kRightDown, x, y, kZpModifierRightButton);
+        ws->InjectMouse(&editor, ZpSystemEvent::kRightUp, x, y);
+        Pump(30);
+        ws->SetIdleHandler(nullptr);
+        EXPECT_FALSE(menuOpened) << mode;
+        // A first channel past the window is kept at 0.
+        editor.GetMeter(0)->GetGroup()->SetFirstShownChannel(3);
+        EXPECT_EQ(plugin.GetMeterFirstChannel(), 0);
+    }
 }
