@@ -352,14 +352,15 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             ++used;
             const char16_t* chars = nullptr;
             int32_t length = 0;
-            const char16_t next = tokenizer.PeekNonSeparator();
-            if (next == u'"')
+            // Either quote starts a quoted value (the apostrophe is a word character: consumed as one).
+            const char16_t quote = tokenizer.PeekNonSeparator();
+            if (quote == u'"' || quote == u'\'')
             {
-                tokenizer.ReadDelimiter();
-                if (tokenizer.ReadUntilCharView(u'"', chars, length))
+                tokenizer.ReadNonBlank();
+                if (tokenizer.ReadUntilCharView(quote, chars, length))
                     assignValue(attribute->mValue, chars, length);
                 else
-                    attribute->mValue = decoded(tokenizer.ReadUntilChar(u'"', false));
+                    attribute->mValue = decoded(tokenizer.ReadUntilChar(quote, false));
             }
             // A word is the value; a delimiter where the value should be is left for the tag.
             else if (tokenizer.ReadWordView(chars, length))
