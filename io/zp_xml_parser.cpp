@@ -227,11 +227,14 @@ void assignShared(ZpString& target, const ZpString& text)
         target = text;
 }
 
-// value = the unescaped characters; written into value's own block where it has one.
-void assignValue(ZpString& value, const char16_t* chars, int32_t length)
+// value = the unescaped characters; written into value's own block where it has one, or handed to
+// a parser that holds its values.
+void assignValue(ZpMarkupParser& parser, ZpString& value, const char16_t* chars, int32_t length)
 {
     if (length > 0 && std::char_traits<char16_t>::find(chars, size_t(length), u'&') != nullptr)
         value = ZpXmlEntities::Unescape(ZpString(chars, length));
+    else if (length > 0 && parser.HoldsValues())
+        parser.HoldValue(value, chars, length);
     else if (length > 0 && value.GetReferenceCount() == 1)
     {
         value.SetLength(0);
@@ -304,7 +307,8 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         bool inOrder = true;
         bool trimmed = false;
         auto putInOrder = [&] {
-            if (!trimmed)
+            // Records beyond those filled are removed (the storage stays when there are none).
+            if (!trimmed && attributes.GetCount() > used)
                 attributes.RemoveFrom(used);
             trimmed = true;
             if (!inOrder)
@@ -358,13 +362,13 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             {
                 tokenizer.ReadNonBlank();
                 if (tokenizer.ReadUntilCharView(quote, chars, length))
-                    assignValue(attribute->mValue, chars, length);
+                    assignValue(parser, attribute->mValue, chars, length);
                 else
                     attribute->mValue = decoded(tokenizer.ReadUntilChar(quote, false));
             }
             // A word is the value; a delimiter where the value should be is left for the tag.
             else if (tokenizer.ReadWordView(chars, length))
-                assignValue(attribute->mValue, chars, length);
+                assignValue(parser, attribute->mValue, chars, length);
             else
                 attribute->mValue = ZpString();
         }
@@ -419,22 +423,32 @@ bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attribut
         for (int32_t i = 0; i < count; ++i)
             bytes += int64_t(sizeof(ZpAttribute)) + kBlockCost + 8 + textCost(attributes[i]->mValue);
         Account(1, bytes);
+        // What the tree keeps below the root is held in the arena: values that came decoded or
+        // across lines, and names of refilled records, are held here.
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ZpAttribute& attribute = *attributes[i];
+            if (attribute.mName.GetReferenceCount() > 0)
+                attribute.mName = HeldName(attribute.mName);
+            if (attribute.mValue.GetReferenceCount() > 0)
+                attribute.mValue = Held(attribute.mValue.GetWideChars(), attribute.mValue.GetLength());
+        }
         if (mCurrent == nullptr)
         {
             mCurrent = mRoot;
-            mRoot->SetName(name);
+            mRoot->mName = name;
         }
         else
         {
             if (mDepth >= kMaxDepth)
                 ZpThrowInvalidContents("Elements are nested too deeply.");
-            mCurrent = mCurrent->AddSubItemFrom(mRoot->mArena, name);
+            mCurrent = mCurrent->AddSubItemFrom(mRoot->mArena, HeldName(name));
         }
         ++mDepth;
-        mCurrent->TakeAttributes(attributes);
+        mCurrent->TakeLoadedAttributes(mRoot->mArena, attributes);
         return false;
     }
-    if (mCurrent == nullptr || mCurrent->GetName().CompareNoCase(name) != 0)
+    if (mCurrent == nullptr || mCurrent->mName.CompareNoCase(name) != 0)
         ZpThrowInvalidContents("Invalid closing element name.");
     --mDepth;
     // The root may sit inside a larger tree: its closing tag ends the document.
@@ -449,7 +463,37 @@ bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attribut
 
 ZpAttribute* ZpXMLParser::NewAttribute(const ZpString& name)
 {
-    return new (mRoot->mArena) ZpAttribute{name, ZpString()};
+    auto* attribute = new (mRoot->mArena) ZpAttribute();
+    attribute->mName = HeldName(name);
+    return attribute;
+}
+
+ZpString ZpXMLParser::Held(const char16_t* chars, int32_t length)
+{
+    void* memory = ZpXmlAllocateHeld(ZpString::GetHeldBlockBytes(length), mRoot->mArena);
+    return ZpString::MakeHeld(memory, chars, length);
+}
+
+void ZpXMLParser::HoldValue(ZpString& value, const char16_t* chars, int32_t length)
+{
+    value = Held(chars, length);
+}
+
+ZpString ZpXMLParser::HeldName(const ZpString& name)
+{
+    const char16_t* chars = name.GetWideChars();
+    const int32_t length = name.GetLength();
+    if (chars == nullptr || length == 0)
+        return name;
+    uint32_t hash = uint32_t(length);
+    for (int32_t i = 0; i < length; ++i)
+        hash = hash * 31 + chars[i];
+    ZpString& slot = mNames[(hash ^ (hash >> 8)) & (kNameSlots - 1)];
+    const char16_t* cached = slot.GetWideChars();
+    if (slot.GetLength() != length || cached == nullptr ||
+        memcmp(cached, chars, size_t(length) * sizeof(char16_t)) != 0)
+        slot = Held(chars, length);
+    return ZpString::ShareHeld(slot);
 }
 
 bool ZpXMLParser::ProcessText(const ZpString& text)
@@ -466,9 +510,34 @@ bool ZpXMLParser::ProcessText(const ZpString& text)
         ZpThrowIo(kZpErrorGeneral, "Text outside of any element.");
     const int32_t length = end - first;
     Account(0, 2 * int64_t(length) + 2);
-    // The text may be the reader's reused string: the tree keeps a copy of the exact size.
+    // The text may be the reader's reused string: the tree keeps a copy, held in its arena below the
+    // root.
+    ZpString widened; // of a literal text
     const char16_t* chars = text.GetWideChars();
-    mCurrent->AppendValue(chars != nullptr ? ZpString(chars + first, length) : text.Mid(first, length));
+    if (chars == nullptr)
+    {
+        widened = text;
+        chars = widened.GetWideText();
+    }
+    chars += first;
+    ZpString& value = mCurrent->mValue;
+    if (mCurrent == mRoot)
+    {
+        // The root's own text (which outlives the arena) grows in place.
+        if (value.GetLength() != 0)
+            value.AppendChar(u' ');
+        value.AppendWide(chars, length);
+    }
+    else if (value.GetLength() == 0)
+        value = Held(chars, length);
+    else
+    {
+        // Text in pieces around sub-elements: joined by a blank into a new held string.
+        ZpString joined(value);
+        joined.AppendChar(u' ');
+        joined.AppendWide(chars, length);
+        value = Held(joined.GetWideChars(), joined.GetLength());
+    }
     return false;
 }
 
