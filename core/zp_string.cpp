@@ -651,6 +651,9 @@ void ZpString::Reserve(int32_t n)
     // A held block is never resized: it is copied like a shared one.
     if (!IsHeld() && header->mCount.load(std::memory_order_acquire) < 2)
     {
+        // Counted blocks have power-of-two sizes: one that holds 2n + 8 bytes is large enough.
+        if (static_cast<int64_t>(header->mSize) >= 2 * static_cast<int64_t>(n) + 8)
+            return;
         const int32_t size = GetBlockSizeFor(n);
         if (header->mSize < size)
         {

@@ -127,35 +127,81 @@ ZpString ZpXmlEntities::Escape(const ZpString& text) const
     return result;
 }
 
+namespace {
+
+char16_t lowerAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// True when the entity's name follows at start, compared as CompareNoCase compares (accents folded,
+// ASCII letters in either case; the text's end reads as 0).
+bool nameAt(const char16_t* chars, int32_t n, int32_t start, const Entity& e);
+
+// True when the text holds an "&" (most runs are a blank or a few words: scanned in place).
+bool hasAmpersand(const ZpString& text)
+{
+    const char16_t* chars = text.GetWideChars();
+    if (chars == nullptr)
+        return text.Find(u'&', 0) >= 0;
+    return std::char_traits<char16_t>::find(chars, size_t(text.GetLength()), u'&') != nullptr;
+}
+
+bool nameAt(const char16_t* chars, int32_t n, int32_t start, const Entity& e)
+{
+    for (int32_t k = 0; k < e.mNameLength; ++k)
+    {
+        const char16_t c = start + k < n ? chars[start + k] : char16_t(0);
+        const auto name = char16_t(e.mName[k]);
+        if (c == name)
+            continue;
+        if (c == 0 || lowerAscii(ZpString::FoldAccent(c)) != lowerAscii(ZpString::FoldAccent(name)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ZpString ZpXmlEntities::Unescape(const ZpString& text)
 {
     int32_t position = text.Find(u'&', 0);
     if (position < 0)
         return text;
+    ZpString widened; // of a literal
+    const char16_t* chars = text.GetWideChars();
+    if (chars == nullptr)
+    {
+        widened = text;
+        chars = widened.GetWideText();
+    }
     // One pass into a new string: the search goes on after each replacement, so a decoded "&" is
     // never decoded again.
     const int32_t n = text.GetLength();
-    ZpString result = text.Mid(0, position);
-    result.Reserve(n);
+    ZpString result;
+    result.Reserve(n + 1);
+    result.AppendWide(chars, position);
     int32_t copied = position;
     while (position >= 0)
     {
         int32_t next = position + 1;
         for (const Entity& e : kEntities)
         {
-            if (text.CompareNoCase(position + 1, ZpString(e.mName), 0, e.mNameLength) == 0)
+            if (nameAt(chars, n, position + 1, e))
             {
                 // "&", the name and one more character (the ";", unchecked) become the character.
-                result.Append(text.Mid(copied, position - copied));
+                result.AppendWide(chars + copied, position - copied);
                 result.AppendChar(e.mCharacter);
                 next = std::min(n, position + 1 + e.mNameLength + 1);
                 copied = next;
                 break;
             }
         }
-        position = next < n ? text.Find(u'&', next) : -1;
+        const char16_t* found =
+            next < n ? std::char_traits<char16_t>::find(chars + next, size_t(n - next), u'&') : nullptr;
+        position = found != nullptr ? int32_t(found - chars) : -1;
     }
-    result.Append(text.Mid(copied));
+    result.AppendWide(chars + copied, n - copied);
     return result;
 }
 
@@ -182,9 +228,12 @@ public:
             for (int32_t i = 0; i < length; ++i)
                 hash = hash * 31 + chars[i];
             slot = &mSlots[(hash ^ (hash >> 7)) & (kSlots - 1)];
+            // Names are short: compared in place rather than through a library call.
             const char16_t* cached = slot->GetWideChars();
-            if (slot->GetLength() == length && cached != nullptr &&
-                memcmp(cached, chars, size_t(length) * sizeof(char16_t)) == 0)
+            bool same = slot->GetLength() == length && cached != nullptr;
+            for (int32_t i = 0; same && i < length; ++i)
+                same = cached[i] == chars[i];
+            if (same)
                 return *slot;
         }
         if (slot == keep)
@@ -204,7 +253,7 @@ private:
 // Unescape of a text of our own: a text without "&" is handed on as it is (no shared copy).
 ZpString decoded(ZpString&& text)
 {
-    if (text.Find(u'&', 0) < 0)
+    if (!hasAmpersand(text))
         return std::move(text);
     return ZpXmlEntities::Unescape(text);
 }
@@ -258,7 +307,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         // The text is the tokenizer's own string: a parser that keeps it shares its block.
         const ZpString& words = tokenizer.ReadWordsUntilView(u'<');
         if (words.GetLength() != 0 &&
-            (words.Find(u'&', 0) < 0 ? parser.ProcessText(words) : parser.ProcessText(ZpXmlEntities::Unescape(words))))
+            (!hasAmpersand(words) ? parser.ProcessText(words) : parser.ProcessText(ZpXmlEntities::Unescape(words))))
             return markupSeen;
         if (tokenizer.IsEnd())
             return markupSeen;
