@@ -340,6 +340,44 @@ public:
     // Hands every item to target, keeping their order after target's own items; this list ends empty.
     // An empty target takes over the storage itself without reallocating.
     void MoveAllTo(ZpList& target) { mStorage.MoveAllTo(target.mStorage); }
+    // Storage that the caller provides and frees (the arena of a loaded XML tree): count items in
+    // capacity slots at items. The previous storage is not freed. The caller keeps the list from
+    // growing, shrinking or freeing it until TakeOwnStorage.
+    void UseForeignStorage(T** items, int32_t capacity, int32_t count) noexcept
+    {
+        mStorage.mItems = items;
+        mStorage.mCapacity = capacity;
+        mStorage.mCount = count;
+    }
+    // Copies the items out of foreign storage into storage of the list's own (fitted to the count);
+    // on failure ("Out of memory.") nothing changed.
+    void TakeOwnStorage()
+    {
+        const int32_t n = mStorage.mCount;
+        T** items = nullptr;
+        const int32_t capacity = n > 0 ? ZpCapacityFor(n) : 0;
+        if (capacity > 0)
+        {
+            items = static_cast<T**>(ZpHooks.Allocate(static_cast<size_t>(capacity) * sizeof(T*)));
+            std::memcpy(static_cast<void*>(items), mStorage.mItems, static_cast<size_t>(n) * sizeof(T*));
+        }
+        mStorage.mItems = items;
+        mStorage.mCapacity = capacity;
+    }
+    // The same, but this list keeps its storage for the items to come (the target's storage is
+    // grown once). On failure ("Out of memory.") both are unchanged.
+    void MoveAllToKeepingStorage(ZpList& target)
+    {
+        const int32_t n = mStorage.mCount;
+        if (&target == this || n == 0)
+            return;
+        target.mStorage.Grow(target.mStorage.mCount + n);
+        std::memcpy(static_cast<void*>(target.mStorage.mItems + target.mStorage.mCount), mStorage.mItems,
+                    static_cast<size_t>(n) * sizeof(T*));
+        target.mStorage.mCount += n;
+        std::memset(static_cast<void*>(mStorage.mItems), 0, static_cast<size_t>(n) * sizeof(T*));
+        mStorage.mCount = 0;
+    }
     // Appends a copy of every record of source (records of plain fixed-size data only). On failure the
     // copies made so far stay in the list.
     void AppendCopies(const ZpList& source)

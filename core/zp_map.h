@@ -183,7 +183,11 @@ public:
         }
         return *this;
     }
-    ~ZpHeldPointer() { Reset(); }
+    ~ZpHeldPointer()
+    {
+        if (mMode == kOwned)
+            Reset();
+    }
 
     Mode GetMode() const noexcept { return mMode; }
     ZpObject* Get() const noexcept { return mObject; }

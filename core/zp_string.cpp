@@ -307,7 +307,43 @@ void ZpString::SetLiteral(const char* literal, int32_t length) noexcept
 {
     mLiteral = literal;
     mLength = length;
-    mFlags = static_cast<uint8_t>(mFlags | kLiteral);
+    mFlags = static_cast<uint8_t>((mFlags | kLiteral) & ~kHeld);
+}
+
+ZpString ZpString::MakeHeld(void* memory, const char16_t* chars, int32_t count) noexcept
+{
+    auto* header = static_cast<BlockHeader*>(memory);
+    header->mSize = static_cast<int32_t>(sizeof(BlockHeader)) + 2 * (count + 1);
+    new (&header->mCount) std::atomic<int32_t>(0);
+    auto* target = reinterpret_cast<char16_t*>(reinterpret_cast<char*>(header) + sizeof(BlockHeader));
+    if (count > 0)
+        std::memcpy(target, chars, static_cast<size_t>(count) * sizeof(char16_t));
+    target[count] = 0;
+    ZpString result;
+    result.mChars = target;
+    result.mLength = count;
+    result.mFlags = kHeld;
+    return result;
+}
+
+ZpString ZpString::ShareHeld(const ZpString& held)
+{
+    if (!held.IsHeld())
+        return held;
+    ZpString result;
+    result.mChars = held.mChars;
+    result.mLength = held.mLength;
+    result.mFlags = kHeld;
+    return result;
+}
+
+void ZpString::CopyOut()
+{
+    // Called on a fresh string that took over a held block's pointer: nothing to release.
+    char16_t* chars = AllocateBlock(mLength + 1);
+    std::memcpy(chars, mChars, static_cast<size_t>(mLength + 1) * sizeof(char16_t));
+    mChars = chars;
+    mFlags = static_cast<uint8_t>(mFlags & ~kHeld);
 }
 
 void ZpString::CopyCharsTo(char16_t* target, int32_t start, int32_t count) const noexcept
@@ -326,7 +362,7 @@ void ZpString::CopyCharsTo(char16_t* target, int32_t start, int32_t count) const
 
 int32_t ZpString::GetReferenceCount() const noexcept
 {
-    return IsLiteral() ? 0 : GetHeader()->mCount.load(std::memory_order_relaxed);
+    return IsCounted() ? GetHeader()->mCount.load(std::memory_order_relaxed) : 0;
 }
 
 int32_t ZpString::GetBlockSize() const noexcept
@@ -370,13 +406,15 @@ ZpString::ZpString(const char16_t* text, int32_t count)
     mFlags = static_cast<uint8_t>(mFlags & ~kLiteral);
 }
 
-ZpString::ZpString(const ZpString& other) noexcept
+ZpString::ZpString(const ZpString& other)
     : mLiteral(other.mLiteral)
     , mLength(other.mLength)
     , mFlags(other.mFlags)
 {
-    if (!IsLiteral())
+    if (IsCounted())
         GetHeader()->mCount.fetch_add(1, std::memory_order_relaxed);
+    else if (IsHeld())
+        CopyOut();
 }
 
 ZpString::ZpString(ZpString&& other) noexcept
@@ -386,16 +424,10 @@ ZpString::ZpString(ZpString&& other) noexcept
 {
     other.mLiteral = kEmptyLiteral;
     other.mLength = 0;
-    other.mFlags = static_cast<uint8_t>(other.mFlags | kLiteral);
+    other.mFlags = static_cast<uint8_t>((other.mFlags | kLiteral) & ~kHeld);
 }
 
-ZpString::~ZpString()
-{
-    if (!IsLiteral())
-        ReleaseBlock(mChars);
-}
-
-ZpString& ZpString::operator=(const ZpString& other) noexcept
+ZpString& ZpString::operator=(const ZpString& other)
 {
     Assign(other);
     return *this;
@@ -408,10 +440,10 @@ ZpString& ZpString::operator=(ZpString&& other) noexcept
         Release();
         mLiteral = other.mLiteral;
         mLength = other.mLength;
-        mFlags = static_cast<uint8_t>((mFlags & ~kLiteral) | (other.mFlags & kLiteral));
+        mFlags = static_cast<uint8_t>((mFlags & ~(kLiteral | kHeld)) | (other.mFlags & (kLiteral | kHeld)));
         other.mLiteral = kEmptyLiteral;
         other.mLength = 0;
-        other.mFlags = static_cast<uint8_t>(other.mFlags | kLiteral);
+        other.mFlags = static_cast<uint8_t>((other.mFlags | kLiteral) & ~kHeld);
     }
     return *this;
 }
@@ -525,15 +557,21 @@ ZpString ZpString::FromUTF8(std::string_view text)
     return result;
 }
 
-void ZpString::Assign(const ZpString& other) noexcept
+void ZpString::Assign(const ZpString& other)
 {
+    if (other.IsHeld())
+    {
+        if (&other != this)
+            *this = ZpString(other);
+        return;
+    }
     if (!other.IsLiteral())
         other.GetHeader()->mCount.fetch_add(1, std::memory_order_relaxed);
-    if (!IsLiteral())
+    if (IsCounted())
         ReleaseBlock(mChars);
     mLiteral = other.mLiteral;
     mLength = other.mLength;
-    mFlags = static_cast<uint8_t>((mFlags & ~kLiteral) | (other.mFlags & kLiteral));
+    mFlags = static_cast<uint8_t>((mFlags & ~(kLiteral | kHeld)) | (other.mFlags & kLiteral));
 }
 
 void ZpString::AssignLiteral(const char* literal) noexcept
@@ -559,7 +597,7 @@ void ZpString::AssignWideText(const char16_t* text)
 
 void ZpString::Release() noexcept
 {
-    if (!IsLiteral())
+    if (IsCounted())
         ReleaseBlock(mChars);
     SetLiteral(kEmptyLiteral, 0);
 }
@@ -610,8 +648,12 @@ void ZpString::Reserve(int32_t n)
     }
     BlockHeader* header = GetHeader();
     // A plain read: a block with one owner cannot gain a reference while this string is written.
-    if (header->mCount.load(std::memory_order_acquire) < 2)
+    // A held block is never resized: it is copied like a shared one.
+    if (!IsHeld() && header->mCount.load(std::memory_order_acquire) < 2)
     {
+        // Counted blocks have power-of-two sizes: one that holds 2n + 8 bytes is large enough.
+        if (static_cast<int64_t>(header->mSize) >= 2 * static_cast<int64_t>(n) + 8)
+            return;
         const int32_t size = GetBlockSizeFor(n);
         if (header->mSize < size)
         {
@@ -625,7 +667,10 @@ void ZpString::Reserve(int32_t n)
     char16_t* chars = AllocateBlock(n);
     std::memcpy(chars, mChars, static_cast<size_t>(kept) * sizeof(char16_t));
     chars[kept] = 0;
-    ReleaseBlock(mChars);
+    if (IsHeld())
+        mFlags = static_cast<uint8_t>(mFlags & ~kHeld);
+    else
+        ReleaseBlock(mChars);
     mChars = chars;
     mLength = kept;
 }

@@ -79,6 +79,10 @@ private:
 //
 // A value may be copied and read on several threads at once; one value is not modified by two
 // threads at once.
+//
+// A container that frees its memory all at once (a loaded XML tree's arena) may hold its strings in
+// blocks of its own memory (held blocks): its strings point at them without counting, releasing
+// one frees nothing, and a copy of one (which may escape the container) gets a block of its own.
 class ZpString
 {
 public:
@@ -94,10 +98,15 @@ public:
     ZpString(const char16_t* text);
     // Copies count UTF-16 characters.
     ZpString(const char16_t* text, int32_t count);
-    ZpString(const ZpString& other) noexcept;
+    // A copy of a held string allocates a block of its own (and may throw "Out of memory.").
+    ZpString(const ZpString& other);
     ZpString(ZpString&& other) noexcept;
-    ~ZpString();
-    ZpString& operator=(const ZpString& other) noexcept;
+    ~ZpString()
+    {
+        if (IsCounted())
+            ReleaseBlock(mChars);
+    }
+    ZpString& operator=(const ZpString& other);
     ZpString& operator=(ZpString&& other) noexcept;
     // Borrows a literal.
     ZpString& operator=(const char* literal) noexcept;
@@ -117,8 +126,8 @@ public:
     static ZpString FromUTF8(std::string_view text);
     static ZpString FromU16(std::u16string_view text);
 
-    // Shares other after releasing the current data.
-    void Assign(const ZpString& other) noexcept;
+    // Shares other after releasing the current data (copies a held string).
+    void Assign(const ZpString& other);
     // Borrows a literal (null gives the empty literal).
     void AssignLiteral(const char* literal) noexcept;
     // Copies zero-terminated 8-bit text (null gives the empty literal).
@@ -157,6 +166,19 @@ public:
     int32_t GetBlockSize() const noexcept;
     // Block size for n characters, terminator included: 2n + 8 rounded up to a power of two.
     static int32_t GetBlockSizeFor(int32_t n);
+
+    // Held blocks (see above). Bytes of a held block of count characters (header and terminator
+    // included; the memory aligned as for a pointer).
+    static size_t GetHeldBlockBytes(int32_t count) noexcept
+    {
+        return (sizeof(int32_t) * 2 + 2 * size_t(count) + 9) & ~size_t(7);
+    }
+    // A string over a held block made in memory of GetHeldBlockBytes(count) bytes from chars.
+    static ZpString MakeHeld(void* memory, const char16_t* chars, int32_t count) noexcept;
+    // Another string of the container over the same held block (no copy, nothing counted); a
+    // string that is not held is copied as usual. Only for strings that stay inside the container.
+    static ZpString ShareHeld(const ZpString& held);
+    bool IsHeld() const noexcept { return (mFlags & kHeld) != 0; }
 
     // Makes room for n characters (terminator included) in a block of this string's own: a literal or
     // a shared block is replaced by a new block keeping min(length, n - 1) characters; an own block
@@ -298,6 +320,11 @@ public:
 
 private:
     static constexpr uint8_t kLiteral = 1;
+    static constexpr uint8_t kHeld = 2;
+    // A counted block: neither a literal nor held.
+    bool IsCounted() const noexcept { return (mFlags & (kLiteral | kHeld)) == 0; }
+    // The same characters in a counted block of this string's own.
+    void CopyOut();
     struct BlockHeader
     {
         int32_t mSize;

@@ -23,15 +23,27 @@ namespace ZpLibraryInternals {
 class ZpXmlArena
 {
 public:
-    static ZpXmlArena* Create() { return new ZpXmlArena(); }
+    static ZpXmlArena* Create(ZpXmlItem* root)
+    {
+        auto* arena = new ZpXmlArena();
+        arena->mRoot = root;
+        return arena;
+    }
     ZpXmlArena(const ZpXmlArena&) = delete;
     ZpXmlArena& operator=(const ZpXmlArena&) = delete;
 
     void* Allocate(size_t size)
     {
         size = (size + kAlignment - 1) & ~(kAlignment - 1);
-        if (size > mLeft)
+        // Held strings leave the next byte aligned for pointers only.
+        const size_t pad = (kAlignment - reinterpret_cast<uintptr_t>(mNext) % kAlignment) % kAlignment;
+        if (size + pad > mLeft)
             Grow(size);
+        else
+        {
+            mNext += pad;
+            mLeft -= pad;
+        }
         void* memory = mNext;
         mNext += size;
         mLeft -= size;
@@ -42,6 +54,23 @@ public:
     {
         if (--mUsers == 0)
             delete this;
+    }
+    // Frees the arena whatever its count: the records below an unchanged loaded root go with it.
+    void Discard() noexcept { delete this; }
+    ZpXmlItem* GetRoot() const { return mRoot; }
+    // True while nothing in the loaded tree changed.
+    bool IsPristine() const { return mPristine; }
+    void EndPristine() { mPristine = false; }
+    // Memory that counts no user: it lives as long as the arena.
+    void* AllocateHeld(size_t size)
+    {
+        size = (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
+        if (size > mLeft)
+            Grow(size);
+        void* memory = mNext;
+        mNext += size;
+        mLeft -= size;
+        return memory;
     }
 
 private:
@@ -75,6 +104,8 @@ private:
     size_t mLeft = 0;
     size_t mChunkSize = 2048;
     int64_t mUsers = 1; // the owning root
+    ZpXmlItem* mRoot = nullptr;
+    bool mPristine = true;
 };
 
 namespace {
@@ -89,6 +120,11 @@ void* ZpXmlAllocate(size_t size, ZpXmlArena* arena)
     void* block = arena != nullptr ? arena->Allocate(size + kRecordHeader) : ::operator new(size + kRecordHeader);
     *static_cast<ZpXmlArena**>(block) = arena;
     return static_cast<char*>(block) + kRecordHeader;
+}
+
+void* ZpXmlAllocateHeld(size_t size, ZpXmlArena* arena)
+{
+    return arena->AllocateHeld(size);
 }
 
 void ZpXmlRelease(void* memory) noexcept
@@ -115,16 +151,56 @@ ZpXmlItem::ZpXmlItem(const ZpString& name)
 
 ZpXmlItem::~ZpXmlItem()
 {
-    mUserData.Reset();
+    if (mUserData.GetMode() != ZpHeldPointer::kEmpty)
+        mUserData.Reset();
+    if (mArena != nullptr && mArena->IsPristine())
+    {
+        DiscardLoaded();
+        return;
+    }
     mAttributes.Clear(false);
     DestroySubItems(this);
     ReleaseArena();
 }
 
+void ZpXmlItem::DiscardLoaded() noexcept
+{
+    // The root's own attribute records count as the arena's users; the items below it are the
+    // arena's alone, with no memory beyond it.
+    mAttributes.Clear(false);
+    mSubItems.Clear(true);
+    ResetCaches();
+    mArena->Discard();
+    mArena = nullptr;
+}
+
+void ZpXmlItem::UnholdTrees()
+{
+    if (mHeldIn != nullptr && mHeldIn->IsPristine())
+        UnholdTree(mHeldIn);
+    if (mArena != nullptr && mArena->IsPristine())
+        UnholdTree(mArena);
+}
+
+void ZpXmlItem::UnholdTree(ZpXmlArena* arena)
+{
+    // Pre-order through the links. Out of memory half way, the tree stays unchanged for the next
+    // attempt, and the lists moved so far are lost when it is freed (a leak, never a double free).
+    TreeIterator it(arena->GetRoot());
+    while (ZpXmlItem* item = it.Next())
+        if (item->mHeldIn == arena)
+        {
+            item->mSubItems.TakeOwnStorage();
+            item->mAttributes.TakeOwnStorage();
+            item->mHeldIn = nullptr;
+        }
+    arena->EndPristine();
+}
+
 void ZpXmlItem::StartArena()
 {
     ReleaseArena();
-    mArena = ZpXmlArena::Create();
+    mArena = ZpXmlArena::Create(this);
 }
 
 void ZpXmlItem::ReleaseArena() noexcept
@@ -163,6 +239,14 @@ void ZpXmlItem::DestroySubItems(ZpXmlItem* item)
 
 void ZpXmlItem::ClearContent()
 {
+    if (mHeldIn != nullptr && mHeldIn->IsPristine())
+        UnholdTree(mHeldIn);
+    if (mArena != nullptr && mArena->IsPristine())
+    {
+        mValue.Clear();
+        DiscardLoaded();
+        return;
+    }
     mAttributes.Clear(false);
     mValue.Clear();
     DestroySubItems(this);
@@ -171,6 +255,12 @@ void ZpXmlItem::ClearContent()
 }
 
 // ---------------------------------------------------------------- attributes
+
+int32_t ZpXmlItem::InsertAttributeSorted(ZpAttribute* attribute)
+{
+    Unhold();
+    return InsertAttributeSorted(mAttributes, attribute);
+}
 
 int32_t ZpXmlItem::InsertAttributeSorted(ZpAttributeList& list, ZpAttribute* attribute)
 {
@@ -205,6 +295,7 @@ void ZpXmlItem::SortAttributesAsInserted(ZpAttributeList& list)
 
 void ZpXmlItem::AppendValue(const ZpString& text)
 {
+    Unhold();
     // In place: the item's own block grows, so many pieces cost linear time.
     if (mValue.GetLength() != 0)
     {
@@ -217,14 +308,34 @@ void ZpXmlItem::AppendValue(const ZpString& text)
 
 void ZpXmlItem::TakeAttributes(ZpAttributeList& list)
 {
+    Unhold();
     mFoundAttribute = nullptr;
     mAttributes.Clear(false);
     if (list.GetCount() > 0)
-        list.MoveAllTo(mAttributes);
+        list.MoveAllToKeepingStorage(mAttributes);
+}
+
+void ZpXmlItem::TakeLoadedAttributes(ZpXmlArena* arena, ZpAttributeList& list)
+{
+    const int32_t count = list.GetCount();
+    if (mHeldIn == nullptr || mHeldIn != arena || mAttributes.GetCount() != 0 || count == 0)
+    {
+        mFoundAttribute = nullptr;
+        mAttributes.Clear(false);
+        if (count > 0)
+            list.MoveAllToKeepingStorage(mAttributes);
+        return;
+    }
+    // The list keeps its storage for the next tag.
+    auto** items = static_cast<ZpAttribute**>(ZpXmlAllocateHeld(size_t(count) * sizeof(ZpAttribute*), arena));
+    std::copy(list.GetItems(), list.GetItems() + count, items);
+    mAttributes.UseForeignStorage(items, count, count);
+    list.UseForeignStorage(const_cast<ZpAttribute**>(list.GetItems()), list.GetCapacity(), 0);
 }
 
 void ZpXmlItem::SetAttribute(const ZpString& name, const ZpString& value)
 {
+    Unhold();
     const int32_t index = ZpBinarySearchByName(0, mAttributes.GetCount() - 1, mAttributes, name);
     if (index >= 0)
     {
@@ -259,6 +370,7 @@ void ZpXmlItem::SetAttributeFloat(const ZpString& name, float value)
 
 void ZpXmlItem::RemoveAttribute(const ZpString& name)
 {
+    Unhold();
     const int32_t index = ZpBinarySearchByName(0, mAttributes.GetCount() - 1, mAttributes, name);
     if (index < 0)
         return;
@@ -299,6 +411,7 @@ ZpString ZpXmlItem::GetRequiredAttribute(const ZpString& name) const
 
 void ZpXmlItem::CopyAttributes(const ZpAttributeList& other)
 {
+    Unhold();
     mFoundAttribute = nullptr;
     mAttributes.Clear(false);
     const int32_t count = other.GetCount();
@@ -347,6 +460,7 @@ ZpXmlItem* ZpXmlItem::GetOrAddSubItem(const ZpString& name)
 
 ZpXmlItem* ZpXmlItem::AddSubItem(const ZpString& name)
 {
+    Unhold();
     return AddSubItemFrom(nullptr, name);
 }
 
@@ -354,18 +468,42 @@ ZpXmlItem* ZpXmlItem::AddSubItemFrom(ZpLibraryInternals::ZpXmlArena* arena, cons
 {
     // Listed before it is linked: a list that cannot grow leaves neither a leak nor a sibling
     // pointing at a deleted item.
-    auto* item = new (arena) ZpXmlItem(name);
+    // An item of the arena shares the held name of the same arena.
+    auto* item = arena != nullptr ? new (arena) ZpXmlItem() : new ZpXmlItem(name);
+    if (arena != nullptr)
+        item->mName = ZpString::ShareHeld(name);
     item->mParent = this;
     item->mDepth = mDepth + 1;
     const int32_t count = mSubItems.GetCount();
-    try
+    if (arena != nullptr && mHeldIn == arena)
     {
-        mSubItems.Add(item);
+        // A loaded item's list grows in the arena (what it leaves behind goes with the arena).
+        item->mHeldIn = arena;
+        auto** items = const_cast<ZpXmlItem**>(mSubItems.GetItems());
+        int32_t capacity = mSubItems.GetCapacity();
+        if (count == capacity)
+        {
+            capacity = ZpCapacityFor(count + 1);
+            auto** grown = static_cast<ZpXmlItem**>(ZpXmlAllocateHeld(size_t(capacity) * sizeof(ZpXmlItem*), arena));
+            std::copy(items, items + count, grown);
+            items = grown;
+        }
+        items[count] = item;
+        mSubItems.UseForeignStorage(items, capacity, count + 1);
     }
-    catch (...)
+    else
     {
-        delete item;
-        throw;
+        if (arena != nullptr)
+            item->mHeldIn = arena;
+        try
+        {
+            mSubItems.Add(item);
+        }
+        catch (...)
+        {
+            delete item;
+            throw;
+        }
     }
     if (count > 0)
     {
@@ -378,6 +516,7 @@ ZpXmlItem* ZpXmlItem::AddSubItemFrom(ZpLibraryInternals::ZpXmlArena* arena, cons
 
 void ZpXmlItem::RemoveAllSubItems()
 {
+    Unhold();
     mFoundSubItem = nullptr;
     DestroySubItems(this);
 }
@@ -401,6 +540,7 @@ void ZpXmlItem::FindAllSubItems(const ZpString& name, std::vector<ZpXmlItem*>& r
 
 int32_t ZpXmlItem::RemoveSubItems(const ZpString& name)
 {
+    Unhold();
     int32_t removed = 0;
     for (int32_t i = mSubItems.GetCount() - 1; i >= 0; --i)
         if (mSubItems[i]->mName.CompareNoCase(name) == 0)
@@ -413,6 +553,7 @@ int32_t ZpXmlItem::RemoveSubItems(const ZpString& name)
 
 void ZpXmlItem::Remove()
 {
+    Unhold();
     if (mPrevious != nullptr)
         mPrevious->mNext = mNext;
     if (mNext != nullptr)
@@ -441,6 +582,7 @@ void ZpXmlItem::CopyFrom(const ZpXmlItem& other)
 {
     if (&other == this)
         return;
+    Unhold();
     // A source inside this item would be freed by the clearing, and a source around it would grow
     // while it is copied: such a source is copied aside first.
     for (const ZpXmlItem* node = other.mParent; node != nullptr; node = node->mParent)
@@ -465,6 +607,7 @@ void ZpXmlItem::CopyFromCopy(const ZpXmlItem& other)
 
 void ZpXmlItem::CopyChildren(const ZpXmlItem& other, ZpXmlItem* parent, int32_t depth)
 {
+    Unhold();
     mParent = parent;
     mDepth = depth;
     // Iterative pre-order copy: the source tree may be deeper than the stack allows.
@@ -500,6 +643,7 @@ void ZpXmlItem::CopyChildren(const ZpXmlItem& other, ZpXmlItem* parent, int32_t 
 
 void ZpXmlItem::SetBinaryValue(ZpStream& stream, bool compressed)
 {
+    Unhold();
     if (!compressed)
     {
         mValue = stream.ToHexString(true);

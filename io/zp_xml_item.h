@@ -18,6 +18,8 @@ class ZpXMLParser;
 // tree, which frees all of it at once when its last record and its root let go of it.
 void* ZpXmlAllocate(size_t size, ZpXmlArena* arena);
 void ZpXmlRelease(void* memory) noexcept;
+// Memory for the held strings of a loaded tree (ZpString::MakeHeld), freed with the arena.
+void* ZpXmlAllocateHeld(size_t size, ZpXmlArena* arena);
 
 } // namespace ZpLibraryInternals
 
@@ -58,6 +60,11 @@ struct ZpXmlLoadLimits
 // One element of an XML document: name, text value, attributes kept sorted by name (CompareNoCase)
 // and owned sub-items. Names of items and attributes compare case- and accent-insensitively. Not
 // synchronised. Deep trees are destroyed without recursion.
+//
+// A loaded tree keeps everything below its root in the root's arena (records, the lists' storage,
+// held strings): while nothing in it changed, it is freed with the arena at once, without visiting
+// its items. The first change anywhere in it moves the lists' storage to the heap (one pass), and
+// from then on its items are freed one by one.
 class ZpXmlItem
 {
 public:
@@ -118,9 +125,17 @@ public:
 
     // Names and values.
     ZpString GetName() const { return mName; }
-    void SetName(const ZpString& name) { mName = name; }
+    void SetName(const ZpString& name)
+    {
+        Unhold();
+        mName = name;
+    }
     ZpString GetValue() const { return mValue; }
-    void SetValue(const ZpString& value) { mValue = value; }
+    void SetValue(const ZpString& value)
+    {
+        Unhold();
+        mValue = value;
+    }
     ZpXmlItem* GetParent() const { return mParent; }
     ZpXmlItem* GetNextSibling() const { return mNext; }
     ZpXmlItem* GetPreviousSibling() const { return mPrevious; }
@@ -142,7 +157,7 @@ public:
     const ZpAttributeList& GetAttributes() const { return mAttributes; }
     // Inserts in front of the first attribute whose name is not smaller; returns the index.
     static int32_t InsertAttributeSorted(ZpAttributeList& list, ZpAttribute* attribute);
-    int32_t InsertAttributeSorted(ZpAttribute* attribute) { return InsertAttributeSorted(mAttributes, attribute); }
+    int32_t InsertAttributeSorted(ZpAttribute* attribute);
     // Puts a list of attributes appended in arrival order into the order that inserting each with
     // InsertAttributeSorted would give (O(n log n) however many names are equal).
     static void SortAttributesAsInserted(ZpAttributeList& list);
@@ -182,7 +197,11 @@ public:
     void GetBinaryValue(ZpStream& stream, bool compressed);
 
     // User data: mode 2 owns the object, which is deleted with the item.
-    ZpHeldPointer& GetUserData() { return mUserData; }
+    ZpHeldPointer& GetUserData()
+    {
+        Unhold();
+        return mUserData;
+    }
 
     // Text form (zp_xml_parser.cpp). Loading replaces the content; saving writes the declaration
     // line and the element tree in the named encoding.
@@ -199,8 +218,22 @@ public:
 private:
     friend class ZpXmlWriter;
     friend class ZpLibraryInternals::ZpXMLParser;
-    // AddSubItem with the item's memory from arena (null: the heap).
+    // AddSubItem with the item's memory from arena (null: the heap); a loaded item's list grows in
+    // the arena.
     ZpXmlItem* AddSubItemFrom(ZpLibraryInternals::ZpXmlArena* arena, const ZpString& name);
+    // TakeAttributes of the loader: a loaded item's list in the arena.
+    void TakeLoadedAttributes(ZpLibraryInternals::ZpXmlArena* arena, ZpAttributeList& list);
+    // Before any change: a loaded tree that this item belongs to, or whose root it is, moves its
+    // lists' storage to the heap.
+    void Unhold()
+    {
+        if (mHeldIn != nullptr || mArena != nullptr)
+            UnholdTrees();
+    }
+    void UnholdTrees();
+    static void UnholdTree(ZpLibraryInternals::ZpXmlArena* arena);
+    // The root of an unchanged loaded tree: its content goes with the arena.
+    void DiscardLoaded() noexcept;
     // Lets go of the arena of the records loaded below this item; a new one for the next load.
     void ReleaseArena() noexcept;
     void StartArena();
@@ -226,6 +259,8 @@ private:
     ZpXmlItem* mFoundSubItem = nullptr;
     ZpHeldPointer mUserData;
     ZpLibraryInternals::ZpXmlArena* mArena = nullptr; // of the records loaded below this item
+    // The arena whose memory this loaded item's lists use, while its tree is unchanged.
+    ZpLibraryInternals::ZpXmlArena* mHeldIn = nullptr;
 };
 
 template <class List>

@@ -127,35 +127,81 @@ ZpString ZpXmlEntities::Escape(const ZpString& text) const
     return result;
 }
 
+namespace {
+
+char16_t lowerAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// True when the entity's name follows at start, compared as CompareNoCase compares (accents folded,
+// ASCII letters in either case; the text's end reads as 0).
+bool nameAt(const char16_t* chars, int32_t n, int32_t start, const Entity& e);
+
+// True when the text holds an "&" (most runs are a blank or a few words: scanned in place).
+bool hasAmpersand(const ZpString& text)
+{
+    const char16_t* chars = text.GetWideChars();
+    if (chars == nullptr)
+        return text.Find(u'&', 0) >= 0;
+    return std::char_traits<char16_t>::find(chars, size_t(text.GetLength()), u'&') != nullptr;
+}
+
+bool nameAt(const char16_t* chars, int32_t n, int32_t start, const Entity& e)
+{
+    for (int32_t k = 0; k < e.mNameLength; ++k)
+    {
+        const char16_t c = start + k < n ? chars[start + k] : char16_t(0);
+        const auto name = char16_t(e.mName[k]);
+        if (c == name)
+            continue;
+        if (c == 0 || lowerAscii(ZpString::FoldAccent(c)) != lowerAscii(ZpString::FoldAccent(name)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ZpString ZpXmlEntities::Unescape(const ZpString& text)
 {
     int32_t position = text.Find(u'&', 0);
     if (position < 0)
         return text;
+    ZpString widened; // of a literal
+    const char16_t* chars = text.GetWideChars();
+    if (chars == nullptr)
+    {
+        widened = text;
+        chars = widened.GetWideText();
+    }
     // One pass into a new string: the search goes on after each replacement, so a decoded "&" is
     // never decoded again.
     const int32_t n = text.GetLength();
-    ZpString result = text.Mid(0, position);
-    result.Reserve(n);
+    ZpString result;
+    result.Reserve(n + 1);
+    result.AppendWide(chars, position);
     int32_t copied = position;
     while (position >= 0)
     {
         int32_t next = position + 1;
         for (const Entity& e : kEntities)
         {
-            if (text.CompareNoCase(position + 1, ZpString(e.mName), 0, e.mNameLength) == 0)
+            if (nameAt(chars, n, position + 1, e))
             {
                 // "&", the name and one more character (the ";", unchecked) become the character.
-                result.Append(text.Mid(copied, position - copied));
+                result.AppendWide(chars + copied, position - copied);
                 result.AppendChar(e.mCharacter);
                 next = std::min(n, position + 1 + e.mNameLength + 1);
                 copied = next;
                 break;
             }
         }
-        position = next < n ? text.Find(u'&', next) : -1;
+        const char16_t* found =
+            next < n ? std::char_traits<char16_t>::find(chars + next, size_t(n - next), u'&') : nullptr;
+        position = found != nullptr ? int32_t(found - chars) : -1;
     }
-    result.Append(text.Mid(copied));
+    result.AppendWide(chars + copied, n - copied);
     return result;
 }
 
@@ -182,9 +228,12 @@ public:
             for (int32_t i = 0; i < length; ++i)
                 hash = hash * 31 + chars[i];
             slot = &mSlots[(hash ^ (hash >> 7)) & (kSlots - 1)];
+            // Names are short: compared in place rather than through a library call.
             const char16_t* cached = slot->GetWideChars();
-            if (slot->GetLength() == length && cached != nullptr &&
-                memcmp(cached, chars, size_t(length) * sizeof(char16_t)) == 0)
+            bool same = slot->GetLength() == length && cached != nullptr;
+            for (int32_t i = 0; same && i < length; ++i)
+                same = cached[i] == chars[i];
+            if (same)
                 return *slot;
         }
         if (slot == keep)
@@ -204,7 +253,7 @@ private:
 // Unescape of a text of our own: a text without "&" is handed on as it is (no shared copy).
 ZpString decoded(ZpString&& text)
 {
-    if (text.Find(u'&', 0) < 0)
+    if (!hasAmpersand(text))
         return std::move(text);
     return ZpXmlEntities::Unescape(text);
 }
@@ -227,11 +276,14 @@ void assignShared(ZpString& target, const ZpString& text)
         target = text;
 }
 
-// value = the unescaped characters; written into value's own block where it has one.
-void assignValue(ZpString& value, const char16_t* chars, int32_t length)
+// value = the unescaped characters; written into value's own block where it has one, or handed to
+// a parser that holds its values.
+void assignValue(ZpMarkupParser& parser, ZpString& value, const char16_t* chars, int32_t length)
 {
     if (length > 0 && std::char_traits<char16_t>::find(chars, size_t(length), u'&') != nullptr)
         value = ZpXmlEntities::Unescape(ZpString(chars, length));
+    else if (length > 0 && parser.HoldsValues())
+        parser.HoldValue(value, chars, length);
     else if (length > 0 && value.GetReferenceCount() == 1)
     {
         value.SetLength(0);
@@ -255,7 +307,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         // The text is the tokenizer's own string: a parser that keeps it shares its block.
         const ZpString& words = tokenizer.ReadWordsUntilView(u'<');
         if (words.GetLength() != 0 &&
-            (words.Find(u'&', 0) < 0 ? parser.ProcessText(words) : parser.ProcessText(ZpXmlEntities::Unescape(words))))
+            (!hasAmpersand(words) ? parser.ProcessText(words) : parser.ProcessText(ZpXmlEntities::Unescape(words))))
             return markupSeen;
         if (tokenizer.IsEnd())
             return markupSeen;
@@ -304,7 +356,8 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         bool inOrder = true;
         bool trimmed = false;
         auto putInOrder = [&] {
-            if (!trimmed)
+            // Records beyond those filled are removed (the storage stays when there are none).
+            if (!trimmed && attributes.GetCount() > used)
                 attributes.RemoveFrom(used);
             trimmed = true;
             if (!inOrder)
@@ -352,18 +405,19 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             ++used;
             const char16_t* chars = nullptr;
             int32_t length = 0;
-            const char16_t next = tokenizer.PeekNonSeparator();
-            if (next == u'"')
+            // Either quote starts a quoted value (the apostrophe is a word character: consumed as one).
+            const char16_t quote = tokenizer.PeekNonSeparator();
+            if (quote == u'"' || quote == u'\'')
             {
-                tokenizer.ReadDelimiter();
-                if (tokenizer.ReadUntilCharView(u'"', chars, length))
-                    assignValue(attribute->mValue, chars, length);
+                tokenizer.ReadNonBlank();
+                if (tokenizer.ReadUntilCharView(quote, chars, length))
+                    assignValue(parser, attribute->mValue, chars, length);
                 else
-                    attribute->mValue = decoded(tokenizer.ReadUntilChar(u'"', false));
+                    attribute->mValue = decoded(tokenizer.ReadUntilChar(quote, false));
             }
             // A word is the value; a delimiter where the value should be is left for the tag.
             else if (tokenizer.ReadWordView(chars, length))
-                assignValue(attribute->mValue, chars, length);
+                assignValue(parser, attribute->mValue, chars, length);
             else
                 attribute->mValue = ZpString();
         }
@@ -418,22 +472,32 @@ bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attribut
         for (int32_t i = 0; i < count; ++i)
             bytes += int64_t(sizeof(ZpAttribute)) + kBlockCost + 8 + textCost(attributes[i]->mValue);
         Account(1, bytes);
+        // What the tree keeps below the root is held in the arena: values that came decoded or
+        // across lines, and names of refilled records, are held here.
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ZpAttribute& attribute = *attributes[i];
+            if (attribute.mName.GetReferenceCount() > 0)
+                attribute.mName = HeldName(attribute.mName);
+            if (attribute.mValue.GetReferenceCount() > 0)
+                attribute.mValue = Held(attribute.mValue.GetWideChars(), attribute.mValue.GetLength());
+        }
         if (mCurrent == nullptr)
         {
             mCurrent = mRoot;
-            mRoot->SetName(name);
+            mRoot->mName = name;
         }
         else
         {
             if (mDepth >= kMaxDepth)
                 ZpThrowInvalidContents("Elements are nested too deeply.");
-            mCurrent = mCurrent->AddSubItemFrom(mRoot->mArena, name);
+            mCurrent = mCurrent->AddSubItemFrom(mRoot->mArena, HeldName(name));
         }
         ++mDepth;
-        mCurrent->TakeAttributes(attributes);
+        mCurrent->TakeLoadedAttributes(mRoot->mArena, attributes);
         return false;
     }
-    if (mCurrent == nullptr || mCurrent->GetName().CompareNoCase(name) != 0)
+    if (mCurrent == nullptr || mCurrent->mName.CompareNoCase(name) != 0)
         ZpThrowInvalidContents("Invalid closing element name.");
     --mDepth;
     // The root may sit inside a larger tree: its closing tag ends the document.
@@ -448,7 +512,37 @@ bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attribut
 
 ZpAttribute* ZpXMLParser::NewAttribute(const ZpString& name)
 {
-    return new (mRoot->mArena) ZpAttribute{name, ZpString()};
+    auto* attribute = new (mRoot->mArena) ZpAttribute();
+    attribute->mName = HeldName(name);
+    return attribute;
+}
+
+ZpString ZpXMLParser::Held(const char16_t* chars, int32_t length)
+{
+    void* memory = ZpXmlAllocateHeld(ZpString::GetHeldBlockBytes(length), mRoot->mArena);
+    return ZpString::MakeHeld(memory, chars, length);
+}
+
+void ZpXMLParser::HoldValue(ZpString& value, const char16_t* chars, int32_t length)
+{
+    value = Held(chars, length);
+}
+
+ZpString ZpXMLParser::HeldName(const ZpString& name)
+{
+    const char16_t* chars = name.GetWideChars();
+    const int32_t length = name.GetLength();
+    if (chars == nullptr || length == 0)
+        return name;
+    uint32_t hash = uint32_t(length);
+    for (int32_t i = 0; i < length; ++i)
+        hash = hash * 31 + chars[i];
+    ZpString& slot = mNames[(hash ^ (hash >> 8)) & (kNameSlots - 1)];
+    const char16_t* cached = slot.GetWideChars();
+    if (slot.GetLength() != length || cached == nullptr ||
+        memcmp(cached, chars, size_t(length) * sizeof(char16_t)) != 0)
+        slot = Held(chars, length);
+    return ZpString::ShareHeld(slot);
 }
 
 bool ZpXMLParser::ProcessText(const ZpString& text)
@@ -465,9 +559,34 @@ bool ZpXMLParser::ProcessText(const ZpString& text)
         ZpThrowIo(kZpErrorGeneral, "Text outside of any element.");
     const int32_t length = end - first;
     Account(0, 2 * int64_t(length) + 2);
-    // The text may be the reader's reused string: the tree keeps a copy of the exact size.
+    // The text may be the reader's reused string: the tree keeps a copy, held in its arena below the
+    // root.
+    ZpString widened; // of a literal text
     const char16_t* chars = text.GetWideChars();
-    mCurrent->AppendValue(chars != nullptr ? ZpString(chars + first, length) : text.Mid(first, length));
+    if (chars == nullptr)
+    {
+        widened = text;
+        chars = widened.GetWideText();
+    }
+    chars += first;
+    ZpString& value = mCurrent->mValue;
+    if (mCurrent == mRoot)
+    {
+        // The root's own text (which outlives the arena) grows in place.
+        if (value.GetLength() != 0)
+            value.AppendChar(u' ');
+        value.AppendWide(chars, length);
+    }
+    else if (value.GetLength() == 0)
+        value = Held(chars, length);
+    else
+    {
+        // Text in pieces around sub-elements: joined by a blank into a new held string.
+        ZpString joined(value);
+        joined.AppendChar(u' ');
+        joined.AppendWide(chars, length);
+        value = Held(joined.GetWideChars(), joined.GetLength());
+    }
     return false;
 }
 

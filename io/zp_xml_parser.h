@@ -18,6 +18,14 @@ public:
     virtual bool ProcessText(const ZpString&) { return false; }
     // A new attribute record with its name, for the list of the next element.
     virtual Attribute* NewAttribute(const ZpString& name) { return new Attribute{name, ZpString()}; }
+    // With mHoldsValues set, a value without entities is handed over as characters: value becomes
+    // a string over memory of the parser's own.
+    virtual void HoldValue(ZpString& value, const char16_t* chars, int32_t length) { value = ZpString(chars, length); }
+
+    bool HoldsValues() const { return mHoldsValues; }
+
+protected:
+    bool mHoldsValues = false;
 };
 
 using ZpMarkupParser = ZpMLParser<ZpAttribute, ZpAttributeList>;
@@ -61,17 +69,23 @@ public:
         : mRoot(root)
         , mLimits(limits)
     {
+        mHoldsValues = true;
     }
     bool ProcessElement(const ZpString& name, ZpAttributeList& attributes, int32_t closing) override;
     bool ProcessText(const ZpString& text) override;
-    // From the root's arena: the tree frees its records at once.
+    // From the root's arena: the tree frees its records at once; names and values are held strings
+    // in the arena (ZpString::MakeHeld).
     ZpAttribute* NewAttribute(const ZpString& name) override;
+    void HoldValue(ZpString& value, const char16_t* chars, int32_t length) override;
     // True while an element is open (the data ended inside the document).
     bool IsInsideElement() const { return mCurrent != nullptr; }
 
 private:
     // Counts what the tree keeps and throws beyond the limits.
     void Account(int32_t nodes, int64_t bytes);
+    ZpString Held(const char16_t* chars, int32_t length);
+    // The arena's one held copy of a name.
+    ZpString HeldName(const ZpString& name);
 
     ZpXmlItem* mRoot;
     ZpXmlItem* mCurrent = nullptr;
@@ -79,6 +93,8 @@ private:
     ZpXmlLoadLimits mLimits;
     int32_t mNodes = 0;
     int64_t mBytes = 0;
+    static constexpr int32_t kNameSlots = 256;
+    ZpString mNames[kNameSlots];
 };
 
 } // namespace ZpLibraryInternals

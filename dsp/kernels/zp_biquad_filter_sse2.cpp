@@ -7,15 +7,24 @@
 
 namespace {
 
-// One sample of one section: ((c1 s0 + c3 s2) + (c2 s1 + c4 s3)) + c0 x + 1e-15, state (s2, s3, x, y).
-inline double Step(const double* c, double* s, double x)
+// One section: y = ((c1 s0 + c3 s2) + (c2 s1 + c4 s3)) + c0 x + 1e-15, state (s2, s3, x, y), in
+// scalar operations on registers of their own: with the state as pairs in vector registers (as the
+// compiler packs a plain loop), every sample would also wait for the shuffles that move y in place.
+inline __m128d Widened(const float* p)
 {
-    const double y = ((c[1] * s[0] + c[3] * s[2]) + (c[2] * s[1] + c[4] * s[3])) + c[0] * x + kZpDenormalGuard;
-    s[0] = s[2];
-    s[1] = s[3];
-    s[2] = x;
-    s[3] = y;
-    return y;
+    return _mm_cvtss_sd(_mm_setzero_pd(), _mm_load_ss(p));
+}
+inline __m128d Widened(const double* p)
+{
+    return _mm_load_sd(p);
+}
+inline void Store(float* p, __m128d y)
+{
+    _mm_store_ss(p, _mm_cvtsd_ss(_mm_setzero_ps(), y));
+}
+inline void Store(double* p, __m128d y)
+{
+    _mm_store_sd(p, y);
 }
 
 template <typename In, typename Out>
@@ -23,11 +32,27 @@ void RunDouble(const double* coefficients, double* state, const In* input, Out* 
 {
     if (count <= 0)
         return;
-    double s[4] = {state[0], state[1], state[2], state[3]};
+    const __m128d c0 = _mm_load_sd(coefficients), c1 = _mm_load_sd(coefficients + 1),
+                  c2 = _mm_load_sd(coefficients + 2), c3 = _mm_load_sd(coefficients + 3),
+                  c4 = _mm_load_sd(coefficients + 4), guard = _mm_set_sd(kZpDenormalGuard);
+    __m128d s0 = _mm_load_sd(state), s1 = _mm_load_sd(state + 1), s2 = _mm_load_sd(state + 2),
+            s3 = _mm_load_sd(state + 3);
     for (int i = 0; i < count; ++i)
-        output[i] = static_cast<Out>(Step(coefficients, s, static_cast<double>(input[i])));
-    for (int i = 0; i < 4; ++i)
-        state[i] = s[i];
+    {
+        const __m128d x = Widened(input + i);
+        const __m128d inputs = _mm_add_sd(_mm_mul_sd(c1, s0), _mm_mul_sd(c3, s2));
+        const __m128d outputs = _mm_add_sd(_mm_mul_sd(c2, s1), _mm_mul_sd(c4, s3));
+        const __m128d y = _mm_add_sd(_mm_add_sd(_mm_add_sd(inputs, outputs), _mm_mul_sd(c0, x)), guard);
+        s0 = s2;
+        s1 = s3;
+        s2 = x;
+        s3 = y;
+        Store(output + i, y);
+    }
+    _mm_store_sd(state, s0);
+    _mm_store_sd(state + 1, s1);
+    _mm_store_sd(state + 2, s2);
+    _mm_store_sd(state + 3, s3);
 }
 
 struct Lanes

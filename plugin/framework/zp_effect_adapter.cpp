@@ -505,10 +505,12 @@ void ZpAudioEffectPluginToAudioPluginAdapter::BeforeProcessing(float** inputs, f
         return;
     }
     bool switching = false;
+    // The usual block: nothing pending and no switch modes (checked here, without the calls).
     for (auto& multi : mMultiParameters)
     {
-        multi->ApplyPending();
-        if (!switching && multi->DetectSwitch())
+        if (multi->HasPendingApply())
+            multi->ApplyPending();
+        if (!switching && multi->mMode != ZpMultiParameter::kNormal && multi->DetectSwitch())
             switching = true;
     }
     if (IsEditorOpen() && inputs != nullptr)

@@ -125,6 +125,7 @@ public:
     void Apply(bool send);
     // A pending apply of the audio thread; true when none is left.
     bool ApplyPending();
+    bool HasPendingApply() const { return mApplyPending.load(std::memory_order_acquire); }
     void Toggle();
     bool GetSwitchTarget() const;
     // Toggles when the host value crossed the switch target (modes Switch and Trigger); true when

@@ -255,3 +255,46 @@ TEST(ZpXmlItem, LoadedTreesStayEditableAndOutliveNothing)
     EXPECT_EQ(kept.ToUTF8String(), "3");
     EXPECT_EQ(nested.ToUTF8String(), "e3");
 }
+
+TEST(ZpXmlItem, EachChangeToALoadedTreeKeepsItWholeAndFreed)
+{
+    // A loaded tree is freed with its arena while unchanged, and item by item once any change
+    // reached it: every kind of change, applied to a loaded tree and to a copy built item by item,
+    // gives the same tree; strings read out of the loaded tree outlive it (the sanitizers report
+    // any leak or use after free).
+    const char* text = "<r a=\"1\"><s b=\"x &amp; y\" c=\"two\nlines\">one <u/> two</s><t><v w=\"3\"/></t></r>";
+    using Change = void (*)(ZpXmlItem&);
+    const std::pair<const char*, Change> changes[] = {
+        {"none", [](ZpXmlItem&) {}},
+        {"value", [](ZpXmlItem& r) { r.GetSubItem(0)->SetValue(ZpString::FromUTF8("new")); }},
+        {"name", [](ZpXmlItem& r) { r.GetSubItem(1)->GetSubItem(0)->SetName(ZpString::FromUTF8("renamed")); }},
+        {"attribute", [](ZpXmlItem& r) { r.GetSubItem(1)->GetSubItem(0)->SetAttributeInt("n", 5); }},
+        {"removed attribute", [](ZpXmlItem& r) { r.GetSubItem(0)->RemoveAttribute("b"); }},
+        {"sub-item", [](ZpXmlItem& r) { r.GetSubItem(1)->AddSubItem("x")->SetValue("added"); }},
+        {"root's sub-item", [](ZpXmlItem& r) { r.AddSubItem("y"); }},
+        {"root's attribute", [](ZpXmlItem& r) { r.SetAttribute("z", "9"); }},
+        {"removed", [](ZpXmlItem& r) { r.GetSubItem(0)->Remove(); }},
+        {"cleared", [](ZpXmlItem& r) { r.GetSubItem(1)->ClearContent(); }},
+        {"appended", [](ZpXmlItem& r) { r.GetSubItem(0)->AppendValue("three"); }},
+        {"copied", [](ZpXmlItem& r) { r.GetSubItem(0)->CopyFrom(*r.GetSubItem(1)); }},
+        {"user data", [](ZpXmlItem& r) { r.GetSubItem(1)->GetUserData() = ZpHeldPointer::Owned(new ZpObject()); }},
+        {"loaded inside", [](ZpXmlItem& r) { loadText(*r.GetSubItem(1), "<t2 q=\"7\"><g/></t2>"); }},
+    };
+    for (const auto& [what, change] : changes)
+    {
+        auto* loaded = new ZpXmlItem();
+        loadText(*loaded, text);
+        ZpXmlItem built;
+        built.CopyFrom(*loaded);
+        const ZpString value = loaded->GetSubItem(0)->GetAttribute("b", "");
+        const ZpString name = loaded->GetSubItem(1)->GetSubItem(0)->GetName();
+        const ZpString content = loaded->GetSubItem(0)->GetValue();
+        change(*loaded);
+        change(built);
+        EXPECT_EQ(shape(*loaded), shape(built)) << what;
+        delete loaded;
+        EXPECT_EQ(value.ToUTF8String(), "x & y") << what;
+        EXPECT_EQ(name.ToUTF8String(), "v") << what;
+        EXPECT_EQ(content.ToUTF8String(), "one two") << what;
+    }
+}

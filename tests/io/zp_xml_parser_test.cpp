@@ -184,6 +184,42 @@ TEST(ZpXmlParser, OurDocumentsAreAcceptedByXmllintAndPython)
     }
 }
 
+TEST(ZpXmlParser, ReadsDeclarationsAndValuesInEitherQuote)
+{
+    // Documents that xmllint accepts, read as Python's parser reads them: declarations in single
+    // quotes, with standalone and blanks around "=", and values in either quote holding the other.
+    if (!HavePython() || RunCommand("command -v xmllint").empty())
+        GTEST_SKIP() << "python3 or xmllint not available";
+    const std::string documents[] = {
+        "<?xml version='1.0' encoding='utf-8'?>\n<a b='1'/>\n",
+        "<?xml version='1.0' encoding='utf-8' standalone='yes'?>\n<a/>\n",
+        "<?xml version = \"1.0\" encoding = 'UTF-8' ?>\n<a v = 'x'/>\n",
+        "<?xml version=\"1.0\" standalone=\"no\"?>\n<a>t</a>\n",
+        // The declared codec applies from the next line on.
+        "<?xml version='1.0' encoding='ISO-8859-2'?>\n<a v='\xA3\xF3" "d\xBC'>\xAF\xF3\xB3w</a>\n",
+        "<a v='x \"y\"  z' w=\"it's\">\n<b u=''/></a>\n",
+    };
+    int index = 0;
+    for (const std::string& text : documents)
+    {
+        const std::string path = TempPath("quotes_" + std::to_string(index++) + ".xml");
+        WriteFileBytes(path, Bytes(text));
+        EXPECT_EQ(RunCommand("xmllint --noout '" + path + "' 2>&1; echo $?"), "0\n") << text;
+        ZpXmlItem item;
+        std::string flat;
+        try
+        {
+            EXPECT_TRUE(loadText(item, text)) << text;
+            flat = flatten(item);
+        }
+        catch (const ZpException& e)
+        {
+            flat = e.GetMessage().ToUTF8String();
+        }
+        EXPECT_EQ(flat, pythonFlatten(path)) << text;
+    }
+}
+
 TEST(ZpXmlParser, EveryWrittenDocumentIsWellFormed)
 {
     // Random trees whose names and values hold every kind of UTF-16 unit, controls, lone
