@@ -220,6 +220,74 @@ TEST_F(EditorFixture, TheTreeHoldsCaptionButtonsHeaderBarAndPanelsAndMatchesTheG
     ZpExpectGoldenIn(buffer, "plugin", "plugin_editor");
 }
 
+// The product's default editor size bounds the whole editor from below: the window opens and
+// resizes no smaller, and the minimum is the editor's, not the room under the product's panel.
+TEST_F(EditorFixture, TheDefaultEditorSizeIsTheWholeEditorsMinimum)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    editor.ShowWindowTree();
+    Pump(200);
+    int32_t minWidth = 0;
+    int32_t minHeight = 0;
+    editor.GetMinimalSizeStored(minWidth, minHeight);
+    EXPECT_GE(minWidth, editor.ScaleWidth(450));
+    EXPECT_GE(minHeight, editor.ScaleHeight(300));
+    EXPECT_EQ(editor.GetWidth(), minWidth) << "opens at its minimal size";
+    EXPECT_EQ(editor.GetHeight(), minHeight);
+
+    // Shrinking stops at the minimum; growing works.
+    editor.Resize(100, 100);
+    EXPECT_EQ(editor.GetWidth(), minWidth);
+    EXPECT_EQ(editor.GetHeight(), minHeight);
+    editor.Resize(minWidth + 40, minHeight + 30);
+    EXPECT_EQ(editor.GetWidth(), minWidth + 40);
+    EXPECT_EQ(editor.GetHeight(), minHeight + 30);
+}
+
+// The header bar: every control at least its own width, the rest shared in proportion to it, so
+// that the buttons stay narrow beside the slot selector and the bar does not widen the editor.
+TEST_F(EditorFixture, TheHeaderBarGivesEachControlItsOwnWidth)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    editor.ShowWindowTree();
+    Pump(200);
+    ZpControl* bar = FindNamed(&editor, S("container"));
+    ASSERT_NE(bar, nullptr);
+    const char* names[] = {"upsamplingLabel", "upsampling", "presets", "AH", "Morph", "copy", "paste"};
+    int64_t sumWidth = 0;
+    int64_t sumMinimal = 0;
+    std::vector<std::pair<int32_t, int32_t>> sizes; // (width, minimal width)
+    for (const char* name : names)
+    {
+        ZpControl* control = FindNamed(bar, S(name));
+        ASSERT_NE(control, nullptr) << name;
+        int32_t mw = 0;
+        int32_t mh = 0;
+        control->GetMinimalSizeStored(mw, mh);
+        EXPECT_GE(control->GetWidth(), mw) << name;
+        sizes.emplace_back(control->GetWidth(), mw);
+        sumWidth += control->GetWidth();
+        sumMinimal += mw;
+    }
+    EXPECT_LE(sumWidth, bar->GetWidth());
+    // Proportional shares: width / minimal width is the same for all, within the rounding.
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_NEAR(double(sizes[i].first), double(sizes[i].second) * double(sumWidth) / double(sumMinimal), 2.0)
+            << names[i];
+    ZpControl* ab = FindNamed(bar, S("AH"));
+    ZpControl* selector = FindNamed(bar, S("presets"));
+    EXPECT_LT(ab->GetWidth() * 2, selector->GetWidth()) << "A/B is not as wide as the eight slots";
+    // The bar needs the sum of its controls' own widths and the spacings between them.
+    ASSERT_EQ(bar->GetLayouts().GetCount(), 1);
+    const int32_t spacing = bar->GetLayouts()[0]->GetSpacing();
+    int32_t barMinimal = 0;
+    int32_t barHeight = 0;
+    bar->GetMinimalSizeStored(barMinimal, barHeight);
+    EXPECT_EQ(barMinimal, sumMinimal + spacing * int64_t(std::size(names) - 1));
+}
+
 // A product's XML may name any control of the library: the editor's start-up registers the graph
 // layer and the editors above it before the product builds its panel.
 TEST_F(EditorFixture, TheEditorsStartUpRegistersEveryControlNameAProductMayUse)
