@@ -337,6 +337,9 @@ ZpPluginEditor::ZpPluginEditor(ZpZephaneAudioEffectPlugin& plugin)
 ZpPluginEditor::~ZpPluginEditor()
 {
     mPlugin.mOnMeters = nullptr;
+    if (mMultiControlsBuilt)
+        for (int32_t i = 0; i < ZpAudioEffectPluginToAudioPluginAdapter::kMultiParameters; ++i)
+            mPlugin.GetMultiParameter(i).mOnHostChange = nullptr;
     // The product forgets its panel while the whole tree still stands.
     if (mParameters != nullptr)
         mParameters->Detach();
@@ -851,6 +854,7 @@ void ZpPluginEditor::CreateMultiParameterButtons(ZpControl* container)
         auto* layout = new ZpLayoutSwitch(editors);
         layout->AddControl(tracker);
         layout->AddControl(toggle);
+        mp.mOnHostChange = [this, i]() { OnMultiParameterHostChange(i); };
     }
     mMultiControlsBuilt = true;
     UpdateMultiParameterCaptions();
@@ -901,9 +905,30 @@ void ZpPluginEditor::OnMultiParameterButton(int32_t index)
             return;
         }
         ZpMultiParameterEditor editor(index, mp, mPlugin);
-        ZpGetEditorPrompts().RunModal(editor, this);
+        {
+            // Known to the host's refreshes while it runs, also when the run ends by an exception.
+            struct Open
+            {
+                ZpControl*& editor;
+                int32_t& index;
+                ~Open() { editor = nullptr, index = -1; }
+            } open{mOpenMultiEditor, mOpenMultiIndex};
+            mOpenMultiEditor = &editor;
+            mOpenMultiIndex = index;
+            ZpGetEditorPrompts().RunModal(editor, this);
+        }
         UpdateMultiParameterCaptions();
     });
+}
+
+void ZpPluginEditor::OnMultiParameterHostChange(int32_t index)
+{
+    if (index < 0 || index >= ZpAudioEffectPluginToAudioPluginAdapter::kMultiParameters)
+        return;
+    if (mMultiTrackers[index] != nullptr)
+        mMultiTrackers[index]->Invalidate();
+    if (mOpenMultiEditor != nullptr && mOpenMultiIndex == index)
+        mOpenMultiEditor->Repaint();
 }
 
 void ZpPluginEditor::OnMultiParameterLearnMenu(int32_t index)

@@ -14,6 +14,7 @@
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/zp_clipboard.h"
 #include "gui/window/zp_window_system.h"
+#include "gui/window/zp_window_system_headless.h"
 #include "gui/window/zp_windows.h"
 #include "io/zp_stream.h"
 #include "plugin/editor/zp_abcd_editor.h"
@@ -1038,6 +1039,107 @@ TEST_F(EditorFixture, TheMultiParameterEditorEditsLinksAndCancelRestoresTheOpeni
     editor.DeleteLink();
     EXPECT_EQ(mp.GetLinkCount(), 1);
     EXPECT_EQ(prompts.told.size(), 1u);
+}
+
+// The shape graph edits the current link's shape: its switch turns the shape on, and an edit
+// reaches the curve the link plays through.
+TEST_F(EditorFixture, TheMultiParameterEditorsShapeGraphEditsTheCurrentLinksShape)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpMultiParameter& mp = plugin.GetMultiParameter(0);
+    mp.GetLink(0).mParameterIndex = Index(plugin, "Gain");
+    ZpMultiParameterItem& second = mp.AddLink();
+    second.mParameterIndex = Index(plugin, "Pan");
+    ZpMultiParameterEditor editor(0, mp, plugin);
+    ASSERT_NE(editor.GetShapePanel(), nullptr);
+    EXPECT_EQ(editor.GetShapePanel()->GetName(), S("Shape"));
+    EXPECT_EQ(editor.GetShapeSwitch()->GetName(), S("ShapeEnabled"));
+    EXPECT_EQ(editor.GetShapeGraph().GetEnvelope(), &mp.GetLink(0).mShape);
+    editor.SelectLink(1);
+    EXPECT_EQ(editor.GetShapeGraph().GetEnvelope(), &second.mShape) << "the graph follows the current link";
+    EXPECT_FALSE(editor.GetShapeEditor()->IsEnabledInTree()) << "a link without its shape switched on";
+
+    // The switch is the link's flag; the graph then takes edits.
+    editor.GetShapeSwitch()->SetSwitched(true);
+    EXPECT_TRUE(second.mShapeEnabled);
+    editor.Refresh();
+    EXPECT_TRUE(editor.GetShapeEditor()->IsEnabledInTree());
+
+    // A falling line: the link plays 1 - x, what linear interpolation between the two points gives.
+    second.mShape.points.Clear();
+    second.mShape.Reset(1.0, 0.0);
+    editor.GetShapeGraph().PostChange();
+    Pump(100);
+    for (double x : {0.0, 0.25, 0.5, 0.9})
+        EXPECT_NEAR(second.Shape(x), 1.0 - x, 1e-9) << x;
+    EXPECT_NEAR(mp.GetLink(0).Shape(0.25), 0.25, 1e-12) << "the other link keeps its straight shape";
+
+    // Cancel puts the links back as they were, the graph on the restored current link.
+    editor.Cancel();
+    EXPECT_FALSE(mp.GetLink(1).mShapeEnabled);
+    EXPECT_EQ(editor.GetShapeGraph().GetEnvelope(), &mp.GetLink(editor.GetCurrentLink()).mShape);
+}
+
+// Host automation of a multi-parameter's values shows in its open editor: the trackers repaint
+// with the new value; another multi-parameter's automation leaves the window as it was.
+TEST_F(EditorFixture, AnOpenMultiParameterEditorFollowsTheHostsAutomation)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    editor.ShowWindowTree();
+    Pump(200);
+    auto* ws = dynamic_cast<ZpWindowSystemHeadless*>(windows->GetWindowSystem());
+    ASSERT_NE(ws, nullptr);
+    // The host's parameter of a multi-parameter's first link value.
+    auto hostIndex = [&](const char* name) {
+        for (int32_t i = 0; i < plugin.GetParameterCount(); ++i)
+            if (plugin.GetParameterName(i) == S(name))
+                return i;
+        return -1;
+    };
+    const int32_t first = hostIndex("MultiParameter 1 Value");
+    const int32_t other = hostIndex("MultiParameter 2 Value");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(other, 0);
+    ZpMultiParameter& mp = plugin.GetMultiParameter(0);
+    mp.GetLink(0).mParameterIndex = Index(plugin, "Gain");
+    int32_t changed = -1;
+    int32_t unchanged = -1;
+    prompts.modal = [&](ZpControl& window) {
+        EXPECT_EQ(editor.GetOpenMultiParameterEditor(), &window);
+        auto* multi = dynamic_cast<ZpMultiParameterEditor*>(&window);
+        EXPECT_NE(multi, nullptr);
+        if (multi == nullptr)
+            return 2;
+        window.ShowWindowTree();
+        Pump(200);
+        auto grab = [&]() {
+            plugin.DeliverEditorUpdates();
+            Pump(150);
+            ZpBitmap bitmap;
+            EXPECT_TRUE(ws->GetScreenCopy(&window, bitmap));
+            return bitmap;
+        };
+        auto differing = [&](ZpBitmap& a, ZpBitmap& b) {
+            int32_t count = 0;
+            for (int32_t y = 0; y < std::min(a.GetHeight(), b.GetHeight()); ++y)
+                for (int32_t x = 0; x < std::min(a.GetWidth(), b.GetWidth()); ++x)
+                    count += a.GetPixel(x, y) == b.GetPixel(x, y) ? 0 : 1;
+            return count;
+        };
+        ZpBitmap before = grab();
+        plugin.SetParameter(other, 0.9); // the second multi-parameter's
+        ZpBitmap unrelated = grab();
+        unchanged = differing(before, unrelated);
+        plugin.SetParameter(first, 0.9); // this one's, as the host sends it
+        ZpBitmap after = grab();
+        changed = differing(unrelated, after);
+        return 2;
+    };
+    editor.OnMultiParameterButton(0);
+    EXPECT_EQ(editor.GetOpenMultiParameterEditor(), nullptr) << "forgotten when the run ends";
+    EXPECT_EQ(unchanged, 0);
+    EXPECT_GT(changed, 20) << "the Value tracker shows the host's value";
 }
 
 TEST_F(EditorFixture, APastedMultiParameterIsValidatedAndItsUnknownLinksAreDisabled)
