@@ -7,8 +7,10 @@
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_edit.h"
+#include "gui/controls/zp_labeled_rows.h"
 #include "gui/controls/zp_statics.h"
 #include "gui/controls/zp_value_controls.h"
+#include "gui/graphs/zp_graph_editor.h"
 #include "gui/lists/zp_list_box.h"
 #include "gui/window/layouts/zp_layout_grid.h"
 #include "gui/window/layouts/zp_layout_side.h"
@@ -197,7 +199,7 @@ ZpMultiParameterEditor::ZpMultiParameterEditor(int32_t index, ZpMultiParameter& 
     valueMode->GetNotifyEvent().Connect(this, &ZpMultiParameterEditor::OnText);
     auto* switchTime = new ZpValueTimeMS(ZpValueRef<double>::Of(mp.mSwitchTime.mReal.mValue), 0.0, 60.0);
     switchTime->SetSteps(0.001, 0.01);
-    Labeled(grid, global, new ZpTracker(global, ZpString("SwitchTime"), switchTime, true), "Switch time",
+    mSwitchTime = Labeled(grid, global, new ZpTracker(global, ZpString("SwitchTime"), switchTime, true), "Switch time",
             "<name>Switch time</name> defines time needed to switch from the minimum value to the maximum one, or "
             "conversely. It is used only in <value>switch</value> and <value>trigger</value> modes.");
     auto* setDefault = new ZpButton(global, ZpString("SetDefault"), ZpContent(Tr("Set current value as defaut")), this,
@@ -259,12 +261,34 @@ ZpMultiParameterEditor::ZpMultiParameterEditor(int32_t index, ZpMultiParameter& 
     options->AddControl(mInvert);
     options->AddControl(mUseFirstRange);
 
+    // The rest of the panel: the current link's shape, switched on by the button in its caption.
+    auto* shape = new ZpPanel(panel, ZpString("Shape"), true);
+    shape->SetCaption(Tr("Shape"), 1);
+    shape->SetHelpText(Tr("<name>Shape graph</name> lets you tweak the shape of the curve used to control selected "
+                          "parameter. It must be enabled with the <img icon=enable> button in its caption."));
+    mShapePanel = shape;
+    mShapeEnabled = ZpAddPanelSwitch(shape, Tr("<name><img icon=enable> button</name> enables the shape."));
+    mShapeEnabled->SetName(ZpString("ShapeEnabled"));
+    mShapeEnabled->GetButtonClickEvent().Connect(this, &ZpMultiParameterEditor::OnShapeSwitch);
+    mShapeGraph.CreateOwnEnvelope();
+    mShapeGraph.mChangeEvent.Connect(this, &ZpMultiParameterEditor::OnShapeChanged);
+    mShape = new ZpGraphEditor(shape, ZpString("ShapeGraph"));
+    mShape->AddGraph(&mShapeGraph, true);
+    mShape->SetMinimalClientSize(150, 100);
+    shape->SetClientLayoutControl(mShape);
+    panel->SetClientLayoutControl(shape);
+
     mRow.Create(this, true);
     mRow.cancel->GetButtonClickEvent().Connect(this, &ZpMultiParameterEditor::OnCancel);
     Refresh();
 }
 
-ZpMultiParameterEditor::~ZpMultiParameterEditor() = default;
+ZpMultiParameterEditor::~ZpMultiParameterEditor()
+{
+    // The graph editor goes with the window after this object's members.
+    mShape->RemoveAllGraphs();
+    mShapeGraph.SetEnvelope(nullptr, false);
+}
 
 ZpMultiParameterItem* ZpMultiParameterEditor::CurrentLink() const
 {
@@ -308,15 +332,35 @@ void ZpMultiParameterEditor::Refresh()
     mRangeMode->SetEnabled(free);
     mMaxValue->SetEnabled(free && link->mRangeMode == kZpRangeInterval);
     mDepth->SetEnabled(free && link->mRangeMode != kZpRangeInterval);
+    mShapeGraph.SetEnvelope(&link->mShape, false);
+    mShapeGraph.SetFlag(ZpGraph::kEnabled, link->mShapeEnabled);
+    ZpSetPanelContentEnabled(mShapePanel, link->mShapeEnabled);
+    mShapeEnabled->SetSwitchedRef(ZpStorageRef<bool>(&link->mShapeEnabled));
+    mShape->Repaint();
     Relayout();
 }
 
 void ZpMultiParameterEditor::Repaint()
 {
     ZpControl::Repaint();
-    for (ZpTracker* tracker : {mValue, mMaxValue, mDepth})
+    for (ZpTracker* tracker : {mValue, mMaxValue, mDepth, mSwitchTime})
         if (tracker != nullptr)
             tracker->Repaint();
+}
+
+void ZpMultiParameterEditor::ReleaseLink()
+{
+    // Before links go: the graph and the switch let go of the current one (Refresh binds again).
+    mShapeGraph.SetEnvelope(nullptr, false);
+    mShapeEnabled->SetSwitchedRef(ZpStorageRef<bool>());
+}
+
+void ZpMultiParameterEditor::OnShapeChanged(const ZpOnNotifyParams&)
+{
+    // The audio thread reads the prepared curve under these locks.
+    LinkListGuard guard(mPlugin);
+    if (ZpMultiParameterItem* link = CurrentLink())
+        link->PrepareShape();
 }
 
 void ZpMultiParameterEditor::SelectLink(int32_t index)
@@ -382,6 +426,7 @@ void ZpMultiParameterEditor::DeleteLink()
         ZpGetEditorPrompts().Inform(Tr("There must be at least one parameter for each modulator."), this);
         return;
     }
+    ReleaseLink();
     {
         LinkListGuard guard(mPlugin);
         const bool enabled = mMulti.mEnabled.mBoolean.mValue != 0;
@@ -434,8 +479,12 @@ void ZpMultiParameterEditor::SetDefault()
 
 void ZpMultiParameterEditor::Cancel()
 {
-    ZpXmlSerializer saved(false, &mSaved);
-    mMulti.Serialize(saved);
+    ReleaseLink();
+    {
+        ZpXmlSerializer saved(false, &mSaved);
+        mMulti.Serialize(saved);
+    }
+    Refresh();
 }
 
 void ZpMultiParameterEditor::CopyToClipboard()
@@ -457,8 +506,12 @@ bool ZpMultiParameterEditor::PasteFromClipboard()
     {
         return false;
     }
+    ReleaseLink();
     if (!ZpLoadMultiParameterData(mMulti, block.GetData(), static_cast<size_t>(block.GetSize())))
+    {
+        Refresh();
         return false;
+    }
     mCurrent = 0;
     Refresh();
     mName->SetText(mMulti.mName);

@@ -7,6 +7,7 @@
 // Structural changes of the link list are made under the plug-in's processing lock and the
 // multi-parameter lock, so the audio thread never sees a half-changed list.
 
+#include "gui/graphs/zp_envelope_graph.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
 #include "gui/window/zp_control.h"
 #include "io/zp_xml_item.h"
@@ -15,6 +16,7 @@ class ZpAudioEffectPluginToAudioPluginAdapter;
 class ZpButton;
 class ZpCheckBox;
 class ZpEdit;
+class ZpGraphEditor;
 class ZpListBox;
 class ZpListBoxItem;
 class ZpMultiParameter;
@@ -57,6 +59,12 @@ public:
     ZpSwitcher* GetRangeModeSwitcher() const { return mRangeMode; }
     ZpCheckBox* GetUseFirstRangeBox() const { return mUseFirstRange; }
     ZpButton* GetParameterButton() const { return mParameter; }
+    ZpTracker* GetSwitchTimeTracker() const { return mSwitchTime; }
+    // The current link's shape: the panel, its switch and the graph editor over the envelope.
+    ZpControl* GetShapePanel() const { return mShapePanel; }
+    ZpButton* GetShapeSwitch() const { return mShapeEnabled; }
+    ZpGraphEditor* GetShapeEditor() const { return mShape; }
+    ZpEnvelopeGraph& GetShapeGraph() { return mShapeGraph; }
     ZpButton* GetOkButton() const { return mRow.ok; }
     ZpButton* GetCancelButton() const { return mRow.cancel; }
 
@@ -64,6 +72,7 @@ public:
 
 private:
     ZpMultiParameterItem* CurrentLink() const;
+    void ReleaseLink();
     void OnText(const ZpOnNotifyParams&) { TextChanged(); }
     void OnSetDefault(const ZpOnClickParams&) { SetDefault(); }
     void OnSelect(const ZpOnNotifyParams& params);
@@ -75,6 +84,8 @@ private:
     void OnCopy(const ZpOnClickParams&);
     void OnPaste(const ZpOnClickParams&);
     void OnCancel(const ZpOnClickParams&) { Cancel(); }
+    void OnShapeSwitch(const ZpOnClickParams&) { Refresh(); }
+    void OnShapeChanged(const ZpOnNotifyParams&);
 
     int32_t mIndex;
     ZpMultiParameter& mMulti;
@@ -97,6 +108,11 @@ private:
     ZpSwitcher* mRangeMode = nullptr;
     ZpCheckBox* mInvert = nullptr;
     ZpCheckBox* mUseFirstRange = nullptr;
+    ZpTracker* mSwitchTime = nullptr;
+    ZpControl* mShapePanel = nullptr;
+    ZpButton* mShapeEnabled = nullptr;
+    ZpGraphEditor* mShape = nullptr;
+    ZpEnvelopeGraph mShapeGraph;
 };
 
 // The caption of the editor of multi-parameter index (0..3): "Multiparameter 1" .. "Multiparameter 4".

@@ -82,6 +82,32 @@ ZpButton* BarButton(ZpControl* bar, const char* name, const ZpContent& content, 
 
 constexpr int32_t kCaptionGap = 8;
 
+// The editor's minimal size as a whole (caption strip, panels, product controls, parameters and
+// bars together), scaled by the style. Placed first among the window's layouts, it places nothing and
+// asks for that much room, which every strip after it uses up before the client area needs more; a
+// minimal client size would bound only what the strips leave below the product's own panel.
+class ZpEditorMinimumLayout : public ZpLayout
+{
+public:
+    ZpEditorMinimumLayout(ZpControl* owner, int32_t width, int32_t height)
+        : ZpLayout(owner)
+        , mWidth(width)
+        , mHeight(height)
+    {
+    }
+    void Measure(ZpControl* owner, ZpLayoutMeasure& measure, const SizeComputer&) override
+    {
+        if (owner == nullptr)
+            return;
+        measure.width = std::max(measure.width, owner->ScaleWidth(mWidth));
+        measure.height = std::max(measure.height, owner->ScaleHeight(mHeight));
+    }
+
+private:
+    int32_t mWidth;
+    int32_t mHeight;
+};
+
 // The multi-parameter whose strip button the sender is or lies in; -1 for none.
 int32_t MultiParameterIndexOf(ZpObject* sender, ZpButton* const* buttons, int32_t count)
 {
@@ -314,6 +340,9 @@ ZpPluginEditor::~ZpPluginEditor()
     for (ZpPeakMeterItem* meter : mMeters)
         if (meter != nullptr)
             meter->SetGroup(nullptr);
+    if (mMultiControlsBuilt)
+        for (int32_t i = 0; i < ZpAudioEffectPluginToAudioPluginAdapter::kMultiParameters; ++i)
+            mPlugin.GetMultiParameter(i).mOnHostChange = nullptr;
     // The product forgets its panel while the whole tree still stands.
     if (mParameters != nullptr)
         mParameters->Detach();
@@ -351,7 +380,6 @@ ZpPluginEditor* ZpPluginEditor::Of(ZpAudioPlugin& plugin)
 void ZpPluginEditor::BuildTree()
 {
     SetFlag(kAutoSaveState, false);
-    SetMinimalClientSize(mPlugin.mEditorWidth, mPlugin.mEditorHeight);
     // The caption text is the caption bar's: the host's window has its own title.
 
     // The caption bar with the preset buttons.
@@ -400,6 +428,8 @@ void ZpPluginEditor::BuildTree()
     };
     if (mActivePresets != nullptr)
         ShowActivePresetsPanel();
+    // The product's default editor size is the editor's minimal size.
+    MoveLayoutToFront(new ZpEditorMinimumLayout(this, mPlugin.mEditorWidth, mPlugin.mEditorHeight));
 
     int32_t width = 0;
     int32_t height = 0;
@@ -492,6 +522,10 @@ void ZpPluginEditor::BuildHeader()
     row->AddControl(BarButton(bar, "paste", IconContent(ZpStdIcon::kClipboardpaste), this, &ZpPluginEditor::OnPaste,
                               "<name><img icon=clipboardpaste> button</name> pastes settings from clipboard into "
                               "current preset."));
+    // Each control of the bar takes its own width and a share of the rest in proportion to it, so
+    // that the slot selector's width does not become every button's.
+    for (ZpControl* control : row->GetControls())
+        control->SetFlag(ZpControl::kRatioFromMinimal, true);
 }
 
 // ---------------------------------------------------------------- the header bar's actions
@@ -856,6 +890,7 @@ void ZpPluginEditor::CreateMultiParameterButtons(ZpControl* container)
         auto* layout = new ZpLayoutSwitch(editors);
         layout->AddControl(tracker);
         layout->AddControl(toggle);
+        mp.mOnHostChange = [this, i]() { OnMultiParameterHostChange(i); };
     }
     mMultiControlsBuilt = true;
     UpdateMultiParameterCaptions();
@@ -906,9 +941,30 @@ void ZpPluginEditor::OnMultiParameterButton(int32_t index)
             return;
         }
         ZpMultiParameterEditor editor(index, mp, mPlugin);
-        ZpGetEditorPrompts().RunModal(editor, this);
+        {
+            // Known to the host's refreshes while it runs, also when the run ends by an exception.
+            struct Open
+            {
+                ZpControl*& editor;
+                int32_t& index;
+                ~Open() { editor = nullptr, index = -1; }
+            } open{mOpenMultiEditor, mOpenMultiIndex};
+            mOpenMultiEditor = &editor;
+            mOpenMultiIndex = index;
+            ZpGetEditorPrompts().RunModal(editor, this);
+        }
         UpdateMultiParameterCaptions();
     });
+}
+
+void ZpPluginEditor::OnMultiParameterHostChange(int32_t index)
+{
+    if (index < 0 || index >= ZpAudioEffectPluginToAudioPluginAdapter::kMultiParameters)
+        return;
+    if (mMultiTrackers[index] != nullptr)
+        mMultiTrackers[index]->Invalidate();
+    if (mOpenMultiEditor != nullptr && mOpenMultiIndex == index)
+        mOpenMultiEditor->Repaint();
 }
 
 void ZpPluginEditor::OnMultiParameterLearnMenu(int32_t index)

@@ -159,6 +159,10 @@ public:
     void UpdateMultiParameterCaptions();
     void OnMultiParameterButton(int32_t index);
     void OnMultiParameterLearnMenu(int32_t index);
+    // The host moved a parameter of multi-parameter index: its strip control and an open editor of
+    // it show the new values (GUI thread).
+    void OnMultiParameterHostChange(int32_t index);
+    ZpControl* GetOpenMultiParameterEditor() const { return mOpenMultiEditor; }
     // Feeds the meters with the levels the plug-in gathered (GUI thread).
     void UpdateMeters(const ZpAudioEffectPluginToAudioPluginAdapter::MeterLevels& levels);
     ZpPeakMeterItem* GetMeter(int32_t index) const { return mMeters[index]; }
@@ -225,4 +229,7 @@ private:
     ZpButton* mMultiSwitches[4] = {};
     ZpControl* mKnobs[4] = {};
     bool mMultiControlsBuilt = false;
+    // The multi-parameter editor running modally, and its multi-parameter's index.
+    ZpControl* mOpenMultiEditor = nullptr;
+    int32_t mOpenMultiIndex = -1;
 };

@@ -16,6 +16,8 @@
 #include <vector>
 
 class ZpControl;
+class ZpTexturedStyle;
+class ZpWindows;
 class ZpXmlItem;
 
 // The host side, implemented by each host adapter.
@@ -423,9 +425,14 @@ public:
     // Makes the editor control (SetEditorControl) when there is none; false when there is no
     // editor. The base makes none.
     virtual bool CreateEditor() { return mEditorControl != nullptr; }
+    // The style configuration of an editor when "Style.cfg" cannot be read; false for none.
+    virtual bool GetDefaultStyleConfiguration(ZpXmlItem& /*configuration*/) { return false; }
     // The first time: gives the editor its stored default size (when there is one), makes its
     // top-level window and marks it shown. The tree then lives until the plug-in is destroyed.
     void ShowEditor();
+    // The style of the window manager an editor brings into a host without one: "Style.cfg" when it
+    // can be read, else the default configuration of GetDefaultStyleConfiguration.
+    void ApplyEditorStyleConfiguration(ZpTexturedStyle& style, ZpWindows* windows);
     // Takes ownership of the root of the editor tree.
     void SetEditorControl(ZpControl* control);
     ZpControl* GetEditorControl() const { return mEditorControl; }

@@ -61,6 +61,50 @@ void ZpAudioPlugin::DestroyEditor()
     mEditorShown = false;
 }
 
+void ZpAudioPlugin::ApplyEditorStyleConfiguration(ZpTexturedStyle& style, ZpWindows* windows)
+{
+    // The user's style configuration, when there is a readable one, else the product's default;
+    // one that cannot be applied leaves the pack's own.
+    ZpXmlItem configuration;
+    if (LoadStyleConfiguration(configuration))
+    {
+        try
+        {
+            style.ApplyConfiguration(configuration);
+            style.Initialize(windows);
+        }
+        catch (...)
+        {
+        }
+        return;
+    }
+    configuration.ClearContent();
+    if (!GetDefaultStyleConfiguration(configuration))
+        return;
+    try
+    {
+        style.ApplyConfiguration(configuration);
+    }
+    catch (...)
+    {
+        // The named style is not installed: its colours on the pack this module has.
+        try
+        {
+            style.ZpBaseStyle::ApplyConfiguration(configuration);
+        }
+        catch (...)
+        {
+        }
+    }
+    try
+    {
+        style.Initialize(windows);
+    }
+    catch (...)
+    {
+    }
+}
+
 void ZpAudioPlugin::ShowEditor()
 {
     ZpControl* editor = mEditorControl;
@@ -75,20 +119,7 @@ void ZpAudioPlugin::ShowEditor()
         {
             auto* style = new ZpTexturedStyle;
             windows = new ZpWindows(style, nullptr);
-            // The user's style configuration, when there is a readable one; one that cannot be
-            // applied leaves the pack's own.
-            ZpXmlItem configuration;
-            if (LoadStyleConfiguration(configuration))
-            {
-                try
-                {
-                    style->ApplyConfiguration(configuration);
-                    style->Initialize(windows);
-                }
-                catch (...)
-                {
-                }
-            }
+            ApplyEditorStyleConfiguration(*style, windows);
         }
         catch (...)
         {

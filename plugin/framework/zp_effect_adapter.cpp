@@ -1186,6 +1186,11 @@ bool ZpAudioEffectPluginToAudioPluginAdapter::HasEditor()
     return mHost != nullptr && mHost->mDescription != nullptr;
 }
 
+bool ZpAudioEffectPluginToAudioPluginAdapter::GetDefaultStyleConfiguration(ZpXmlItem& configuration)
+{
+    return mProduct != nullptr && mProduct->GetDefaultStyleConfiguration(configuration);
+}
+
 bool ZpAudioEffectPluginToAudioPluginAdapter::CreateEditor()
 {
     if (GetEditorControl() != nullptr)

@@ -84,6 +84,8 @@ public:
     // edits reach the host as automation.
     bool HasEditor() override;
     bool CreateEditor() override;
+    // The product's.
+    bool GetDefaultStyleConfiguration(ZpXmlItem& configuration) override;
 
     // The whole state: writes into the document, or loads from it (under both locks).
     void Store(ZpSettingsDocument& document, bool store);

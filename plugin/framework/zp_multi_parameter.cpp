@@ -661,6 +661,13 @@ void ZpMultiParameter::CreateHostAdapters()
     auto* adapter = new ZpCustomParameterAdapter(&mValue, mPlugin);
     adapter->mName = name;
     adapter->mTag = mNumber - 1;
+    // The host's moves reach an open editor of this multi-parameter (through the GUI thread).
+    const auto hostChange = [this]() {
+        if (mOnHostChange)
+            mOnHostChange();
+    };
+    adapter->mRefresh = true;
+    adapter->mOnEditorRefresh = hostChange;
     adapter->mCallbacks.push_back([this](ZpCustomParameterAdapter&) { Apply(false); });
     adapter->mText = [this](double x) { return GetValueText(x); };
     adapter->mParse = [this](const ZpString& text) {
@@ -676,6 +683,8 @@ void ZpMultiParameter::CreateHostAdapters()
         link->mNamePrefix = name;
         link->mOrderKey = 3;
         link->mTag = mNumber - 1;
+        link->mRefresh = true;
+        link->mOnEditorRefresh = hostChange;
         if (record == &first.mRange)
             link->mParse = [link](const ZpString& text) {
                 double typed = 0.0;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -169,6 +170,8 @@ public:
     ZpEffectParameter mValue;
     ZpEffectParameter mSwitchTime;
     ZpCustomParameterAdapter* mHostAdapter = nullptr; // owned by the plug-in's list
+    // Called on the GUI thread after the host moved the value or one of the first link's values.
+    std::function<void()> mOnHostChange;
     int32_t mMode = kNormal;
     int32_t mValueMode = kPercents;
     double mDirection = 1.0;

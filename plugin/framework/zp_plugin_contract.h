@@ -320,6 +320,9 @@ public:
     virtual int32_t GetLatency() { return 0; }
     virtual int32_t GetTailSize() { return 0; }
     virtual void SkipSamples(int32_t /*count*/) {}
+    // The style configuration ("StyleConfiguration" attributes) the product's editor uses when
+    // "Style.cfg" cannot be read; false: the style pack's own.
+    virtual bool GetDefaultStyleConfiguration(ZpXmlItem& /*configuration*/) { return false; }
 
     // InitProcessing, then Update and ResetSmoothing.
     int32_t InitProcessingAndUpdate(int32_t channelCount, int32_t sampleRate);

@@ -12,6 +12,7 @@
 #include "gui/controls/zp_statics.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_content_data.h"
+#include "io/zp_xml_item.h"
 #include "plugin/editor/zp_plugin_editor.h"
 
 #include <algorithm>
@@ -136,6 +137,17 @@ void Plugin::CreateEditor(void* panel)
     mIndicator = log;
 
     UpdateIndicator();
+}
+
+bool Plugin::GetDefaultStyleConfiguration(ZpXmlItem& configuration)
+{
+    configuration.SetName(ZpString("StyleConfiguration"));
+    configuration.SetAttribute(ZpString("Style"), ZpString("Silver (standard sliders)"));
+    configuration.SetAttribute(ZpString("maincolor0"), ZpString("8787507C"));
+    configuration.SetAttribute(ZpString("maincolor1"), ZpString("F9A002FF"));
+    configuration.SetAttribute(ZpString("maincolor2"), ZpString("E7DE81DC"));
+    configuration.SetAttribute(ZpString("maincolor3"), ZpString("2CE312FF"));
+    return true;
 }
 
 void Plugin::EditorClosed(void*)

@@ -132,6 +132,8 @@ public:
     int32_t IsOutputSilent() override { return 0; }
     // The "Scale" panel (piano, "Reset", root buttons, scale type) and the tuning indicator.
     void CreateEditor(void* panel) override;
+    // Without a readable "Style.cfg": the silver style with standard sliders in this product's colours.
+    bool GetDefaultStyleConfiguration(ZpXmlItem& configuration) override;
     void EditorClosed(void* panel) override;
     // The editor timer: the tuning indicator follows the display values.
     void ProcessUpdate() override;

@@ -36,7 +36,7 @@ log="$results/vst2"
 rm -f "$log.state" "$log-playing.png" "$log-settings.png"
 (
     shown 3; import -window root "$log-playing.png"
-    xdotool mousemove 270 62 click 1           # the strip's "Settings"
+    xdotool mousemove 242 62 click 1           # the strip's "Settings"
     sleep 2; import -window root "$log-settings.png"
     xdotool mousemove 773 142 click 1          # "Normalize"
     sleep 1; xdotool mousemove 505 899 click 1 # "Ok"

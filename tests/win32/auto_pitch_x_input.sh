@@ -16,7 +16,7 @@ state="$out/state.bin"
     [ -n "$id" ] || exit 1
     sleep 1.5
     # Client coordinates of the editor; Wine's own frame adds 3 pixels left and a 22-pixel caption.
-    for point in "393 102" "269 70" "50 60"; do
+    for point in "254 102" "199 70" "50 60"; do
         set -- $point
         xdotool mousemove --window "$id" $(($1 + 3)) $(($2 + 22))
         sleep 0.2

@@ -18,8 +18,8 @@ command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
 /usr/bin/python3 "$check" impulse "$results/impulse.wav" || exit 1
 failed=0
 # Band 4's point in the editor's client area at the default layout, and where it is dragged to.
-from_x=556 from_y=179
-to_x=862 to_y=116
+from_x=318 from_y=179
+to_x=489 to_y=116
 
 for interface in vst2 vst3; do
     log="$results/$interface"

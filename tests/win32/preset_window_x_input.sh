@@ -34,7 +34,7 @@ for interface in vst2 vst3; do
 XML
     (
         shown '^Editor$' 1.5
-        xdotool mousemove 839 33 click 1                  # "Presets" in the editor's caption
+        xdotool mousemove 309 33 click 1                  # "Presets" in the editor's caption
         shown '^Presets$' 1.5
         import -window root "$log-screen.png"
         rm -f "$log-geometry.txt"

@@ -222,6 +222,74 @@ TEST_F(EditorFixture, TheTreeHoldsCaptionButtonsHeaderBarAndPanelsAndMatchesTheG
     ZpExpectGoldenIn(buffer, "plugin", "plugin_editor");
 }
 
+// The product's default editor size bounds the whole editor from below: the window opens and
+// resizes no smaller, and the minimum is the editor's, not the room under the product's panel.
+TEST_F(EditorFixture, TheDefaultEditorSizeIsTheWholeEditorsMinimum)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    editor.ShowWindowTree();
+    Pump(200);
+    int32_t minWidth = 0;
+    int32_t minHeight = 0;
+    editor.GetMinimalSizeStored(minWidth, minHeight);
+    EXPECT_GE(minWidth, editor.ScaleWidth(450));
+    EXPECT_GE(minHeight, editor.ScaleHeight(300));
+    EXPECT_EQ(editor.GetWidth(), minWidth) << "opens at its minimal size";
+    EXPECT_EQ(editor.GetHeight(), minHeight);
+
+    // Shrinking stops at the minimum; growing works.
+    editor.Resize(100, 100);
+    EXPECT_EQ(editor.GetWidth(), minWidth);
+    EXPECT_EQ(editor.GetHeight(), minHeight);
+    editor.Resize(minWidth + 40, minHeight + 30);
+    EXPECT_EQ(editor.GetWidth(), minWidth + 40);
+    EXPECT_EQ(editor.GetHeight(), minHeight + 30);
+}
+
+// The header bar: every control at least its own width, the rest shared in proportion to it, so
+// that the buttons stay narrow beside the slot selector and the bar does not widen the editor.
+TEST_F(EditorFixture, TheHeaderBarGivesEachControlItsOwnWidth)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    editor.ShowWindowTree();
+    Pump(200);
+    ZpControl* bar = FindNamed(&editor, S("container"));
+    ASSERT_NE(bar, nullptr);
+    const char* names[] = {"upsamplingLabel", "upsampling", "presets", "AH", "Morph", "copy", "paste"};
+    int64_t sumWidth = 0;
+    int64_t sumMinimal = 0;
+    std::vector<std::pair<int32_t, int32_t>> sizes; // (width, minimal width)
+    for (const char* name : names)
+    {
+        ZpControl* control = FindNamed(bar, S(name));
+        ASSERT_NE(control, nullptr) << name;
+        int32_t mw = 0;
+        int32_t mh = 0;
+        control->GetMinimalSizeStored(mw, mh);
+        EXPECT_GE(control->GetWidth(), mw) << name;
+        sizes.emplace_back(control->GetWidth(), mw);
+        sumWidth += control->GetWidth();
+        sumMinimal += mw;
+    }
+    EXPECT_LE(sumWidth, bar->GetWidth());
+    // Proportional shares: width / minimal width is the same for all, within the rounding.
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_NEAR(double(sizes[i].first), double(sizes[i].second) * double(sumWidth) / double(sumMinimal), 2.0)
+            << names[i];
+    ZpControl* ab = FindNamed(bar, S("AH"));
+    ZpControl* selector = FindNamed(bar, S("presets"));
+    EXPECT_LT(ab->GetWidth() * 2, selector->GetWidth()) << "A/B is not as wide as the eight slots";
+    // The bar needs the sum of its controls' own widths and the spacings between them.
+    ASSERT_EQ(bar->GetLayouts().GetCount(), 1);
+    const int32_t spacing = bar->GetLayouts()[0]->GetSpacing();
+    int32_t barMinimal = 0;
+    int32_t barHeight = 0;
+    bar->GetMinimalSizeStored(barMinimal, barHeight);
+    EXPECT_EQ(barMinimal, sumMinimal + spacing * int64_t(std::size(names) - 1));
+}
+
 // A product's XML may name any control of the library: the editor's start-up registers the graph
 // layer and the editors above it before the product builds its panel.
 TEST_F(EditorFixture, TheEditorsStartUpRegistersEveryControlNameAProductMayUse)
@@ -971,6 +1039,107 @@ TEST_F(EditorFixture, TheMultiParameterEditorEditsLinksAndCancelRestoresTheOpeni
     editor.DeleteLink();
     EXPECT_EQ(mp.GetLinkCount(), 1);
     EXPECT_EQ(prompts.told.size(), 1u);
+}
+
+// The shape graph edits the current link's shape: its switch turns the shape on, and an edit
+// reaches the curve the link plays through.
+TEST_F(EditorFixture, TheMultiParameterEditorsShapeGraphEditsTheCurrentLinksShape)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpMultiParameter& mp = plugin.GetMultiParameter(0);
+    mp.GetLink(0).mParameterIndex = Index(plugin, "Gain");
+    ZpMultiParameterItem& second = mp.AddLink();
+    second.mParameterIndex = Index(plugin, "Pan");
+    ZpMultiParameterEditor editor(0, mp, plugin);
+    ASSERT_NE(editor.GetShapePanel(), nullptr);
+    EXPECT_EQ(editor.GetShapePanel()->GetName(), S("Shape"));
+    EXPECT_EQ(editor.GetShapeSwitch()->GetName(), S("ShapeEnabled"));
+    EXPECT_EQ(editor.GetShapeGraph().GetEnvelope(), &mp.GetLink(0).mShape);
+    editor.SelectLink(1);
+    EXPECT_EQ(editor.GetShapeGraph().GetEnvelope(), &second.mShape) << "the graph follows the current link";
+    EXPECT_FALSE(editor.GetShapeEditor()->IsEnabledInTree()) << "a link without its shape switched on";
+
+    // The switch is the link's flag; the graph then takes edits.
+    editor.GetShapeSwitch()->SetSwitched(true);
+    EXPECT_TRUE(second.mShapeEnabled);
+    editor.Refresh();
+    EXPECT_TRUE(editor.GetShapeEditor()->IsEnabledInTree());
+
+    // A falling line: the link plays 1 - x, what linear interpolation between the two points gives.
+    second.mShape.points.Clear();
+    second.mShape.Reset(1.0, 0.0);
+    editor.GetShapeGraph().PostChange();
+    Pump(100);
+    for (double x : {0.0, 0.25, 0.5, 0.9})
+        EXPECT_NEAR(second.Shape(x), 1.0 - x, 1e-9) << x;
+    EXPECT_NEAR(mp.GetLink(0).Shape(0.25), 0.25, 1e-12) << "the other link keeps its straight shape";
+
+    // Cancel puts the links back as they were, the graph on the restored current link.
+    editor.Cancel();
+    EXPECT_FALSE(mp.GetLink(1).mShapeEnabled);
+    EXPECT_EQ(editor.GetShapeGraph().GetEnvelope(), &mp.GetLink(editor.GetCurrentLink()).mShape);
+}
+
+// Host automation of a multi-parameter's values shows in its open editor: the trackers repaint
+// with the new value; another multi-parameter's automation leaves the window as it was.
+TEST_F(EditorFixture, AnOpenMultiParameterEditorFollowsTheHostsAutomation)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    editor.ShowWindowTree();
+    Pump(200);
+    auto* ws = dynamic_cast<ZpWindowSystemHeadless*>(windows->GetWindowSystem());
+    ASSERT_NE(ws, nullptr);
+    // The host's parameter of a multi-parameter's first link value.
+    auto hostIndex = [&](const char* name) {
+        for (int32_t i = 0; i < plugin.GetParameterCount(); ++i)
+            if (plugin.GetParameterName(i) == S(name))
+                return i;
+        return -1;
+    };
+    const int32_t first = hostIndex("MultiParameter 1 Value");
+    const int32_t other = hostIndex("MultiParameter 2 Value");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(other, 0);
+    ZpMultiParameter& mp = plugin.GetMultiParameter(0);
+    mp.GetLink(0).mParameterIndex = Index(plugin, "Gain");
+    int32_t changed = -1;
+    int32_t unchanged = -1;
+    prompts.modal = [&](ZpControl& window) {
+        EXPECT_EQ(editor.GetOpenMultiParameterEditor(), &window);
+        auto* multi = dynamic_cast<ZpMultiParameterEditor*>(&window);
+        EXPECT_NE(multi, nullptr);
+        if (multi == nullptr)
+            return 2;
+        window.ShowWindowTree();
+        Pump(200);
+        auto grab = [&]() {
+            plugin.DeliverEditorUpdates();
+            Pump(150);
+            ZpBitmap bitmap;
+            EXPECT_TRUE(ws->GetScreenCopy(&window, bitmap));
+            return bitmap;
+        };
+        auto differing = [&](ZpBitmap& a, ZpBitmap& b) {
+            int32_t count = 0;
+            for (int32_t y = 0; y < std::min(a.GetHeight(), b.GetHeight()); ++y)
+                for (int32_t x = 0; x < std::min(a.GetWidth(), b.GetWidth()); ++x)
+                    count += a.GetPixel(x, y) == b.GetPixel(x, y) ? 0 : 1;
+            return count;
+        };
+        ZpBitmap before = grab();
+        plugin.SetParameter(other, 0.9); // the second multi-parameter's
+        ZpBitmap unrelated = grab();
+        unchanged = differing(before, unrelated);
+        plugin.SetParameter(first, 0.9); // this one's, as the host sends it
+        ZpBitmap after = grab();
+        changed = differing(unrelated, after);
+        return 2;
+    };
+    editor.OnMultiParameterButton(0);
+    EXPECT_EQ(editor.GetOpenMultiParameterEditor(), nullptr) << "forgotten when the run ends";
+    EXPECT_EQ(unchanged, 0);
+    EXPECT_GT(changed, 20) << "the Value tracker shows the host's value";
 }
 
 TEST_F(EditorFixture, APastedMultiParameterIsValidatedAndItsUnknownLinksAreDisabled)

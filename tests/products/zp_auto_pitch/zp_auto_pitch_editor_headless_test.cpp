@@ -4,14 +4,17 @@
 
 #include "products/zp_auto_pitch/zp_auto_pitch_effect.h"
 
+#include "core/zp_file_system.h"
 #include "gui/controls/zp_piano.h"
 #include "gui/controls/zp_scroll_bar.h"
 #include "gui/controls/zp_selector.h"
 #include "io/zp_xml_item.h"
+#include "plugin/framework/zp_plugin_configuration.h"
 #include "products/common/zp_reduced_shell.h"
 #include "support/zp_product_editor_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -66,6 +69,37 @@ protected:
         ZpXmlItem item;
         AutoPitch().StoreParameters(&item);
         return item.GetAttribute("Scale", "").ToUTF8String();
+    }
+};
+
+// The editor's own window manager without the fixture's editor: its style, and the product.
+class AutoPitchStyleTest : public ZpProductEditorFixture
+{
+protected:
+    AutoPitchStyleTest()
+        : ZpProductEditorFixture("zp_auto_pitch_style_")
+    {
+    }
+    ZpTexturedStyle& Style() { return *dynamic_cast<ZpTexturedStyle*>(windows->GetStyle()); }
+    void OpenAutoPitch()
+    {
+        Open([] {
+            return ZpCreateProductPlugin<ZpReducedShellPlugin>("ZpAutoPitch", &ZpAutoPitchAudioEffectPluginInterface,
+                                                               410, 100);
+        });
+    }
+    // The four main colours as RRGGBBAA text.
+    std::string MainColors()
+    {
+        std::string text;
+        char hex[12];
+        for (int32_t i = 0; i < 4; i++)
+        {
+            const ZpColor c = Style().GetMainColor(i);
+            std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X ", c.r, c.g, c.b, c.a);
+            text += hex;
+        }
+        return text;
     }
 };
 
@@ -234,4 +268,33 @@ TEST_F(AutoPitchEditorTest, TheIndicatorFollowsTheCorrectionAndItsGoldens)
     // With the editor gone, the handlers and the timer skip the controls.
     AutoPitch().ApplyScale(0);
     AutoPitch().ProcessUpdate();
+}
+
+// Without a readable "Style.cfg" the editor's window manager takes the product's default style
+// configuration: its four colours on the pack (the silver style itself is not installed here).
+TEST_F(AutoPitchStyleTest, WithoutAReadableStyleFileTheEditorTakesTheProductsDefaultColours)
+{
+    OpenAutoPitch();
+    const std::string pack = MainColors();
+    ASSERT_NE(pack, "8787507C F9A002FF E7DE81DC 2CE312FF ");
+    struct Case
+    {
+        const char* file; // null: no file
+        bool takesDefault;
+    };
+    for (const Case& c : {Case{"<StyleConfiguration ResizeX=\"1\" ResizeY=\"1\"/>", false},
+                          Case{"<Other/>", true}, Case{"not XML", true}, Case{nullptr, true}})
+    {
+        if (ZpPathExists(GetStyleConfigurationPath()))
+            ZpDeletePath(GetStyleConfigurationPath(), false);
+        if (c.file != nullptr)
+            Write(GetStyleConfigurationPath(), c.file);
+        plugin->ApplyEditorStyleConfiguration(Style(), windows);
+        EXPECT_EQ(MainColors(), c.takesDefault ? "8787507C F9A002FF E7DE81DC 2CE312FF " : pack)
+            << (c.file != nullptr ? c.file : "no file");
+        if (c.takesDefault)
+        {
+            EXPECT_EQ(Style().GetMainColor(1), ZpColor(0x02, 0xA0, 0xF9, 0xFF)) << "blue, green, red, alpha";
+        }
+    }
 }

@@ -326,7 +326,7 @@ TEST_F(EqualizerEditorTest, TheDrawnCurveIsTheEvaluatedResponseClippedAt24dB)
     ZpEqualizerResponseGraph& curve = content->GetResponseGraph();
     const ZpRect& plot = content->GetPlotRect();
     int32_t columns = 0, clipped = 0;
-    for (int32_t column = plot.left + 1; column <= plot.right; column += 7, columns++)
+    for (int32_t column = plot.left + 1; column <= plot.right; column += 5, columns++)
     {
         auto row = [&](int32_t c) {
             return points.YToPixel(std::clamp(curve.EvaluateResponse(points.PixelToX(c)), -24.0, 24.0));
@@ -366,6 +366,29 @@ TEST_F(EqualizerEditorTest, TheSpectrumOfTheOutputLiesBehindTheCurve)
     ZpBitmap buffer;
     ASSERT_TRUE(windows->GetWindowSystem()->CopyWindowBitmap(editor, buffer));
     ZpExpectGoldenIn(buffer, "products", "equalizer_editor_noise");
+}
+
+// A panel larger than the product's default editor size sets the editor's size: the editor fits a
+// 1280 x 1024 screen, and under the product's panel come the parameter rows and the multi-parameter
+// strip with no empty band between them.
+TEST_F(EqualizerEditorTest, TheEditorFitsTheScreenWithNoBandUnderThePanel)
+{
+    EXPECT_LE(editor->GetWidth(), 1280);
+    EXPECT_LE(editor->GetHeight(), 1024);
+    int32_t minWidth = 0;
+    int32_t minHeight = 0;
+    editor->GetMinimalSizeStored(minWidth, minHeight);
+    EXPECT_EQ(editor->GetHeight(), minHeight);
+    EXPECT_GT(minHeight, editor->ScaleHeight(520)) << "the panel alone is taller than the default size";
+    // Under the product's panel: the three parameter rows and the multi-parameter strip, in far
+    // less than the default editor height that used to be kept free there.
+    ZpControl* below = FindNamed(editor, "PluginParametersContainer");
+    ASSERT_NE(below, nullptr);
+    int32_t w = 0;
+    int32_t h = 0;
+    below->GetMinimalSizeStored(w, h);
+    EXPECT_LT(below->GetHeight(), editor->ScaleHeight(520) / 2);
+    EXPECT_LT(below->GetHeight() - h, editor->ScaleHeight(40));
 }
 
 TEST_F(EqualizerEditorTest, TheDefaultEditorMatchesTheGolden)
