@@ -22,9 +22,9 @@ id=$(timeout 30 xdotool search --sync --onlyvisible --name '^Editor$' 2>/dev/nul
 [ -n "$id" ] || fail "no editor window"
 sleep 1.5
 import -window "$id" "$out/editor.png"
-# The middle of "Modulator 1" in the editor's client area (x 277, y 352, as in the headless
+# The middle of "Modulator 1" in the editor's client area (x 277, y 324, as in the headless
 # golden), plus Wine's frame (3 pixels each side, the caption 22 high).
-xdotool mousemove --window "$id" 280 374
+xdotool mousemove --window "$id" 280 346
 sleep 0.3
 xdotool click 1
 win=$(timeout 15 xdotool search --sync --onlyvisible --name '^Modulator 1$' 2>/dev/null | head -n 1)

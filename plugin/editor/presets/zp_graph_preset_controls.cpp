@@ -14,10 +14,7 @@ public:
         : mSubject(subject)
         , mButtons(this, subject.GetPresetStoreName())
     {
-        auto* layout = new ZpLayoutTop(&window);
-        window.MoveLayoutToFront(layout);
         auto* bar = new ZpEditorCaptionBar(&window);
-        layout->AddControl(bar);
         mButtons.CreatePresetButtons(*bar, true);
     }
     bool SaveNewPreset(ZpXmlItem& element, int32_t index, bool named) override
