@@ -57,15 +57,11 @@ ZpString FormatDb(ZpGraphEditor&, double value)
     return formatter.GetText();
 }
 
-// A framed panel with a caption, whose content starts below the caption.
+// A framed panel with a caption; its content starts below the caption.
 ZpPanel* NewCaptionedPanel(ZpControl* parent, const char* name, const char* caption)
 {
     auto* panel = new ZpPanel(parent, ZpString(name), true);
     panel->SetCaption(Tr(caption), 2);
-    int32_t height = 18;
-    if (auto* style = dynamic_cast<ZpTexturedStyle*>(&panel->GetStyle()))
-        height = std::max(style->GetCaptionHeight(panel->GetControlType(), 2, false), 0);
-    new ZpLayoutOccupyBorder(panel, 0, height, 0, 0);
     return panel;
 }
 

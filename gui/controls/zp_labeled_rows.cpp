@@ -43,12 +43,3 @@ void ZpSetPanelContentEnabled(ZpControl* panel, bool on)
     for (int32_t i = 0; i < panel->GetChildCount(); ++i)
         panel->GetChild(i)->Invalidate();
 }
-
-void ZpReserveCaption(ZpControl* control)
-{
-    auto* style = dynamic_cast<ZpBaseStyle*>(&control->GetStyle());
-    const int32_t height =
-        style != nullptr ? style->GetCaptionHeight(control->GetControlType(), control->GetCaptionType(), false) : 0;
-    if (height > 0)
-        new ZpLayoutOccupyBorder(control, 0, height, 0, 0);
-}

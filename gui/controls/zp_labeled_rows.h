@@ -23,10 +23,6 @@ Control* ZpAddLabeledRow(ZpLayoutGrid& grid, ZpControl* parent, Control* control
 // the panel's content state. The caller connects its click and sets its state.
 ZpButton* ZpAddPanelSwitch(ZpControl* panel, const ZpString& help);
 
-// Keeps the control's caption free: a top margin of the style's caption height, as the first
-// layout of a control whose caption is set (the layouts place children from the frame's top).
-void ZpReserveCaption(ZpControl* control);
-
 // The panel's children are usable (and drawn enabled) only when on; an independent switch is not
 // affected.
 void ZpSetPanelContentEnabled(ZpControl* panel, bool on);

@@ -118,7 +118,7 @@ ZpEnvelopeGraphMenu::ZpEnvelopeGraphMenu(ZpGraphEditor& editor, ZpEnvelopeGraph&
     ZpGuardEntry("ZpEnvelopeGraphMenu::ZpEnvelopeGraphMenu", [&]() {
         // A window of the style, not a menu.
         SetControlType(int32_t(ZpControlType::kWindow));
-        ZpSetCaptionWithBand(this, mActions.GetCaption());
+        SetCaption(mActions.GetCaption(), 2);
         mRow.Create(this, false);
         ZpEnvelope& e = *graph.GetEnvelope();
 

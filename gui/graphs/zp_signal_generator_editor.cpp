@@ -342,7 +342,7 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
     auto* containerTop = new ZpLayoutTop(container);
 
     auto* shape = new ZpPanel(container, ZpString("Shape"), true);
-    ZpSetCaptionWithBand(shape, Tr("Shape"));
+    shape->SetCaption(Tr("Shape"), 2);
     shape->SetHelpText(ZpString("<name>Shape panel</name> contains paramters modifying shape of the signal."));
     containerTop->AddControl(shape);
     auto* shapeGrid = new ZpLayoutGrid(shape, 2, 0);
@@ -364,7 +364,7 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
     }
 
     auto* harmonics = new ZpPanel(container, ZpString("Harmonics"), true);
-    ZpSetCaptionWithBand(harmonics, Tr("Harmonics"));
+    harmonics->SetCaption(Tr("Harmonics"), 2);
     harmonics->SetHelpText(
         ZpString("<name>Harmonics panel</name> lets you add separate harmonics of the original signal."));
     containerTop->AddControl(harmonics);
@@ -417,7 +417,7 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
         auto* top = new ZpLayoutTop(t.control);
         t.control->MoveLayoutToFront(top);
         top->AddControl(t.enable);
-        ZpSetCaptionWithBand(t.control, Tr(transforms[i].caption), 1);
+        t.control->SetCaption(Tr(transforms[i].caption), 1);
         t.control->GetNotifyEvent().Connect(this, &ZpSignalGeneratorEditorAdvanced::OnChanged);
         t.editor = t.control->GetGraphEditor();
     }

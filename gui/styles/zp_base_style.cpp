@@ -619,3 +619,17 @@ void ZpBaseStyle::GetOuterSize(ZpControl& control, int32_t& width, int32_t& heig
     else
         height += 2 * y;
 }
+
+void ZpBaseStyle::GetCaptionInset(ZpControl& control, ZpRect& rect)
+{
+    if (control.GetCaptionType() == 0)
+        return;
+    const int32_t height = GetCaptionHeight(control.GetControlType(), control.GetCaptionType(), false);
+    rect.top = std::max(rect.top, std::min(rect.bottom + 1, height));
+}
+
+void ZpBaseStyle::ComputeControlRects(ZpControl& control, ZpRect& active, ZpRect& client)
+{
+    ZpStyle::ComputeControlRects(control, active, client);
+    GetCaptionInset(control, client);
+}

@@ -128,6 +128,12 @@ public:
     int32_t RemoveFrame(ZpControl& control, int32_t direction, int32_t size) override;
     void GetMinimalClientSize(ZpControl& control, int32_t& width, int32_t& height) override;
     void GetOuterSize(ZpControl& control, int32_t& width, int32_t& height) override;
+    // The client area of a captioned control starts below its caption band (the caption height
+    // with its top border), so that its layouts never place children under the caption.
+    void ComputeControlRects(ZpControl& control, ZpRect& active, ZpRect& client) override;
+    // For a control with a caption: the rectangle's top moved below the caption band (never past
+    // its bottom).
+    void GetCaptionInset(ZpControl& control, ZpRect& rect);
 
     // Loads a standard image resource of the pack into the bitmap (a 1 x 1 transparent bitmap when
     // the pack has none of that name), rescaled by the resize factors when asked and they are

@@ -101,7 +101,6 @@ ZpControllerEditor::ZpControllerEditor(ZpAudioEffectPluginToAudioPluginAdapter& 
 
     mCaptionBar = new ZpEditorCaptionBar(this);
     mCaptionBar->SetCaptionMarkup(Tr("Controllers"));
-    (new ZpLayoutTop(this))->AddControl(mCaptionBar);
     mPresets->CreatePresetButtons(*mCaptionBar, true);
 
     auto* controllers = new ZpPanel(this, ZpString("Controllers"), true);

@@ -14,6 +14,7 @@
 #include "gui/lists/dialogs/zp_string_list_window.h"
 #include "gui/lists/menus/zp_menu.h"
 #include "gui/styles/stml/zp_stml.h"
+#include "gui/styles/zp_base_style.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_value_units.h"
 #include "gui/window/zp_clipboard.h"
@@ -147,6 +148,41 @@ private:
 
 namespace {
 
+// The caption bar's place: over the caption band that the style keeps above its owner's client
+// area (as an overlay, since laid-out children are clipped to the client area), or at the top of
+// the client area when the owner has no band.
+class CaptionBandLayout : public ZpLayoutTop
+{
+public:
+    using ZpLayoutTop::ZpLayoutTop;
+    ZpRect Arrange(ZpControl* owner, const ZpRect& rect) override
+    {
+        const int32_t band = std::min(Band(*owner), rect.top);
+        for (ZpControl* control : mControls)
+            control->SetFlag(ZpControl::kOverlay, band > 0);
+        if (band <= 0)
+            return ZpLayoutTop::Arrange(owner, rect);
+        for (ZpControl* control : mControls)
+            if (control->IsVisible())
+                PlaceInLayoutRect(*control, ZpRect(rect.left, rect.top - band, rect.right, rect.top - 1));
+        return rect;
+    }
+    void Measure(ZpControl* owner, ZpLayoutMeasure& measure, const SizeComputer& computer) override
+    {
+        if (Band(*owner) <= 0)
+            ZpLayoutTop::Measure(owner, measure, computer);
+    }
+
+private:
+    static int32_t Band(ZpControl& owner)
+    {
+        auto* style = dynamic_cast<ZpBaseStyle*>(&owner.GetStyle());
+        if (style == nullptr || owner.GetCaptionType() == 0)
+            return 0;
+        return style->GetCaptionHeight(owner.GetControlType(), owner.GetCaptionType(), false);
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- caption bar
@@ -156,6 +192,12 @@ ZpEditorCaptionBar::ZpEditorCaptionBar(ZpControl* parent)
 {
     mCaption = new ZpStatic(this, ZpString("captiontext"), ZpContent(), false);
     mCaption->SetFont(static_cast<int32_t>(ZpStdFont::kBold));
+    if (parent != nullptr)
+    {
+        auto* layout = new CaptionBandLayout(parent);
+        parent->MoveLayoutToFront(layout);
+        layout->AddControl(this);
+    }
 }
 
 ZpEditorCaptionBar::~ZpEditorCaptionBar() = default;
@@ -384,7 +426,6 @@ void ZpPluginEditor::BuildTree()
 
     // The caption bar with the preset buttons.
     mCaptionBar = new ZpEditorCaptionBar(this);
-    (new ZpLayoutTop(this))->AddControl(mCaptionBar);
     mPresetButtons = std::make_unique<ZpPresetButtons>(nullptr, mPlugin.mProductName);
     mPresetOwner = std::make_unique<ZpPluginPresetOwner>(mPlugin, *mPresetButtons);
     mPresetButtons->SetOwner(mPresetOwner.get());

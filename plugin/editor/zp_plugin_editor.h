@@ -28,7 +28,9 @@ class ZpXmlItem;
 
 // The caption strip of an editor: the caption text on the left, the caption buttons on the right,
 // placed from the right edge with the last appended first. Each button is made from its
-// description (name, content, switch state, click event), drawn as a caption button.
+// description (name, content, switch state, click event), drawn as a caption button. The strip
+// places itself, before the parent's other layouts, over the parent's caption band (at the top of
+// its client area when it has none).
 class ZpEditorCaptionBar : public ZpContainer
 {
 public:

@@ -72,9 +72,6 @@ ZpStyleWindowWithPresets::ZpStyleWindowWithPresets(ZpBaseStyle& style, ZpControl
     mOwner = std::make_unique<ZpStylePresetOwner>(*mWindow);
     mButtons = std::make_unique<ZpPresetButtons>(mOwner.get(), ZpString::FromText(kStoreName));
     mBar = new ZpEditorCaptionBar(mWindow.get());
-    auto* top = new ZpLayoutTop(mWindow.get());
-    top->AddControl(mBar);
-    mWindow->MoveLayoutToFront(top);
     mButtons->CreatePresetButtons(*mBar, true);
 }
 

@@ -28,7 +28,6 @@ void ZpAudioPluginHostSync::CreatePanel(ZpControl* panel)
     mPanel = panel;
     panel->SetCaption(Tr("Synchronization"), 2);
     panel->SetHelpText(Tr("<name>Synchronization panel</name> contains parameters for to-host synchronization."));
-    ZpReserveCaption(panel);
     mSwitch = ZpAddPanelSwitch(
         panel, Tr("<name><img icon=enable> button</name> enables or disables the synchronization to the host's tempo."));
     mSwitch->SetSwitched(IsEnabled());

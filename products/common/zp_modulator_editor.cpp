@@ -133,7 +133,6 @@ ZpPanel* SmallPanel(ZpControl* parent, const char* name, const char* caption)
     auto* panel = new ZpPanel(parent, ZpString(name), true);
     panel->SetCaption(Tr(caption), kSmallCaption);
     panel->SetLayoutRatio(panel->GetLayoutRatioX(), 0);
-    ZpReserveCaption(panel);
     return panel;
 }
 
@@ -154,7 +153,6 @@ ZpLFOEditor::ZpLFOEditor(int32_t index, ZpLFO& lfo, ZpAudioEffectPluginToAudioPl
     SetMinimalClientSize(300, 0);
     SetFlag(kSaveSubControlState, false);
     SetFlag(kAutoSaveState, false);
-    ZpReserveCaption(this);
 
     auto* tools = new ZpContainer(this, ZpString("tools"));
     (new ZpLayoutTop(this))->AddControl(tools);
@@ -194,7 +192,6 @@ void ZpLFOEditor::BuildParameters()
     panel->SetLayoutRatio(panel->GetLayoutRatioX(), 100);
     panel->SetHelpText(Tr("<name>Parameters panel</name> configures how the modulator assigns values to the target "
                           "parameters."));
-    ZpReserveCaption(panel);
     auto* column = new ZpLayoutVertical(panel);
 
     mList = new ZpListBox(panel, ZpString("List"));
@@ -385,7 +382,6 @@ void ZpLFOEditor::BuildModes(ZpControl* right)
     auto* shapePanel = new ZpPanel(right, ZpString("ModulatorShape"), true);
     shapePanel->SetCaption(Tr("Modulator shape"), kNormalCaption);
     shapePanel->SetLayoutRatio(shapePanel->GetLayoutRatioX(), 0);
-    ZpReserveCaption(shapePanel);
     ZpSignalGenerator link;
     link.editTarget = &mLFO.shape;
     mSignalGenerator = new ZpSignalGeneratorEditor(shapePanel, ZpString("SignalGenerator"), link, false);
@@ -487,7 +483,6 @@ void ZpLFOEditor::BuildNormalPage(ZpControl* page)
     auto* reset = new ZpPanel(page, ZpString("MIDIReset"), true);
     reset->SetCaption(Tr("MIDI reset"), kSmallCaption);
     reset->SetLayoutRatio(reset->GetLayoutRatioX(), 0);
-    ZpReserveCaption(reset);
     reset->SetHelpText(Tr("<name>MIDI reset</name> resets the modulator when a MIDI note arrives, so that it runs in "
                           "sync with the playing."));
     ZpButton* button = ZpAddPanelSwitch(reset, Tr("<name><img icon=enable> button</name> enables the MIDI reset."));
@@ -620,7 +615,6 @@ void ZpLFOEditor::BuildEnvelopePage(ZpControl* page)
     // holds its custom-shape switch.
     auto* shape = new ZpPanel(page, ZpString("EnvelopeShape"), true);
     shape->SetCaption(Tr("Shape"), kSmallCaption);
-    ZpReserveCaption(shape);
     mADSR = new ZpADSREditor(shape, ZpString("Envelope.ADSR"), &e.adsr, false, false, shape);
     shape->SetClientLayoutControl(mADSR);
     page->SetClientLayoutControl(shape);

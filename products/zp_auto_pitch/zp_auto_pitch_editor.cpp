@@ -93,7 +93,6 @@ void Plugin::CreateEditor(void* panel)
     // The panel's caption row: its title and the "Reset" caption button.
     auto* caption = new ZpEditorCaptionBar(scale);
     caption->SetCaptionMarkup(ZpTranslate("Scale"));
-    (new ZpLayoutTop(scale))->AddControl(caption);
     ZpContent resetText(ZpTranslate("Reset"));
     resetText.Edit().mTextFlags = 8;
     auto* reset = new ZpCaptionButton(ZpString("Reset"), resetText, false, ZpStorageRef<bool>());

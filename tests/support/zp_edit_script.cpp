@@ -35,11 +35,12 @@ ZpEditScriptWindow::ZpEditScriptWindow()
     window->SetPosition(kLeft, kTop);
     window->SetFlag(ZpControl::kAutoSaveState, false);
     window->SetFlag(ZpControl::kMoveToScreenCenter, false);
+    // Client coordinates: the client area starts below the 28-pixel caption band.
     auto* name = new ZpEdit(window, ZpString::FromText("name"));
-    name->SetPosition(10, 30);
+    name->SetPosition(10, 2);
     name->SetSize(220, 22);
     auto* number = new ZpEdit(window, ZpString::FromText("number"));
-    number->SetPosition(10, 66);
+    number->SetPosition(10, 38);
     number->SetSize(220, 22);
     number->SetFilter(ZpCharFilter::IntegerFilter());
     mEdits = {name, number};

@@ -38,8 +38,8 @@ rm -f "$log.state" "$log-playing.png" "$log-settings.png"
     shown 3; import -window root "$log-playing.png"
     xdotool mousemove 242 62 click 1           # the strip's "Settings"
     sleep 2; import -window root "$log-settings.png"
-    xdotool mousemove 773 142 click 1          # "Normalize"
-    sleep 1; xdotool mousemove 505 899 click 1 # "Ok"
+    xdotool mousemove 773 206 click 1          # "Normalize"
+    sleep 1; xdotool mousemove 505 864 click 1 # "Ok"
 ) &
 clicks=$!
 timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 11000 --editor-signal "Z:$signal" --block 512 \

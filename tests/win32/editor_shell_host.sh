@@ -21,7 +21,7 @@ hex() { python3 -c 'import sys; print(sys.argv[1].encode().hex().upper())' "$1";
 # Waits until the host's window is on the screen (at most 20 s), then lets the editor paint.
 shown() { timeout 20 xdotool search --sync --onlyvisible --name '^Editor$' >/dev/null 2>&1; sleep "$1"; }
 # The editor's client area on the screen: the host's window at the top left, below Wine's caption.
-crop="578x329+3+22"
+crop="578x301+3+22"
 
 for interface in vst2 vst3; do
     log="$results/$interface"
@@ -48,8 +48,8 @@ for interface in vst2 vst3; do
     (
         shown 1; xdotool mousemove 526 33 click 1     # "Settings"
         sleep 1; xdotool mousemove 600 84 click 1     # "MIDI settings"
-        sleep 1.5; xdotool mousemove 179 227 click 1  # "Learn" of the first row
-        sleep 3.5; xdotool mousemove 183 848 click 1  # "Ok"
+        sleep 1.5; xdotool mousemove 179 264 click 1  # "Learn" of the first row
+        sleep 3.5; xdotool mousemove 183 835 click 1  # "Ok"
     ) &
     clicks=$!
     rm -f "$log-learn.state"

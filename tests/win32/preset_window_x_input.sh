@@ -40,7 +40,7 @@ XML
         rm -f "$log-geometry.txt"
         window=$(xdotool search --onlyvisible --name '^Presets$' | head -1)
         xdotool getwindowgeometry --shell "$window" >"$log-geometry.txt"
-        xdotool mousemove 705 355 click --repeat 2 --delay 80 1   # double click on "Loud"
+        xdotool mousemove 705 383 click --repeat 2 --delay 80 1   # double click on "Loud"
         sleep 1
         xdotool mousemove 808 672 click 1                 # "Add" below the presets
         sleep 1.5                                         # the name's text entry opens

@@ -90,11 +90,12 @@ ZpMenuT<ItemList>::ZpMenuT(ZpControl* owner, const ZpString& name)
     this->SetFlag(ZpControl::kEndModalOnDeactivation, true);
     this->SetResizeBorder(0);
     this->SetCaptionButtons(ZpControl::kCaptionClose);
-    this->SetCaptionType(0);
     this->SetControlType(int32_t(ZpControlType::kMenu));
     this->SetPosition(0, 0);
     this->SetSize(1, 1);
     this->CreateWindow(owner, false);
+    // After CreateWindow, which gives a window without caption the large one: a menu has none.
+    this->SetCaptionType(0);
     this->mOnSelectionChange.Connect(this, &ZpMenuT::OnSelectionChanged);
     this->EnsureItems();
     this->mSelectOnMove = true;

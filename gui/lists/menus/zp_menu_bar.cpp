@@ -358,6 +358,7 @@ ZpWindowMenu::ZpWindowMenu(ZpControl* owner)
     SetFlag(kEndModalOnDeactivation, true);
     SetCaptionButtons(kCaptionClose);
     SetControlType(int32_t(ZpControlType::kMenu));
-    SetCaptionType(0);
     CreateWindow(owner, false);
+    // After CreateWindow, which gives a window without caption the large one.
+    SetCaptionType(0);
 }

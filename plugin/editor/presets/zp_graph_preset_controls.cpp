@@ -17,10 +17,7 @@ public:
         : mSubject(subject)
         , mButtons(this, subject.GetPresetStoreName())
     {
-        auto* layout = new ZpLayoutTop(&window);
-        window.MoveLayoutToFront(layout);
         auto* bar = new ZpEditorCaptionBar(&window);
-        layout->AddControl(bar);
         mButtons.SetMenuMode(subject.UsesPresetsMenu());
         mButtons.CreatePresetButtons(*bar, true);
     }

@@ -103,38 +103,6 @@ ZpXmlItem* Find(const ZpPresetDocument& document, const Place& place)
     return node;
 }
 
-// The caption band the style draws over the top of a captioned control: its rows start below it.
-void ReserveCaption(ZpControl& control, ZpRect& client)
-{
-    if (control.GetCaptionType() == 0)
-        return;
-    if (auto* style = dynamic_cast<ZpBaseStyle*>(&control.GetStyle()))
-        client.top = std::min(client.bottom + 1,
-                              client.top + style->GetCaptionHeight(control.GetControlType(), control.GetCaptionType(), true));
-}
-
-class ZpPresetFolderTree : public ZpPresetTreeControl
-{
-public:
-    using ZpPresetTreeControl::ZpPresetTreeControl;
-    void AdjustFrameRects(ZpRect& active, ZpRect& client) override
-    {
-        ZpPresetTreeControl::AdjustFrameRects(active, client);
-        ReserveCaption(*this, client);
-    }
-};
-
-class ZpPresetList : public ZpListBox
-{
-public:
-    using ZpListBox::ZpListBox;
-    void AdjustFrameRects(ZpRect& active, ZpRect& client) override
-    {
-        ZpListBox::AdjustFrameRects(active, client);
-        ReserveCaption(*this, client);
-    }
-};
-
 // The exchange's stages in a progress window with Cancel.
 class ExchangeProgress : public ZpPresetExchangeProgress
 {
@@ -197,7 +165,7 @@ ZpPresetWindow::ZpPresetWindow(ZpPresetManager& manager, ZpControl* parent)
     mSplitter->SetGridSize(2, 1);
     SetClientLayoutControl(mSplitter);
 
-    mTree = new ZpPresetFolderTree(mSplitter, ZpString("tree"));
+    mTree = new ZpPresetTreeControl(mSplitter, ZpString("tree"));
     mTree->SetCaption(Tr("Folders"), 1);
     mTree->GetSelectionChangeEvent().Connect(this, &ZpPresetWindow::OnTreeSelection);
     mTree->SetShowRoot(true);
@@ -223,7 +191,7 @@ ZpPresetWindow::ZpPresetWindow(ZpPresetManager& manager, ZpControl* parent)
                 {"export", "Export", ZpStdIcon::kSave},
                 {"import", "Import", ZpStdIcon::kLoad}});
 
-    mList = new ZpPresetList(mSplitter, ZpString("listbox"));
+    mList = new ZpListBox(mSplitter, ZpString("listbox"));
     mList->SetCaption(Tr("Presets"), 1);
     mList->SetItemHeight(0);
     mList->SetMinimalClientSize(150, 300);

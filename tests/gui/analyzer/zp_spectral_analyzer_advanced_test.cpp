@@ -32,7 +32,7 @@ protected:
         ZpControl* root = MakeWindow(420, 260);
         root->SetControlType(int32_t(ZpControlType::kPanel));
         ZpAnalyzerGraphEditor* e = analyzer.CreateGraphEditor(root);
-        e->SetPosition(8, 40);
+        e->SetPosition(8, 12);
         e->SetSize(400, 210);
         return e;
     }

@@ -64,7 +64,7 @@ TEST_F(ZpGraphEditorTest, ColourMapEditorShowsTheGradientAndNotifiesChangedPoint
     ZpControl* root = MakeWindow(320, 110);
     root->SetControlType(int32_t(ZpControlType::kPanel));
     auto* editorControl = new ZpValueToColor<5>::Editor(root, ZpString("Colors"), &map);
-    editorControl->SetPosition(10, 36);
+    editorControl->SetPosition(10, 8);
     editorControl->SetSize(300, 64);
     int32_t minimumWidth = 0, minimumHeight = 0;
     editorControl->GetMinimalSize(minimumWidth, minimumHeight);

@@ -16,7 +16,7 @@ protected:
         ZpControl* root = MakeWindow(width + 16, height + 48);
         root->SetControlType(int32_t(ZpControlType::kPanel));
         auto* piano = new ZpPiano(root, ZpString("piano"), borderButtons);
-        piano->SetPosition(8, 40);
+        piano->SetPosition(8, 12);
         piano->SetSize(width, height);
         Show();
         return piano;

@@ -41,7 +41,7 @@ TEST_F(ZpScrollControlsGoldenTest, ScrollBarsZoomersSplitterAndTabSets)
     root->SetControlType(int32_t(ZpControlType::kPanel));
     // Below the window's caption band.
     auto place = [](ZpControl* c, int32_t x, int32_t y, int32_t w, int32_t h) {
-        c->SetPosition(x, y + 32);
+        c->SetPosition(x, y + 4);
         c->SetSize(w, h);
     };
     // Scroll bars: at the start, in the middle with a small thumb, disabled.
@@ -113,7 +113,7 @@ TEST_F(ZpScrollControlsGoldenTest, ColourAndVectorPieces)
     ZpControl* root = MakeWindow(460, 300);
     root->SetControlType(int32_t(ZpControlType::kPanel));
     auto place = [](ZpControl* c, int32_t x, int32_t y, int32_t w, int32_t h) {
-        c->SetPosition(x, y + 32);
+        c->SetPosition(x, y + 4);
         c->SetSize(w, h);
     };
     // The picker in value mode, on an orange of saturation 200 and value 220.

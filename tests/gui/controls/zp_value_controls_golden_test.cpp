@@ -24,7 +24,7 @@ TEST_F(ZpValueControlsGoldenTest, ValueControlsMetersAndAxesInTheirStates)
     root->SetControlType(int32_t(ZpControlType::kPanel));
     auto place = [](ZpControl* c, int32_t x, int32_t y, int32_t w, int32_t h) {
         // Below the panel's caption band.
-        c->SetPosition(x, y + 32);
+        c->SetPosition(x, y + 4);
         c->SetSize(w, h);
     };
     using Ref = ZpValueRef<int32_t>;

@@ -138,7 +138,7 @@ TEST_F(ZpBarGraphTest, EditorWithAxesGridLabelsAndBarsMatchesTheGolden)
     root->SetControlType(int32_t(ZpControlType::kPanel));
     // Frequency by gain, both axes from renderers, right labels on.
     auto* curves = new ZpGraphEditor(root, ZpString("curves"));
-    curves->SetPosition(8, 40);
+    curves->SetPosition(8, 12);
     curves->SetSize(344, 180);
     ZpAxisRendererFrequencyLog frequency(std::log10(20.0), std::log10(20000.0));
     ZpAxisRendererVolumedBValues gain(-24, 24, 6, true);

@@ -70,7 +70,7 @@ protected:
         ZpControl* root = MakeWindow(width + 16, height + 48);
         root->SetControlType(int32_t(ZpControlType::kPanel));
         editor = new ZpGraphEditor(root, ZpString("graph"));
-        editor->SetPosition(8, 40);
+        editor->SetPosition(8, 12);
         editor->SetSize(width, height);
         return editor;
     }

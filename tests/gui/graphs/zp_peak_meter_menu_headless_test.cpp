@@ -19,7 +19,7 @@ protected:
         ZpControl* root = MakeWindow(200, 260);
         root->SetControlType(int32_t(ZpControlType::kPanel));
         auto* item = new ZpPeakMeterItem(root, ZpString("In"), ZpPeakMeterItem::kLevel);
-        item->SetPosition(8, 40);
+        item->SetPosition(8, 12);
         item->SetSize(80, 200);
         return item;
     }

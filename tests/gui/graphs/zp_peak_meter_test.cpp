@@ -19,7 +19,7 @@ protected:
         ZpControl* root = MakeWindow(200, 260);
         root->SetControlType(int32_t(ZpControlType::kPanel));
         auto* item = new ZpPeakMeterItem(root, ZpString(name), kind);
-        item->SetPosition(8, 40);
+        item->SetPosition(8, 12);
         item->SetSize(80, 200);
         item->SetRate(44100.0 / 256.0);
         return item;

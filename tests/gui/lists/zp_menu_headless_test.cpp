@@ -259,7 +259,7 @@ TEST_F(ZpMenuTest, MenuBarDropDownsFollowThePointer)
     Mouse(ZpSystemEvent::kLeftUp, centre(0));
     EXPECT_TRUE(bar->IsOpen());
     EXPECT_TRUE(hws->IsVisible(menus[0]));
-    EXPECT_EQ(hws->GetWindowState(menus[0]).rect.top, hws->GetWindowState(window.get()).rect.top + 24);
+    EXPECT_EQ(hws->GetWindowState(menus[0]).rect.top, hws->GetWindowState(window.get()).rect.top + bar->GetOriginY() + 24);
     // Moving along the bar switches the drop-down.
     Mouse(ZpSystemEvent::kMouseMove, centre(1));
     EXPECT_EQ(bar->GetHot(), 1);
@@ -396,7 +396,7 @@ TEST_F(ZpMenuTest, TheComboEditDropDownOpensBelowTheEdit)
     ASSERT_NE(dropDown, window.get());
     // Right below the edit (which its minimal height may make taller than asked).
     EXPECT_GE(combo->GetHeight(), 24);
-    EXPECT_EQ(shown.top, hws->GetWindowState(window.get()).rect.top + 10 + combo->GetHeight());
+    EXPECT_EQ(shown.top, hws->GetWindowState(window.get()).rect.top + combo->GetOriginY() + combo->GetHeight());
     EXPECT_EQ(shown.left, hws->GetWindowState(window.get()).rect.left + 10);
     EXPECT_EQ(combo->GetText().ToUTF8String(), "three");
     // No choices: an empty menu that Escape cancels; the text stays.

@@ -6,6 +6,7 @@
 #include "gui/styles/zp_drawer_using_style.h"
 #include "gui/styles/zp_textured_style.h"
 #include "gui/window/values/zp_value_enum.h"
+#include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/zp_control.h"
 #include "io/zp_resource_library.h"
 #include "io/zp_stream.h"
@@ -283,6 +284,44 @@ TEST_F(ZpTexturedStyleTest, StandardCaptionButtonsAndTheirPanel)
     EXPECT_EQ(r.bottom, 23);
     window.SetCaptionType(0);
     EXPECT_LT(mStyle.GetCaptionPanelRect(window).right, 0);
+}
+
+// The caption band of a captioned control is not part of its client area: the first child its
+// layouts place lies below the band, at every caption size and scale, and the control is made tall
+// enough for band and child. Band heights: tools/styles/default_style.json (small 18, normal 24,
+// large 28), with the default pack's top border 0.
+TEST_F(ZpTexturedStyleTest, CaptionedPanelPlacesItsFirstChildBelowTheCaptionBand)
+{
+    struct Case
+    {
+        int32_t captionType;
+        double resize;
+        int32_t band;
+    };
+    const Case cases[] = {{0, 1.0, 0}, {1, 1.0, 18}, {2, 1.0, 24}, {3, 1.0, 28}, {2, 1.5, 36}, {1, 0.75, 13}};
+    for (const Case& c : cases)
+    {
+        Load(c.resize);
+        ZpControl root(nullptr, ZpString("root"));
+        root.SetStyle(&mStyle);
+        root.SetControlType(int32_t(ZpControlType::kWindow));
+        root.SetFlag(ZpControl::kAutoSaveState, false);
+        auto* panel = new ZpControl(&root, ZpString("panel"));
+        panel->SetControlType(int32_t(ZpControlType::kPanel));
+        panel->SetCaption(ZpString("Side-chain"), c.captionType);
+        panel->SetLayoutRatio(100, 0);
+        (new ZpLayoutTop(&root))->AddControl(panel);
+        auto* first = new ZpControl(panel, ZpString("first"));
+        first->SetMinimalClientSize(40, 20);
+        first->SetLayoutRatio(0, 0);
+        (new ZpLayoutTop(panel))->AddControl(first);
+        root.SetSize(200, 150);
+        root.RelayoutWindow();
+        const std::string what = "caption type " + std::to_string(c.captionType) + " at " + std::to_string(c.resize);
+        EXPECT_EQ(first->GetPosY(), c.band) << what;
+        EXPECT_LE(first->GetPosY() + first->GetHeight(), panel->GetHeight()) << what;
+        EXPECT_GE(panel->GetHeight(), c.band + 20) << what;
+    }
 }
 
 TEST_F(ZpTexturedStyleTest, DrawerAnswersFromTheStyleForTheControlState)

@@ -70,7 +70,7 @@ protected:
         root->SetFlag(ZpControl::kAutoSaveState, false);
         root->SetFlag(ZpControl::kMoveToScreenCenter, false);
         auto* panel = new ZpPanel(root.get(), ZpString("panel"), false);
-        panel->SetPosition(0, 32);
+        panel->SetPosition(0, 4);
         panel->SetSize(width, height - 32);
         product.CreateEditor(panel);
         root->CreateWindow(nullptr, true);

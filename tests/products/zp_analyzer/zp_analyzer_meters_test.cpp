@@ -84,7 +84,7 @@ protected:
         ZpControl* root = MakeWindow(width, height);
         root->SetControlType(kPanelType);
         auto* panel = new ZpPanel(root, ZpString("panel"), false);
-        panel->SetPosition(0, 32);
+        panel->SetPosition(0, 4);
         panel->SetSize(width, height - 32);
         return panel;
     }
