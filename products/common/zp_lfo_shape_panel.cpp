@@ -39,7 +39,7 @@ void ZpLfoShapePanel::Create(void* panel, ZpSignalGenerator* const* generators, 
         if (count > 1)
         {
             if (texts[k].caption != nullptr)
-                ZpSetCaptionWithBand(editor, ZpTranslate(ZpString::FromText(texts[k].caption)), 1);
+                editor->SetCaption(ZpTranslate(ZpString::FromText(texts[k].caption)), 1);
             // A strip of its own each (one top layout would put them side by side).
             (new ZpLayoutTop(parent))->AddControl(editor);
         }
