@@ -12,6 +12,8 @@ plugin="$2"
 golden="$3"
 results="$4"
 update="${5:-}"
+# ZP_UPDATE_GOLDEN=1 in the environment also writes the shots as the goldens.
+[ -n "${ZP_UPDATE_GOLDEN:-}" ] && update=update
 mkdir -p "$results"
 failed=0
 appdata="$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)"

@@ -12,6 +12,8 @@ plugin="$2"
 results="$3"
 golden="$4"
 update="${5:-}"
+# ZP_UPDATE_GOLDEN=1 in the environment also writes the shots as the goldens.
+[ -n "${ZP_UPDATE_GOLDEN:-}" ] && update=update
 check="$(dirname "$0")/../products/zp_equalizer/zp_equalizer_drag_check.py"
 mkdir -p "$results"
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
