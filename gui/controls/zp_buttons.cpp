@@ -567,23 +567,6 @@ void ZpColorSelectButton::Click(int32_t x, int32_t y)
     PostNotify();
 }
 
-// ---------------------------------------------------------------- ZpCaptionButton
-
-ZpCaptionButton::ZpCaptionButton(const ZpString& name, const ZpContent& content, bool switchable,
-                                 const ZpStorageRef<bool>& switched)
-    : mContent(content)
-    , mName(name)
-{
-    SetFlag(kSwitchable, switchable);
-    switched.ApplyTo(mOwnSwitched, mSwitched);
-}
-
-void ZpCaptionButton::SetSecondContent(const ZpContent& content)
-{
-    mSecondContent = content;
-    SetFlag(kUsesSecondContent, true);
-}
-
 // ---------------------------------------------------------------- XML
 
 void ZpRegisterButtonControls()

@@ -5,8 +5,9 @@
 
 #include "graphics/zp_color.h"
 #include "gui/controls/zp_control_content.h"
-#include "gui/controls/zp_storage_ref.h"
 #include "gui/window/values/zp_value_enum.h"
+#include "gui/window/zp_caption_button.h"
+#include "gui/window/zp_storage_ref.h"
 
 class ZpButton : public ZpControlContent
 {
@@ -179,53 +180,6 @@ public:
     // Clicks, then edits the colour in "Select a color": OK keeps the choice, Cancel restores the
     // colour held before; both notify.
     void Click(int32_t x, int32_t y) override;
-};
-
-// The description of a small button of a window's caption bar; the style makes the real button.
-class ZpCaptionButton : public ZpObject
-{
-public:
-    enum : uint16_t
-    {
-        kVisible = 1,
-        kSwitchable = 2,
-        kMaySwitchOff = 4,
-        kUsesSecondContent = 8,
-        kStyleVariant = 16,
-        kEnabled = 32,
-    };
-    ZpCaptionButton(const ZpString& name, const ZpContent& content, bool switchable,
-                    const ZpStorageRef<bool>& switched);
-
-    bool HasFlag(uint16_t flag) const { return (mFlags & flag) != 0; }
-    void SetFlag(uint16_t flag, bool on) { mFlags = uint16_t(on ? mFlags | flag : mFlags & ~flag); }
-    const ZpString& GetName() const { return mName; }
-    ZpString GetHelpText() const { return mHelpText; }
-    void SetHelpText(const ZpString& text) { mHelpText = text; }
-    const ZpContent& GetContent() const { return mContent; }
-    const ZpContent& GetSecondContent() const { return mSecondContent; }
-    void SetSecondContent(const ZpContent& content);
-    bool IsSwitched() const { return *mSwitched; }
-    void SetSwitchedRef(const ZpStorageRef<bool>& switched) { switched.ApplyTo(mOwnSwitched, mSwitched); }
-    // Objects the style attaches to the description.
-    ZpObject* GetTag(int32_t index) const { return index >= 0 && index < 8 ? mTags[index] : nullptr; }
-    void SetTag(int32_t index, ZpObject* tag)
-    {
-        if (index >= 0 && index < 8)
-            mTags[index] = tag;
-    }
-    ZpEvent<ZpOnItemParams<ZpCaptionButton*>, ZpHandlerNoAdditionals>& GetClickEvent() { return mClickEvent; }
-
-private:
-    uint16_t mFlags = kVisible | kMaySwitchOff | kEnabled;
-    ZpContent mContent;
-    ZpContent mSecondContent;
-    bool mOwnSwitched = false;
-    bool* mSwitched = &mOwnSwitched;
-    ZpString mName;
-    ZpString mHelpText;
-    ZpObject* mTags[8] = {};
-    ZpEvent<ZpOnItemParams<ZpCaptionButton*>, ZpHandlerNoAdditionals> mClickEvent;
 };
 
 // "button", "repeaterbutton", "colorselectbutton".

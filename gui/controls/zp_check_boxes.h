@@ -4,7 +4,7 @@
 // a bold title and an explanation.
 
 #include "gui/controls/zp_control_content.h"
-#include "gui/controls/zp_storage_ref.h"
+#include "gui/window/zp_storage_ref.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_color.h"
 #include "graphics/zp_geometry.h"
-#include "gui/controls/zp_storage_ref.h"
+#include "gui/window/zp_storage_ref.h"
 #include "gui/window/zp_control.h"
 
 // The clipboard format's registered name; its data is an indented UTF-8 XML document whose root

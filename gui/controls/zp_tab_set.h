@@ -3,7 +3,7 @@
 // while its tab is selected. Tabs that do not fit scroll with two repeating buttons at the ends of
 // the row; a right click lists every tab in a menu.
 
-#include "gui/controls/zp_storage_ref.h"
+#include "gui/window/zp_storage_ref.h"
 #include "gui/window/values/zp_content_data.h"
 #include "gui/window/zp_control.h"
 

@@ -6,6 +6,7 @@
 #include "gui/lists/menus/zp_menu_bar.h"
 #include "gui/lists/files/zp_directory_tree.h"
 #include "gui/lists/files/zp_file_list_box.h"
+#include "gui/lists/dialogs/zp_documentation_export.h"
 #include "gui/lists/files/zp_file_selector.h"
 #include "gui/lists/zp_list_box.h"
 #include "gui/lists/zp_tree_control.h"
@@ -108,6 +109,7 @@ void ZpInstallMenuHooks()
 {
     ZpSetChoicesMenuHook(&RunContentMenu);
     ZpTabSet::SetMenuHook(&TabMenu);
+    ZpControl::SetHelpButtonHandler(&ZpOnCaptionHelp);
     ZpEditHooks hooks = ZpGetEditHooks();
     hooks.showContextMenu = &EditContextMenu;
     hooks.showChoices = &ComboChoices;

@@ -7,12 +7,14 @@
 #include "graphics/zp_text_layout.h"
 #include "gui/styles/zp_style_packs.h"
 #include "gui/window/values/zp_value_enum.h"
+#include "gui/window/zp_caption_button.h"
 #include "gui/window/zp_control.h"
 #include "io/zp_resource_library.h"
 #include "io/zp_stream.h"
 #include "io/zp_xml_item.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using namespace ZpStyleValues;
@@ -718,6 +720,51 @@ ZpRect ZpTexturedStyle::GetCaptionPanelRect(ZpControl& target) const
     const int32_t height = c->imageHeight - c->contentBottomBorder - c->contentTopBorder;
     return ZpRect(c->contentLeftBorder, c->contentTopBorder, c->contentLeftBorder + width - 1,
                   c->contentTopBorder + height - 1);
+}
+
+// ---------------------------------------------------------------- caption panels
+
+namespace {
+
+std::atomic<ZpTexturedStyle::CaptionInstanceMaker> sCaptionInstanceMaker{nullptr};
+
+} // namespace
+
+void ZpTexturedStyle::SetCaptionInstanceMaker(CaptionInstanceMaker maker)
+{
+    sCaptionInstanceMaker.store(maker);
+}
+
+ZpTexturedStyle::CaptionInstance* ZpTexturedStyle::FindCaptionInstance(ZpControl& target)
+{
+    return static_cast<CaptionInstance*>(target.GetProperties().FindObject(kCaptionInstanceKey));
+}
+
+void ZpTexturedStyle::PrepareControl(ZpControl& target)
+{
+    ZpBaseStyle::PrepareControl(target);
+    CaptionInstance* instance = FindCaptionInstance(target);
+    if (instance == nullptr)
+    {
+        const CaptionInstanceMaker maker = sCaptionInstanceMaker.load();
+        if (maker == nullptr || target.GetCaptionType() == 0 ||
+            GetCaptionImages(target.GetControlType(), target.GetCaptionType()) == nullptr)
+            return;
+        instance = maker(target);
+        target.GetProperties().Insert(kCaptionInstanceKey, ZpHeldPointer::Owned(instance));
+    }
+    instance->Update(*this, target);
+}
+
+void ZpTexturedStyle::ForgetControl(ZpControl& target)
+{
+    CaptionInstance* instance = FindCaptionInstance(target);
+    if (instance == nullptr)
+        return;
+    for (int32_t i = target.GetCaptionButtonCount() - 1; i >= 0; --i)
+        target.GetCaptionButton(i)->GetHeldObjects().Remove(kCaptionButtonTagKey);
+    delete instance->GetPanel();
+    target.GetProperties().Remove(kCaptionInstanceKey);
 }
 
 // ---------------------------------------------------------------- drawing

@@ -4,6 +4,7 @@
 // rectangle with an outline. Images and colours are recoloured toward the main colours when the
 // definition is read, never while drawing.
 
+#include "core/zp_event.h"
 #include "graphics/zp_color_op.h"
 #include "gui/styles/zp_base_style.h"
 
@@ -216,6 +217,37 @@ public:
     // The caption panel of the control (control coordinates): the caption band inside its content
     // borders; empty without caption images.
     ZpRect GetCaptionPanelRect(ZpControl& control) const;
+
+    // ---- caption panels
+    // Property of a captioned control: its caption instance (owned).
+    static constexpr int32_t kCaptionInstanceKey = 0x45444343;
+    // Held object of a caption button: the tag with the button made for it (owned).
+    static constexpr int32_t kCaptionButtonTagKey = 0x43425343;
+    // Property of a button made for a caption button: that caption button (borrowed).
+    static constexpr int32_t kCaptionButtonOwnerKey = 0x49424343;
+    // Free pixels to the right of a caption button that asks for a gap.
+    static constexpr int32_t kCaptionGap = 8;
+    // What the style keeps for a captioned control: the caption panel laid over its caption band
+    // with the caption buttons. Built of controls of a higher layer, which gives the style its
+    // maker at start-up (SetCaptionInstanceMaker); without a maker no panel is made.
+    class CaptionInstance : public ZpEventTarget
+    {
+    public:
+        // Hides the panel when the control has no caption images; else places it and its buttons.
+        virtual void Update(ZpTexturedStyle& style, ZpControl& control) = 0;
+        virtual ZpControl* GetPanel() const = 0;
+    };
+    class ControlCaptionInstance;
+    class SpecialCaptionButtonTag;
+    using CaptionInstanceMaker = CaptionInstance* (*)(ZpControl& control);
+    static void SetCaptionInstanceMaker(CaptionInstanceMaker maker);
+    // The control's caption instance, or null.
+    static CaptionInstance* FindCaptionInstance(ZpControl& control);
+    // Makes (for a control with caption images) or updates the control's caption instance.
+    void PrepareControl(ZpControl& control) override;
+    // Drops the control's caption instance: the buttons made for its caption buttons, the panel
+    // with the standard buttons, then the instance. A control without one is left alone.
+    void ForgetControl(ZpControl& control) override;
 
     // The background and frame of a control of that type, size and visual state.
     void DrawTypeFrame(ZpDrawer& drawer, int32_t type, int32_t captionType, int32_t width, int32_t height,

@@ -9,6 +9,7 @@
 #include "core/zp_translation.h"
 #include "graphics/zp_cursor.h"
 #include "graphics/zp_drawer.h"
+#include "gui/window/zp_caption_button.h"
 #include "gui/window/zp_style.h"
 #include "gui/window/zp_window_system.h"
 #include "gui/window/zp_windows.h"
@@ -2344,6 +2345,45 @@ void ZpControl::OnCloseButton()
 {
     if (mRoot->CanClose())
         mRoot->CloseWindow();
+}
+
+void ZpControl::OnMaximizeButton()
+{
+    if (IsMaximized())
+        Restore();
+    else
+        Maximize();
+}
+
+void ZpControl::OnMinimizeButton()
+{
+    Minimize();
+}
+
+namespace {
+
+std::atomic<ZpControl::HelpButtonHandler> sHelpButtonHandler{nullptr};
+
+} // namespace
+
+void ZpControl::SetHelpButtonHandler(HelpButtonHandler handler)
+{
+    sHelpButtonHandler.store(handler);
+}
+
+void ZpControl::OnHelpButton()
+{
+    if (HelpButtonHandler handler = sHelpButtonHandler.load())
+        handler(mRoot);
+    else
+        ShowHelp(1, mRoot);
+}
+
+void ZpControl::AddCaptionButton(ZpCaptionButton* button)
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    mCaptionButtonList.Add(button);
+    Relayout();
 }
 
 void ZpControl::OnCollapseButton()

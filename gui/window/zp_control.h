@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+class ZpCaptionButton;
 class ZpControl;
 class ZpDrawer;
 class ZpLayout;
@@ -282,6 +283,11 @@ public:
     void SetCaptionType(int32_t type);
     uint8_t GetCaptionButtons() const { return mCaptionButtons; }
     void SetCaptionButtons(uint8_t bits);
+    // The descriptions of the control's own caption buttons, owned by the control; the style shows
+    // them on its caption panel after the standard buttons, the last one rightmost.
+    int32_t GetCaptionButtonCount() const { return mCaptionButtonList.GetCount(); }
+    ZpCaptionButton* GetCaptionButton(int32_t index) const { return mCaptionButtonList.Get(index); }
+    void AddCaptionButton(ZpCaptionButton* button);
     // Prepared caption content (shared, not owned here); SetCaption drops it.
     ZpObject* GetCaptionContent() const { return mCaptionContent.Get(); }
     void SetCaptionContent(ZpObject* content);
@@ -478,6 +484,14 @@ public:
     bool CanMoveWindow() const { return HasFlag(kMovable) && !HasFlag(kEmbedded); }
     void SetResizeBorder(int8_t width) { mFrameGrabWidth = width; }
     void OnCloseButton();
+    // Restores a maximized window, maximizes any other.
+    void OnMaximizeButton();
+    void OnMinimizeButton();
+    // The help of the window; with Ctrl, Alt and Shift held the lists layer's handler exports the
+    // help documents instead. Without a handler: the window's help.
+    void OnHelpButton();
+    using HelpButtonHandler = void (*)(ZpControl* window);
+    static void SetHelpButtonHandler(HelpButtonHandler handler);
     void OnCollapseButton();
     void OnCaptionDoubleClick();
     ZpRect GetScreenWorkArea(ZpControl* control);
@@ -565,6 +579,7 @@ private:
     int32_t mControlType = 4;
     int32_t mFont = 0;
     uint8_t mCaptionButtons = 15;
+    ZpList<ZpCaptionButton> mCaptionButtonList;
     ZpString mHelpText;
     ZpOnClickEvent mClickEvents[7];
     ZpOnNotifyEvent mNotifyEvent;
