@@ -213,7 +213,9 @@ void ZpPluginParameters::BuildControls(ZpEffectParameter* records, int32_t count
         const ZpString index = ZpString::FromInteger(i);
         if (record.mKind == kZpParameterSection)
         {
-            if (groups == nullptr)
+            // A section starts a new row of groups; one with the main-container flag joins the row
+            // of the group before it.
+            if (groups == nullptr || (record.mFlags & kZpParameterMainContainer) == 0)
                 groups = new ZpLayoutTop(mRows);
             auto* group = new ZpPanel(mRows, ZpString("Group") + index, (record.mMoreFlags & kRecordFramed) != 0);
             groups->AddControl(group);

@@ -23,7 +23,7 @@ hex() { python3 -c 'import sys; print(sys.argv[1].encode().hex().upper())' "$1";
 # Waits until the host's window is on the screen (at most 20 s), then lets the editor paint.
 shown() { timeout 20 xdotool search --sync --onlyvisible --name '^Editor$' >/dev/null 2>&1; sleep "$1"; }
 # The editor's client area on the screen: the host's window at the top left, below Wine's caption.
-crop="578x301+3+22"
+crop="578x329+3+22"
 
 for interface in vst2 vst3; do
     log="$results/$interface"

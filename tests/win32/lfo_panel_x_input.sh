@@ -26,17 +26,17 @@ import -window "$id" "$out/editor.png"
 # Points of the editor's client area as in the headless golden (flanger_editor.png), plus Wine's
 # frame (3 pixels each side, the caption 22 high): the slider's thumb at a third of its track
 # (shape 5 of 15), dragged to about two thirds.
-xdotool mousemove --window "$id" 414 61
+xdotool mousemove --window "$id" 239 61
 sleep 0.3
 xdotool mousedown 1
-for x in 480 560 640 703; do
+for x in 270 310 350 378; do
     xdotool mousemove --window "$id" "$x" 61
     sleep 0.1
 done
 xdotool mouseup 1
 sleep 0.5
 import -window "$id" "$out/editor-dragged.png"
-xdotool mousemove --window "$id" 1076 100
+xdotool mousemove --window "$id" 546 100
 sleep 0.3
 xdotool click 1
 win=$(timeout 15 xdotool search --sync --onlyvisible --name '^Advanced settings$' 2>/dev/null | head -n 1)

@@ -273,6 +273,59 @@ bool Inside(ZpControl* control, ZpControl* ancestor)
 
 } // namespace
 
+// Sections stack as rows of groups; a section with the main-container flag stands beside the
+// group before it, so three sections flagged none, main, none give two rows.
+TEST(ZpPluginParameters, SectionsStackAndTheMainContainerFlagJoinsTheRowBefore)
+{
+    ZpRegisterSTMLContent();
+    ZpSetWindows(nullptr);
+    auto* windows = new ZpWindows(ZpNewDefaultPackStyle(), nullptr);
+    ZpSetWindows(windows);
+    {
+        ZpEffectParameter r[6];
+        ZpString names[3] = {S("One"), S("Two"), S("Three")};
+        for (int32_t k = 0; k < 3; k++)
+        {
+            ZpEffectParameter& section = r[2 * k];
+            section.mKind = kZpParameterSection;
+            section.mName = names[k];
+            section.mMoreFlags = 0x05;
+            section.mSection = ZpEffectParameter::Section{nullptr, 0, 1, nullptr};
+            section.mFlags = k == 1 ? kZpParameterMainContainer : 0;
+            ZpEffectParameter::SetupFloat(r[2 * k + 1], names[k] + S(" level"), names[k] + S("level"), S("Level."),
+                                          -12.0, 12.0, 0.0, S("{+0.1} dB"));
+            r[2 * k + 1].mMoreFlags = 0x04;
+        }
+        ZpEffectDescription description;
+        description.mRecords = r;
+        description.mRecordCount = 6;
+        description.mFlags0 |= 0x04;
+        Host host;
+        host.mDescription = &description;
+        host.mInterface = &RecordingInterface;
+        auto window = std::make_unique<ZpControl>(nullptr, S("Parameters"));
+        window->SetSize(600, 400);
+        window->SetFlag(ZpControl::kAutoSaveState, false);
+        auto* panel = new EditedPanel(window.get(), S("MainPluginParameters"), true);
+        window->SetClientLayoutControl(panel);
+        panel->SetPlugin(&host);
+        window->CreateWindow(nullptr, true);
+        window->ShowWindowTree();
+        ZpControl* one = panel->GetParameterControl(0);
+        ZpControl* two = panel->GetParameterControl(2);
+        ZpControl* three = panel->GetParameterControl(4);
+        ASSERT_TRUE(one != nullptr && two != nullptr && three != nullptr);
+        EXPECT_EQ(two->GetOriginY(), one->GetOriginY());
+        EXPECT_GE(two->GetOriginX(), one->GetOriginX() + one->GetWidth());
+        EXPECT_GE(three->GetOriginY(), one->GetOriginY() + one->GetHeight());
+        EXPECT_EQ(three->GetOriginX(), one->GetOriginX());
+        panel->SetPlugin(nullptr);
+        window.reset();
+    }
+    ZpSetWindows(nullptr);
+    delete windows;
+}
+
 // The scrolling panel: rows taller than the window sit in the scroller, whose bar moves them; the
 // section's "enable" box turns the section off, and the product and the host hear of it.
 TEST(ZpPluginParameters, ScrollingPanelAndSectionSwitch)
