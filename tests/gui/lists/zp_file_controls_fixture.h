@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 class ZpFileControlsTest : public ZpListsTest
@@ -26,7 +27,8 @@ protected:
     {
         ZpListsTest::SetUp();
         mBase = std::filesystem::path(::testing::TempDir()) /
-                ("zp_files_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+                ("zp_files_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
+                   std::to_string(std::random_device{}()));
         std::filesystem::remove_all(mBase);
         for (const char* dir : {"root/alpha/sub1/deep", "root/alpha/sub2", "root/Beta", "root/empty", "root/gamma",
                                 "root/zeta/z1", "outside/inner"})

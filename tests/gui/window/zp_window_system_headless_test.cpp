@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -68,7 +69,8 @@ protected:
     void SetUp() override
     {
         mFolder = std::filesystem::path(::testing::TempDir()) /
-                  ("zp_winstate_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+                  ("zp_winstate_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
+                   std::to_string(std::random_device{}()));
         std::filesystem::remove_all(mFolder);
         std::filesystem::create_directories(mFolder);
         ZpSetWindowStateFolder(ZpString::FromUTF8(mFolder.string()));

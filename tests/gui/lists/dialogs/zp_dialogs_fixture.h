@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <functional>
 #include <memory>
@@ -26,7 +27,8 @@ protected:
     {
         // The dialogs that remember their placement write into a folder of the test's own.
         mFolder = std::filesystem::path(::testing::TempDir()) /
-                  ("zp_dialogs_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+                  ("zp_dialogs_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
+                   std::to_string(std::random_device{}()));
         std::filesystem::remove_all(mFolder);
         std::filesystem::create_directories(mFolder);
         ZpSetWindowStateFolder(ZpString::FromUTF8(mFolder.string()));
