@@ -85,9 +85,10 @@ ZpString ZpBooleanRecordAdapter::TextOf(const ZpEffectParameter&, double v) cons
 
 bool ZpBooleanRecordAdapter::Parse(const ZpEffectParameter& r, const ZpString& text, double* value) const
 {
-    if (text.CompareNoCase(ZpString("On")) == 0 || text.CompareNoCase(ZpString("Off")) == 0)
+    const bool on = text.CompareNoCase(ZpString("On")) == 0;
+    if (on || text.CompareNoCase(ZpString("Off")) == 0)
     {
-        *value = text.CompareNoCase(ZpString("On")) == 0 ? 1.0 : 0.0;
+        *value = on ? 1.0 : 0.0;
         return true;
     }
     return ZpRecordAdapterBase::Parse(r, text, value);

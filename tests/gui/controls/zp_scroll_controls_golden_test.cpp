@@ -149,5 +149,5 @@ TEST_F(ZpScrollControlsGoldenTest, ColourAndVectorPieces)
     Show();
     ZpBitmap buffer;
     Capture(buffer);
-    ZpExpectGoldenIn(buffer, "controls", "colour_pieces");
+    ZpExpectGoldenIn(buffer, "controls", "colour_and_vector_editors");
 }
