@@ -58,6 +58,12 @@ intptr_t BenchInterface(void* effect, int32_t code, ZpPluginArguments* arguments
     return static_cast<Product*>(effect)->Dispatch(code, arguments);
 }
 
+// The q quantile of sorted round ratios (the spread around the median).
+double RatioQuantile(const std::vector<double>& sorted, double q)
+{
+    return sorted.empty() ? 1.0 : sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))];
+}
+
 // Stereo blocks of n samples, as both host adapters set them up.
 void PrepareForBlocks(ZpAudioPlugin& plugin, int32_t n)
 {
@@ -165,6 +171,8 @@ void PipelineOverhead(benchmark::State& state)
     const double ratio = ratios.empty() ? 1.0 : ratios[ratios.size() / 2];
     const double blocks = static_cast<double>(state.iterations()) * kRound;
     state.counters["ratio"] = ratio;
+    state.counters["ratio_p25"] = RatioQuantile(ratios, 0.25);
+    state.counters["ratio_p75"] = RatioQuantile(ratios, 0.75);
     state.counters["overhead_pct"] = (ratio - 1.0) * 100.0;
     state.counters["overhead_ns_per_block"] = (pipeline - direct) * 1e9 / blocks;
     state.counters["direct_ns_per_sample"] = direct * 1e9 / (blocks * n);
@@ -225,6 +233,7 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     constexpr int kRound = 16;
     std::vector<double> ratios;
+    double direct = 0.0;
     int32_t sent = 0;
     for (auto _ : state)
     {
@@ -251,6 +260,7 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
             const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
             (pipelineSide ? p : d) += seconds;
         }
+        direct += d;
         if (d > 0.0)
             ratios.push_back(p / d);
         benchmark::DoNotOptimize(ol.data());
@@ -259,8 +269,18 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
     _mm_setcsr(mode);
     std::sort(ratios.begin(), ratios.end());
     const double ratio = ratios.empty() ? 1.0 : ratios[ratios.size() / 2];
+    const double blocks = static_cast<double>(state.iterations()) * kRound;
     state.counters["ratio"] = ratio;
+    state.counters["ratio_p25"] = RatioQuantile(ratios, 0.25);
+    state.counters["ratio_p75"] = RatioQuantile(ratios, 0.75);
     state.counters["overhead_pct"] = (ratio - 1.0) * 100.0;
+    // From the median ratio and the direct side's mean block, which load disturbs less than the
+    // difference of the sums.
+    const double directBlock = blocks > 0 ? direct * 1e9 / blocks : 0.0;
+    state.counters["overhead_ns_per_block"] = (ratio - 1.0) * directBlock;
+    // The block's whole overhead shared among its events (the block's own share included).
+    if (events)
+        state.counters["overhead_ns_per_event"] = (ratio - 1.0) * directBlock / 8;
     state.SetLabel(events ? "4 multi-parameters, 8 mappings, 8 events a block"
                           : (linked ? "4 multi-parameters, 8 mappings" : "plain pipeline"));
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <new>
 #include <thread>
 
 const ZpAudioPlugin::ChannelModeInfo ZpAudioPlugin::kChannelModes[8] = {
@@ -127,6 +128,7 @@ struct UseSlot
 {
     const ZpAudioPlugin* mPlugin = nullptr;
     int32_t mDepth = 0;
+    bool mCounted = false; // the outer use is in the list's uses (not one inside a block)
 };
 thread_local UseSlot tUses;
 
@@ -281,7 +283,7 @@ bool ZpProcessingLock::EnterBlockSlowly(Ticket& ticket)
     return true;
 }
 
-int32_t* ZpAudioPlugin::OwnUses() const
+inline int32_t* ZpAudioPlugin::OwnUses() const
 {
     if (tUses.mDepth == 0)
         tUses.mPlugin = this;
@@ -290,9 +292,28 @@ int32_t* ZpAudioPlugin::OwnUses() const
 
 ZpAudioPlugin::AdapterUse::AdapterUse(ZpAudioPlugin& plugin)
     : mPlugin(plugin)
+    , mOwn(plugin.OwnUses())
 {
-    int32_t* own = mPlugin.OwnUses();
-    if ((own == nullptr || *own == 0) && mPlugin.mChanger.load() != ThreadKey())
+    int32_t* own = mOwn;
+    if (own != nullptr)
+    {
+        // Nested: the outer use of this thread already holds the list. Inside this thread's own
+        // block no other thread can change the list (a change holds the processing lock): the
+        // thread's count alone keeps a change of its own from deleting what it uses.
+        if (*own > 0)
+        {
+            (*own)++;
+            return;
+        }
+        if (mPlugin.mProcessingLock.InsideOwnBlock())
+        {
+            tUses.mCounted = false;
+            (*own)++;
+            return;
+        }
+    }
+    mCounted = true;
+    if (mPlugin.mChanger.load() != ThreadKey())
     {
         // A change in progress on another thread is short: wait for it.
         for (;;)
@@ -308,22 +329,29 @@ ZpAudioPlugin::AdapterUse::AdapterUse(ZpAudioPlugin& plugin)
     else
         mPlugin.mAdapterUses.fetch_add(1);
     if (own != nullptr)
+    {
+        tUses.mCounted = true;
         (*own)++;
+    }
 }
 
 ZpAudioPlugin::AdapterUse::~AdapterUse()
 {
-    if (int32_t* own = mPlugin.OwnUses(); own != nullptr && *own > 0)
-        (*own)--;
-    mPlugin.mAdapterUses.fetch_sub(1);
+    // Uses end in the reverse order of their start: the thread's slot is as the constructor saw it.
+    if (mOwn != nullptr && *mOwn > 0)
+        (*mOwn)--;
+    if (mCounted)
+        mPlugin.mAdapterUses.fetch_sub(1);
 }
 
 ZpAudioPlugin::AdapterChange::AdapterChange(ZpAudioPlugin& plugin)
     : mPlugin(plugin)
 {
+    // This thread's uses count once in the list's uses (the outer one), or not at all inside its
+    // block.
     const int32_t* own = mPlugin.OwnUses();
-    const int32_t mine = own != nullptr ? *own : 0;
-    // While this thread waits for the lock, its own uses do not hold up the thread changing now.
+    const int32_t mine = own != nullptr && *own > 0 && tUses.mCounted ? 1 : 0;
+    // While this thread waits for the lock, its own use does not hold up the thread changing now.
     mPlugin.mWaitingUses.fetch_add(mine);
     mPlugin.mProcessingLock.Lock(-1);
     mPlugin.mWaitingUses.fetch_sub(mine);
@@ -333,14 +361,17 @@ ZpAudioPlugin::AdapterChange::AdapterChange(ZpAudioPlugin& plugin)
     mPlugin.mChanger.store(ThreadKey());
     while (mPlugin.mAdapterUses.load() - mPlugin.mWaitingUses.load() > mine)
         ZpYieldThread();
+    mPlugin.mAdapterAtValid = false;
 }
 
 ZpAudioPlugin::AdapterChange::~AdapterChange()
 {
     if (mOuter)
     {
-        // Removed adapters go once no call can hold them any more.
-        if (mPlugin.mAdapterUses.load() == 0)
+        mPlugin.BuildAdapterTable();
+        // Removed adapters go once no call can hold them any more (this thread's included).
+        const int32_t* own = mPlugin.OwnUses();
+        if (mPlugin.mAdapterUses.load() == 0 && (own == nullptr || *own == 0))
             mPlugin.mRetired.clear();
         mPlugin.mChanger.store(0);
     }
@@ -448,11 +479,11 @@ ZpString ZpAudioPlugin::GetCompactName() const
 
 // ---------------------------------------------------------------- parameters
 
-ZpAudioPlugin::AutomationAdapter* ZpAudioPlugin::FindAdapter(int32_t index, int32_t* local) const
+int32_t ZpAudioPlugin::SearchAdapter(int32_t index) const
 {
     const int32_t count = static_cast<int32_t>(mAdapters.size());
     if (count == 0 || index < 0 || index >= mTotalParameters)
-        return nullptr;
+        return -1;
     // Greatest first index not above index.
     int32_t low = 0, high = count - 1;
     while (low < high)
@@ -463,11 +494,36 @@ ZpAudioPlugin::AutomationAdapter* ZpAudioPlugin::FindAdapter(int32_t index, int3
         else
             high = middle - 1;
     }
-    AutomationAdapter* adapter = mAdapters[static_cast<size_t>(low)].get();
-    const int32_t l = index - adapter->mFirstIndex;
-    if (l < 0 || l >= adapter->mParameterCount)
+    const AutomationAdapter& adapter = *mAdapters[static_cast<size_t>(low)];
+    const int32_t l = index - adapter.mFirstIndex;
+    return l < 0 || l >= adapter.mParameterCount ? -1 : low;
+}
+
+void ZpAudioPlugin::BuildAdapterTable()
+{
+    mAdapterAtValid = false;
+    try
+    {
+        mAdapterAt.resize(static_cast<size_t>(std::max(mTotalParameters, 0)));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return; // the search serves
+    }
+    for (int32_t i = 0; i < mTotalParameters; i++)
+        mAdapterAt[static_cast<size_t>(i)] = SearchAdapter(i);
+    mAdapterAtValid = true;
+}
+
+ZpAudioPlugin::AutomationAdapter* ZpAudioPlugin::FindAdapter(int32_t index, int32_t* local) const
+{
+    if (index < 0 || index >= mTotalParameters)
         return nullptr;
-    *local = l;
+    const int32_t position = mAdapterAtValid ? mAdapterAt[static_cast<size_t>(index)] : SearchAdapter(index);
+    if (position < 0)
+        return nullptr;
+    AutomationAdapter* adapter = mAdapters[static_cast<size_t>(position)].get();
+    *local = index - adapter->mFirstIndex;
     return adapter;
 }
 

@@ -116,6 +116,14 @@ public:
         }
         return EnterBlockSlowly(ticket);
     }
+    // Whether the calling thread is inside a block it entered through its slot: no other thread
+    // can hold the lock until it leaves.
+    bool InsideOwnBlock() const
+    {
+        const Slot* slot = mDesignated.load(std::memory_order_relaxed);
+        return slot != nullptr && slot->mThread.load(std::memory_order_relaxed) == ThreadKey() &&
+               slot->mInside.load(std::memory_order_relaxed) != 0;
+    }
     void LeaveBlock(const Ticket& ticket)
     {
         if (ticket.mNested)
@@ -409,6 +417,8 @@ public:
 
     private:
         ZpAudioPlugin& mPlugin;
+        int32_t* mOwn = nullptr; // this thread's count of uses of the list, when it keeps one
+        bool mCounted = false;   // in the list's uses (an outer use of the thread)
     };
     // Runs change under the processing lock with the list to itself; nests on the changing thread.
     template <class Change>
@@ -641,6 +651,12 @@ protected:
     std::vector<std::unique_ptr<AutomationAdapter>> mRetired;
 
     std::vector<std::unique_ptr<AutomationAdapter>> mAdapters;
+    // The position in mAdapters of every global index (-1: none), what the search over the first
+    // indexes finds; rebuilt at the end of every change of the list, unused during one.
+    std::vector<int32_t> mAdapterAt;
+    bool mAdapterAtValid = false;
+    int32_t SearchAdapter(int32_t index) const;
+    void BuildAdapterTable();
     // Removes adapter i; one the plug-in does not own stays with its owner.
     void RemoveAutomationAdapter(size_t i);
     int32_t mTotalParameters = 0;

@@ -341,15 +341,17 @@ void ZpMultiParameter::Apply(bool send)
             mApplyPending.store(true);
             return;
         }
-        if (ZpGetMultiParameterLock().Lock(0) != 0)
+        ZpLock& multi = ZpGetMultiParameterLock();
+        if (multi.Lock(0) != 0)
         {
             processing.LeaveBlock(ticket);
             mApplyPending.store(true);
             return;
         }
-        mApplyPending.store(false);
+        if (mApplyPending.load(std::memory_order_relaxed))
+            mApplyPending.store(false, std::memory_order_release);
         ApplyLocked(send);
-        ZpGetMultiParameterLock().Unlock();
+        multi.Unlock();
         processing.LeaveBlock(ticket);
         return;
     }

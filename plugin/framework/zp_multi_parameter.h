@@ -204,7 +204,8 @@ public:
     double Map(double v) const { return ZpMapRangeValue(2.0 * v - 1.0, mValue, mMaxValue, mRange, mRangeMode, mInvert); }
     bool Matches(int32_t channel, int32_t controller) const
     {
-        return mEnabled && (mChannel == 0 || mChannel == channel + 1) && mController == controller;
+        // The controller first: it rules out nearly every mapping.
+        return mController == controller && mEnabled && (mChannel == 0 || mChannel == channel + 1);
     }
     // index = the parameter found for the key, and the key becomes that parameter's current one.
     void ResolveKey();

@@ -60,6 +60,8 @@ public:
     void Process(float** inputs, float** outputs, int32_t count) override
     {
         mBlocks.push_back(count);
+        if (mDuringBlock)
+            mDuringBlock();
         if (mRamp != nullptr)
             mSeen.push_back(mRamp->GetValue(0));
         const int32_t groups = std::max(GetOutputGroupCount(), 1);
@@ -91,6 +93,7 @@ public:
     std::vector<int32_t> mBlocks;
     ValueAdapter* mRamp = nullptr;
     std::vector<double> mSeen;
+    std::function<void()> mDuringBlock;
 };
 
 struct Buffers
@@ -173,6 +176,79 @@ TEST(ZpAudioPlugin, AdaptersNumberedAndFoundByBisection)
     EXPECT_DOUBLE_EQ(c->mValues[0], 1.0 - 2e-7);
     EXPECT_EQ(plugin.FindParameterIndex("2"), 2);
     EXPECT_EQ(plugin.FindParameterIndex(""), -1);
+}
+
+TEST(ZpAudioPlugin, LookupsFollowEveryChangeOfTheAdapterList)
+{
+    TestPlugin plugin;
+    auto* a = new ValueAdapter(2);
+    auto* temporary = new ValueAdapter(2);
+    temporary->mTemporary = true;
+    plugin.AddAutomationAdapter(a);
+    plugin.AddAutomationAdapter(temporary);
+    plugin.UpdateParameterMap();
+    plugin.SetParameter(3, 0.25);
+    EXPECT_DOUBLE_EQ(temporary->mValues[1], 0.25);
+    // Removed and not yet numbered again: the old indexes of the removed adapter reach nothing.
+    plugin.DestroyTemporaryAutomationAdapters();
+    ASSERT_EQ(plugin.GetTotalParameterCount(), 4);
+    for (int32_t i = 0; i < 4; i++)
+        plugin.SetParameter(i, 0.1 * (i + 1));
+    EXPECT_DOUBLE_EQ(a->mValues[0], 0.1);
+    EXPECT_DOUBLE_EQ(a->mValues[1], 0.2);
+    EXPECT_EQ(plugin.GetParameter(2), 0.0);
+    auto* c = new ValueAdapter(1);
+    plugin.AddAutomationAdapter(c);
+    plugin.UpdateParameterMap();
+    plugin.SetParameter(2, 0.9);
+    EXPECT_DOUBLE_EQ(c->mValues[0], 0.9);
+    EXPECT_DOUBLE_EQ(plugin.GetParameter(2), 0.9);
+}
+
+// An adapter whose own call removes it (the product drops its temporary parameters) is deleted
+// only after the call, inside a block as outside one.
+TEST(ZpAudioPlugin, AdapterRemovedByItsOwnCallOutlivesTheCall)
+{
+    class SelfRemoving : public ValueAdapter
+    {
+    public:
+        SelfRemoving()
+            : ValueAdapter(1)
+        {
+            mTemporary = true;
+        }
+        void SetValue(int32_t index, double value, bool silent) override
+        {
+            mPlugin->DestroyTemporaryAutomationAdapters();
+            ValueAdapter::SetValue(index, value, silent); // after the removal
+        }
+    };
+    for (bool inBlock : {true, false})
+    {
+        TestPlugin plugin;
+        plugin.SetChannelCounts(2, 2);
+        plugin.SetMaxBlockSize(64);
+        plugin.InitProcessing();
+        plugin.AddAutomationAdapter(new ValueAdapter(1));
+        plugin.AddAutomationAdapter(new SelfRemoving());
+        plugin.UpdateParameterMap();
+        ASSERT_EQ(plugin.GetTotalParameterCount(), 2);
+        if (inBlock)
+        {
+            plugin.mDuringBlock = [&]() {
+                plugin.mDuringBlock = nullptr;
+                plugin.SetParameter(1, 0.5);
+            };
+            std::vector<std::vector<float>> out;
+            RunBlocks(plugin, 64, 64, out);
+            EXPECT_EQ(plugin.mBlocks.size(), 1u);
+        }
+        else
+            plugin.SetParameter(1, 0.5);
+        plugin.SetParameter(1, 0.5); // reaches nothing now
+        plugin.UpdateParameterMap(); // deletes it
+        EXPECT_EQ(plugin.GetTotalParameterCount(), 1) << inBlock;
+    }
 }
 
 TEST(ZpAudioPlugin, EditorUpdatesCoalesce)
