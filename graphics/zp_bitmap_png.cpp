@@ -46,12 +46,28 @@ PngContext* contextOf(png_structp png)
     return static_cast<PngContext*>(png_get_io_ptr(png));
 }
 
+// Runs a stream step of a callback: false when it failed, its ZpException kept in the context.
+template <class Step>
+bool streamStep(PngContext* context, Step step)
+{
+    try
+    {
+        return step();
+    }
+    catch (const ZpException& e)
+    {
+        context->streamError = e;
+    }
+    catch (...)
+    {
+    }
+    return false;
+}
+
 void pngReadData(png_structp png, png_bytep data, size_t count)
 {
     PngContext* context = contextOf(png);
-    bool failed = false;
-    try
-    {
+    const bool read = streamStep(context, [&] {
         size_t done = 0;
         while (done < count)
         {
@@ -61,31 +77,19 @@ void pngReadData(png_structp png, png_bytep data, size_t count)
                 break;
             done += size_t(n);
         }
-        if (done != count)
-        {
-            context->shortRead = true;
-            failed = true;
-        }
-    }
-    catch (const ZpException& e)
-    {
-        context->streamError = e;
-        failed = true;
-    }
-    catch (...)
-    {
-        failed = true;
-    }
-    if (failed)
+        if (done == count)
+            return true;
+        context->shortRead = true;
+        return false;
+    });
+    if (!read)
         png_error(png, "read error");
 }
 
 void pngWriteData(png_structp png, png_bytep data, size_t count)
 {
     PngContext* context = contextOf(png);
-    bool failed = false;
-    try
-    {
+    const bool written = streamStep(context, [&] {
         size_t done = 0;
         while (done < count)
         {
@@ -93,38 +97,19 @@ void pngWriteData(png_structp png, png_bytep data, size_t count)
             context->stream->Write(data + done, int32_t(chunk));
             done += chunk;
         }
-    }
-    catch (const ZpException& e)
-    {
-        context->streamError = e;
-        failed = true;
-    }
-    catch (...)
-    {
-        failed = true;
-    }
-    if (failed)
+        return true;
+    });
+    if (!written)
         png_error(png, "write error");
 }
 
 void pngFlushData(png_structp png)
 {
     PngContext* context = contextOf(png);
-    bool failed = false;
-    try
-    {
-        context->stream->Flush();
-    }
-    catch (const ZpException& e)
-    {
-        context->streamError = e;
-        failed = true;
-    }
-    catch (...)
-    {
-        failed = true;
-    }
-    if (failed)
+    if (!streamStep(context, [&] {
+            context->stream->Flush();
+            return true;
+        }))
         png_error(png, "write error");
 }
 

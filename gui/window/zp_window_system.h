@@ -6,12 +6,12 @@
 // messages become control events, the painting steps) are written once here.
 
 #include "core/zp_lock.h"
-#include "gui/window/zp_message_loop.h"
 #include "core/zp_object.h"
 #include "core/zp_string.h"
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_drawer_to_bitmap.h"
 #include "graphics/zp_geometry.h"
+#include "gui/window/zp_message_loop.h"
 
 #include <cstdint>
 #include <vector>
@@ -54,6 +54,20 @@ public:
         SetTarget(&backBuffer);
         SetClipRect(ZpRect(0, 0, backBuffer.GetWidth() - 1, backBuffer.GetHeight() - 1));
         return this;
+    }
+    // The back buffer, opaque, into bitmap; false (bitmap empty) while there is none.
+    bool CopyOpaque(ZpBitmap& bitmap) const
+    {
+        bitmap.Free();
+        if (backBuffer.IsEmpty())
+            return false;
+        bitmap.CopyFrom(backBuffer);
+        for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+        {
+            for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
+                bitmap.PixelAt(x, y).a = 255;
+        }
+        return true;
     }
 
     ZpBitmap backBuffer;
@@ -280,3 +294,44 @@ private:
     ZpLock mDeferredLock;
     std::vector<ZpWindowMessage> mDeferred;
 };
+
+// The window, pointer and painting operations each window system overrides (one list for the
+// Win32 and the headless system).
+#define ZP_WINDOW_SYSTEM_WINDOW_OVERRIDES                                                                              \
+    ZpRect GetWorkArea(const ZpPoint* point) override;                                                                 \
+    void CreateWindow(ZpControl* window, const ZpString& title, bool inTaskbar, ZpPoint position, ZpSize size)         \
+        override;                                                                                                      \
+    void DestroyWindow(ZpControl* window) override;                                                                    \
+    void SetOwnerWindow(ZpControl* window, ZpControl* owner, bool apply) override;                                     \
+    void EmbedWindow(ZpControl* window, uintptr_t foreignHandle) override;                                             \
+    uintptr_t GetSystemHandle(ZpControl* window) override;                                                             \
+    bool IsVisible(ZpControl* window) override;                                                                        \
+    void SetTitle(ZpControl* window) override;                                                                         \
+    void SetPosition(ZpControl* window, ZpPoint point) override;                                                       \
+    void SetSize(ZpControl* window, ZpSize size) override;                                                             \
+    void SetRect(ZpControl* window, const ZpRect& rect) override;                                                      \
+    ZpRect GetWindowRect(ZpControl* window) override;                                                                  \
+    void Maximize(ZpControl* window) override;                                                                         \
+    void Restore(ZpControl* window) override;                                                                          \
+    void Minimize(ZpControl* window) override;                                                                         \
+    bool IsMaximized(ZpControl* window) override;                                                                      \
+    bool IsMinimized(ZpControl* window) override;                                                                      \
+    void Show(ZpControl* window) override;                                                                             \
+    void Hide(ZpControl* window) override;                                                                             \
+    void Activate(ZpControl* window) override;                                                                         \
+    ZpControl* GetForegroundControl() override;                                                                        \
+    void Quit(int32_t code) override;                                                                                  \
+    void WakeUp() override;                                                                                            \
+    void DrawDragFrame(int32_t x, int32_t y, int32_t width, int32_t height) override;                                  \
+    void InvalidateRect(ZpControl* window, int32_t left, int32_t top, int32_t right, int32_t bottom, bool now)         \
+        override;                                                                                                      \
+    void UpdateWindow(ZpControl* window) override;                                                                     \
+    ZpDrawer* ResetSurfaceClip(ZpControl* window) override;                                                            \
+    bool CopyWindowBitmap(ZpControl* window, ZpBitmap& bitmap) override;                                               \
+    void SetCapture(ZpControl* window, bool on) override;                                                              \
+    void SetCursor(int32_t cursorId) override;                                                                         \
+    void SetCursor(ZpCursor& cursor) override;                                                                         \
+    ZpPoint GetCursorPos() override;                                                                                   \
+    ZpPoint GetCursorPosInWindow(ZpControl* window) override;                                                          \
+    void SetCursorPosInWindow(ZpControl* window, ZpPoint point) override;                                              \
+    void TrackMouseLeave(ZpControl* window, bool on) override;

@@ -102,41 +102,7 @@ public:
     uint32_t GetCapabilities() override { return kCanTrackMouseLeave | kResizesLive; }
     ZpString GetDescription() override;
     bool StepsInvalidator() override { return true; }
-    ZpRect GetWorkArea(const ZpPoint* point) override;
-    void CreateWindow(ZpControl* window, const ZpString& title, bool inTaskbar, ZpPoint position, ZpSize size) override;
-    void DestroyWindow(ZpControl* window) override;
-    void SetOwnerWindow(ZpControl* window, ZpControl* owner, bool apply) override;
-    void EmbedWindow(ZpControl* window, uintptr_t foreignHandle) override;
-    uintptr_t GetSystemHandle(ZpControl* window) override;
-    bool IsVisible(ZpControl* window) override;
-    void SetTitle(ZpControl* window) override;
-    void SetPosition(ZpControl* window, ZpPoint point) override;
-    void SetSize(ZpControl* window, ZpSize size) override;
-    void SetRect(ZpControl* window, const ZpRect& rect) override;
-    ZpRect GetWindowRect(ZpControl* window) override;
-    void Maximize(ZpControl* window) override;
-    void Restore(ZpControl* window) override;
-    void Minimize(ZpControl* window) override;
-    bool IsMaximized(ZpControl* window) override;
-    bool IsMinimized(ZpControl* window) override;
-    void Show(ZpControl* window) override;
-    void Hide(ZpControl* window) override;
-    void Activate(ZpControl* window) override;
-    ZpControl* GetForegroundControl() override;
-    void Quit(int32_t code) override;
-    void WakeUp() override;
-    void DrawDragFrame(int32_t x, int32_t y, int32_t width, int32_t height) override;
-    void InvalidateRect(ZpControl* window, int32_t left, int32_t top, int32_t right, int32_t bottom, bool now) override;
-    void UpdateWindow(ZpControl* window) override;
-    ZpDrawer* ResetSurfaceClip(ZpControl* window) override;
-    bool CopyWindowBitmap(ZpControl* window, ZpBitmap& bitmap) override;
-    void SetCapture(ZpControl* window, bool on) override;
-    void SetCursor(int32_t cursorId) override;
-    void SetCursor(ZpCursor& cursor) override;
-    ZpPoint GetCursorPos() override;
-    ZpPoint GetCursorPosInWindow(ZpControl* window) override;
-    void SetCursorPosInWindow(ZpControl* window, ZpPoint point) override;
-    void TrackMouseLeave(ZpControl* window, bool on) override;
+    ZP_WINDOW_SYSTEM_WINDOW_OVERRIDES
     uint8_t GetModifiers() override { return mModifiers; }
     void SetTimer(ZpControl* control, int32_t milliseconds) override;
 

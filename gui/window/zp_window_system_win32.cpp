@@ -837,16 +837,12 @@ bool ZpWindowSystemMSWindows::CopyWindowBitmap(ZpControl* window, ZpBitmap& bitm
     window->Invalidate();
     window->UpdateWindow();
     Descriptor* d = Find(window);
-    bitmap.Free();
-    if (d == nullptr || d->backBuffer.IsEmpty())
-        return false;
-    bitmap.CopyFrom(d->backBuffer);
-    for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+    if (d == nullptr)
     {
-        for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
-            bitmap.PixelAt(x, y).a = 255;
+        bitmap.Free();
+        return false;
     }
-    return true;
+    return d->CopyOpaque(bitmap);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,6 +33,7 @@ class ZpProductEditorFixture : public ZpAppDataFolderFixture
 {
 protected:
     using Factory = std::function<ZpAudioPlugin*()>;
+    using Prepare = std::function<void(ZpZephaneAudioEffectPlugin&)>;
 
     explicit ZpProductEditorFixture(const char* folder)
         : ZpAppDataFolderFixture(folder)
@@ -53,14 +54,16 @@ protected:
         delete windows;
         ZpAppDataFolderFixture::TearDown();
     }
-    // Makes the plug-in at 44.1 kHz, stereo, and its editor.
-    void Open(const Factory& factory)
+    // Makes the plug-in at 44.1 kHz, stereo, and its editor (prepare runs before the editor is made).
+    void Open(const Factory& factory, const Prepare& prepare = nullptr)
     {
         plugin.reset(dynamic_cast<ZpZephaneAudioEffectPlugin*>(factory()));
         ASSERT_NE(plugin, nullptr);
         plugin->SetSampleRate(44100);
         plugin->SetMaxBlockSize(512);
         plugin->SetChannelCounts(2, 2);
+        if (prepare)
+            prepare(*plugin);
         ASSERT_TRUE(plugin->EnsureEditor());
         editor = ZpPluginEditor::Of(*plugin);
         ASSERT_NE(editor, nullptr);

@@ -4,12 +4,14 @@
 
 #include "plugin/framework/zp_effect_adapter.h"
 #include "plugin/framework/zp_settings_document.h"
+#include "support/zp_counting_hooks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +109,33 @@ inline void RunBlocks(ZpAudioEffectPluginToAudioPluginAdapter& plugin, std::vect
         std::copy(out[0].begin(), out[0].end(), left.begin());
         std::copy(out[1].begin(), out[1].end(), right.begin());
     }
+}
+
+// A loud stereo signal (0.9, -0.9) through the plug-in make(rate) gives, at each rate, in place
+// and out of place, in blocks of 1 to 4096 frames after a first block of 4096: every sample stays
+// finite and the blocks allocate nothing. perBlock(plugin, block) runs before each block.
+template <class Make, class PerBlock>
+void ExpectFiniteWithoutAllocation(std::initializer_list<int32_t> rates, Make make, PerBlock perBlock)
+{
+    for (int32_t rate : rates)
+        for (bool inPlace : {true, false})
+        {
+            auto plugin = make(rate);
+            std::vector<float> left(4096, 0.9f), right(4096, -0.9f);
+            std::vector<float> out[2] = {left, right};
+            RunBlocks(*plugin, left, right, 4096, inPlace ? nullptr : out);
+            ZpCountingHooks hooks;
+            for (int32_t block : {1, 2, 31, 256, 1000, 4096})
+            {
+                perBlock(*plugin, block);
+                std::fill(left.begin(), left.end(), 0.9f);
+                std::fill(right.begin(), right.end(), -0.9f);
+                RunBlocks(*plugin, left, right, block, inPlace ? nullptr : out);
+                for (size_t i = 0; i < left.size(); i++)
+                    ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << rate << " " << block;
+            }
+            EXPECT_EQ(hooks.GetAllocations(), 0) << rate;
+        }
 }
 
 inline std::vector<float> Sine(double hertz, int32_t rate, size_t count, double amplitude = 1.0)

@@ -4,12 +4,21 @@
 # the strip's "Settings" opens the settings window, "Normalize" is switched off and OK keeps it; the
 # state the host saves afterwards carries the change. The screens of the playing editor and of the
 # settings window are kept in the results.
-# Usage: analyzer_editor_x_input.sh HOST.exe PLUGIN.dll RESULTS_DIR
+# The places of the strip's button and of the settings window's controls come from the layout
+# driver built from the analyzer's own objects.
+# Usage: analyzer_editor_x_input.sh HOST.exe PLUGIN.dll RESULTS_DIR LAYOUT.exe
 set -u
+source "$(dirname "$0")/x_input_common.sh"
 host="$1"
 plugin="$2"
 results="$3"
+layout="$4"
 mkdir -p "$results"
+zp_need_xdotool || exit 1
+zp_layout "$layout" "$results/layout.txt" open:Settings normalize okbutton || exit 1
+read -r settings_x settings_y < <(zp_centre "$results/layout.txt" Settings)
+read -r normalize_x normalize_y < <(zp_centre "$results/layout.txt" normalize)
+read -r ok_x ok_y < <(zp_centre "$results/layout.txt" okbutton)
 failed=0
 signal="$results/signal.wav"
 python3 - "$signal" <<'PY'
@@ -29,17 +38,18 @@ with wave.open(sys.argv[1], "wb") as w:
     w.setframerate(rate)
     w.writeframes(bytes(frames))
 PY
-shown() { timeout 20 xdotool search --sync --onlyvisible --name '^Editor$' >/dev/null 2>&1; sleep "$1"; }
-# Screen points: the host's window at the top left; the settings window centred on the 1280 x 1024
-# screen of the win32 tests.
 log="$results/vst2"
 rm -f "$log.state" "$log-playing.png" "$log-settings.png"
 (
-    shown 3; import -window root "$log-playing.png"
-    xdotool mousemove 242 62 click 1           # the strip's "Settings"
+    id=$(zp_window_id Editor) || exit 1
+    sleep 3; import -window root "$log-playing.png"
+    zp_client_origin "$id"
+    xdotool mousemove $((ox + settings_x)) $((oy + settings_y)) click 1  # the strip's "Settings"
+    window=$(zp_window_id "Analyzer settings" 10) || exit 1
     sleep 2; import -window root "$log-settings.png"
-    xdotool mousemove 773 206 click 1          # "Normalize"
-    sleep 1; xdotool mousemove 505 864 click 1 # "Ok"
+    zp_frame_origin "$window"
+    xdotool mousemove $((fx + normalize_x)) $((fy + normalize_y)) click 1      # "Normalize"
+    sleep 1; xdotool mousemove $((fx + ok_x)) $((fy + ok_y)) click 1           # "Ok"
 ) &
 clicks=$!
 timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 11000 --editor-signal "Z:$signal" --block 512 \
@@ -47,6 +57,7 @@ timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 11000 --editor-signal "Z:$si
 wait "$clicks"
 cat "$log.txt"
 grep -q "^editor open$" "$log.txt" || { echo "FAIL: the editor did not open"; failed=1; }
+zp_same_size "$results/layout.txt" "$log.txt" || failed=1
 grep -Eq "^editor processed: [1-9][0-9]* blocks" "$log.txt" || { echo "FAIL: nothing was played"; failed=1; }
 python3 - "$log.state" <<'PY' || { echo "FAIL: the state does not carry the switched-off Normalize"; failed=1; }
 import sys, zlib

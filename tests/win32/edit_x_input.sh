@@ -8,22 +8,10 @@ driver="$1"
 out="$2"
 expected="$3"
 pack="$4"
-command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/x_input_common.sh"
 # One run of the script; 0 when the trace equals the headless run's.
 run_once() {
-    rm -rf "$out"
-    mkdir -p "$out"
-    wine "$driver" "Z:$out" edit "Z:$pack" &
-    pid=$!
-    for _ in $(seq 150); do
-        [ -f "$out/ready" ] && break
-        sleep 0.1
-    done
-    if [ ! -f "$out/ready" ]; then
-        echo "the driver did not show its window"
-        kill "$pid" 2>/dev/null
-        exit 1
-    fi
+    zp_start_driver "$driver" "$out" edit "Z:$pack" || exit 1
     step() { "$@"; sleep 0.25; }
     step xdotool mousemove 400 191
     step xdotool click 1
@@ -37,18 +25,7 @@ run_once() {
     step xdotool click 1
     step xdotool type --delay 120 "a1-b2"
     step xdotool key F2
-    wait "$pid"
-    rc=$?
-    status=0
-    if [ $rc -ne 0 ]; then
-        echo "driver ended with $rc"
-        status=1
-    fi
-    if ! diff -u "$expected" "$out/trace.txt"; then
-        echo "the trace differs from the headless run's"
-        status=1
-    fi
-    return $status
+    zp_finish_driver "$expected" "$out"
 }
 # Real X input can lose a key when the machine is busy: a run whose trace differs is repeated
 # once before it counts as a failure (the logic itself is checked exactly by the headless run).

@@ -5,25 +5,34 @@
 #  2. MIDI learn: Settings, "MIDI settings", Learn on the first row, and a controller message that
 #     the host sends while the editor shows; OK keeps the learned channel and controller;
 #  3. that mapping, enabled, drives its parameter in the next block the host processes.
-# Usage: editor_shell_host.sh HOST.exe PLUGIN.dll GOLDEN_DIR RESULTS_DIR [update]
+# The editor's size and the places of its "Settings" caption button, the menu's "MIDI settings"
+# and the controllers window's controls come from the layout driver built from the test
+# product's objects.
+# Usage: editor_shell_host.sh HOST.exe PLUGIN.dll GOLDEN_DIR RESULTS_DIR LAYOUT.exe [update]
 set -u
+source "$(dirname "$0")/x_input_common.sh"
 host="$1"
 plugin="$2"
 golden="$3"
 results="$4"
-update="${5:-}"
+layout="$5"
 # ZP_UPDATE_GOLDEN=1 in the environment also writes the shots as the goldens.
-[ -n "${ZP_UPDATE_GOLDEN:-}" ] && update=update
+update=$(zp_update_flag "${6:-}")
 mkdir -p "$results"
+zp_need_xdotool || exit 1
+zp_layout "$layout" "$results/layout.txt" open:settings "open:MIDI settings" Learn0 okbutton || exit 1
+read -r settings_x settings_y < <(zp_centre "$results/layout.txt" settings)
+read -r menu_x menu_y < <(zp_opened_at "$results/layout.txt" "")
+read -r midi_x midi_y < <(zp_centre "$results/layout.txt" "MIDI settings")
+read -r learn_x learn_y < <(zp_centre "$results/layout.txt" Learn0)
+read -r ok_x ok_y < <(zp_centre "$results/layout.txt" okbutton)
 failed=0
 appdata="$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)"
 [ -d "$appdata" ] || mkdir -p "$appdata"
 active="$appdata/ZpTestProductpresets.active"
 hex() { python3 -c 'import sys; print(sys.argv[1].encode().hex().upper())' "$1"; }
-# Waits until the host's window is on the screen (at most 20 s), then lets the editor paint.
-shown() { timeout 20 xdotool search --sync --onlyvisible --name '^Editor$' >/dev/null 2>&1; sleep "$1"; }
 # The editor's client area on the screen: the host's window at the top left, below Wine's caption.
-crop="578x329+3+22"
+crop="$(sed -n 's/^editor size: //p' "$results/layout.txt")+${zp_frame_left}+${zp_frame_top}"
 
 for interface in vst2 vst3; do
     log="$results/$interface"
@@ -31,12 +40,13 @@ for interface in vst2 vst3; do
     printf '<?xml version="1.0" encoding="utf-8"?><presets><preset Name="Warm">%s</preset><preset Name="Bright">%s</preset><preset Name="Flat">%s</preset></presets>' \
         "$(hex '<settings parameterGain="6"/>')" "$(hex '<settings parameterGain="-6"/>')" \
         "$(hex '<settings parameterGain="0"/>')" >"$active"
-    (shown 1.5; import -window root "$log-screen.png") &
+    (zp_shown Editor 1.5; import -window root "$log-screen.png") &
     shot=$!
     timeout 60 wine "$host" "--$interface" "$plugin" --editor 4500 2>&1 | tr -d '\r' >"$log-golden.txt"
     wait "$shot"
     rm -f "$active"
     grep -q "^editor open$" "$log-golden.txt" || { echo "FAIL $interface: the editor did not open"; failed=1; }
+    zp_same_size "$results/layout.txt" "$log-golden.txt" || failed=1
     convert "$log-screen.png" -alpha off -crop "$crop" +repage "$log-editor.png"
     if [ "$update" = update ]; then
         cp "$log-editor.png" "$golden/editor_host_$interface.png"
@@ -48,10 +58,17 @@ for interface in vst2 vst3; do
     # ---- 2. MIDI learn: controller 74 on channel 3 comes 6 s after the editor opened, while the
     # first row learns; OK keeps it.
     (
-        shown 1; xdotool mousemove 526 33 click 1     # "Settings"
-        sleep 1; xdotool mousemove 600 84 click 1     # "MIDI settings"
-        sleep 1.5; xdotool mousemove 179 264 click 1  # "Learn" of the first row
-        sleep 3.5; xdotool mousemove 183 835 click 1  # "Ok"
+        id=$(zp_window_id Editor) || exit 1
+        sleep 1
+        zp_client_origin "$id"
+        x=$((ox + settings_x)) y=$((oy + settings_y))
+        xdotool mousemove "$x" "$y" click 1                                    # "Settings"
+        # The menu opens where the pointer is.
+        sleep 1; xdotool mousemove $((x + menu_x + midi_x)) $((y + menu_y + midi_y)) click 1  # "MIDI settings"
+        window=$(zp_window_id Controllers 10) || exit 1
+        zp_frame_origin "$window"
+        sleep 1.5; xdotool mousemove $((fx + learn_x)) $((fy + learn_y)) click 1  # "Learn" of the first row
+        sleep 3.5; xdotool mousemove $((fx + ok_x)) $((fy + ok_y)) click 1        # "Ok"
     ) &
     clicks=$!
     rm -f "$log-learn.state"

@@ -5,15 +5,15 @@
 # The button's place comes from the layout driver built from the oscillator's own objects.
 # Usage: modulator_x_input.sh HOST.exe PLUGIN.dll OUT LAYOUT.exe
 set -u
+source "$(dirname "$0")/x_input_common.sh"
 host="$1"
 plugin="$2"
 out="$3"
 layout="$4"
-command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
-rm -rf "$out"
-mkdir -p "$out"
-read -r left top width height < <(wine "$layout" lfo0 2>/dev/null | tr -d '\r' | awk '$1 == "control" && $2 == "lfo0" {print $3, $4, $5, $6}')
-[ -n "${height:-}" ] || { echo "FAIL: the layout driver found no \"lfo0\" button"; exit 1; }
+zp_need_xdotool || exit 1
+zp_fresh_dir "$out"
+zp_layout "$layout" "$out/layout.txt" lfo0 || exit 1
+read -r button_x button_y < <(zp_centre "$out/layout.txt" lfo0)
 timeout 90 wine "$host" --vst2 "Z:$plugin" --editor 15000 >"$out/host.txt" 2>&1 &
 pid=$!
 fail() {
@@ -22,17 +22,14 @@ fail() {
     wait "$pid" 2>/dev/null
     exit 1
 }
-id=$(timeout 30 xdotool search --sync --onlyvisible --name '^Editor$' 2>/dev/null | head -n 1)
-[ -n "$id" ] || fail "no editor window"
+id=$(zp_window_id Editor 30) || fail "no editor window"
 sleep 1.5
 import -window "$id" "$out/editor.png"
-# The middle of "Modulator 1" in the editor's client area, plus Wine's frame (3 pixels each side,
-# the caption 22 high).
-xdotool mousemove --window "$id" $((left + width / 2 + 3)) $((top + height / 2 + 22))
+# The middle of "Modulator 1" in the editor's client area, plus Wine's frame.
+xdotool mousemove --window "$id" $((button_x + zp_frame_left)) $((button_y + zp_frame_top))
 sleep 0.3
 xdotool click 1
-win=$(timeout 15 xdotool search --sync --onlyvisible --name '^Modulator 1$' 2>/dev/null | head -n 1)
-[ -n "$win" ] || fail "the modulators window did not open"
+win=$(zp_window_id "Modulator 1" 15) || fail "the modulators window did not open"
 sleep 1
 import -window "$win" "$out/window.png"
 echo "modulators window: $(identify -format '%wx%h' "$out/window.png")"
@@ -40,11 +37,7 @@ xdotool mousemove --window "$win" 150 12
 xdotool click 1
 sleep 0.2
 xdotool key Escape
-for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^Modulator 1$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --onlyvisible --name '^Modulator 1$' >/dev/null 2>&1 && fail "Escape did not close the modulators window"
+zp_window_gone "Modulator 1" || fail "Escape did not close the modulators window"
 wait "$pid"
 rc=$?
 tr -d '\r' <"$out/host.txt" >"$out/host-log.txt"

@@ -7,20 +7,19 @@
 #     and the file holds the new preset after the others, every preset packed on opening.
 # Usage: preset_window_x_input.sh HOST.exe PLUGIN.dll GOLDEN RESULTS_DIR [update]
 set -u
+source "$(dirname "$0")/x_input_common.sh"
 host="$1"
 plugin="$2"
 golden="$3"
 results="$4"
-update="${5:-}"
 # ZP_UPDATE_GOLDEN=1 in the environment also writes the shots as the goldens.
-[ -n "${ZP_UPDATE_GOLDEN:-}" ] && update=update
+update=$(zp_update_flag "${5:-}")
 mkdir -p "$results"
-command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
+zp_need_xdotool || exit 1
 failed=0
 appdata="$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)"
 [ -d "$appdata" ] || mkdir -p "$appdata"
 presets="$appdata/ZpTestProductpresets.xml"
-shown() { timeout 20 xdotool search --sync --onlyvisible --name "$1" >/dev/null 2>&1; sleep "$2"; }
 
 for interface in vst2 vst3; do
     log="$results/$interface"
@@ -35,9 +34,9 @@ for interface in vst2 vst3; do
 </ZpTestProductpresets>
 XML
     (
-        shown '^Editor$' 1.5
+        zp_shown Editor 1.5
         xdotool mousemove 309 33 click 1                  # "Presets" in the editor's caption
-        shown '^Presets$' 1.5
+        zp_shown Presets 1.5
         import -window root "$log-screen.png"
         rm -f "$log-geometry.txt"
         window=$(xdotool search --onlyvisible --name '^Presets$' | head -1)

@@ -17,24 +17,19 @@ layout="$4"
 product="$5"
 results="$6"
 golden="$7"
-update="${8:-}"
 # ZP_UPDATE_GOLDEN=1 redraws it as "update" does.
-[ "${ZP_UPDATE_GOLDEN:-}" = 1 ] && update=update
+update=$(zp_update_flag "${8:-}")
 check="$(dirname "$0")/zp_product_edit_check.py"
-command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
-rm -rf "$results"
-mkdir -p "$results"
+zp_need_xdotool || exit 1
+zp_fresh_dir "$results"
 log="$results/$interface"
 
 IFS='|' read -r control gesture from to < <(/usr/bin/python3 "$check" row "$product") || exit 1
 /usr/bin/python3 "$check" signal "$product" "$results/in.wav" || exit 1
 
 # Where the control is, in the editor's client area.
-wine "$layout" "$control" 2>/dev/null | tr -d '\r' >"$results/layout.txt"
-cat "$results/layout.txt"
+zp_layout "$layout" "$results/layout.txt" "$control" || exit 1
 read -r left top width height index < <(grep -F "control $control " "$results/layout.txt" | awk '{print $(NF-4), $(NF-3), $(NF-2), $(NF-1), $NF}')
-[ -n "${index:-}" ] || { echo "FAIL: the layout driver found no control \"$control\""; exit 1; }
-size=$(sed -n 's/^editor size: //p' "$results/layout.txt")
 y=$((top + height / 2))
 x_at() { /usr/bin/python3 -c "import sys; w=$width; f=float(sys.argv[1]); print($left + (int(f * (w - 1)) if f >= 0 else int(f * w)))" "$1"; }
 from_x=$(x_at "$from")
@@ -46,12 +41,9 @@ timeout 60 wine "$host" "--$interface" "Z:$plugin" --info --in "Z:$results/in.wa
 [ -s "$results/reference.wav" ] || { cat "$results/reference.txt"; echo "FAIL: the run without the editor"; exit 1; }
 
 (
-    id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Editor$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] || { echo "no editor window"; exit 1; }
+    id=$(zp_window_id Editor) || { echo "no editor window"; exit 1; }
     sleep 1.2
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    # Wine draws the frame itself: the client area starts 3 pixels in and below the 22-pixel caption.
-    ox=$((X + 3)) oy=$((Y + 22))
+    zp_client_origin "$id"
     xdotool mousemove $((ox + from_x)) $((oy + y))
     sleep 0.3
     xdotool mousedown 1
@@ -74,11 +66,10 @@ timeout 60 wine "$host" "--$interface" "Z:$plugin" --editor 6000 --in "Z:$result
 wait "$edit" || { echo "FAIL: no edit in the editor"; exit 1; }
 grep -q "^editor open$" "$log.txt" || { cat "$log.txt"; echo "FAIL: the editor did not open"; exit 1; }
 failed=0
-grep -q "^editor size: $size$" "$log.txt" || { echo "FAIL: the host's editor is not the layout driver's $size"; failed=1; }
+zp_same_size "$results/layout.txt" "$log.txt" || failed=1
 /usr/bin/python3 "$check" check "$product" "$interface" "$index" "$log.txt" "$log.state" "$log.wav" \
     "$results/reference.txt" "$results/reference.state" "$results/reference.wav" "$results/in.wav" || failed=1
-shot=$(identify -format '%wx%h' "$log-window.png")
-convert "$log-window.png" -alpha off -define png:exclude-chunks=date,time -crop "$((${shot%x*} - 6))x$((${shot#*x} - 25))+3+22" +repage "$log-editor.png"
+zp_client_shot "$log-window.png" "$log-editor.png" -define png:exclude-chunks=date,time
 [ "$update" = update ] && cp "$log-editor.png" "$golden"
 differing=$(compare -metric AE "$log-editor.png" "$golden" null: 2>&1)
 echo "pixels differing from $(basename "$golden"): $differing"

@@ -13,17 +13,15 @@ host="$1"
 plugin="$2"
 png="$3"
 golden="${4:-}"
-update="${5:-}"
 # ZP_UPDATE_GOLDEN=1 redraws it as "update" does.
-[ "${ZP_UPDATE_GOLDEN:-}" = 1 ] && update=update
+update=$(zp_update_flag "${5:-}")
 log="${png%.png}.txt"
 mkdir -p "$(dirname "$png")"
 raw="${png%.png}-window.png"
 rm -f "$png" "$raw"
 (
     # The host's window, once on the screen; then the editor paints.
-    id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Editor$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] || exit 1
+    id=$(zp_window_id Editor) || exit 1
     # Earlier tests leave the pointer anywhere: beside the window, so that no hover shows.
     zp_pointer_off "$id"
     sleep 1.5
@@ -33,13 +31,10 @@ shot=$!
 timeout 60 wine "$host" "$interface" "Z:$plugin" --editor 4000 2>&1 | tr -d '\r' >"$log"
 wait "$shot" || { echo "no editor window for $plugin"; exit 1; }
 grep -q "^editor open$" "$log" || { echo "the editor of $plugin did not open"; cat "$log"; exit 1; }
-# Wine draws the frame itself (unmanaged windows): 3 pixels each side, the caption 22 high.
-size=$(identify -format '%wx%h' "$raw")
-width=$((${size%x*} - 6))
-height=$((${size#*x} - 25))
-convert "$raw" -alpha off -define png:exclude-chunks=date,time -crop "${width}x${height}+3+22" +repage "$png"
+# Wine draws the frame itself: its client area.
+zp_client_shot "$raw" "$png" -define png:exclude-chunks=date,time
 rm -f "$raw"
-echo "$png: ${width}x${height}"
+echo "$png: $(identify -format '%wx%h' "$png")"
 [ -n "$golden" ] || exit 0
 [ "$update" = update ] && cp "$png" "$golden"
 differing=$(compare -metric AE "$png" "$golden" null: 2>&1)

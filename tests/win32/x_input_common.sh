@@ -5,9 +5,8 @@
 zp_start_driver() {
     local driver="$1" out="$2"
     shift 2
-    command -v xdotool >/dev/null || { echo "xdotool missing"; return 1; }
-    rm -rf "$out"
-    mkdir -p "$out"
+    zp_need_xdotool || return 1
+    zp_fresh_dir "$out"
     wine "$driver" "Z:$out" "$@" &
     pid=$!
     for _ in $(seq 150); do
@@ -44,4 +43,126 @@ zp_pointer_off() {
     else
         xdotool mousemove $((X + 10)) $((Y + HEIGHT + 20))
     fi
+}
+
+# The scripts' shared pieces: their results folder and "update" argument, the windows they wait for,
+# and Wine's own frame around the host's window (unmanaged windows: 3 pixels each side, a caption
+# 22 high).
+zp_frame_left=3
+zp_frame_top=22
+
+# zp_need_xdotool: fails, saying so, when xdotool is missing.
+zp_need_xdotool() {
+    command -v xdotool >/dev/null || { echo "xdotool missing"; return 1; }
+}
+
+# zp_fresh_dir DIR: DIR made empty.
+zp_fresh_dir() {
+    rm -rf "$1"
+    mkdir -p "$1"
+}
+
+# zp_update_flag [ARG]: prints "update" when ARG is "update" or ZP_UPDATE_GOLDEN is set (the
+# shots are then written as the goldens).
+zp_update_flag() {
+    if [ "${1:-}" = update ] || [ -n "${ZP_UPDATE_GOLDEN:-}" ]; then
+        echo update
+    fi
+}
+
+# zp_window_id TITLE [SECONDS]: waits (20 s unless told) until a visible window of that exact title
+# shows and prints its id; fails when none came.
+zp_window_id() {
+    local id
+    id=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] || return 1
+    echo "$id"
+}
+
+# zp_window_gone TITLE: waits (5 s at most) until no visible window has that exact title; fails
+# when one still shows.
+zp_window_gone() {
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
+# zp_client_origin WINDOW: sets ox and oy to the screen point of the window's client area.
+zp_client_origin() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    ox=$((X + zp_frame_left))
+    oy=$((Y + zp_frame_top))
+}
+
+# zp_client_shot SHOT.png OUT.png [CONVERT OPTIONS...]: the client area of a shot of a framed window.
+zp_client_shot() {
+    local shot="$1" out="$2" size
+    shift 2
+    size=$(identify -format '%wx%h' "$shot") || return 1
+    convert "$shot" -alpha off "$@" \
+        -crop "$((${size%x*} - 2 * zp_frame_left))x$((${size#*x} - zp_frame_top - zp_frame_left))+${zp_frame_left}+${zp_frame_top}" \
+        +repage "$out"
+}
+
+# zp_layout LAYOUT.exe OUT.txt NAMES...: the layout driver's rectangles of the named controls in
+# OUT.txt (printed too); fails when one has none or the driver failed ("open:NAME" clicks the
+# control, and the names after it are those of the window it opens).
+zp_layout() {
+    local driver="$1" out="$2"
+    shift 2
+    wine "$driver" "$@" 2>/dev/null | tr -d '\r' >"$out"
+    local rc=${PIPESTATUS[0]}
+    cat "$out"
+    [ "$rc" = 0 ] || { echo "FAIL: the layout driver ended with $rc"; return 1; }
+    local name
+    for name in "$@"; do
+        name="${name#open:}"
+        grep "^control $name " "$out" | grep -qv " missing$" ||
+            { echo "FAIL: the layout driver found no control \"$name\""; return 1; }
+    done
+}
+
+# zp_centre OUT.txt NAME: prints the middle of the named control's rectangle, "X Y" in the client
+# area the layout driver measured it in.
+zp_centre() {
+    grep -m1 "^control $2 " "$1" | awk '{print $(NF-4) + int($(NF-2) / 2), $(NF-3) + int($(NF-1) / 2)}'
+}
+
+# zp_rect OUT.txt NAME: prints the named control's rectangle, "LEFT TOP WIDTH HEIGHT".
+zp_rect() {
+    grep -m1 "^control $2 " "$1" | awk '{print $(NF-4), $(NF-3), $(NF-2), $(NF-1)}'
+}
+
+# zp_same_size LAYOUT.txt HOST_LOG: fails, saying so, unless the host's editor has the size the
+# layout driver measured in.
+zp_same_size() {
+    local size
+    size=$(sed -n 's/^editor size: //p' "$1")
+    grep -q "^editor size: $size$" "$2" && return 0
+    echo "FAIL: the host's editor is not the layout driver's $size"
+    return 1
+}
+
+# zp_shown TITLE SECONDS: waits (20 s at most) until a window of that title shows, then lets it
+# paint for SECONDS.
+zp_shown() {
+    zp_window_id "$1" >/dev/null
+    sleep "$2"
+}
+
+# zp_frame_origin WINDOW: sets fx and fy to the screen point of the window's frame (its top left).
+zp_frame_origin() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    fx=$X
+    fy=$Y
+}
+
+# zp_opened_at OUT.txt TITLE: prints where the layout driver's window of that title opened, "X Y"
+# of its frame from the point clicked (a menu's title is empty).
+zp_opened_at() {
+    awk -v title="$2" '$1 == "window" && substr($0, 8, length($0) - 7 - length($(NF-1)) - length($NF) - 2) == title {print $(NF-1), $NF; exit}' "$1"
 }

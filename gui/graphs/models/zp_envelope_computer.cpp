@@ -132,16 +132,6 @@ void ZpEnvelopeComputer::ItemQuadratic::FillDouble(double* out, double x0, doubl
     mK.FillDouble(out, x0, dx, count);
 }
 
-void ZpEnvelopeComputer::ItemQuadraticSSE::FillFloat(float* out, double x0, double dx, int32_t count) const
-{
-    ZpEnvelopeSegments().quadraticFloat(mK, out, &x0, &dx, count);
-}
-
-void ZpEnvelopeComputer::ItemQuadraticSSE::FillDouble(double* out, double x0, double dx, int32_t count) const
-{
-    ZpEnvelopeSegments().quadratic(mK, out, &x0, &dx, count);
-}
-
 ZpEnvelopeComputer::ItemFourthOrder::ItemFourthOrder(double x0, double y0, double x1, double y1, double c)
 {
     // Normalised shape k0 .. k4 with u(0) = 0 and u(1) = 1.
@@ -170,16 +160,6 @@ void ZpEnvelopeComputer::ItemFourthOrder::FillFloat(float* out, double x0, doubl
 void ZpEnvelopeComputer::ItemFourthOrder::FillDouble(double* out, double x0, double dx, int32_t count) const
 {
     mK.FillDouble(out, x0, dx, count);
-}
-
-void ZpEnvelopeComputer::ItemFourthOrderSSE::FillFloat(float* out, double x0, double dx, int32_t count) const
-{
-    ZpEnvelopeSegments().fourthOrderFloat(mK, out, &x0, &dx, count);
-}
-
-void ZpEnvelopeComputer::ItemFourthOrderSSE::FillDouble(double* out, double x0, double dx, int32_t count) const
-{
-    ZpEnvelopeSegments().fourthOrder(mK, out, &x0, &dx, count);
 }
 
 ZpEnvelopeComputer::ItemCubic::ItemCubic(double x0, double y0, double s0, double x1, double y1, double s1)
@@ -263,16 +243,6 @@ void ZpEnvelopeComputer::ItemBezier::FillFloat(float* out, double x0, double dx,
 void ZpEnvelopeComputer::ItemBezier::FillDouble(double* out, double x0, double dx, int32_t count) const
 {
     mK.FillDouble(out, x0, dx, count);
-}
-
-void ZpEnvelopeComputer::ItemBezierSSE::FillFloat(float* out, double x0, double dx, int32_t count) const
-{
-    ZpEnvelopeSegments().bezierFloat(mK, out, &x0, &dx, count);
-}
-
-void ZpEnvelopeComputer::ItemBezierSSE::FillDouble(double* out, double x0, double dx, int32_t count) const
-{
-    ZpEnvelopeSegments().bezier(mK, out, &x0, &dx, count);
 }
 
 ZpEnvelopeComputer::ItemStairs::ItemStairs(double x0, double y0, double x1, double y1, int32_t n)

@@ -36,16 +36,21 @@ public:
     class ItemConstant;
     class ItemLinear;
     class ItemQuadratic;
-    class ItemQuadraticSSE;
     class ItemFourthOrder;
-    class ItemFourthOrderSSE;
     class ItemCubic;
     class ItemCubicSSE;
     class ItemExponencial;
     class ItemBezier;
-    class ItemBezierSSE;
     class ItemStairs;
     class ItemPulses;
+    template <class Plain, auto FloatKernel, auto DoubleKernel>
+    class ItemSSE;
+    using ItemQuadraticSSE =
+        ItemSSE<ItemQuadratic, &ZpEnvelopeSegmentKernels::quadraticFloat, &ZpEnvelopeSegmentKernels::quadratic>;
+    using ItemFourthOrderSSE =
+        ItemSSE<ItemFourthOrder, &ZpEnvelopeSegmentKernels::fourthOrderFloat, &ZpEnvelopeSegmentKernels::fourthOrder>;
+    using ItemBezierSSE =
+        ItemSSE<ItemBezier, &ZpEnvelopeSegmentKernels::bezierFloat, &ZpEnvelopeSegmentKernels::bezier>;
 
     ZpEnvelopeComputer() = default;
     // Prepares for the envelope; throws "Invalid control point type." for a type outside 0..7.
@@ -131,16 +136,6 @@ public:
     double GetSlopeRight(double x) const override { return 2.0 * mK.a * x + mK.b; }
 };
 
-class ZpEnvelopeComputer::ItemQuadraticSSE : public ItemQuadratic
-{
-public:
-    using ItemQuadratic::ItemQuadratic;
-    Item* Clone() const override { return new ItemQuadraticSSE(*this); }
-    void FillFloat(float* out, double x0, double dx, int32_t count) const override;
-    void FillDouble(double* out, double x0, double dx, int32_t count) const override;
-    double GetValue(double x) const override { return mK.GetValueSSE(x); }
-};
-
 class ZpEnvelopeComputer::ItemFourthOrder : public Item
 {
 public:
@@ -154,16 +149,6 @@ public:
     double GetValue(double x) const override { return mK.GetValue(x); }
     double GetSlopeLeft(double x) const override { return mK.GetSlope(x); }
     double GetSlopeRight(double x) const override { return mK.GetSlope(x); }
-};
-
-class ZpEnvelopeComputer::ItemFourthOrderSSE : public ItemFourthOrder
-{
-public:
-    using ItemFourthOrder::ItemFourthOrder;
-    Item* Clone() const override { return new ItemFourthOrderSSE(*this); }
-    void FillFloat(float* out, double x0, double dx, int32_t count) const override;
-    void FillDouble(double* out, double x0, double dx, int32_t count) const override;
-    double GetValue(double x) const override { return mK.GetValueSSE(x); }
 };
 
 class ZpEnvelopeComputer::ItemCubic : public Item
@@ -220,14 +205,23 @@ public:
     double GetValue(double x) const override { return mK.GetValue(x); }
 };
 
-class ZpEnvelopeComputer::ItemBezierSSE : public ItemBezier
+// The SSE2 form of a polynomial item: the same coefficients and slopes, the buffers filled by the
+// selected segment routines (the kernels' members given) and single values from GetValueSSE.
+template <class Plain, auto FloatKernel, auto DoubleKernel>
+class ZpEnvelopeComputer::ItemSSE : public Plain
 {
 public:
-    using ItemBezier::ItemBezier;
-    Item* Clone() const override { return new ItemBezierSSE(*this); }
-    void FillFloat(float* out, double x0, double dx, int32_t count) const override;
-    void FillDouble(double* out, double x0, double dx, int32_t count) const override;
-    double GetValue(double x) const override { return mK.GetValueSSE(x); }
+    using Plain::Plain;
+    Item* Clone() const override { return new ItemSSE(*this); }
+    void FillFloat(float* out, double x0, double dx, int32_t count) const override
+    {
+        (ZpEnvelopeSegments().*FloatKernel)(this->mK, out, &x0, &dx, count);
+    }
+    void FillDouble(double* out, double x0, double dx, int32_t count) const override
+    {
+        (ZpEnvelopeSegments().*DoubleKernel)(this->mK, out, &x0, &dx, count);
+    }
+    double GetValue(double x) const override { return this->mK.GetValueSSE(x); }
 };
 
 class ZpEnvelopeComputer::ItemStairs : public Item

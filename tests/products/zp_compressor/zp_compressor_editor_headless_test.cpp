@@ -6,32 +6,15 @@
 
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_value_controls.h"
-#include "gui/styles/stml/zp_stml.h"
 #include "gui/styles/zp_style_golden.h"
-#include "gui/window/zp_window_system.h"
-#include "gui/window/zp_windows.h"
-#include "plugin/editor/zp_plugin_editor.h"
-#include "products/common/zp_product_factory.h"
-#include "support/zp_app_data_folder.h"
+#include "support/zp_product_editor_fixture.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using C = ZpCompressorAudioEffectPlugin;
-
-ZpControl* FindNamed(ZpControl* control, const char* name)
-{
-    if (control->GetName() == ZpString(name))
-        return control;
-    for (int32_t i = 0; i < control->GetChildCount(); i++)
-        if (ZpControl* found = FindNamed(control->GetChild(i), name))
-            return found;
-    return nullptr;
-}
 
 bool Inside(ZpControl* control, ZpControl* ancestor)
 {
@@ -41,53 +24,20 @@ bool Inside(ZpControl* control, ZpControl* ancestor)
     return false;
 }
 
-class CompressorEditorTest : public ZpAppDataFolderFixture
+class CompressorEditorTest : public ZpProductEditorFixture
 {
 protected:
     CompressorEditorTest()
-        : ZpAppDataFolderFixture("zp_compressor_editor_")
+        : ZpProductEditorFixture("zp_compressor_editor_")
     {
     }
     void SetUp() override
     {
-        ZpAppDataFolderFixture::SetUp();
-        ZpRegisterSTMLContent();
-        ZpSetWindows(nullptr);
-        windows = new ZpWindows(ZpNewDefaultPackStyle(), nullptr);
-        ZpSetWindows(windows);
-        plugin.reset(dynamic_cast<ZpZephaneAudioEffectPlugin*>(
-            ZpCreateProductPlugin("ZpCompressor", &ZpCompressorAudioEffectPluginInterface, 420, 500)));
-        ASSERT_NE(plugin, nullptr);
-        plugin->SetSampleRate(44100);
-        plugin->SetMaxBlockSize(512);
-        plugin->SetChannelCounts(2, 2);
-        ASSERT_TRUE(plugin->EnsureEditor());
-        editor = ZpPluginEditor::Of(*plugin);
-        ASSERT_NE(editor, nullptr);
+        ZpProductEditorFixture::SetUp();
+        Open([] { return ZpCreateProductPlugin("ZpCompressor", &ZpCompressorAudioEffectPluginInterface, 420, 500); });
     }
-    void TearDown() override
-    {
-        plugin.reset();
-        ZpSetWindows(nullptr);
-        delete windows;
-        ZpAppDataFolderFixture::TearDown();
-    }
-    C& Effect() { return *static_cast<C*>(plugin->GetProduct()); }
-    ZpCompressorEditor* Content() { return dynamic_cast<ZpCompressorEditor*>(FindNamed(editor, "shapeeditor")); }
-    void Pump(int32_t ms)
-    {
-        ZpWindowSystem* ws = windows->GetWindowSystem();
-        const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms))
-        {
-            ws->PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-
-    ZpWindows* windows = nullptr;
-    std::unique_ptr<ZpZephaneAudioEffectPlugin> plugin;
-    ZpPluginEditor* editor = nullptr;
+    C& Effect() { return ZpProductEditorFixture::Effect<C>(); }
+    ZpCompressorEditor* Content() { return dynamic_cast<ZpCompressorEditor*>(Find("shapeeditor")); }
 };
 
 } // namespace
@@ -98,7 +48,7 @@ TEST_F(CompressorEditorTest, TheContentFillsTheProductPanelInOrderAndMeters)
     for (const char* name : {"sidechain", "enabled", "SideChainPlay", "highpass", "lowpass", "shapeeditor", "dBaxis",
                              "output", "gainreduction"})
     {
-        ZpControl* control = FindNamed(editor, name);
+        ZpControl* control = ZpFindNamedControl(editor, name);
         ASSERT_NE(control, nullptr) << name;
         EXPECT_TRUE(Inside(control, user)) << name;
     }
@@ -109,13 +59,13 @@ TEST_F(CompressorEditorTest, TheContentFillsTheProductPanelInOrderAndMeters)
     EXPECT_EQ(content->GetGraph(1), &content->GetCustomShapeGraph());
     EXPECT_NE(dynamic_cast<ZpCompressorLevelGraph*>(content->GetGraph(2)), nullptr);
     EXPECT_TRUE(Effect().IsMetering());
-    EXPECT_EQ(FindNamed(editor, "random"), nullptr) << "the compressor has no Random button";
+    EXPECT_EQ(ZpFindNamedControl(editor, "random"), nullptr) << "the compressor has no Random button";
     // Top to bottom: side-chain, graph, axis, output, gain reduction.
     editor->ShowWindowTree();
     Pump(300);
     std::vector<int32_t> tops;
     for (const char* name : {"sidechain", "shapeeditor", "dBaxis", "output", "gainreduction"})
-        tops.push_back(FindNamed(editor, name)->GetOriginY());
+        tops.push_back(ZpFindNamedControl(editor, name)->GetOriginY());
     for (size_t i = 1; i < tops.size(); i++)
         EXPECT_LT(tops[i - 1], tops[i]) << i;
 

@@ -6,16 +6,11 @@
 #include "products/zp_equalizer/zp_equalizer_editor.h"
 
 #include "gui/controls/zp_buttons.h"
-#include "gui/styles/stml/zp_stml.h"
 #include "gui/styles/zp_style_golden.h"
-#include "gui/window/zp_window_system.h"
-#include "gui/window/zp_windows.h"
 #include "plugin/editor/zp_editor_prompts.h"
-#include "plugin/editor/zp_plugin_editor.h"
-#include "products/common/zp_product_factory.h"
 #include "products/zp_equalizer/zp_equalizer_band_window.h"
 #include "products/zp_equalizer/zp_equalizer_effect.h"
-#include "support/zp_app_data_folder.h"
+#include "support/zp_product_editor_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +28,6 @@ using E = ZpEqualizerAudioEffectPlugin;
 using R = ZpEqualizerRanges;
 constexpr int32_t kFirstBandValue = 3; // the band values follow the three records
 constexpr int32_t kKinds = 7;
-
-ZpControl* FindNamed(ZpControl* control, const char* name)
-{
-    if (control->GetName() == ZpString(name))
-        return control;
-    for (int32_t i = 0; i < control->GetChildCount(); i++)
-        if (ZpControl* found = FindNamed(control->GetChild(i), name))
-            return found;
-    return nullptr;
-}
 
 bool Inside(ZpControl* control, ZpControl* ancestor)
 {
@@ -73,54 +58,25 @@ struct ModalRecorder : ZpEditorPrompts
     std::vector<int> bands;
 };
 
-class EqualizerEditorTest : public ZpAppDataFolderFixture
+class EqualizerEditorTest : public ZpProductEditorFixture
 {
 protected:
     EqualizerEditorTest()
-        : ZpAppDataFolderFixture("zp_equalizer_editor_")
+        : ZpProductEditorFixture("zp_equalizer_editor_")
     {
     }
     void SetUp() override
     {
-        ZpAppDataFolderFixture::SetUp();
-        ZpRegisterSTMLContent();
-        ZpSetWindows(nullptr);
-        windows = new ZpWindows(ZpNewDefaultPackStyle(), nullptr);
-        ZpSetWindows(windows);
-        plugin.reset(dynamic_cast<ZpZephaneAudioEffectPlugin*>(
-            ZpCreateProductPlugin("ZpEqualizer", &ZpEqualizerAudioEffectPluginInterface, 450, 520)));
-        ASSERT_NE(plugin, nullptr);
-        plugin->SetSampleRate(44100);
-        plugin->SetMaxBlockSize(512);
-        plugin->SetChannelCounts(2, 2);
-        plugin->mHostAdapter = &host;
-        ASSERT_TRUE(plugin->EnsureEditor());
-        editor = ZpPluginEditor::Of(*plugin);
-        ASSERT_NE(editor, nullptr);
+        ZpProductEditorFixture::SetUp();
+        Open([] { return ZpCreateProductPlugin("ZpEqualizer", &ZpEqualizerAudioEffectPluginInterface, 450, 520); },
+             [this](ZpZephaneAudioEffectPlugin& made) { made.mHostAdapter = &host; });
         editor->ShowWindowTree();
         Pump(300);
         ASSERT_NE(Content(), nullptr);
     }
-    void TearDown() override
-    {
-        plugin.reset();
-        ZpSetWindows(nullptr);
-        delete windows;
-        ZpAppDataFolderFixture::TearDown();
-    }
-    E& Effect() { return *static_cast<E*>(plugin->GetProduct()); }
+    E& Effect() { return ZpProductEditorFixture::Effect<E>(); }
     ZpEqualizerBands::BandPoint& Band(int32_t i) { return Effect().GetProcessor().GetBands()[static_cast<size_t>(i)]; }
-    ZpEqualizerEditor* Content() { return dynamic_cast<ZpEqualizerEditor*>(FindNamed(editor, "Graph")); }
-    void Pump(int32_t ms)
-    {
-        ZpWindowSystem* ws = windows->GetWindowSystem();
-        const auto start = std::chrono::steady_clock::now();
-        do
-        {
-            ws->PumpMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms));
-    }
+    ZpEqualizerEditor* Content() { return dynamic_cast<ZpEqualizerEditor*>(Find("Graph")); }
     // The pixel of a band point, in the graph editor's coordinates.
     int32_t X(double x) { return static_cast<int32_t>(Content()->GetBandGraph().XToPixel(x)); }
     int32_t Y(double y) { return static_cast<int32_t>(Content()->GetBandGraph().YToPixel(y)); }
@@ -138,9 +94,6 @@ protected:
     }
     int32_t Value(int32_t band, int32_t kind) const { return kFirstBandValue + band * kKinds + kind; }
 
-    ZpWindows* windows = nullptr;
-    std::unique_ptr<ZpZephaneAudioEffectPlugin> plugin;
-    ZpPluginEditor* editor = nullptr;
     HostRecorder host;
 };
 
@@ -152,7 +105,7 @@ TEST_F(EqualizerEditorTest, TheContentSitsInTheProductPanelInOrder)
     for (const char* name : {"Graph", "Areas", "AutoListen", "Analyzer", "Sonogram", "Pause", "editors", "bandtable",
                              "freq4", "type4"})
     {
-        ZpControl* control = FindNamed(editor, name);
+        ZpControl* control = ZpFindNamedControl(editor, name);
         ASSERT_NE(control, nullptr) << name;
         EXPECT_TRUE(Inside(control, user)) << name;
     }
@@ -382,7 +335,7 @@ TEST_F(EqualizerEditorTest, TheEditorFitsTheScreenWithNoBandUnderThePanel)
     EXPECT_GT(minHeight, editor->ScaleHeight(520)) << "the panel alone is taller than the default size";
     // Under the product's panel: the three parameter rows and the multi-parameter strip, in far
     // less than the default editor height that used to be kept free there.
-    ZpControl* below = FindNamed(editor, "PluginParametersContainer");
+    ZpControl* below = ZpFindNamedControl(editor, "PluginParametersContainer");
     ASSERT_NE(below, nullptr);
     int32_t w = 0;
     int32_t h = 0;

@@ -313,27 +313,15 @@ TEST(ZpFrequencyShifterAudioEffectPlugin, StateRoundTrip)
 
 TEST(ZpFrequencyShifterAudioEffectPlugin, FiniteEverywhereWithoutAllocation)
 {
-    for (int32_t rate : {8000, 22050, 32000, 44100, 96000, 384000})
-        for (bool inPlace : {true, false})
-        {
+    ExpectFiniteWithoutAllocation(
+        {8000, 22050, 32000, 44100, 96000, 384000},
+        [](int32_t rate) {
             auto plugin = MakePlugin(rate);
             SetRecord(*plugin, Effect::kShift, 0.7);
             SetRecord(*plugin, Effect::kWidth, -2.0);
             SetRecord(*plugin, Effect::kFeedback, 0.99);
             SetRecord(*plugin, Effect::kDelay, 0.0);
-            std::vector<float> left(4096, 0.9f), right(4096, -0.9f);
-            std::vector<float> out[2] = {left, right};
-            RunBlocks(*plugin, left, right, 4096, inPlace ? nullptr : out);
-            ZpCountingHooks hooks;
-            for (int32_t block : {1, 2, 31, 256, 1000, 4096})
-            {
-                plugin->SetParameter(0, block / 4096.0);
-                std::fill(left.begin(), left.end(), 0.9f);
-                std::fill(right.begin(), right.end(), -0.9f);
-                RunBlocks(*plugin, left, right, block, inPlace ? nullptr : out);
-                for (size_t i = 0; i < left.size(); i++)
-                    ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << rate << " " << block;
-            }
-            EXPECT_EQ(hooks.GetAllocations(), 0) << rate;
-        }
+            return plugin;
+        },
+        [](auto& plugin, int32_t block) { plugin.SetParameter(0, block / 4096.0); });
 }
