@@ -320,7 +320,8 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
     tokenizer.SetCharClasses(nullptr, "<>\"/!=");
     bool markupSeen = false;
     ZpAttributeList attributes;
-    ZpAttributeList none; // of closing tags
+    ZpAttributeList none;  // of closing tags
+    ZpAttributeList spare; // records a parser left beyond those filled, for the next tags
     NameCache names;
     ZpString scratch; // decoded values
     for (;;)
@@ -377,9 +378,23 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         bool inOrder = true;
         bool trimmed = false;
         auto putInOrder = [&] {
-            // Records beyond those filled are removed (the storage stays when there are none).
+            // Records beyond those filled are removed (the storage stays when there are none) and
+            // kept aside with their blocks.
             if (!trimmed && attributes.GetCount() > used)
-                attributes.RemoveFrom(used);
+            {
+                const int32_t kept = spare.GetCount();
+                try
+                {
+                    for (int32_t i = used; i < attributes.GetCount(); ++i)
+                        spare.Add(attributes[i]);
+                }
+                catch (...)
+                {
+                    spare.RemoveFrom(kept, true); // the records stay the list's
+                    throw;
+                }
+                attributes.RemoveFrom(used, true);
+            }
             trimmed = true;
             if (!inOrder)
                 ZpXmlItem::SortAttributesAsInserted(attributes);
@@ -416,7 +431,14 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             if (used > 0 && attributes[used - 1]->mName.CompareNoCase(attributeName) >= 0)
                 inOrder = false;
             ZpAttribute* attribute = used < attributes.GetCount() ? attributes[used] : nullptr;
-            if (attribute == nullptr)
+            if (attribute == nullptr && spare.GetCount() > 0)
+            {
+                attribute = spare[spare.GetCount() - 1];
+                attributes.Add(attribute); // owned by both for a moment: nothing throws in between
+                spare.RemoveFrom(spare.GetCount() - 1, true);
+                assignShared(attribute->mName, attributeName);
+            }
+            else if (attribute == nullptr)
             {
                 attributes.Add(parser.NewAttribute(attributeName));
                 attribute = attributes[used];
