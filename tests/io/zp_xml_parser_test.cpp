@@ -366,13 +366,19 @@ TEST(ZpXmlParser, EventsOfRefilledRecordsAreThoseOfTheText)
     public:
         bool ProcessElement(const ZpString& name, ZpAttributeList& attributes, int32_t closing) override
         {
-            std::string line = std::to_string(closing) + "|" + name.ToUTF8String();
+            // Appended piece by piece (GCC 12 warns wrongly about chains of + on strings).
+            seen += std::to_string(closing);
+            seen += '|';
+            seen += name.ToUTF8String();
             for (int32_t i = 0; closing == 0 && i < attributes.GetCount(); ++i)
             {
                 kept.push_back(attributes[i]->mValue);
-                line += "|" + attributes[i]->mName.ToUTF8String() + "=" + attributes[i]->mValue.ToUTF8String();
+                seen += '|';
+                seen += attributes[i]->mName.ToUTF8String();
+                seen += '=';
+                seen += attributes[i]->mValue.ToUTF8String();
             }
-            seen += line + "\n";
+            seen += '\n';
             return false;
         }
         std::string seen;
