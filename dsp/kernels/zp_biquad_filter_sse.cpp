@@ -5,6 +5,9 @@
 
 #include <xmmintrin.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // v + 1e-15 in float. From 2^-24 up in magnitude the guard is below half the spacing of the floats
@@ -13,7 +16,10 @@ namespace {
 // five). NaN and small values take the add.
 inline float Guarded(float v)
 {
-    if (__builtin_expect(!(__builtin_fabsf(v) >= 0x1p-24f), 0))
+    // The magnitude's bits against those of 2^-24, in integer registers.
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof(bits));
+    if (__builtin_expect((bits << 1) < (0x33800000u << 1), 0))
         v += kZpDenormalGuardFloat;
     return v;
 }
