@@ -194,6 +194,16 @@ Counts expatParse(ZpMemoryStream& bytes, bool count)
     return counts;
 }
 
+// The events-only parse of the first pair alone, for profiling.
+void BM_XmlParseEvents(benchmark::State& state)
+{
+    ZpMemoryStream& bytes = document();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseEvents(bytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.GetSize());
+}
+BENCHMARK(BM_XmlParseEvents)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 bool reportPairs()
 {
     using namespace ZpBench;

@@ -160,7 +160,7 @@ ZpString ZpTokenizer::ReadToken()
     return token;
 }
 
-char16_t ZpTokenizer::ReadDelimiter()
+char16_t ZpTokenizer::ReadDelimiterAfterSeparators()
 {
     while (Fetch() && ClassOf(mChars[mPosition]) == kSeparator)
         ++mPosition;
@@ -195,12 +195,28 @@ ZpString ZpTokenizer::TakeScratch()
 
 ZpString ZpTokenizer::ReadWordsUntil(char16_t stop)
 {
-    ReadWordsUntilView(stop);
-    return TakeScratch();
+    const ZpString& words = ReadWordsUntilView(stop);
+    return &words == &mScratch ? TakeScratch() : words;
 }
 
 const ZpString& ZpTokenizer::ReadWordsUntilView(char16_t stop)
 {
+    static const ZpString kNothing, kBlank(" ");
+    bool skipped = false;
+    while (Fetch() && mChars[mPosition] <= 32)
+    {
+        ++mPosition;
+        skipped = true;
+    }
+    // Mostly nothing or a blank run comes before stop (markup between tags): answered with a
+    // literal, the scratch untouched.
+    if (mEnd)
+        return kNothing;
+    if (mChars[mPosition] == stop)
+    {
+        ++mPosition;
+        return skipped ? kBlank : kNothing;
+    }
     ZpString& result = mScratch;
     if (result.GetReferenceCount() == 1)
         result.SetLength(0);
@@ -208,7 +224,18 @@ const ZpString& ZpTokenizer::ReadWordsUntilView(char16_t stop)
         result.Clear();
     for (;;)
     {
-        bool skipped = false;
+        if (skipped || result.GetLength() != 0)
+            result.AppendChar(u' ');
+        const int32_t start = mPosition++;
+        while (mPosition < mLength && mChars[mPosition] > 32 && mChars[mPosition] != stop)
+            ++mPosition;
+        result.AppendWide(mChars + start, mPosition - start);
+        if (mPosition < mLength && mChars[mPosition] == stop)
+        {
+            ++mPosition;
+            return result;
+        }
+        skipped = false;
         while (Fetch() && mChars[mPosition] <= 32)
         {
             ++mPosition;
@@ -216,21 +243,11 @@ const ZpString& ZpTokenizer::ReadWordsUntilView(char16_t stop)
         }
         if (mEnd)
             return result;
-        const int32_t start = mPosition++;
-        if (mChars[start] == stop)
+        if (mChars[mPosition] == stop)
         {
+            ++mPosition;
             if (skipped)
                 result.AppendChar(u' ');
-            return result;
-        }
-        if (skipped || result.GetLength() != 0)
-            result.AppendChar(u' ');
-        while (mPosition < mLength && mChars[mPosition] > 32 && mChars[mPosition] != stop)
-            ++mPosition;
-        result.AppendWide(mChars + start, mPosition - start);
-        if (mPosition < mLength && mChars[mPosition] == stop)
-        {
-            ++mPosition;
             return result;
         }
     }

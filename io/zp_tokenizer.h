@@ -41,14 +41,30 @@ public:
     // Skips separators and returns the next character without consuming it; 0 at the end.
     char16_t PeekNonSeparator();
     // Skips separators; a delimiter is consumed and returned; otherwise 0 and nothing consumed.
-    char16_t ReadDelimiter();
+    char16_t ReadDelimiter()
+    {
+        // Inside markup the next character mostly decides at once.
+        if (mLineAvailable && mPosition < mLength)
+        {
+            const char16_t c = mChars[mPosition];
+            const uint8_t cls = ClassOf(c);
+            if (cls == kDelimiter)
+            {
+                ++mPosition;
+                return c;
+            }
+            if (cls == kWord)
+                return 0;
+        }
+        return ReadDelimiterAfterSeparators();
+    }
     // Skips codes up to 32 and consumes the next character, whatever its class; 0 at the end.
     char16_t ReadNonBlank();
     // The words (runs of characters above 32) up to stop, joined by single blanks; a blank run in
     // front of the first word or of stop leaves one blank. stop is consumed. No error at the end.
     ZpString ReadWordsUntil(char16_t stop);
     // The same as a string of the tokenizer's own, valid until the next read (its block is reused
-    // when nobody else holds it).
+    // when nobody else holds it), or as a literal when nothing or a lone blank comes before stop.
     const ZpString& ReadWordsUntilView(char16_t stop);
     // With collapse as ReadWordsUntil; without it the raw characters up to stop (line breaks
     // vanish). The end of the data before stop throws "No ending delimiter found." (code 256).
@@ -67,6 +83,7 @@ private:
     // reading further lines; false at the end of the data.
     bool Fetch() { return (mLineAvailable && mPosition <= mLength) || FetchLine(); }
     bool FetchLine();
+    char16_t ReadDelimiterAfterSeparators();
     void SetLine(const ZpString& line);
     [[noreturn]] void ThrowNoEnd();
     ZpString TakeScratch();

@@ -163,22 +163,16 @@ bool nameAt(const char16_t* chars, int32_t n, int32_t start, const Entity& e)
 
 } // namespace
 
-ZpString ZpXmlEntities::Unescape(const ZpString& text)
+namespace {
+
+// Unescape of n characters (an "&" among them at position) into result, whose block is reused.
+void unescapeInto(ZpString& result, const char16_t* chars, int32_t n, int32_t position)
 {
-    int32_t position = text.Find(u'&', 0);
-    if (position < 0)
-        return text;
-    ZpString widened; // of a literal
-    const char16_t* chars = text.GetWideChars();
-    if (chars == nullptr)
-    {
-        widened = text;
-        chars = widened.GetWideText();
-    }
-    // One pass into a new string: the search goes on after each replacement, so a decoded "&" is
-    // never decoded again.
-    const int32_t n = text.GetLength();
-    ZpString result;
+    // One pass: the search goes on after each replacement, so a decoded "&" is never decoded again.
+    if (result.GetReferenceCount() == 1)
+        result.SetLength(0);
+    else
+        result.Clear();
     result.Reserve(n + 1);
     result.AppendWide(chars, position);
     int32_t copied = position;
@@ -202,6 +196,24 @@ ZpString ZpXmlEntities::Unescape(const ZpString& text)
         position = found != nullptr ? int32_t(found - chars) : -1;
     }
     result.AppendWide(chars + copied, n - copied);
+}
+
+} // namespace
+
+ZpString ZpXmlEntities::Unescape(const ZpString& text)
+{
+    const int32_t position = text.Find(u'&', 0);
+    if (position < 0)
+        return text;
+    ZpString widened; // of a literal
+    const char16_t* chars = text.GetWideChars();
+    if (chars == nullptr)
+    {
+        widened = text;
+        chars = widened.GetWideText();
+    }
+    ZpString result;
+    unescapeInto(result, chars, text.GetLength(), position);
     return result;
 }
 
@@ -224,10 +236,12 @@ public:
         ZpString* slot = &mLong;
         if (length <= kMaxLength)
         {
-            uint32_t hash = uint32_t(length);
-            for (int32_t i = 0; i < length; ++i)
-                hash = hash * 31 + chars[i];
-            slot = &mSlots[(hash ^ (hash >> 7)) & (kSlots - 1)];
+            // The length and three characters pick the slot: no chain of multiplications over the
+            // whole name (a collision only costs a copy).
+            uint32_t hash = uint32_t(length) * 0x9E3779B1u;
+            if (length > 0)
+                hash += chars[0] * 0x85EBCA77u + chars[length - 1] * 0xC2B2AE3Du + chars[length >> 1] * 0x27D4EB2Fu;
+            slot = &mSlots[hash >> (32 - kSlotBits)];
             // Names are short: compared in place rather than through a library call.
             const char16_t* cached = slot->GetWideChars();
             bool same = slot->GetLength() == length && cached != nullptr;
@@ -243,7 +257,8 @@ public:
     }
 
 private:
-    static constexpr int32_t kSlots = 128;
+    static constexpr int32_t kSlotBits = 7;
+    static constexpr int32_t kSlots = 1 << kSlotBits;
     static constexpr int32_t kMaxLength = 64;
     ZpString mSlots[kSlots];
     ZpString mLong;  // the last name too long for the slots
@@ -277,12 +292,17 @@ void assignShared(ZpString& target, const ZpString& text)
 }
 
 // value = the unescaped characters; written into value's own block where it has one, or handed to
-// a parser that holds its values.
-void assignValue(ZpMarkupParser& parser, ZpString& value, const char16_t* chars, int32_t length)
+// a parser that holds its values. Values with references are decoded into scratch first.
+void assignValue(ZpMarkupParser& parser, ZpString& value, const char16_t* chars, int32_t length, ZpString& scratch)
 {
-    if (length > 0 && std::char_traits<char16_t>::find(chars, size_t(length), u'&') != nullptr)
-        value = ZpXmlEntities::Unescape(ZpString(chars, length));
-    else if (length > 0 && parser.HoldsValues())
+    if (length > 0)
+        if (const char16_t* amp = std::char_traits<char16_t>::find(chars, size_t(length), u'&'))
+        {
+            unescapeInto(scratch, chars, length, int32_t(amp - chars));
+            chars = scratch.GetWideChars();
+            length = scratch.GetLength();
+        }
+    if (length > 0 && parser.HoldsValues())
         parser.HoldValue(value, chars, length);
     else if (length > 0 && value.GetReferenceCount() == 1)
     {
@@ -300,8 +320,10 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
     tokenizer.SetCharClasses(nullptr, "<>\"/!=");
     bool markupSeen = false;
     ZpAttributeList attributes;
-    ZpAttributeList none; // of closing tags
+    ZpAttributeList none;  // of closing tags
+    ZpAttributeList spare; // records a parser left beyond those filled, for the next tags
     NameCache names;
+    ZpString scratch; // decoded values
     for (;;)
     {
         // The text is the tokenizer's own string: a parser that keeps it shares its block.
@@ -356,9 +378,23 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
         bool inOrder = true;
         bool trimmed = false;
         auto putInOrder = [&] {
-            // Records beyond those filled are removed (the storage stays when there are none).
+            // Records beyond those filled are removed (the storage stays when there are none) and
+            // kept aside with their blocks.
             if (!trimmed && attributes.GetCount() > used)
-                attributes.RemoveFrom(used);
+            {
+                const int32_t kept = spare.GetCount();
+                try
+                {
+                    for (int32_t i = used; i < attributes.GetCount(); ++i)
+                        spare.Add(attributes[i]);
+                }
+                catch (...)
+                {
+                    spare.RemoveFrom(kept, true); // the records stay the list's
+                    throw;
+                }
+                attributes.RemoveFrom(used, true);
+            }
             trimmed = true;
             if (!inOrder)
                 ZpXmlItem::SortAttributesAsInserted(attributes);
@@ -395,7 +431,14 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             if (used > 0 && attributes[used - 1]->mName.CompareNoCase(attributeName) >= 0)
                 inOrder = false;
             ZpAttribute* attribute = used < attributes.GetCount() ? attributes[used] : nullptr;
-            if (attribute == nullptr)
+            if (attribute == nullptr && spare.GetCount() > 0)
+            {
+                attribute = spare[spare.GetCount() - 1];
+                attributes.Add(attribute); // owned by both for a moment: nothing throws in between
+                spare.RemoveFrom(spare.GetCount() - 1, true);
+                assignShared(attribute->mName, attributeName);
+            }
+            else if (attribute == nullptr)
             {
                 attributes.Add(parser.NewAttribute(attributeName));
                 attribute = attributes[used];
@@ -411,13 +454,13 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             {
                 tokenizer.ReadNonBlank();
                 if (tokenizer.ReadUntilCharView(quote, chars, length))
-                    assignValue(parser, attribute->mValue, chars, length);
+                    assignValue(parser, attribute->mValue, chars, length, scratch);
                 else
                     attribute->mValue = decoded(tokenizer.ReadUntilChar(quote, false));
             }
             // A word is the value; a delimiter where the value should be is left for the tag.
             else if (tokenizer.ReadWordView(chars, length))
-                assignValue(parser, attribute->mValue, chars, length);
+                assignValue(parser, attribute->mValue, chars, length, scratch);
             else
                 attribute->mValue = ZpString();
         }

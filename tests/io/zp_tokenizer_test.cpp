@@ -37,6 +37,28 @@ TEST(ZpTokenizer, WordsUntilCollapseBlanks)
     EXPECT_EQ(tokenizer.ReadToken().ToUTF8String(), "rest");
 }
 
+// Runs read one after the other, across lines: a lone blank or nothing before stop must not
+// bring back the words of an earlier run.
+TEST(ZpTokenizer, WordsUntilInSequenceAcrossLines)
+{
+    const char text[] = "Hello   World<  <<\n<x\n y <\t<";
+    const char* expected[] = {"Hello World", " ", "", " ", "x y ", " ", ""};
+    for (bool view : {false, true})
+    {
+        SCOPED_TRACE(view);
+        ZpMemoryStream memory;
+        memory.Write(text, int32_t(sizeof(text) - 1));
+        memory.Seek(0, kZpSeekBegin);
+        ZpTextReader reader(memory, "utf-8", 4);
+        ZpTokenizer tokenizer(reader);
+        tokenizer.SetCharClasses(nullptr, kMarkup);
+        for (const char* words : expected)
+            EXPECT_EQ((view ? tokenizer.ReadWordsUntilView(u'<') : tokenizer.ReadWordsUntil(u'<')).ToUTF8String(),
+                      words);
+        EXPECT_TRUE(tokenizer.IsEnd());
+    }
+}
+
 TEST(ZpTokenizer, RawRunsJoinLinesAndKeepInnerBlanks)
 {
     ZpMemoryStream memory;

@@ -8,6 +8,8 @@
 #include <random>
 
 #include "io/zp_encoding.h"
+#include "io/zp_stream.h"
+#include "io/zp_tokenizer.h"
 #include "io/zp_zlib_stream.h"
 #include "tests/io/zp_io_test_util.h"
 
@@ -353,6 +355,55 @@ TEST(ZpXmlParser, ReadsEveryDeclaredEncoding)
         EXPECT_EQ(Std(loaded.GetAttribute("chars", "")), text) << name;
         EXPECT_EQ(Std(loaded.GetValue()), text) << name;
     }
+}
+
+// A parser that leaves the records in the list and keeps copies of what it saw: the reader refills
+// and reuses those records (their values shared with the copies) from tag to tag.
+TEST(ZpXmlParser, EventsOfRefilledRecordsAreThoseOfTheText)
+{
+    class Recorder : public ZpMarkupParser
+    {
+    public:
+        bool ProcessElement(const ZpString& name, ZpAttributeList& attributes, int32_t closing) override
+        {
+            // Appended piece by piece (GCC 12 warns wrongly about chains of + on strings).
+            seen += std::to_string(closing);
+            seen += '|';
+            seen += name.ToUTF8String();
+            for (int32_t i = 0; closing == 0 && i < attributes.GetCount(); ++i)
+            {
+                kept.push_back(attributes[i]->mValue);
+                seen += '|';
+                seen += attributes[i]->mName.ToUTF8String();
+                seen += '=';
+                seen += attributes[i]->mValue.ToUTF8String();
+            }
+            seen += '\n';
+            return false;
+        }
+        std::string seen;
+        std::vector<ZpString> kept;
+    };
+    const char text[] = "<r a=\"1\" b=\"x &amp; y\" c=\"three\">\n"
+                        "<s d=\"&lt;&lt;\"/><t/>\n"
+                        "<u e=\"longer than any value before it\" f=\"&quot;q&quot;\"/>\n"
+                        "<v g=\"\" h=\"&gt;\" i=\"9\" j=\"10\"/></r>";
+    ZpMemoryStream memory;
+    memory.Write(text, int32_t(sizeof(text) - 1));
+    memory.Seek(0, kZpSeekBegin);
+    ZpTextReader reader(memory, "utf-8", 16);
+    ZpTokenizer tokenizer(reader);
+    Recorder recorder;
+    EXPECT_TRUE(ZpParseMarkup(recorder, tokenizer));
+    EXPECT_EQ(recorder.seen, "0|r|a=1|b=x & y|c=three\n"
+                             "0|s|d=<<\n1|s\n"
+                             "0|t\n1|t\n"
+                             "0|u|e=longer than any value before it|f=\"q\"\n1|u\n"
+                             "0|v|g=|h=>|i=9|j=10\n1|v\n1|r\n");
+    // The copies kept their text while the records were refilled.
+    ASSERT_EQ(recorder.kept.size(), 10u);
+    EXPECT_EQ(recorder.kept[1].ToUTF8String(), "x & y");
+    EXPECT_EQ(recorder.kept[3].ToUTF8String(), "<<");
 }
 
 TEST(ZpXmlParser, MarkupCases)

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <limits>
 #include <random>
@@ -421,6 +424,61 @@ TEST(ZpBiquadRuns, FollowTheSectionFormulaAndStateLayout)
     float keepF[4] = {1, 2, 3, 4};
     BiquadRunSSE(cf, keepF, x.data(), out.data(), -3);
     EXPECT_EQ(keepF[0], 1.0f);
+}
+
+// The float run skips the guard's add where it cannot change the sum; the bits must stay those
+// of the plain formula at every magnitude, around the smallest magnitudes where the add is skipped
+// (where the floats below a power of two are twice as dense) and on a tail decaying to the guard.
+TEST(ZpBiquadRuns, FloatGuardKeepsTheFormulasBitsAtEveryMagnitude)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> x;
+    for (float m : {0x1p-22f, 0x1p-23f, 0x1p-24f, 0x1p-25f, 0x1p-26f, 0x1p-49f, 0x1p-50f, 0x1p-126f, 0x1p-140f})
+        for (float v : {m, std::nextafter(m, 0.0f), std::nextafter(m, 1.0f)})
+        {
+            x.push_back(v);
+            x.push_back(-v);
+        }
+    for (float v : {0.0f, -0.0f, 1e-15f, -1e-15f, -2e-15f, 1.0f, -0.75f, inf, -inf, nan})
+        x.push_back(v);
+    // c0 = 1 alone: y = (0 + x) + 1e-15.
+    const float unit[5] = {1, 0, 0, 0, 0};
+    std::vector<float> out(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        float state[4] = {};
+        BiquadRunSSE(unit, state, &x[i], &out[i], 1);
+        const float y = (((0.0f * 0.0f + 0.0f * 0.0f) + (0.0f * 0.0f + 0.0f * 0.0f)) + 1.0f * x[i]) + 1e-15f;
+        EXPECT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(y)) << i << ": " << x[i];
+        EXPECT_EQ(std::bit_cast<uint32_t>(state[3]), std::bit_cast<uint32_t>(y)) << i;
+    }
+    // A resonant section rung by noise, then silence: the output falls through every magnitude
+    // down to where the guard holds it. Odd and even counts, the history carried across calls.
+    ZpBiquadFilterFloat f;
+    f.Design(0, 12.0f, 200.0f, 48000.0f, 8.0f);
+    const float* c = f.GetCoefficients();
+    std::vector<float> in = Noise(64, 9);
+    in.resize(30001, 0.0f);
+    std::vector<float> y(in.size());
+    float state[4] = {};
+    for (std::size_t at = 0, n = 1; at < in.size(); at += n, n = n * 3 % 1001 + 1)
+        BiquadRunSSE(c, state, in.data() + at, y.data() + at, int(std::min(n, in.size() - at)));
+    float t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+    bool small = false;
+    for (std::size_t i = 0; i < in.size(); ++i)
+    {
+        const float r = (((c[1] * t0 + c[3] * t2) + (c[2] * t1 + c[4] * t3)) + c[0] * in[i]) + 1e-15f;
+        ASSERT_EQ(std::bit_cast<uint32_t>(y[i]), std::bit_cast<uint32_t>(r)) << i;
+        small |= std::abs(r) < 1e-9f;
+        t0 = t2;
+        t1 = t3;
+        t2 = in[i];
+        t3 = r;
+    }
+    EXPECT_TRUE(small); // the tail reached the magnitudes where the guard counts
+    EXPECT_EQ(state[3], t3);
+    EXPECT_EQ(state[1], t1);
 }
 
 TEST(ZpBiquadRuns, CascadesGiveTheBitsOfSectionAfterSection)
