@@ -468,6 +468,10 @@ void ZpAudioEffectPluginToAudioPluginAdapter::CreateParameterAdapters()
             section = ZpString();
         if ((r->mFlags & kZpParameterExposed) == 0)
             continue;
+        // Actions and unknown kinds are a fault of the product's table; the adapters made so far
+        // stay registered and go with the others.
+        if (r->mKind < kZpParameterNone || r->mKind > kZpParameterText || r->mKind == kZpParameterAction)
+            ZpThrow("Invalid plugin parameter type.");
         if (r->mKind == kZpParameterSection)
             section = r->mName;
         // Sections are parameters when they carry a switch; texts and actions are none.

@@ -3,6 +3,8 @@
 // which adapter a record gets.
 #include "plugin/framework/zp_record_adapters.h"
 
+#include "core/zp_exception.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -468,4 +470,53 @@ TEST(ZpRecordAdapters, IntegersKeepTheValueAHostReadsBack)
         f.plugin.SetParameter(2, c.x);
         EXPECT_EQ(taps.mInteger.mValue, c.value) << c.x;
     }
+}
+
+namespace {
+
+// An exposed action record (kind 6) after a floating one.
+class ActionProduct : public ZpAudioEffectPlugin
+{
+public:
+    ActionProduct()
+    {
+        ZpEffectParameter::SetupFloat(mRecords[0], "Gain", "gain", "", 0.0, 1.0, 0.5);
+        mRecords[1].mKind = kZpParameterAction;
+        mRecords[1].mName = "Reset";
+        for (ZpEffectParameter& record : mRecords)
+            record.mFlags |= kZpParameterExposed;
+        mDescription.mRecords = mRecords;
+        mDescription.mRecordCount = 2;
+    }
+    int32_t InitProcessing(int32_t, int32_t) override { return 0; }
+    void ProcessAudio(ZpHostTimeInfo*, float**, float**, int32_t) override {}
+    ZpEffectParameter mRecords[2];
+};
+
+intptr_t ActionInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new ActionProduct();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<ActionProduct*>(effect)->Dispatch(code, arguments);
+}
+
+} // namespace
+
+TEST(ZpRecordAdapters, AnExposedRecordOfAnotherKindAbortsTheBuild)
+{
+    ZpAudioEffectPluginToAudioPluginAdapter plugin("Actions", &ActionInterface);
+    try
+    {
+        plugin.Initialize();
+        FAIL() << "no exception";
+    }
+    catch (const ZpException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8String(), "Invalid plugin parameter type.");
+    }
+    // The adapter made before it stays registered and goes with the plug-in.
+    ASSERT_EQ(plugin.GetAdapterCount(), 1);
+    EXPECT_EQ(dynamic_cast<ZpFloatRecordAdapter*>(plugin.GetAdapter(0))->GetRecordIndex(), 0);
 }
