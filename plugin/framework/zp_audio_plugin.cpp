@@ -1086,7 +1086,8 @@ void ZpAudioPlugin::InterpolationProcess(int32_t count)
                 e.mMoving = false;
                 e.mTarget = pending;
                 adapter.SetInterpolating(e.mLocal, false);
-                adapter.SetValue(e.mLocal, pending, true);
+                if (std::fabs(adapter.GetValue(e.mLocal) - pending) > 1e-9)
+                    adapter.SetValue(e.mLocal, pending, true);
                 continue;
             }
             e.mCurrent += count * e.mStep;

@@ -136,10 +136,14 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::FromNormalised(co
 void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::SetValue(int32_t index, double value, bool silent)
 {
     ZpEffectParameter* r = Record(index);
-    if (r == nullptr)
-        return;
+    if (r != nullptr)
+        Write(r, value, silent, (r->mFlags & kZpParameterInterpolating) != 0);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::Write(ZpEffectParameter* r, double value, bool silent,
+                                                                   bool pending)
+{
     const double v = FromNormalised(*r, value);
-    const bool pending = (r->mFlags & kZpParameterInterpolating) != 0;
     switch (r->mKind)
     {
     case kZpParameterReal:
@@ -201,12 +205,8 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetPendingValue(i
 void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::SetRampValue(int32_t index, double value)
 {
     ZpEffectParameter* r = Record(index);
-    if (r == nullptr)
-        return;
-    const uint8_t flags = r->mFlags;
-    r->mFlags &= static_cast<uint8_t>(~kZpParameterInterpolating);
-    SetValue(index, value, true);
-    r->mFlags = flags;
+    if (r != nullptr)
+        Write(r, value, true, false);
 }
 
 double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValue(int32_t index)

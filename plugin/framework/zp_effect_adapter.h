@@ -80,6 +80,9 @@ public:
         // The product value of a text; false leaves the parameter where it is.
         virtual bool Parse(const ZpEffectParameter& record, const ZpString& text, double* value) const;
         ZpPluginParameters* Panel() const { return mOwner->mParametersPanel; }
+        // The product value of a normalised value into the record's pending or current value, then
+        // the product's notifications unless silent.
+        void Write(ZpEffectParameter* record, double value, bool silent, bool pending);
 
         ZpAudioEffectPluginToAudioPluginAdapter* mOwner;
         int32_t mRecord;
