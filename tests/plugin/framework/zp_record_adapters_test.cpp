@@ -329,8 +329,8 @@ TEST(ZpRecordAdapters, NamesCarryTheSectionAndIDsTheGroupText)
     {
         const char* key;
         int32_t index;
-    } stored[] = {{"in", 0}, {"cut", 1}, {"taps", 2}, {"tone", 4}, {"plain", 5}, {"Input", 0}, {"Band 1 cut", -1},
-                  {"Cutoff", -1}, {"nothing", -1}};
+    } stored[] = {{"in", 0},    {"cut", 1},         {"taps", 2},    {"tone", 4},    {"plain", 5},
+                  {"Input", 0}, {"Band 1 cut", -1}, {"Cutoff", -1}, {"nothing", -1}};
     for (const Stored& s : stored)
         EXPECT_EQ(p.FindParameterIndex(ZpString(s.key)), s.index) << s.key;
 }
