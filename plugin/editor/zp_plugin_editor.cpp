@@ -135,9 +135,9 @@ public:
     {
         ZpEffectDescription* description = GetPlugin() != nullptr ? GetPlugin()->mDescription : nullptr;
         ZpEffectParameter* r = description != nullptr ? description->GetRecord(record) : nullptr;
-        if (r == nullptr || r->mKey.IsEmpty())
+        if (r == nullptr)
             return;
-        const int32_t index = mPlugin.FindParameterIndex(r->mKey);
+        const int32_t index = mPlugin.ParameterIndexOfRecord(record);
         if (index >= 0)
             mPlugin.SendAutomation(index, mPlugin.GetParameter(index));
     }

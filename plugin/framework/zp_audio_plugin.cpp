@@ -721,7 +721,7 @@ int32_t ZpAudioPlugin::FindParameterIndex(const ZpString& key)
     if (found >= 0)
         return found;
     // Nothing else: a key that names no parameter must not take over another one's value.
-    return -1;
+    return FindEarlierParameterKey(key);
 }
 
 // ---------------------------------------------------------------- channels
@@ -1115,9 +1115,11 @@ bool ZpAudioPlugin::InterpolationPrepare(int32_t count)
             AutomationAdapter& adapter = *mAdapters[static_cast<size_t>(e.mAdapter)];
             e.mStep /= count;
             e.mCurrent = e.mStart;
+            // The value the host wrote becomes the pending target; the product starts from the
+            // previous one. Writes from here on go to the pending value.
             adapter.SetInterpolating(e.mLocal, true);
-            adapter.SetValue(e.mLocal, e.mCurrent, true);
-            e.mCurrent = adapter.GetValue(e.mLocal);
+            adapter.SetRampValue(e.mLocal, e.mCurrent);
+            e.mPending = adapter.GetPendingValue(e.mLocal);
         }
         Update();
         return true;
@@ -1133,18 +1135,20 @@ void ZpAudioPlugin::InterpolationProcess(int32_t count)
             if (!e.mMoving)
                 continue;
             AutomationAdapter& adapter = *mAdapters[static_cast<size_t>(e.mAdapter)];
-            const double seen = adapter.GetValue(e.mLocal);
-            if (std::fabs(seen - e.mCurrent) > 1e-9)
+            const double pending = adapter.GetPendingValue(e.mLocal);
+            if (std::fabs(pending - e.mPending) > 1e-9)
             {
-                // The host wrote a value during the ramp: it wins, the ramp of this entry ends.
+                // A value written during the ramp wins: the ramp of this entry ends on it.
                 e.mMoving = false;
-                e.mTarget = seen;
+                e.mTarget = pending;
                 adapter.SetInterpolating(e.mLocal, false);
+                if (std::fabs(adapter.GetValue(e.mLocal) - pending) > 1e-9)
+                    adapter.SetValue(e.mLocal, pending, true);
                 continue;
             }
             e.mCurrent += count * e.mStep;
-            adapter.SetValue(e.mLocal, e.mCurrent, true);
-            e.mCurrent = adapter.GetValue(e.mLocal);
+            adapter.SetRampValue(e.mLocal, e.mCurrent);
+            e.mPending = adapter.GetPendingValue(e.mLocal);
         }
         Update();
     });
@@ -1159,12 +1163,11 @@ void ZpAudioPlugin::InterpolationFinish()
             if (e.mMoving)
             {
                 AutomationAdapter& adapter = *mAdapters[static_cast<size_t>(e.mAdapter)];
+                const double pending = adapter.GetPendingValue(e.mLocal);
+                if (std::fabs(pending - e.mPending) > 1e-9)
+                    e.mTarget = pending; // written during the last sub-block
                 adapter.SetInterpolating(e.mLocal, false);
-                const double seen = adapter.GetValue(e.mLocal);
-                if (std::fabs(seen - e.mCurrent) > 1e-9)
-                    e.mTarget = seen; // a host write during the last sub-block
-                else
-                    adapter.SetValue(e.mLocal, e.mTarget, true);
+                adapter.SetValue(e.mLocal, e.mTarget, true);
                 e.mMoving = false;
             }
             e.mStart = e.mTarget;

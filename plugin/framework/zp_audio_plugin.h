@@ -202,7 +202,13 @@ public:
         virtual double ParseValueName(int32_t index, const ZpString& text);
         virtual ZpString GetUnitsName(int32_t /*index*/) { return ZpString(); }
         virtual bool IsInterpolated(int32_t /*index*/) { return false; }
+        // While a ramp runs (on), writes through SetValue go to a pending value, the ramp's target;
+        // the ramp's own steps go through SetRampValue.
         virtual void SetInterpolating(int32_t /*index*/, bool /*on*/) {}
+        // Where SetValue writes land: the pending value while interpolating, else the value.
+        virtual double GetPendingValue(int32_t index) { return GetValue(index); }
+        // A step of the ramp: the value the product processes with, set silently.
+        virtual void SetRampValue(int32_t index, double value) { SetValue(index, value, true); }
         virtual int32_t GetType(int32_t /*index*/) { return 1; }
         virtual double GetDefaultValue(int32_t /*index*/) { return 0.5; }
         virtual void ConnectEditor() {}
@@ -285,6 +291,8 @@ public:
     ZpString GetParameterSection(int32_t index);
     ZpString GetParameterNameWithoutSection(int32_t index);
     int32_t FindParameterIndex(const ZpString& key);
+    // A key that no parameter has as its ID but one had in an earlier version; -1 when none did.
+    virtual int32_t FindEarlierParameterKey(const ZpString& /*key*/) { return -1; }
 
     // ---- channels
     int32_t GetInputChannelCount() const { return static_cast<int32_t>(mInputNames.size()); }
@@ -521,6 +529,7 @@ protected:
         double mCurrent = 0.0;
         double mStep = 0.0;
         double mStamp = 0.0; // the adapter's value stamp when the target was last read
+        double mPending = 0.0; // GetPendingValue after the ramp's last write: another differs
         const double* mStampAddress = nullptr;
         bool mStamped = false;
         bool mInterpolated = false;

@@ -235,22 +235,24 @@ void ZpAudioPlugin::ApplyCurveValue(AutomationCurve& curve, double value)
     AutomationAdapter* adapter = FindAdapter(curve.mIndex, &local);
     if (adapter == nullptr)
         return;
+    // The curve is this parameter's ramp: the pipeline's own ramp towards a host write stands aside
+    // first, so that the curve's value becomes the current one and not a pending target.
+    InterpolationEntry* entry = static_cast<size_t>(curve.mIndex) < mInterpolation.size()
+                                    ? &mInterpolation[static_cast<size_t>(curve.mIndex)]
+                                    : nullptr;
+    if (entry != nullptr && !entry->mInterpolated)
+        entry = nullptr;
+    if (entry != nullptr && entry->mMoving)
+        adapter->SetInterpolating(local, false);
     if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
         adapter->SetValue(local, value, false);
-    // The curve is this parameter's ramp: the pipeline's own ramp towards a host write stands aside.
-    if (static_cast<size_t>(curve.mIndex) < mInterpolation.size())
+    if (entry != nullptr)
     {
-        InterpolationEntry& e = mInterpolation[static_cast<size_t>(curve.mIndex)];
-        if (e.mInterpolated)
-        {
-            if (e.mMoving)
-                adapter->SetInterpolating(local, false);
-            e.mMoving = false;
-            e.mStart = e.mTarget = e.mCurrent = adapter->GetValue(local);
-            e.mStamp = adapter->GetValueStamp(local);
-            e.mStamped = true;
-            mInterpolationIdle = false;
-        }
+        entry->mMoving = false;
+        entry->mStart = entry->mTarget = entry->mCurrent = adapter->GetValue(local);
+        entry->mStamp = adapter->GetValueStamp(local);
+        entry->mStamped = true;
+        mInterpolationIdle = false;
     }
 }
 

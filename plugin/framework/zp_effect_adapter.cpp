@@ -136,16 +136,21 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::FromNormalised(co
 void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::SetValue(int32_t index, double value, bool silent)
 {
     ZpEffectParameter* r = Record(index);
-    if (r == nullptr)
-        return;
+    if (r != nullptr)
+        Write(r, value, silent, (r->mFlags & kZpParameterInterpolating) != 0);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::Write(ZpEffectParameter* r, double value, bool silent,
+                                                                   bool pending)
+{
     const double v = FromNormalised(*r, value);
     switch (r->mKind)
     {
     case kZpParameterReal:
-        r->mReal.mValue = v;
+        (pending ? r->mReal.mPending : r->mReal.mValue) = v;
         break;
     case kZpParameterInteger:
-        r->mInteger.mValue = static_cast<int32_t>(v);
+        (pending ? r->mInteger.mPending : r->mInteger.mValue) = static_cast<int32_t>(v);
         break;
     case kZpParameterEnumeration:
         r->mEnumeration.mValue = static_cast<int32_t>(v);
@@ -166,6 +171,42 @@ void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::SetValue(int32_t in
     if ((r->mFlags & kZpParameterCallsUpdate) != 0)
         mOwner->mProduct->Update();
     mOwner->NeedUpdateEditor(this);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::SetInterpolating(int32_t index, bool on)
+{
+    ZpEffectParameter* r = Record(index);
+    if (r == nullptr || (r->mKind != kZpParameterReal && r->mKind != kZpParameterInteger))
+        return;
+    if (r->mKind == kZpParameterReal)
+        r->mReal.mPending = r->mReal.mValue;
+    else
+        r->mInteger.mPending = r->mInteger.mValue;
+    if (on)
+        r->mFlags |= kZpParameterInterpolating;
+    else
+        r->mFlags &= static_cast<uint8_t>(~kZpParameterInterpolating);
+}
+
+double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetPendingValue(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    if (r == nullptr)
+        return 0.0;
+    if ((r->mFlags & kZpParameterInterpolating) == 0)
+        return GetValue(index);
+    if (r->mKind == kZpParameterReal)
+        return ToNormalised(*r, r->mReal.mPending);
+    if (r->mKind == kZpParameterInteger)
+        return ToNormalised(*r, r->mInteger.mPending);
+    return GetValue(index);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::SetRampValue(int32_t index, double value)
+{
+    ZpEffectParameter* r = Record(index);
+    if (r != nullptr)
+        Write(r, value, true, false);
 }
 
 double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValue(int32_t index)
@@ -190,12 +231,44 @@ const double* ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueSt
 ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetName(int32_t index)
 {
     ZpEffectParameter* r = Record(index);
+    if (r == nullptr)
+        return ZpString();
+    if (mSection.IsEmpty())
+        return r->mName;
+    ZpFormatter formatter("{0} ({1})");
+    formatter.AddString(r->mName);
+    formatter.AddString(mSection);
+    return formatter.GetText();
+}
+
+ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetNameWithoutSection(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
     return r != nullptr ? r->mName : ZpString();
+}
+
+ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetSection(int32_t index)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr ? ZpJoinTexts(r->mGroupText, mSection) : ZpString();
 }
 
 ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetID(int32_t index)
 {
     ZpEffectParameter* r = Record(index);
+    if (r == nullptr)
+        return ZpString();
+    if (r->mGroupText.IsEmpty())
+        return GetName(index);
+    ZpString id = r->mGroupText;
+    id.AppendText(" ");
+    id.Append(GetName(index));
+    return id;
+}
+
+ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetStoredKey() const
+{
+    ZpEffectParameter* r = Record(0);
     return r != nullptr ? r->mKey : ZpString();
 }
 
@@ -383,14 +456,28 @@ void ZpAudioEffectPluginToAudioPluginAdapter::CreateParameterAdapters()
 {
     ZpEffectDescription& description = mProduct->GetDescription();
     const bool temporary = (description.mFlags0 & ZpEffectDescription::kPointerRecords) != 0;
+    // The section that a record's name is given with: the last exposed section record's name,
+    // until a record ends it (more flag 0x08).
+    ZpString section;
     for (int32_t i = 0; i < description.GetRecordCount(); i++)
     {
         const ZpEffectParameter* r = description.GetRecord(i);
-        if (r == nullptr || (r->mFlags & kZpParameterExposed) == 0)
+        if (r == nullptr)
             continue;
+        if ((r->mMoreFlags & 0x08) != 0)
+            section = ZpString();
+        if ((r->mFlags & kZpParameterExposed) == 0)
+            continue;
+        // Actions and unknown kinds are a fault of the product's table; the adapters made so far
+        // stay registered and go with the others.
+        if (r->mKind < kZpParameterNone || r->mKind > kZpParameterText || r->mKind == kZpParameterAction)
+            ZpThrow("Invalid plugin parameter type.");
+        if (r->mKind == kZpParameterSection)
+            section = r->mName;
         // Sections are parameters when they carry a switch; texts and actions are none.
         if (RecordAdapter* adapter = ZpMakeRecordAdapter(this, *r, i))
         {
+            adapter->SetSectionText(section);
             adapter->mOrderKey = r->mHostTag;
             AddAutomationAdapter(adapter);
         }
@@ -450,6 +537,50 @@ void ZpAudioEffectPluginToAudioPluginAdapter::ResolveParameterKeys()
         mapping.ResolveKey();
     for (ZpNoteControllerMapping& mapping : mNoteControllers)
         mapping.ResolveKey();
+}
+
+int32_t ZpAudioEffectPluginToAudioPluginAdapter::FindEarlierParameterKey(const ZpString& key)
+{
+    // Links, mappings and modulation targets stored before the IDs were the names: a key that is
+    // now nobody's ID is the settings key it was then, with the prefix before it.
+    if (key.IsEmpty())
+        return -1;
+    ZpString banded = "Band 1 ";
+    banded.Append(key);
+    const AdapterUse use(*this);
+    for (int32_t i = 0; i < mTotalParameters; i++)
+    {
+        int32_t local = 0;
+        auto* adapter = dynamic_cast<RecordAdapter*>(FindAdapter(i, &local));
+        if (adapter == nullptr || local != 0)
+            continue;
+        ZpString earlier = adapter->GetStoredKey();
+        if (earlier.IsEmpty())
+            continue;
+        if (!adapter->mNamePrefix.IsEmpty())
+        {
+            ZpString prefixed = adapter->mNamePrefix;
+            prefixed.AppendText(" ");
+            prefixed.Append(earlier);
+            earlier = prefixed;
+        }
+        if (earlier == key || earlier == banded)
+            return i;
+    }
+    return -1;
+}
+
+int32_t ZpAudioEffectPluginToAudioPluginAdapter::ParameterIndexOfRecord(int32_t record)
+{
+    const AdapterUse use(*this);
+    for (int32_t i = 0; i < mTotalParameters; i++)
+    {
+        int32_t local = 0;
+        auto* adapter = dynamic_cast<RecordAdapter*>(FindAdapter(i, &local));
+        if (adapter != nullptr && local == 0 && adapter->GetRecordIndex() == record)
+            return i;
+    }
+    return -1;
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::BindDryWet()
@@ -1168,9 +1299,9 @@ public:
     {
         ZpEffectDescription* description = GetPlugin() != nullptr ? GetPlugin()->mDescription : nullptr;
         ZpEffectParameter* r = description != nullptr ? description->GetRecord(record) : nullptr;
-        if (r == nullptr || r->mKey.IsEmpty())
+        if (r == nullptr)
             return;
-        const int32_t index = mAdapter->FindParameterIndex(r->mKey);
+        const int32_t index = mAdapter->ParameterIndexOfRecord(record);
         if (index >= 0)
             mAdapter->SendAutomation(index, mAdapter->GetParameter(index));
     }

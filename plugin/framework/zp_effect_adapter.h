@@ -31,12 +31,28 @@ public:
     {
     public:
         RecordAdapter(ZpAudioEffectPluginToAudioPluginAdapter* owner, int32_t record);
+        // Into the pending value while the record interpolates (floating and integer records).
         void SetValue(int32_t index, double value, bool silent) override;
+        // The current value, also while the record interpolates.
         double GetValue(int32_t index) override;
+        // Floating and integer records: the pending value takes the current one, then record flag
+        // 0x10 is set or cleared.
+        void SetInterpolating(int32_t index, bool on) override;
+        double GetPendingValue(int32_t index) override;
+        // The current value, whether or not the record interpolates.
+        void SetRampValue(int32_t index, double value) override;
         double GetValueStamp(int32_t index) override;
         const double* GetValueStampAddress(int32_t index) override;
+        // The record's name, with the section in brackets when it has one ("Gain (Output)").
         ZpString GetName(int32_t index) override;
+        ZpString GetNameWithoutSection(int32_t index) override;
+        // The record's group text and the section, joined by " - ".
+        ZpString GetSection(int32_t index) override;
+        // The key under which links and mappings find the parameter: the group text and the name.
         ZpString GetID(int32_t index) override;
+        // The ID of earlier versions, the record's settings key, which stored links and mappings
+        // may still hold (FindParameterIndex accepts it when no parameter has it as its ID).
+        ZpString GetStoredKey() const;
         ZpString GetValueName(int32_t index) override;
         ZpString GetValueNameFrom01(int32_t index, double x) override;
         double ParseValueName(int32_t index, const ZpString& text) override;
@@ -48,6 +64,8 @@ public:
         void UpdateEditor() override;
 
         int32_t GetRecordIndex() const { return mRecord; }
+        // The section text of the record's position in the table (set when the adapters are made).
+        void SetSectionText(const ZpString& section) { mSection = section; }
 
         // Normalised value of a record's product value and back: floating records through their
         // curve, integers truncated, enumerations in equal bins, on/off at one half.
@@ -62,6 +80,9 @@ public:
         // The product value of a text; false leaves the parameter where it is.
         virtual bool Parse(const ZpEffectParameter& record, const ZpString& text, double* value) const;
         ZpPluginParameters* Panel() const { return mOwner->mParametersPanel; }
+        // The product value of a normalised value into the record's pending or current value, then
+        // the product's notifications unless silent.
+        void Write(ZpEffectParameter* record, double value, bool silent, bool pending);
 
         ZpAudioEffectPluginToAudioPluginAdapter* mOwner;
         int32_t mRecord;
@@ -114,6 +135,11 @@ public:
     void SetMultiParameterMappings();
     // Looks every link and mapping up again by key (after the product rebuilt its parameters).
     void ResolveParameterKeys();
+    // The record adapters' earlier IDs (their records' settings keys), as they stand or after
+    // "Band 1 ".
+    int32_t FindEarlierParameterKey(const ZpString& key) override;
+    // The global index of a record's adapter; -1 for a record without one.
+    int32_t ParameterIndexOfRecord(int32_t record);
     // The first controller mapping drives "Dry/wet" unless it is already enabled.
     void BindDryWet();
 

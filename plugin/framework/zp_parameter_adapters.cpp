@@ -75,12 +75,31 @@ double ZpCustomParameterAdapter::ToNormalised(double value) const
 
 void ZpCustomParameterAdapter::SetValue(int32_t index, double value, bool silent)
 {
+    Write(index, value, silent, mRecord != nullptr && (mRecord->mFlags & kZpParameterInterpolating) != 0);
+}
+
+void ZpCustomParameterAdapter::SetRampValue(int32_t index, double value)
+{
+    Write(index, value, true, false);
+}
+
+double ZpCustomParameterAdapter::GetPendingValue(int32_t index)
+{
+    if (index != 0 || mRecord == nullptr)
+        return 0.0;
+    if ((mRecord->mFlags & kZpParameterInterpolating) == 0)
+        return GetValue(index);
+    return ToNormalised(std::atomic_ref<double>(mRecord->mReal.mPending).load(std::memory_order_relaxed));
+}
+
+void ZpCustomParameterAdapter::Write(int32_t index, double value, bool silent, bool pending)
+{
     if (index != 0 || mRecord == nullptr || !std::isfinite(value))
         return;
     // The framework's records are read and written on several threads (the audio thread switches
     // and maps them): single values, atomically.
     const double v = ToValue(value);
-    double& target = (mRecord->mFlags & kZpParameterInterpolating) != 0 ? mRecord->mReal.mPending : mRecord->mReal.mValue;
+    double& target = pending ? mRecord->mReal.mPending : mRecord->mReal.mValue;
     std::atomic_ref<double>(target).store(v, std::memory_order_relaxed);
     if (!silent && mRefresh && mPlugin != nullptr)
         mPlugin->NeedUpdateEditor(this);

@@ -37,6 +37,8 @@ public:
     double ParseValueName(int32_t index, const ZpString& text) override;
     bool IsInterpolated(int32_t index) override;
     void SetInterpolating(int32_t index, bool on) override;
+    double GetPendingValue(int32_t index) override;
+    void SetRampValue(int32_t index, double value) override;
     double GetDefaultValue(int32_t index) override;
     bool CanRandomize() override;
     void UpdateEditor() override;
@@ -55,6 +57,10 @@ public:
     ParseHook mParse;
     // Called on the GUI thread by the editor refresh (UpdateEditor).
     std::function<void()> mOnEditorRefresh;
+
+private:
+    // Into the pending value or the current one; then the refresh and the callbacks.
+    void Write(int32_t index, double value, bool silent, bool pending);
 };
 
 // Base of the compound adapters: the product, the value object and the address of the pointer to

@@ -34,10 +34,16 @@ bool ZpFloatRecordAdapter::IsInterpolated(int32_t index)
     return r != nullptr && (r->mFlags & kZpParameterTransitions) != 0;
 }
 
+bool ZpIntegerRecordAdapter::IsInterpolated(int32_t index)
+{
+    const ZpEffectParameter* r = Record(index);
+    return r != nullptr && (r->mFlags & kZpParameterTransitions) != 0;
+}
+
 ZpString ZpFloatRecordAdapter::TextOf(const ZpEffectParameter& r, double v) const
 {
     ZpString text;
-    return OwnText(r, v, false, &text) ? text : ZpString::FromDouble(v, 2);
+    return OwnText(r, v, false, &text) ? text : ZpString::FromDouble(v, 6);
 }
 
 ZpString ZpIntegerRecordAdapter::TextOf(const ZpEffectParameter& r, double v) const

@@ -8,7 +8,7 @@
 
 using ZpRecordAdapterBase = ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter;
 
-// Floating records (kind 1): callback, display pattern or two decimals; ramped with flag 0x08.
+// Floating records (kind 1): callback, display pattern or six decimals; ramped with flag 0x08.
 class ZpFloatRecordAdapter : public ZpRecordAdapterBase
 {
 public:
@@ -21,11 +21,12 @@ protected:
 };
 
 // Integer records (kind 2): callback, display pattern with the integer or its decimal text; a
-// typed text is read as an integer.
+// typed text is read as an integer; ramped with flag 0x08.
 class ZpIntegerRecordAdapter : public ZpRecordAdapterBase
 {
 public:
     using ZpRecordAdapterBase::ZpRecordAdapterBase;
+    bool IsInterpolated(int32_t index) override;
     int32_t GetType(int32_t) override { return kZpParameterInteger; }
 
 protected:

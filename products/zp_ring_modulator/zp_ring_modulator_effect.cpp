@@ -48,7 +48,9 @@ ZpRingModulatorAudioEffectPlugin::ZpRingModulatorAudioEffectPlugin()
         section.mSection.mSwitchDefault = 0;
         section.mSection.mColumns = 1;
         section.mSection.mIcon = nullptr;
-        section.mFlags = k == 1 ? kZpParameterMainContainer : 0;
+        // Exposed so that the oscillator's parameters carry its name ("Depth (Oscillator 2)"); a
+        // section without a switch is no parameter itself.
+        section.mFlags = kZpParameterExposed | (k == 1 ? kZpParameterMainContainer : 0);
 
         ZpEffectParameter& enable = mRecords[RecordOf(k, kEnable0)];
         ZpEffectParameter::SetupBoolean(enable, "Enable", Numbered("enable{0}", k), k == 0);

@@ -3,6 +3,8 @@
 // which adapter a record gets.
 #include "plugin/framework/zp_record_adapters.h"
 
+#include "core/zp_exception.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -202,4 +204,319 @@ TEST(ZpRecordAdapters, TextsAndTypedTextsFollowTheKind)
     // The current value's text.
     f.plugin.SetParameter(f.Index("Voices"), 1.0);
     EXPECT_EQ(f.plugin.GetParameterValueName(f.Index("Voices")).ToUTF8String(), "49 voices");
+}
+
+namespace {
+
+uint8_t sToneOn = 1;
+
+// Sections, group texts and ramps: "Input"; a heading "Filter" without a switch, under which
+// "Cutoff" (group "Band") and "Taps" stand; "Drive" ends the section; the switched section "Tone";
+// "Plain" without pattern or callback.
+class SectionsProduct : public ZpAudioEffectPlugin
+{
+public:
+    enum
+    {
+        kInput,
+        kFilter,
+        kCutoff,
+        kTaps,
+        kDrive,
+        kTone,
+        kPlain,
+        kCount
+    };
+    SectionsProduct()
+    {
+        using P = ZpEffectParameter;
+        P::SetupFloat(mRecords[kInput], "Input", "in", "", 0.0, 1.0, 0.5);
+        mRecords[kFilter].mKind = kZpParameterSection;
+        mRecords[kFilter].mName = "Filter";
+        P::SetupFloat(mRecords[kCutoff], "Cutoff", "cut", "", 0.0, 100.0, 50.0);
+        mRecords[kCutoff].mGroupText = "Band";
+        mRecords[kCutoff].mFlags = kZpParameterTransitions;
+        P::SetupInteger(mRecords[kTaps], "Taps", "taps", 0, 10, 0);
+        mRecords[kTaps].mFlags = kZpParameterTransitions;
+        // Its settings key is another parameter's ID: the ID wins.
+        P::SetupFloat(mRecords[kDrive], "Drive", "Input", "", 0.0, 1.0, 0.0);
+        mRecords[kDrive].mMoreFlags |= 0x08;
+        mRecords[kTone].mKind = kZpParameterSection;
+        mRecords[kTone].mName = "Tone";
+        mRecords[kTone].mKey = "tone";
+        mRecords[kTone].mSection = ZpEffectParameter::Section{&sToneOn, 1, 1, nullptr};
+        P::SetupFloat(mRecords[kPlain], "Plain", "plain", "", 0.0, 10.0, 0.0);
+        mRecords[kPlain].mMoreFlags |= 0x08;
+        for (ZpEffectParameter& record : mRecords)
+            record.mFlags |= kZpParameterExposed;
+        mDescription.mRecords = mRecords;
+        mDescription.mRecordCount = kCount;
+    }
+    int32_t InitProcessing(int32_t, int32_t) override { return 0; }
+    void ProcessAudio(ZpHostTimeInfo*, float**, float**, int32_t) override {}
+    ZpEffectParameter mRecords[kCount];
+};
+
+intptr_t SectionsInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new SectionsProduct();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<SectionsProduct*>(effect)->Dispatch(code, arguments);
+}
+
+struct SectionsFixture
+{
+    SectionsFixture()
+        : plugin("Sections", &SectionsInterface)
+    {
+        plugin.Initialize();
+        product = static_cast<SectionsProduct*>(plugin.GetProduct());
+    }
+    ZpAudioEffectPluginToAudioPluginAdapter plugin;
+    SectionsProduct* product = nullptr;
+};
+
+std::string Utf8(const ZpString& text)
+{
+    return text.ToUTF8String();
+}
+
+} // namespace
+
+TEST(ZpRecordAdapters, NamesCarryTheSectionAndIDsTheGroupText)
+{
+    SectionsFixture f;
+    ZpAudioEffectPluginToAudioPluginAdapter& p = f.plugin;
+    struct Case
+    {
+        int32_t index;
+        const char* name;    // adapter GetName
+        const char* bare;    // GetParameterNameWithoutSection
+        const char* section; // GetParameterSection
+        const char* id;      // GetParameterID
+        const char* host;    // GetParameterName
+    } cases[] = {
+        {0, "Input", "Input", "", "Input", "Input"},
+        // The heading without a switch makes no parameter but names the section.
+        {1, "Cutoff (Filter)", "Cutoff", "Band - Filter", "Band Cutoff (Filter)", "Band - Filter Cutoff (Filter)"},
+        {2, "Taps (Filter)", "Taps", "Filter", "Taps (Filter)", "Filter Taps (Filter)"},
+        // More flag 0x08 ends the section.
+        {3, "Drive", "Drive", "", "Drive", "Drive"},
+        // A switched section carries its own name as section.
+        {4, "Tone (Tone)", "Tone", "Tone", "Tone (Tone)", "Tone Tone (Tone)"},
+        {5, "Plain", "Plain", "", "Plain", "Plain"},
+    };
+    // Then the multi-parameters' own.
+    int32_t after = -1;
+    EXPECT_EQ(dynamic_cast<ZpRecordAdapterBase*>(p.FindAdapter(6, &after)), nullptr);
+    for (const Case& c : cases)
+    {
+        int32_t local = -1;
+        ZpAudioPlugin::AutomationAdapter* adapter = p.FindAdapter(c.index, &local);
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_EQ(Utf8(adapter->GetName(local)), c.name);
+        EXPECT_EQ(Utf8(p.GetParameterNameWithoutSection(c.index)), c.bare);
+        EXPECT_EQ(Utf8(p.GetParameterSection(c.index)), c.section) << c.name;
+        EXPECT_EQ(Utf8(p.GetParameterID(c.index)), c.id);
+        EXPECT_EQ(Utf8(p.GetParameterName(c.index)), c.host);
+        EXPECT_EQ(p.FindParameterIndex(ZpString(c.id)), c.index) << c.id;
+    }
+    // Keys stored before the IDs were the names (the records' settings keys) still find their
+    // parameter; one that is now another parameter's ID finds that one; unknown keys find none.
+    struct Stored
+    {
+        const char* key;
+        int32_t index;
+    } stored[] = {{"in", 0},    {"cut", 1},         {"taps", 2},    {"tone", 4},    {"plain", 5},
+                  {"Input", 0}, {"Band 1 cut", -1}, {"Cutoff", -1}, {"nothing", -1}};
+    for (const Stored& s : stored)
+        EXPECT_EQ(p.FindParameterIndex(ZpString(s.key)), s.index) << s.key;
+}
+
+TEST(ZpRecordAdapters, EarlierKeysOfStoredLinksAndMappingsResolveToTheNewIDs)
+{
+    SectionsFixture f;
+    ZpAudioEffectPluginToAudioPluginAdapter& p = f.plugin;
+    // Mappings as an earlier version stored them, by settings key: found, and then stored by ID.
+    p.mControllers[1].mKey = "cut";
+    p.mControllers[1].ResolveKey();
+    EXPECT_EQ(p.mControllers[1].mParameterIndex, 1);
+    EXPECT_EQ(Utf8(p.mControllers[1].mKey), "Band Cutoff (Filter)");
+    p.mNoteControllers[0].mKey = "taps";
+    p.mNoteControllers[0].ResolveKey();
+    EXPECT_EQ(p.mNoteControllers[0].mParameterIndex, 2);
+    EXPECT_EQ(Utf8(p.mNoteControllers[0].mKey), "Taps (Filter)");
+    ZpMultiParameter& multi = p.GetMultiParameter(0);
+    multi.AddLink().mKey = "plain";
+    multi.ResolveKeys(true);
+    EXPECT_EQ(multi.GetLink(multi.GetLinkCount() - 1).mParameterIndex, 5);
+    EXPECT_EQ(Utf8(multi.GetLink(multi.GetLinkCount() - 1).mKey), "Plain");
+}
+
+TEST(ZpRecordAdapters, FloatingTextsWithoutPatternShowSixDecimals)
+{
+    SectionsFixture f;
+    // Python: "%.6f" % v.
+    struct Case
+    {
+        double x;
+        const char* text;
+    } cases[] = {{0.0123456789, "0.123457"}, {0.5, "5.000000"}, {1.0 / 3.0, "3.333333"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(f.plugin.GetParameterValueNameFrom01(5, c.x)), c.text) << c.x;
+}
+
+TEST(ZpRecordAdapters, InterpolatingRecordsTakeWritesIntoThePendingValue)
+{
+    SectionsFixture f;
+    ZpAudioEffectPluginToAudioPluginAdapter& p = f.plugin;
+    ZpEffectParameter* records = f.product->mRecords;
+    struct Case
+    {
+        int32_t index;
+        ZpEffectParameter& record;
+    } cases[] = {{1, records[SectionsProduct::kCutoff]}, {2, records[SectionsProduct::kTaps]}};
+    auto current = [](const ZpEffectParameter& r) {
+        return r.mKind == kZpParameterReal ? r.mReal.mValue : r.mInteger.mValue;
+    };
+    auto pending = [](const ZpEffectParameter& r) {
+        return r.mKind == kZpParameterReal ? r.mReal.mPending : r.mInteger.mPending;
+    };
+    for (const Case& c : cases)
+    {
+        const double scale = c.index == 1 ? 100.0 : 10.0;
+        int32_t local = -1;
+        ZpAudioPlugin::AutomationAdapter* adapter = p.FindAdapter(c.index, &local);
+        EXPECT_TRUE(adapter->IsInterpolated(local));
+        p.SetParameter(c.index, 0.2);
+        adapter->SetInterpolating(local, true);
+        EXPECT_NE(c.record.mFlags & kZpParameterInterpolating, 0);
+        EXPECT_DOUBLE_EQ(pending(c.record), 0.2 * scale);
+        p.SetParameter(c.index, 0.6);
+        EXPECT_DOUBLE_EQ(pending(c.record), 0.6 * scale);
+        EXPECT_DOUBLE_EQ(current(c.record), 0.2 * scale);
+        EXPECT_NEAR(p.GetParameter(c.index), 0.2, 1e-12); // the current value, also now
+        adapter->SetInterpolating(local, false);
+        EXPECT_EQ(c.record.mFlags & kZpParameterInterpolating, 0);
+        EXPECT_DOUBLE_EQ(pending(c.record), 0.2 * scale);
+        p.SetParameter(c.index, 0.6);
+        EXPECT_DOUBLE_EQ(current(c.record), 0.6 * scale);
+    }
+}
+
+TEST(ZpRecordAdapters, BlockRampsMoveTheCurrentValueAndEndOnAValueWrittenMeanwhile)
+{
+    SectionsFixture f;
+    ZpAudioEffectPluginToAudioPluginAdapter& p = f.plugin;
+    ZpEffectParameter& cutoff = f.product->mRecords[SectionsProduct::kCutoff];
+    ZpEffectParameter& taps = f.product->mRecords[SectionsProduct::kTaps];
+    p.SetParameter(1, 0.2);
+    p.SetParameter(2, 0.0);
+    EXPECT_FALSE(p.InterpolationPrepare(1024)); // the first block only takes the start values
+    // 0.1 across 1024 samples in four sub-blocks: start, + 0.025, + 0.05, + 0.075, target; the
+    // integer 0 ... 10 moves from 0 to 10 in truncated steps. The product sees the ramp in the
+    // current value while the host's value waits in the pending one.
+    p.SetParameter(1, 0.3);
+    p.SetParameter(2, 1.0);
+    ASSERT_TRUE(p.InterpolationPrepare(1024));
+    EXPECT_DOUBLE_EQ(cutoff.mReal.mValue, 20.0);
+    EXPECT_DOUBLE_EQ(cutoff.mReal.mPending, 30.0);
+    EXPECT_EQ(taps.mInteger.mValue, 0);
+    EXPECT_EQ(taps.mInteger.mPending, 10);
+    const double ramp[] = {22.5, 25.0, 27.5};
+    const int32_t steps[] = {2, 5, 7};
+    for (int32_t k = 0; k < 3; k++)
+    {
+        p.InterpolationProcess(256);
+        EXPECT_NEAR(cutoff.mReal.mValue, ramp[k], 1e-9) << k;
+        EXPECT_EQ(taps.mInteger.mValue, steps[k]) << k;
+    }
+    p.InterpolationFinish();
+    EXPECT_NEAR(cutoff.mReal.mValue, 30.0, 1e-9);
+    EXPECT_EQ(taps.mInteger.mValue, 10);
+    EXPECT_EQ(cutoff.mFlags & kZpParameterInterpolating, 0);
+    EXPECT_EQ(taps.mFlags & kZpParameterInterpolating, 0);
+    // A value written during a ramp (GUI, mapping) lands in the pending value and ends the ramp.
+    p.SetParameter(1, 0.5);
+    ASSERT_TRUE(p.InterpolationPrepare(1024));
+    p.InterpolationProcess(256);
+    EXPECT_NEAR(cutoff.mReal.mValue, 35.0, 1e-9);
+    p.SetParameter(1, 0.9);
+    EXPECT_NEAR(cutoff.mReal.mValue, 35.0, 1e-9);
+    p.InterpolationProcess(256);
+    EXPECT_NEAR(cutoff.mReal.mValue, 90.0, 1e-9);
+    EXPECT_EQ(cutoff.mFlags & kZpParameterInterpolating, 0);
+    p.InterpolationProcess(256);
+    p.InterpolationFinish();
+    EXPECT_NEAR(cutoff.mReal.mValue, 90.0, 1e-9);
+    EXPECT_NEAR(p.GetParameter(1), 0.9, 1e-12);
+}
+
+TEST(ZpRecordAdapters, IntegersKeepTheValueAHostReadsBack)
+{
+    // 0.29 x 100 is 28.999999999999996 in doubles (Python: 0.29 * 100): bare truncation gives 28.
+    SectionsFixture f;
+    ZpEffectParameter& taps = f.product->mRecords[SectionsProduct::kTaps];
+    taps.mInteger.mMaximum = 100;
+    struct Case
+    {
+        double x;
+        int32_t value;
+    } cases[] = {{0.29, 29}, {0.57, 57}, {0.58, 58}, {0.999, 99}, {1.0, 100}, {0.0, 0}};
+    for (const Case& c : cases)
+    {
+        f.plugin.SetParameter(2, c.x);
+        EXPECT_EQ(taps.mInteger.mValue, c.value) << c.x;
+    }
+}
+
+namespace {
+
+// An exposed action record (kind 6) after a floating one.
+class ActionProduct : public ZpAudioEffectPlugin
+{
+public:
+    ActionProduct()
+    {
+        ZpEffectParameter::SetupFloat(mRecords[0], "Gain", "gain", "", 0.0, 1.0, 0.5);
+        mRecords[1].mKind = kZpParameterAction;
+        mRecords[1].mName = "Reset";
+        for (ZpEffectParameter& record : mRecords)
+            record.mFlags |= kZpParameterExposed;
+        mDescription.mRecords = mRecords;
+        mDescription.mRecordCount = 2;
+    }
+    int32_t InitProcessing(int32_t, int32_t) override { return 0; }
+    void ProcessAudio(ZpHostTimeInfo*, float**, float**, int32_t) override {}
+    ZpEffectParameter mRecords[2];
+};
+
+intptr_t ActionInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new ActionProduct();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<ActionProduct*>(effect)->Dispatch(code, arguments);
+}
+
+} // namespace
+
+TEST(ZpRecordAdapters, AnExposedRecordOfAnotherKindAbortsTheBuild)
+{
+    ZpAudioEffectPluginToAudioPluginAdapter plugin("Actions", &ActionInterface);
+    try
+    {
+        plugin.Initialize();
+        FAIL() << "no exception";
+    }
+    catch (const ZpException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8String(), "Invalid plugin parameter type.");
+    }
+    // The adapter made before it stays registered and goes with the plug-in.
+    ASSERT_EQ(plugin.GetAdapterCount(), 1);
+    EXPECT_EQ(dynamic_cast<ZpFloatRecordAdapter*>(plugin.GetAdapter(0))->GetRecordIndex(), 0);
 }

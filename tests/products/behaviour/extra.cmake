@@ -2,3 +2,5 @@
 # plug-in entries).
 target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpCompressor ZpPhaser ZpFreqShifter ZpTremolo ZpAutopan
                       ZpRingModulator ZpStereoExpander ZpUtility ZpLimiter ZpWaveShaper ZpTuner ZpProductsCommon)
+# The remaining products for their parameter IDs.
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpAnalyzer ZpAutoPitch ZpEqualizer ZpFlanger ZpOscillator ZpVibrato)

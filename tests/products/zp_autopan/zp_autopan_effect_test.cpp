@@ -49,7 +49,8 @@ TEST(ZpAutopanAudioEffectPlugin, ParametersKeysAndTexts)
     ASSERT_EQ(plugin->GetParameterCount(), 6 + 20); // the framework's four multi-parameters add five host parameters each
     const char* ids[6] = {"depth", "rate", "panlaw2", "synclength__", "synctype", "syncphase"};
     for (int32_t i = 0; i < 6; i++)
-        EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), ids[i]);
+        // Settings keys, the IDs of earlier versions: stored mappings still find the parameter.
+        EXPECT_EQ(plugin->FindParameterIndex(ZpString(ids[i])), i) << ids[i];
     EXPECT_EQ(plugin->GetParameterValueName(0).ToUTF8String(), "40.0%");
     EXPECT_EQ(plugin->GetParameterValueName(1).ToUTF8String(), "4.00 Hz");
     EXPECT_EQ(plugin->GetParameterValueName(2).ToUTF8String(), "+6.00 dB");

@@ -92,7 +92,8 @@ TEST(ZpCompressorAudioEffectPlugin, RecordsTextsAndTypedTextsRoundTrip)
     const char* keys[12] = {"gain",      "outputgain", "attack",   "release",      "rmslength", "threshold",
                             "ratio",     "kneemode",   "kneesize", "linkchannels", "maximize",  "customshape"};
     for (int32_t i = 0; i < 12; i++)
-        EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), keys[i]);
+        // Settings keys, the IDs of earlier versions: stored mappings still find the parameter.
+        EXPECT_EQ(plugin->FindParameterIndex(ZpString(keys[i])), i) << keys[i];
     struct Text
     {
         int32_t index;

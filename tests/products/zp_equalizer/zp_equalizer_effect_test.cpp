@@ -96,9 +96,11 @@ TEST(ZpEqualizerAudioEffectPlugin, ParametersAndTheirTexts)
     // The records and the six bands' values, then the framework's twenty multi-parameters.
     ASSERT_EQ(plugin->GetParameterCount(), 3 + 42 + 20);
     EXPECT_EQ(plugin->GetParameterName(0).ToUTF8String(), "Dry/wet");
-    EXPECT_EQ(plugin->GetParameterID(0).ToUTF8String(), "depth");
+    EXPECT_EQ(plugin->GetParameterID(0).ToUTF8String(), "Dry/wet");
+    EXPECT_EQ(plugin->FindParameterIndex("depth"), 0);
     EXPECT_EQ(plugin->GetParameterName(1).ToUTF8String(), "Gain");
-    EXPECT_EQ(plugin->GetParameterID(2).ToUTF8String(), "SoftSaturation");
+    EXPECT_EQ(plugin->GetParameterID(2).ToUTF8String(), "Soft saturation");
+    EXPECT_EQ(plugin->FindParameterIndex("SoftSaturation"), 2);
     EXPECT_EQ(plugin->GetParameterValueName(0).ToUTF8String(), "100.0%");
     EXPECT_EQ(plugin->GetParameterValueName(1).ToUTF8String(), "0.00 dB");
     EXPECT_NEAR(plugin->ParseParameterValueName(0, "25"), 0.25, 1e-12);

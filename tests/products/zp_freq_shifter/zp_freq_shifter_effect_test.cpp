@@ -72,7 +72,8 @@ TEST(ZpFrequencyShifterAudioEffectPlugin, ParametersKeysAndTexts)
     const char* ids[10] = {"DryWet", "Shift", "Width", "FeedBack", "FeedBackDelay", "Character", "Prefiltering",
                            "synclength__", "synctype", "Reserved"};
     for (int32_t i = 0; i < 10; i++)
-        EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), ids[i]);
+        // Settings keys, the IDs of earlier versions: stored mappings still find the parameter.
+        EXPECT_EQ(plugin->FindParameterIndex(ZpString(ids[i])), i) << ids[i];
     EXPECT_EQ(plugin->GetParameterValueName(1).ToUTF8String(), "0 Hz");
     EXPECT_EQ(plugin->GetParameterValueName(4).ToUTF8String(), "10 ms");
     EXPECT_EQ(plugin->GetParameterValueName(5).ToUTF8String(), "Clean");

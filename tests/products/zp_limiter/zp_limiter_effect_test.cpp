@@ -53,12 +53,24 @@ TEST(ZpLimiterAudioEffectPlugin, RecordsTextsAndTheModeSwitchingThresholdForTheH
 {
     auto plugin = MakeLimiter();
     ASSERT_EQ(plugin->GetParameterCount(), 12 + 20); // the section switch is an on/off host parameter; the framework's four multi-parameters add five each
-    EXPECT_EQ(plugin->GetParameterID(0).ToUTF8String(), "gain");
-    EXPECT_EQ(plugin->GetParameterID(3).ToUTF8String(), "threshold");
-    EXPECT_EQ(plugin->GetParameterID(5).ToUTF8String(), "mode");
-    // The harmonics section's switch comes before its gains.
-    EXPECT_EQ(plugin->GetParameterID(6).ToUTF8String(), "Harmonics");
-    EXPECT_EQ(plugin->GetParameterID(7).ToUTF8String(), "HGain");
+    // IDs by name, group text and section; the settings keys that earlier versions stored find
+    // the same parameters.
+    struct
+    {
+        int32_t index;
+        const char* id;
+        const char* key;
+    } ids[] = {{0, "Gain", "gain"},
+               {3, "Threshold", "threshold"},
+               {5, "Mode", "mode"},
+               // The harmonics section's switch comes before its gains.
+               {6, "Harmonics (Harmonics)", "Harmonics"},
+               {7, "Harmonics Gain (Harmonics)", "HGain"}};
+    for (const auto& c : ids)
+    {
+        EXPECT_EQ(plugin->GetParameterID(c.index).ToUTF8String(), c.id);
+        EXPECT_EQ(plugin->FindParameterIndex(ZpString(c.key)), c.index) << c.key;
+    }
     EXPECT_EQ(plugin->GetParameterValueName(0).ToUTF8String(), "0.00 dB");
     EXPECT_EQ(plugin->GetParameterValueName(2).ToUTF8String(), "100.0%");
     // Threshold 0.8 is 20 log10(0.64).

@@ -76,7 +76,8 @@ TEST(ZpPhaserAudioEffectPlugin, ParametersKeysAndTexts)
                            "synclength__", "synctype", "syncphase"};
     const char* texts[7] = {"40.0%", "400 Hz", "1600 Hz", "2.00 Hz", "-6.20 dB", "6", "180\u00B0 (50.0%)"};
     for (int32_t i = 0; i < 10; i++)
-        EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), ids[i]);
+        // Settings keys, the IDs of earlier versions: stored mappings still find the parameter.
+        EXPECT_EQ(plugin->FindParameterIndex(ZpString(ids[i])), i) << ids[i];
     for (int32_t i = 0; i < 7; i++)
         EXPECT_EQ(plugin->GetParameterValueName(i).ToUTF8String(), texts[i]) << ids[i];
     EXPECT_EQ(plugin->GetTailSize(), 1024);

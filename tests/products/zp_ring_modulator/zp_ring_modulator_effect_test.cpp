@@ -50,7 +50,8 @@ TEST(ZpRingModulatorAudioEffectPlugin, ParametersKeysAndTexts)
                             "Off", "100.0%", "1000 Hz", "36\u00B0 (10.0%)"};
     for (int32_t i = 0; i < 9; i++)
     {
-        EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), ids[i]);
+        // Settings keys, the IDs of earlier versions: stored mappings still find the parameter.
+        EXPECT_EQ(plugin->FindParameterIndex(ZpString(ids[i])), i) << ids[i];
         EXPECT_EQ(plugin->GetParameterValueName(i).ToUTF8String(), texts[i]) << ids[i];
     }
     EXPECT_EQ(plugin->GetParameterName(0).ToUTF8String(), "Modulate oscillators");

@@ -41,7 +41,8 @@ TEST(ZpTremoloAudioEffectPlugin, ParametersKeysAndTexts)
     const char* ids[7] = {"depth", "rate", "phasediff", "invert", "synclength__", "synctype", "syncphase"};
     const char* texts[4] = {"40.0%", "4.00 Hz", "0\u00B0 (0%)", "Off"};
     for (int32_t i = 0; i < 7; i++)
-        EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), ids[i]);
+        // Settings keys, the IDs of earlier versions: stored mappings still find the parameter.
+        EXPECT_EQ(plugin->FindParameterIndex(ZpString(ids[i])), i) << ids[i];
     for (int32_t i = 0; i < 4; i++)
         EXPECT_EQ(plugin->GetParameterValueName(i).ToUTF8String(), texts[i]) << ids[i];
     EXPECT_EQ(plugin->GetParameterValueName(4).ToUTF8String(), "1 / 4");

@@ -70,7 +70,8 @@ TEST(ZpWaveShaperAudioEffectPlugin, RecordsAndTexts)
     ASSERT_EQ(plugin->GetParameterCount(), 4 + 20); // the framework's four multi-parameters add five host parameters each
     const char* ids[4] = {"Depth", "gain", "outputgain", "shapingmode"};
     for (int32_t i = 0; i < 4; i++)
-        EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), ids[i]);
+        // Settings keys, the IDs of earlier versions: stored mappings still find the parameter.
+        EXPECT_EQ(plugin->FindParameterIndex(ZpString(ids[i])), i) << ids[i];
     EXPECT_EQ(plugin->GetParameterValueName(0).ToUTF8String(), "50.0%");
     EXPECT_EQ(plugin->GetParameterValueName(3).ToUTF8String(), "Squared");
     plugin->SetParameter(3, 1.0);
