@@ -80,8 +80,10 @@ bool ZpEnumerationRecordAdapter::Parse(const ZpEffectParameter& r, const ZpStrin
                 *value = i;
                 return true;
             }
-    // An item's number.
-    return ZpRecordAdapterBase::Parse(r, text, value);
+    // An item's number; a name that matches no item selects the first.
+    if (!ZpRecordAdapterBase::Parse(r, text, value))
+        *value = 0.0;
+    return true;
 }
 
 ZpString ZpBooleanRecordAdapter::TextOf(const ZpEffectParameter&, double v) const

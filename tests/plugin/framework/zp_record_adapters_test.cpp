@@ -165,7 +165,12 @@ TEST(ZpRecordAdapters, NormalisedValuesBecomeProductValues)
         f.plugin.SetParameter(voices, f.plugin.GetParameter(voices));
         EXPECT_EQ(p.mRecords[KindsProduct::kVoices].mInteger.mValue, k);
     }
-    EXPECT_DOUBLE_EQ(f.plugin.GetParameterDefaultValue(f.Index("Square")), 0.5);
+    // A curved record's default goes through the inverse curve, so a host's reset lands on the
+    // default itself (25 of 0..100 squared: 0.5, not 0.25, which would set 6.25).
+    const int32_t square = f.Index("Square");
+    EXPECT_DOUBLE_EQ(f.plugin.GetParameterDefaultValue(square), 0.5);
+    f.plugin.SetParameter(square, f.plugin.GetParameterDefaultValue(square));
+    EXPECT_DOUBLE_EQ(p.mRecords[KindsProduct::kSquare].mReal.mValue, p.mRecords[KindsProduct::kSquare].mReal.mDefault);
     EXPECT_DOUBLE_EQ(f.plugin.GetParameterDefaultValue(f.Index("Steps")), 0.4);
 }
 
@@ -197,10 +202,14 @@ TEST(ZpRecordAdapters, TextsAndTypedTextsFollowTheKind)
     for (const Parse& c : typed)
         EXPECT_NEAR(f.plugin.ParseParameterValueName(f.Index(c.key), ZpString(c.text)), c.normalised, 1e-12)
             << c.key << " " << c.text;
-    // A name that matches no item, or a text without a number, leaves the parameter where it is.
+    // A name that matches no item selects the first; a number text without a number leaves the
+    // parameter where it is.
     const int32_t mode = f.Index("Mode");
     f.plugin.SetParameter(mode, 0.5);
-    EXPECT_DOUBLE_EQ(f.plugin.ParseParameterValueName(mode, ZpString("Square")), 0.5);
+    EXPECT_DOUBLE_EQ(f.plugin.ParseParameterValueName(mode, ZpString("Square")), 0.0);
+    const int32_t steps = f.Index("Steps");
+    f.plugin.SetParameter(steps, 0.3);
+    EXPECT_NEAR(f.plugin.ParseParameterValueName(steps, ZpString("many")), 0.3, 1e-12);
     // The current value's text.
     f.plugin.SetParameter(f.Index("Voices"), 1.0);
     EXPECT_EQ(f.plugin.GetParameterValueName(f.Index("Voices")).ToUTF8String(), "49 voices");
