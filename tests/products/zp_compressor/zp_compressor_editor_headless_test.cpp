@@ -13,6 +13,7 @@
 #include "plugin/editor/zp_plugin_editor.h"
 #include "products/common/zp_product_factory.h"
 #include "support/zp_app_data_folder.h"
+#include "support/zp_caption_checks.h"
 
 #include <chrono>
 #include <string>
@@ -52,8 +53,15 @@ protected:
     {
         ZpAppDataFolderFixture::SetUp();
         ZpRegisterSTMLContent();
+        Open(ZpNewDefaultPackStyle());
+    }
+    // The plug-in and its editor on a window manager of that style.
+    void Open(ZpStyle* style)
+    {
+        plugin.reset();
         ZpSetWindows(nullptr);
-        windows = new ZpWindows(ZpNewDefaultPackStyle(), nullptr);
+        delete windows;
+        windows = new ZpWindows(style, nullptr);
         ZpSetWindows(windows);
         plugin.reset(dynamic_cast<ZpZephaneAudioEffectPlugin*>(
             ZpCreateProductPlugin("ZpCompressor", &ZpCompressorAudioEffectPluginInterface, 420, 500)));
@@ -153,4 +161,37 @@ TEST_F(CompressorEditorTest, TheDefaultEditorMatchesTheGolden)
     ZpBitmap buffer;
     ASSERT_TRUE(windows->GetWindowSystem()->CopyWindowBitmap(editor, buffer));
     ZpExpectGoldenIn(buffer, "products", "compressor_editor");
+}
+
+// The caption strip on the style's caption panel at the user's scalings 0.75 and 2: the editor's
+// buttons clear of its caption text, Bypass switching the effect, and the captioned side-chain panel
+// with only its Help button (Close, Maximize and Minimize need a window).
+TEST_F(CompressorEditorTest, TheCaptionButtonsStandOnThePanelsClearOfTheCaptionTexts)
+{
+    for (double resize : {0.75, 2.0})
+    {
+        SCOPED_TRACE(resize);
+        Open(ZpNewScaledDefaultPackStyle(resize));
+        editor->ShowWindowTree();
+        Pump(300);
+        ZpStatic* text = editor->GetCaptionBar()->GetCaptionStatic();
+        ZpExpectCaptionButtonsOnThePanel(*editor, ZpWindowRectOf(*text), "editor");
+        int32_t w = 0, h = 0;
+        text->GetMinimalSizeStored(w, h);
+        EXPECT_GE(text->GetWidth(), w) << "the caption text is cut";
+        ZpControl* sideChain = FindNamed(editor, "sidechain");
+        auto& style = static_cast<ZpTexturedStyle&>(sideChain->GetStyle());
+        const ZpRect band = style.GetCaptionTextRect(*sideChain);
+        const int32_t x = sideChain->GetOriginX(), y = sideChain->GetOriginY();
+        const ZpRect inWindow(band.left + x, band.top + y, band.right + x, band.bottom + y);
+        const std::vector<ZpButton*> panelButtons = ZpExpectCaptionButtonsOnThePanel(*sideChain, inWindow, "side-chain");
+        ASSERT_EQ(panelButtons.size(), 1u);
+        EXPECT_EQ(panelButtons[0]->GetName(), ZpString("Help"));
+
+        ZpButton* bypass = editor->GetCaptionBar()->FindButton(ZpString("Bypass"));
+        ASSERT_NE(bypass, nullptr);
+        ZpClickInWindow(*static_cast<ZpWindowSystemHeadless*>(windows->GetWindowSystem()), *editor, *bypass);
+        Pump(50);
+        EXPECT_TRUE(plugin->mBypass.load());
+    }
 }
