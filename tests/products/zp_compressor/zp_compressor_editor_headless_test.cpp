@@ -126,6 +126,16 @@ TEST_F(CompressorEditorTest, TheContentFillsTheProductPanelInOrderAndMeters)
         tops.push_back(FindNamed(editor, name)->GetOriginY());
     for (size_t i = 1; i < tops.size(); i++)
         EXPECT_LT(tops[i - 1], tops[i]) << i;
+    // The rows below share the graph's level scale: they span its plot, so their labels and bars
+    // stand under the graph's own.
+    const ZpRect& plot = content->GetPlotRect();
+    ASSERT_LT(plot.left, plot.right);
+    for (const char* name : {"dBaxis", "output", "gainreduction"})
+    {
+        ZpControl* row = FindNamed(editor, name);
+        EXPECT_EQ(row->GetOriginX(), content->GetOriginX() + plot.left) << name;
+        EXPECT_EQ(row->GetOriginX() + row->GetWidth() - 1, content->GetOriginX() + plot.right) << name;
+    }
 
     plugin->DestroyEditor();
     EXPECT_FALSE(Effect().IsMetering()) << "EditorClosed ends the meter publishing";
