@@ -82,7 +82,6 @@ ZpButton* BarButton(ZpControl* bar, const char* name, const ZpContent& content, 
     return button;
 }
 
-
 // The editor's minimal size as a whole (caption strip, panels, product controls, parameters and
 // bars together), scaled by the style. Placed first among the window's layouts, it places nothing and
 // asks for that much room, which every strip after it uses up before the client area needs more; a
