@@ -377,7 +377,14 @@ def elements(root, palette, look):
             state(item, "normal", color=palette["accent"] + "66", cornersize=2, Gradient=0)
     for name in ("button", "captionbutton"):
         element = ET.SubElement(root, name, {"contentmovex": "0", "contentmovey": "1"})
-        flat_states(state(element, "image", borderx=2, bordery=2), palette, "raised", 3)
+        image = state(element, "image", borderx=2, bordery=2)
+        flat_states(image, palette, "raised", 3)
+        if name == "captionbutton":
+            # A switched-on caption button (Bypass) draws in the good green: a green outline over a
+            # dark green fill that keeps the text readable (at least 4.5:1).
+            for st, key in (("clicked", "good_on"), ("clickedhl", "good_on_hl")):
+                image.find(st).set("color", c(key))
+                image.find(st).set("rectanglecolor", c("good"))
     check = ET.SubElement(root, "checkbox")
     state(state(check, "image"), "normal", color="00000000")
     check_image = check.find("image")

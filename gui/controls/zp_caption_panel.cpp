@@ -31,6 +31,9 @@ ZpTexturedStyle::ControlCaptionInstance::ControlCaptionInstance(ZpControl& contr
     mPanel->SetFlag(ZpControl::kOverlay, true);
     mPanel->SetFlag(ZpControl::kFixedPosition, true);
     mPanel->SetFlag(ZpControl::kHelpEnabled, false);
+    // The style's, not the content's: a clearing of the control's children (DeleteChildren) leaves
+    // it to ForgetControl, which deletes it once.
+    mPanel->SetFlag(ZpControl::kPermanent, true);
     mPanel->GetDoubleClickEvent().Connect(this, &ControlCaptionInstance::OnDoubleClick);
 }
 
@@ -101,8 +104,13 @@ void ZpTexturedStyle::ControlCaptionInstance::Update(ZpTexturedStyle& style, ZpC
             held.Insert(kCaptionButtonTagKey, ZpHeldPointer::Owned(tag));
         }
         const bool gap = mCount != 0 && description->HasFlag(ZpCaptionButton::kGapBefore);
-        ZpString name("Button");
-        name.Append(ZpString::FromInteger(i));
+        // A named description names its button (scripts find it by that name).
+        ZpString name = description->GetName();
+        if (name.IsEmpty())
+        {
+            name = ZpString("Button");
+            name.Append(ZpString::FromInteger(i));
+        }
         AddOrUpdateButton(tag->mButton, true, name, description->GetContent(),
                           &ControlCaptionInstance::OnCustomCaptionButtonClick, gap);
         ZpButton* button = tag->mButton;
@@ -117,9 +125,11 @@ void ZpTexturedStyle::ControlCaptionInstance::Update(ZpTexturedStyle& style, ZpC
         if (switchable)
         {
             button->SetUnswitchable(description->HasFlag(ZpCaptionButton::kUnswitchable));
+            // Without a second content the switched button keeps its own (an empty one would
+            // blank it while on).
             button->SetSwitchedContent(description->HasFlag(ZpCaptionButton::kUsesSecondContent)
                                            ? description->GetSecondContent()
-                                           : ZpContent());
+                                           : description->GetContent());
             button->SetSwitchedRef(ZpStorageRef<bool>(description->GetSwitchedStorage()));
         }
     }

@@ -1,6 +1,7 @@
 #include "gui/controls/zp_standard_controls.h"
 
 #include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_caption_panel.h"
 #include "gui/controls/zp_check_boxes.h"
 #include "gui/controls/zp_edit.h"
 #include "gui/controls/zp_piano.h"
@@ -27,6 +28,8 @@ void RegisterAll()
     ZpRegisterValueControls();
     ZpRegisterEditControls();
     ZpRegisterPianoControl();
+    // Captioned controls get their caption panels under the textured style.
+    ZpInstallCaptionPanels();
 }
 
 } // namespace

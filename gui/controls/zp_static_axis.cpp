@@ -3,11 +3,14 @@
 #include "core/zp_formatter.h"
 #include "core/zp_translation.h"
 #include "graphics/zp_drawer.h"
+#include "graphics/zp_drawer_to_bitmap.h"
 #include "gui/controls/zp_control_helpers.h"
+#include "gui/window/zp_style.h"
 #include "gui/window/values/zp_value_enum.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -248,8 +251,20 @@ ZpStaticAxis::ZpStaticAxis(ZpControl* parent, const ZpString& name, ZpAxisRender
 
 void ZpStaticAxis::GetMinimalSize(int32_t& width, int32_t& height)
 {
+    // As wide as the widest label on one line beside its tick: a narrow vertical axis (a meter's
+    // scale) would wrap "silence" and "-18 dB" over two lines.
     width = 0;
     height = 0;
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
+    if (mRenderer == nullptr || mRenderer->GetLabelCount() == 0)
+        return;
+    std::unique_ptr<ZpDrawerToZpBitmap> drawer = GetStyle().CreateDrawer(nullptr, *this);
+    if (drawer == nullptr)
+        return;
+    for (int32_t i = 0; i < mRenderer->GetLabelCount(); ++i)
+        width = std::max(width, mRenderer->GetLabel(i).content->ComputeSize(this, *drawer).width);
+    if (mOptions.drawTicks != 0)
+        width += std::max(0, mOptions.tickLength);
 }
 
 void ZpStaticAxis::SetRenderer(ZpAxisRenderer* renderer)

@@ -722,6 +722,23 @@ ZpRect ZpTexturedStyle::GetCaptionPanelRect(ZpControl& target) const
                   c->contentTopBorder + height - 1);
 }
 
+ZpRect ZpTexturedStyle::GetCaptionTextRect(ZpControl& target) const
+{
+    const CaptionImages* c = GetCaptionImages(target.GetControlType(), target.GetCaptionType());
+    if (c == nullptr)
+        return ZpRect(0, 0, -1, -1);
+    ZpRect band(c->contentLeftBorder, c->contentTopBorder + c->textOffset,
+                target.GetShownSize().width - 1 - c->contentRightBorder,
+                c->imageHeight - 1 - c->contentBottomBorder + c->textOffset);
+    // The buttons stand from the panel's right edge: the text keeps left of the leftmost.
+    if (const CaptionInstance* instance = FindCaptionInstance(target))
+        if (ZpControl* strip = instance->GetPanel(); strip != nullptr && strip->IsVisible())
+            for (ZpControl* child : strip->GetChildren())
+                if (child->IsVisible() && child->GetWidth() > 0)
+                    band.right = std::min(band.right, strip->GetPosX() + child->GetPosX() - 1);
+    return band;
+}
+
 // ---------------------------------------------------------------- caption panels
 
 namespace {
@@ -829,9 +846,7 @@ void ZpTexturedStyle::DrawFrame(ZpControl& target, ZpDrawer& drawer)
     if (caption == nullptr)
         return;
     // The caption text; styled captions hand their text to the same place.
-    const ZpRect band(caption->contentLeftBorder, caption->contentTopBorder + caption->textOffset,
-                      size.width - 1 - caption->contentRightBorder,
-                      caption->imageHeight - 1 - caption->contentBottomBorder + caption->textOffset);
+    const ZpRect band = GetCaptionTextRect(target);
     ZpColor color = caption->textColor;
     const int32_t s = target.GetVisualState();
     float factor = (s & 1) == 0 ? GetStateFactor(0) : 1.0f;

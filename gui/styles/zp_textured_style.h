@@ -217,6 +217,9 @@ public:
     // The caption panel of the control (control coordinates): the caption band inside its content
     // borders; empty without caption images.
     ZpRect GetCaptionPanelRect(ZpControl& control) const;
+    // Where the caption text goes (control coordinates): the caption band inside its content
+    // borders, left of the shown buttons of the caption panel; empty without caption images.
+    ZpRect GetCaptionTextRect(ZpControl& control) const;
 
     // ---- caption panels
     // Property of a captioned control: its caption instance (owned).

@@ -2386,6 +2386,13 @@ void ZpControl::AddCaptionButton(ZpCaptionButton* button)
     Relayout();
 }
 
+void ZpControl::InsertCaptionButton(int32_t index, ZpCaptionButton* button)
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    mCaptionButtonList.Insert(index, button);
+    Relayout();
+}
+
 void ZpControl::OnCollapseButton()
 {
     SetCollapsed(!IsCollapsed());

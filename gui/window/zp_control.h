@@ -288,6 +288,8 @@ public:
     int32_t GetCaptionButtonCount() const { return mCaptionButtonList.GetCount(); }
     ZpCaptionButton* GetCaptionButton(int32_t index) const { return mCaptionButtonList.Get(index); }
     void AddCaptionButton(ZpCaptionButton* button);
+    // The same at a place of the list (clamped; 0: the first, placed leftmost).
+    void InsertCaptionButton(int32_t index, ZpCaptionButton* button);
     // Prepared caption content (shared, not owned here); SetCaption drops it.
     ZpObject* GetCaptionContent() const { return mCaptionContent.Get(); }
     void SetCaptionContent(ZpObject* content);

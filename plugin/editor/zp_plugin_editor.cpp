@@ -5,6 +5,7 @@
 
 #include "core/zp_exception.h"
 #include "core/zp_translation.h"
+#include "gui/controls/zp_caption_panel.h"
 #include "gui/controls/zp_color_controls.h"
 #include "gui/controls/zp_selector.h"
 #include "gui/controls/zp_value_controls.h"
@@ -81,8 +82,6 @@ ZpButton* BarButton(ZpControl* bar, const char* name, const ZpContent& content, 
     return button;
 }
 
-constexpr int32_t kCaptionGap = 8;
-
 // The editor's minimal size as a whole (caption strip, panels, product controls, parameters and
 // bars together), scaled by the style. Placed first among the window's layouts, it places nothing and
 // asks for that much room, which every strip after it uses up before the client area needs more; a
@@ -149,8 +148,9 @@ private:
 namespace {
 
 // The caption bar's place: over the caption band that the style keeps above its owner's client
-// area (as an overlay, since laid-out children are clipped to the client area), or at the top of
-// the client area when the owner has no band.
+// area (as an overlay, since laid-out children are clipped to the client area), left of the
+// buttons of the owner's caption panel, or at the top of the client area when the owner has no
+// band.
 class CaptionBandLayout : public ZpLayoutTop
 {
 public:
@@ -162,9 +162,10 @@ public:
             control->SetFlag(ZpControl::kOverlay, band > 0);
         if (band <= 0)
             return ZpLayoutTop::Arrange(owner, rect);
+        const int32_t right = std::max(rect.left - 1, ButtonsLeft(*owner, rect.right + 1) - 1);
         for (ZpControl* control : mControls)
             if (control->IsVisible())
-                PlaceInLayoutRect(*control, ZpRect(rect.left, rect.top - band, rect.right, rect.top - 1));
+                PlaceInLayoutRect(*control, ZpRect(rect.left, rect.top - band, right, rect.top - 1));
         return rect;
     }
     void Measure(ZpControl* owner, ZpLayoutMeasure& measure, const SizeComputer& computer) override
@@ -181,7 +182,30 @@ private:
             return 0;
         return style->GetCaptionHeight(owner.GetControlType(), owner.GetCaptionType(), false);
     }
+    // Where the caption panel's buttons begin (owner coordinates): the style rebuilt the panel's
+    // layouts when it prepared the owner, before the owner's layouts are arranged.
+    static int32_t ButtonsLeft(ZpControl& owner, int32_t fallback)
+    {
+        ZpTexturedStyle::CaptionInstance* instance = ZpTexturedStyle::FindCaptionInstance(owner);
+        ZpControl* panel = instance != nullptr ? instance->GetPanel() : nullptr;
+        if (panel == nullptr || !panel->IsVisible())
+            return fallback;
+        ZpLayoutMeasure measure;
+        for (ZpLayout* layout : panel->GetLayouts())
+            layout->MeasureCurrent(panel, measure);
+        if (measure.sideWidth <= 0)
+            return fallback;
+        return panel->GetPosX() + panel->GetWidth() - measure.sideWidth;
+    }
 };
+
+// The button the style made for a caption button's description.
+ZpButton* MadeButton(ZpCaptionButton* description)
+{
+    auto* tag = static_cast<ZpTexturedStyle::SpecialCaptionButtonTag*>(
+        description->GetHeldObjects().FindObject(ZpTexturedStyle::kCaptionButtonTagKey));
+    return tag != nullptr ? tag->mButton : nullptr;
+}
 
 } // namespace
 
@@ -189,9 +213,11 @@ private:
 
 ZpEditorCaptionBar::ZpEditorCaptionBar(ZpControl* parent)
     : ZpContainer(parent, ZpString("caption"))
+    , mStrip(parent == nullptr || (!parent->IsRoot() && parent->GetCaptionType() == 0))
 {
     mCaption = new ZpStatic(this, ZpString("captiontext"), ZpContent(), false);
     mCaption->SetFont(static_cast<int32_t>(ZpStdFont::kBold));
+    SetClientLayoutControl(mCaption);
     if (parent != nullptr)
     {
         auto* layout = new CaptionBandLayout(parent);
@@ -209,74 +235,86 @@ void ZpEditorCaptionBar::SetCaptionMarkup(const ZpString& markup)
     Relayout();
 }
 
-ZpButton* ZpEditorCaptionBar::AddCaptionButton(ZpCaptionButton* description, bool gap)
+ZpControl* ZpEditorCaptionBar::Holder() const
+{
+    return mStrip ? const_cast<ZpEditorCaptionBar*>(this) : GetParent();
+}
+
+ZpCaptionButton* ZpEditorCaptionBar::AddCaptionButton(ZpCaptionButton* description, bool gap)
 {
     return InsertCaptionButton(GetButtonCount(), description, gap);
 }
 
-ZpButton* ZpEditorCaptionBar::InsertCaptionButton(int32_t index, ZpCaptionButton* description, bool gap)
+ZpCaptionButton* ZpEditorCaptionBar::InsertCaptionButton(int32_t index, ZpCaptionButton* description, bool gap)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
-    Entry entry;
-    entry.mDescription.reset(description);
-    entry.mGap = gap;
-    auto* button = new ZpButton(this, description->GetName(), description->GetContent(), this,
-                                &ZpEditorCaptionBar::OnButtonClick);
-    button->SetControlType(static_cast<int32_t>(ZpControlType::kCaptionbutton));
-    button->SetLayoutBorder(0, 0);
-    button->SetHelpText(description->GetHelpText());
-    if (description->HasFlag(ZpCaptionButton::kSwitchable))
-    {
-        button->SetSwitchable(true);
-        button->SetSwitched(description->IsSwitched());
-    }
-    entry.mButton = button;
+    description->SetFlag(ZpCaptionButton::kGapBefore, gap);
     index = std::clamp(index, 0, GetButtonCount());
-    mEntries.insert(mEntries.begin() + index, std::move(entry));
-    Arrange();
-    return button;
+    Holder()->InsertCaptionButton(index, description);
+    if (mStrip)
+    {
+        auto* button = new ZpButton(this, description->GetName(), description->GetContent(), this,
+                                    &ZpEditorCaptionBar::OnStripClick);
+        button->SetControlType(static_cast<int32_t>(ZpControlType::kCaptionbutton));
+        button->SetLayoutBorder(0, 0);
+        button->SetHelpText(description->GetHelpText());
+        if (description->HasFlag(ZpCaptionButton::kSwitchable))
+        {
+            button->SetSwitchable(true);
+            button->SetSwitchedRef(ZpStorageRef<bool>(description->GetSwitchedStorage()));
+        }
+        mStripButtons.insert(mStripButtons.begin() + index, button);
+        ArrangeStrip();
+    }
+    return description;
+}
+
+int32_t ZpEditorCaptionBar::GetButtonCount() const
+{
+    return Holder() != nullptr ? Holder()->GetCaptionButtonCount() : 0;
+}
+
+ZpCaptionButton* ZpEditorCaptionBar::GetDescription(int32_t index) const
+{
+    return Holder()->GetCaptionButton(index);
+}
+
+ZpButton* ZpEditorCaptionBar::GetButton(int32_t index) const
+{
+    if (mStrip)
+        return mStripButtons[static_cast<size_t>(index)];
+    return MadeButton(GetDescription(index));
 }
 
 ZpButton* ZpEditorCaptionBar::FindButton(const ZpString& name) const
 {
-    for (const Entry& entry : mEntries)
-        if (entry.mDescription->GetName() == name)
-            return entry.mButton;
+    for (int32_t i = 0; i < GetButtonCount(); ++i)
+        if (GetDescription(i)->GetName() == name)
+            return GetButton(i);
     return nullptr;
 }
 
-void ZpEditorCaptionBar::Arrange()
+void ZpEditorCaptionBar::ArrangeStrip()
 {
-    // From the right edge: the last appended first, a gap where its button asks for one.
+    // From the right edge: the last appended first, a gap where its description asks for one.
     ClearLayouts();
-    for (auto it = mEntries.rbegin(); it != mEntries.rend(); ++it)
+    for (int32_t i = GetButtonCount() - 1; i >= 0; --i)
     {
-        if (it->mGap)
-        {
-            if (it->mSpacer == nullptr)
-            {
-                it->mSpacer = new ZpStatic(this, ZpString(), ZpContent(ZpString()), false);
-                it->mSpacer->SetMinimalClientSize(kCaptionGap, 1);
-            }
-            (new ZpLayoutRight(this))->AddControl(it->mSpacer);
-        }
-        (new ZpLayoutRight(this))->AddControl(it->mButton);
+        if (GetDescription(i)->HasFlag(ZpCaptionButton::kGapBefore))
+            new ZpLayoutOccupyBorder(this, 0, 0, ZpTexturedStyle::kCaptionGap, 0);
+        (new ZpLayoutRight(this))->AddControl(GetButton(i));
     }
-    SetClientLayoutControl(mCaption);
     Relayout();
 }
 
-void ZpEditorCaptionBar::OnButtonClick(const ZpOnClickParams& params)
+void ZpEditorCaptionBar::OnStripClick(const ZpOnClickParams& params)
 {
-    for (Entry& entry : mEntries)
-        if (entry.mButton == params.sender)
+    for (int32_t i = 0; i < GetButtonCount(); ++i)
+        if (GetButton(i) == params.sender)
         {
-            ZpCaptionButton* description = entry.mDescription.get();
-            if (description->HasFlag(ZpCaptionButton::kSwitchable))
-            {
-                // The button flipped itself; the bound state follows.
-                description->SetSwitchedRef(ZpStorageRef<bool>(entry.mButton->IsSwitched()));
-            }
+            // A switchable button flipped itself, and with it the bound state.
+            ZpCaptionButton* description = GetDescription(i);
+            description->SetLoaded(true);
             description->GetClickEvent().Post(params.processor, description, description);
             return;
         }
@@ -422,7 +460,9 @@ ZpPluginEditor* ZpPluginEditor::Of(ZpAudioPlugin& plugin)
 void ZpPluginEditor::BuildTree()
 {
     SetFlag(kAutoSaveState, false);
-    // The caption text is the caption bar's: the host's window has its own title.
+    // The caption text is the caption bar's: the host's window has its own title. The host owns
+    // the window, so of the standard caption buttons only Help.
+    SetCaptionButtons(kCaptionHelp);
 
     // The caption bar with the preset buttons.
     mCaptionBar = new ZpEditorCaptionBar(this);

@@ -26,11 +26,13 @@ class ZpSwitcher;
 class ZpTracker;
 class ZpXmlItem;
 
-// The caption strip of an editor: the caption text on the left, the caption buttons on the right,
-// placed from the right edge with the last appended first. Each button is made from its
-// description (name, content, switch state, click event), drawn as a caption button. The strip
-// places itself, before the parent's other layouts, over the parent's caption band (at the top of
-// its client area when it has none).
+// The caption strip of an editor: the caption text on the left, over the owner's caption band
+// (at the top of its client area when it has none) and clear of the buttons of the owner's caption
+// panel. On a window or a captioned control the buttons are the owner's own caption buttons: each
+// description goes into the owner's list and the textured style makes its button (named as the
+// description) on the caption panel, after the standard buttons. On a control without a caption
+// (a strip inside a panel) the bar holds the descriptions and makes the buttons itself. Either way
+// they stand from the right edge, the last appended first.
 class ZpEditorCaptionBar : public ZpContainer
 {
 public:
@@ -41,27 +43,26 @@ public:
     void SetCaptionMarkup(const ZpString& markup);
     ZpStatic* GetCaptionStatic() const { return mCaption; }
     // Takes the description; gap: 8 pixels free at the button's right side.
-    ZpButton* AddCaptionButton(ZpCaptionButton* description, bool gap);
+    ZpCaptionButton* AddCaptionButton(ZpCaptionButton* description, bool gap);
     // The same at a place of the list (0: the first, placed leftmost).
-    ZpButton* InsertCaptionButton(int32_t index, ZpCaptionButton* description, bool gap);
-    int32_t GetButtonCount() const { return static_cast<int32_t>(mEntries.size()); }
-    ZpCaptionButton* GetDescription(int32_t index) const { return mEntries[static_cast<size_t>(index)].mDescription.get(); }
-    ZpButton* GetButton(int32_t index) const { return mEntries[static_cast<size_t>(index)].mButton; }
+    ZpCaptionButton* InsertCaptionButton(int32_t index, ZpCaptionButton* description, bool gap);
+    int32_t GetButtonCount() const;
+    ZpCaptionButton* GetDescription(int32_t index) const;
+    // The button made for a description; on a caption panel null until the style prepared the
+    // owner.
+    ZpButton* GetButton(int32_t index) const;
     ZpButton* FindButton(const ZpString& name) const;
 
 private:
-    struct Entry
-    {
-        std::unique_ptr<ZpCaptionButton> mDescription;
-        ZpButton* mButton = nullptr;
-        bool mGap = false;
-        ZpStatic* mSpacer = nullptr;
-    };
-    void OnButtonClick(const ZpOnClickParams& params);
-    void Arrange();
+    // Whose caption-button list holds the descriptions.
+    ZpControl* Holder() const;
+    void ArrangeStrip();
+    void OnStripClick(const ZpOnClickParams& params);
 
     ZpStatic* mCaption = nullptr;
-    std::vector<Entry> mEntries;
+    // Without a caption band: the bar's own buttons, in the order of its descriptions.
+    bool mStrip = false;
+    std::vector<ZpButton*> mStripButtons;
 };
 
 // The preset manager of a window and its three caption buttons: "Presets", previous and next. The

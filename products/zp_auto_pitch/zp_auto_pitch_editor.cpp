@@ -90,15 +90,14 @@ void Plugin::CreateEditor(void* panel)
     auto* scale = new ZpPanel(parent, ZpString("Scale"), true);
     scale->SetHelpText(ZpTranslate(kScaleHelp));
     (new ZpLayoutTop(parent))->AddControl(scale);
-    // The panel's caption row: its title and the "Reset" caption button.
-    auto* caption = new ZpEditorCaptionBar(scale);
-    caption->SetCaptionMarkup(ZpTranslate("Scale"));
+    // The panel's caption: its title and the "Reset" caption button.
+    scale->SetCaption(ZpTranslate("Scale"), 1);
     ZpContent resetText(ZpTranslate("Reset"));
     resetText.Edit().mTextFlags = 8;
     auto* reset = new ZpCaptionButton(ZpString("Reset"), resetText, false, ZpStorageRef<bool>());
     reset->SetHelpText(ZpTranslate(kResetHelp));
     reset->GetClickEvent().Connect(this, &Plugin::OnResetClick);
-    caption->AddCaptionButton(reset, false);
+    scale->AddCaptionButton(reset);
 
     auto* piano = new ZpPiano(scale, ZpString("piano"));
     if (ZpControl* bar = piano->GetScrollBar())

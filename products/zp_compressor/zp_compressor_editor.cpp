@@ -1,5 +1,7 @@
 #include "products/zp_compressor/zp_compressor_editor.h"
 
+#include <algorithm>
+
 #include "core/zp_translation.h"
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_statics.h"
@@ -21,6 +23,31 @@ ZpContent IconContent(ZpStdIcon icon)
     content.Edit().SetStdIcon(static_cast<int32_t>(icon));
     return content;
 }
+
+// A row below the graph, narrowed to the graph's plot: the axis and the meters share the plot's
+// level scale, so their labels and bars stand under the graph's own.
+class PlotSpanBottom : public ZpLayoutBottom
+{
+public:
+    PlotSpanBottom(ZpControl* owner, const ZpCompressorEditor& editor)
+        : ZpLayoutBottom(owner)
+        , mEditor(editor)
+    {
+    }
+    ZpRect Arrange(ZpControl* owner, const ZpRect& rect) override
+    {
+        int32_t left = 0, right = -1;
+        mEditor.GetPlotSpanInParent(left, right);
+        if (right < left)
+            return ZpLayoutBottom::Arrange(owner, rect);
+        const ZpRect narrowed(std::max(rect.left, left), rect.top, std::min(rect.right, right), rect.bottom);
+        const ZpRect rest = ZpLayoutBottom::Arrange(owner, narrowed);
+        return ZpRect(rect.left, rest.top, rect.right, rest.bottom);
+    }
+
+private:
+    const ZpCompressorEditor& mEditor;
+};
 
 } // namespace
 
@@ -68,9 +95,29 @@ ZpCompressorEditor* ZpCompressorEditor::Create(ZpCompressorAudioEffectPlugin& ow
     editor->mAxisControl = new ZpStaticAxis(panel, ZpString("dBaxis"), &editor->mAxis);
     for (ZpControl* below : {static_cast<ZpControl*>(editor->mReduction), static_cast<ZpControl*>(editor->mOutput),
                              static_cast<ZpControl*>(editor->mAxisControl)})
-        (new ZpLayoutBottom(panel))->AddControl(below);
+        (new PlotSpanBottom(panel, *editor))->AddControl(below);
     panel->SetClientLayoutControl(editor);
     return editor;
+}
+
+void ZpCompressorEditor::GetPlotSpanInParent(int32_t& left, int32_t& right) const
+{
+    const ZpRect& plot = GetPlotRect();
+    left = GetPosX() + plot.left;
+    right = GetPosX() + plot.right;
+}
+
+void ZpCompressorEditor::UpdateVisibleRect()
+{
+    ZpGraphEditor::UpdateVisibleRect();
+    int32_t left = 0, right = -1;
+    GetPlotSpanInParent(left, right);
+    if (left == mSpanLeft && right == mSpanRight)
+        return;
+    mSpanLeft = left;
+    mSpanRight = right;
+    if (ZpControl* panel = GetParent())
+        panel->Relayout();
 }
 
 void ZpCompressorEditor::BuildSideChain(ZpControl* panel)

@@ -30,6 +30,10 @@ public:
     ZpEnvelopeGraph& GetCustomShapeGraph() { return mCustom; }
     // The side-chain controls' values to the effect (host call code 1, then Update).
     void SideChainEdited();
+    // The rows below take the plot's horizontal span again when it moved.
+    void UpdateVisibleRect() override;
+    // The plot's span in the panel's coordinates (empty before the first arrangement).
+    void GetPlotSpanInParent(int32_t& left, int32_t& right) const;
 
 private:
     ZpCompressorEditor(ZpControl* parent, ZpCompressorAudioEffectPlugin& owner);
@@ -52,4 +56,6 @@ private:
     ZpStaticAxis* mAxisControl = nullptr;
     ZpCompressorOutputMeter* mOutput = nullptr;
     ZpCompressorReductionMeter* mReduction = nullptr;
+    int32_t mSpanLeft = 0;
+    int32_t mSpanRight = -1;
 };

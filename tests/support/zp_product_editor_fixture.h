@@ -54,6 +54,16 @@ protected:
         delete windows;
         ZpAppDataFolderFixture::TearDown();
     }
+    // A new window manager of that style for the next Open (the plug-in made before goes first).
+    void UseStyle(ZpStyle* style)
+    {
+        plugin.reset();
+        editor = nullptr;
+        ZpSetWindows(nullptr);
+        delete windows;
+        windows = new ZpWindows(style, nullptr);
+        ZpSetWindows(windows);
+    }
     // Makes the plug-in at 44.1 kHz, stereo, and its editor (prepare runs before the editor is made).
     void Open(const Factory& factory, const Prepare& prepare = nullptr)
     {

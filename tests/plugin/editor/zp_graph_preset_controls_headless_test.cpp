@@ -22,6 +22,8 @@
 #include "plugin/editor/presets/zp_graph_preset_controls.h"
 #include "plugin/editor/presets/zp_preset_document.h"
 #include "plugin/editor/presets/zp_preset_window.h"
+#include "plugin/editor/zp_plugin_editor.h"
+#include "gui/window/zp_caption_button.h"
 
 #include <cstdio>
 #include <functional>
@@ -130,11 +132,19 @@ protected:
     {
         return [this, key] { Key(key); };
     }
+    // "Presets" of the window's caption bar: a button of the bar's own on a strip, else a caption
+    // button of the window, whose button the style makes only once the window is open (these
+    // windows are never opened here), so its click is raised as the button would.
     void ClickPresets(ZpControl* where)
     {
-        auto* button = dynamic_cast<ZpButton*>(Find(where, "presetbutton"));
-        ASSERT_NE(button, nullptr);
-        button->Click(1, 1);
+        auto* bar = dynamic_cast<ZpEditorCaptionBar*>(Find(where, "caption"));
+        ASSERT_NE(bar, nullptr);
+        if (ZpButton* button = bar->FindButton(ZpString("presetbutton")))
+            button->Click(1, 1);
+        else
+            for (int32_t i = 0; i < bar->GetButtonCount(); ++i)
+                if (ZpCaptionButton* d = bar->GetDescription(i); d->GetName() == ZpString("presetbutton"))
+                    d->GetClickEvent().Post(ZpGetWindows(), d, d);
         Pump();
     }
 

@@ -40,11 +40,23 @@ protected:
                           std::ios::binary);
         out << text;
     }
+    // The preset buttons are caption buttons, made on the window's caption panel once it is open.
     void Press(ZpControl* owner, const char* button)
     {
+        Open(*owner);
         ZpControl* b = ZpFindControl(owner, button);
         ASSERT_NE(b, nullptr) << button;
         static_cast<ZpButton*>(b)->Click(1, 1);
+        Pump();
+    }
+
+    void Open(ZpControl& graphWindow)
+    {
+        if (graphWindow.HasFlag(ZpControl::kShown))
+            return;
+        if (!graphWindow.HasSystemWindow())
+            graphWindow.CreateWindow(nullptr, false);
+        graphWindow.ShowWindowTree();
         Pump();
     }
 
@@ -58,6 +70,7 @@ TEST_F(ZpGraphPresetControlsTest, TheStepSequencerStepsThroughItsPresets)
     int32_t count = 8;
     float values[32] = {};
     ZpStepSequencerEditor steps(ZpString("steps"), ZpString("Steps"), &count, values);
+    Open(steps);
     ASSERT_NE(ZpFindControl(&steps, "presetbutton"), nullptr);
     Press(&steps, "presetnext");
     EXPECT_EQ(count, 32);

@@ -1283,6 +1283,10 @@ TEST_F(EditorFixture, ControllerPresetsStoreAndLoadTheMappingsAndCancelUndoesALo
     const int32_t pan = Index(plugin, "Pan");
     ZpControllerEditor editor(plugin, S("ZpTestProduct"));
     EXPECT_EQ(editor.GetPresetButtons().GetManager().mStoreName, S("ZpTestProductControllers"));
+    // The preset buttons are the window's caption buttons, made on its caption panel when it opens.
+    editor.CreateWindow(nullptr, false);
+    editor.ShowWindowTree();
+    Pump(50);
     EXPECT_NE(editor.GetCaptionBar()->FindButton(S("presetbutton")), nullptr);
     EXPECT_NE(editor.GetCaptionBar()->FindButton(S("presetnext")), nullptr);
     editor.ChooseParameter(2, pan);

@@ -7,6 +7,7 @@
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_value_controls.h"
 #include "gui/styles/zp_style_golden.h"
+#include "support/zp_caption_checks.h"
 #include "support/zp_product_editor_fixture.h"
 
 #include <string>
@@ -34,6 +35,10 @@ protected:
     void SetUp() override
     {
         ZpProductEditorFixture::SetUp();
+        OpenCompressor();
+    }
+    void OpenCompressor()
+    {
         Open([] { return ZpCreateProductPlugin("ZpCompressor", &ZpCompressorAudioEffectPluginInterface, 420, 500); });
     }
     C& Effect() { return ZpProductEditorFixture::Effect<C>(); }
@@ -68,6 +73,16 @@ TEST_F(CompressorEditorTest, TheContentFillsTheProductPanelInOrderAndMeters)
         tops.push_back(ZpFindNamedControl(editor, name)->GetOriginY());
     for (size_t i = 1; i < tops.size(); i++)
         EXPECT_LT(tops[i - 1], tops[i]) << i;
+    // The rows below share the graph's level scale: they span its plot, so their labels and bars
+    // stand under the graph's own.
+    const ZpRect& plot = content->GetPlotRect();
+    ASSERT_LT(plot.left, plot.right);
+    for (const char* name : {"dBaxis", "output", "gainreduction"})
+    {
+        ZpControl* row = Find(name);
+        EXPECT_EQ(row->GetOriginX(), content->GetOriginX() + plot.left) << name;
+        EXPECT_EQ(row->GetOriginX() + row->GetWidth() - 1, content->GetOriginX() + plot.right) << name;
+    }
 
     plugin->DestroyEditor();
     EXPECT_FALSE(Effect().IsMetering()) << "EditorClosed ends the meter publishing";
@@ -103,4 +118,38 @@ TEST_F(CompressorEditorTest, TheDefaultEditorMatchesTheGolden)
     ZpBitmap buffer;
     ASSERT_TRUE(windows->GetWindowSystem()->CopyWindowBitmap(editor, buffer));
     ZpExpectGoldenIn(buffer, "products", "compressor_editor");
+}
+
+// The caption strip on the style's caption panel at the user's scalings 0.75 and 2: the editor's
+// buttons clear of its caption text, Bypass switching the effect, and the captioned side-chain panel
+// with only its Help button (Close, Maximize and Minimize need a window).
+TEST_F(CompressorEditorTest, TheCaptionButtonsStandOnThePanelsClearOfTheCaptionTexts)
+{
+    for (double resize : {0.75, 2.0})
+    {
+        SCOPED_TRACE(resize);
+        UseStyle(ZpNewScaledDefaultPackStyle(resize));
+        OpenCompressor();
+        editor->ShowWindowTree();
+        Pump(300);
+        ZpStatic* text = editor->GetCaptionBar()->GetCaptionStatic();
+        ZpExpectCaptionButtonsOnThePanel(*editor, ZpWindowRectOf(*text), "editor");
+        int32_t w = 0, h = 0;
+        text->GetMinimalSizeStored(w, h);
+        EXPECT_GE(text->GetWidth(), w) << "the caption text is cut";
+        ZpControl* sideChain = Find("sidechain");
+        auto& style = static_cast<ZpTexturedStyle&>(sideChain->GetStyle());
+        const ZpRect band = style.GetCaptionTextRect(*sideChain);
+        const int32_t x = sideChain->GetOriginX(), y = sideChain->GetOriginY();
+        const ZpRect inWindow(band.left + x, band.top + y, band.right + x, band.bottom + y);
+        const std::vector<ZpButton*> panelButtons = ZpExpectCaptionButtonsOnThePanel(*sideChain, inWindow, "side-chain");
+        ASSERT_EQ(panelButtons.size(), 1u);
+        EXPECT_EQ(panelButtons[0]->GetName(), ZpString("Help"));
+
+        ZpButton* bypass = editor->GetCaptionBar()->FindButton(ZpString("Bypass"));
+        ASSERT_NE(bypass, nullptr);
+        ZpClickInWindow(*static_cast<ZpWindowSystemHeadless*>(windows->GetWindowSystem()), *editor, *bypass);
+        Pump(50);
+        EXPECT_TRUE(plugin->mBypass.load());
+    }
 }

@@ -38,16 +38,6 @@ ZpControl* Named(ZpControl* parent, const char* name)
 class ZpCaptionPanelTest : public ZpDialogsTest
 {
 protected:
-    void SetUp() override
-    {
-        ZpInstallCaptionPanels();
-        ZpDialogsTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ZpDialogsTest::TearDown();
-        ZpTexturedStyle::SetCaptionInstanceMaker(nullptr);
-    }
     static Instance* Of(ZpControl& control)
     {
         return static_cast<Instance*>(ZpTexturedStyle::FindCaptionInstance(control));
@@ -127,7 +117,7 @@ TEST_F(ZpCaptionPanelTest, OwnCaptionButtonsComeAfterTheStandardOnesAndReachThei
 {
     main->SetCaptionButtons(ZpControl::kCaptionClose);
     bool bypassed = false;
-    auto* a = new ZpCaptionButton(ZpString("A"), ZpContent(ZpString("Random")), false, ZpStorageRef<bool>());
+    auto* a = new ZpCaptionButton(ZpString(), ZpContent(ZpString("Random")), false, ZpStorageRef<bool>());
     auto* b = new ZpCaptionButton(ZpString("B"), ZpContent(ZpString("Bypass")), true, ZpStorageRef<bool>(&bypassed));
     b->SetFlag(ZpCaptionButton::kGapBefore, true);
     b->SetSecondContent(ZpContent(ZpString("Bypassed")));
@@ -136,11 +126,11 @@ TEST_F(ZpCaptionPanelTest, OwnCaptionButtonsComeAfterTheStandardOnesAndReachThei
     ItemClicks clicks;
     b->GetClickEvent().Connect(&clicks, &ItemClicks::OnItem);
     Relayout(*main);
-    // B first (right of A), named by its place in the list; its gap counts since Close stands to its
-    // right.
-    EXPECT_EQ(FromTheRight(*main), "Close Button1 Button0");
+    // B first (right of A); a named description names its button, an unnamed one is named by its
+    // place in the list. B's gap counts since Close stands to its right.
+    EXPECT_EQ(FromTheRight(*main), "Close B Button0");
     ZpControl* close = Of(*main)->GetStandardButton(B::kClose);
-    ZpControl* buttonB = Named(Of(*main)->GetPanel(), "Button1");
+    ZpControl* buttonB = Named(Of(*main)->GetPanel(), "B");
     ZpControl* buttonA = Named(Of(*main)->GetPanel(), "Button0");
     ASSERT_NE(buttonB, nullptr);
     ASSERT_NE(buttonA, nullptr);
@@ -165,7 +155,7 @@ TEST_F(ZpCaptionPanelTest, OwnCaptionButtonsComeAfterTheStandardOnesAndReachThei
     // Without a standard button to its right the gap does not count.
     main->SetCaptionButtons(0);
     Relayout(*main);
-    EXPECT_EQ(FromTheRight(*main), "Button1 Button0");
+    EXPECT_EQ(FromTheRight(*main), "B Button0");
     EXPECT_EQ(Of(*main)->GetPanel()->GetWidth() - (buttonB->GetPosX() + buttonB->GetWidth()), 0);
 }
 
@@ -183,6 +173,22 @@ TEST_F(ZpCaptionPanelTest, DestroyingTheControlDropsEverythingOnce)
     const int32_t before = main->GetChildCount();
     delete child;
     EXPECT_EQ(main->GetChildCount(), before - 1);
+    Relayout(*main);
+
+    // Clearing a container clears its children's children first: a captioned grandchild's panel is
+    // left to its own control's destruction.
+    auto* box = new ZpPanel(main.get(), ZpString("box"), false);
+    box->SetPosition(10, 10);
+    box->SetSize(200, 80);
+    auto* captioned = new ZpPanel(box, ZpString("captioned"), true);
+    captioned->SetCaption(ZpString("Captioned"), 2);
+    captioned->SetSize(200, 60);
+    captioned->AddCaptionButton(new ZpCaptionButton(ZpString("A"), ZpContent(ZpString("A")), false, ZpStorageRef<bool>()));
+    Relayout(*main);
+    ASSERT_NE(Of(*captioned), nullptr);
+    box->DeleteChildren(0);
+    EXPECT_EQ(box->GetChildCount(), 0);
+    main->DeleteChildren(0);
     Relayout(*main);
 }
 
