@@ -165,7 +165,14 @@ public:
         const int32_t right = std::max(rect.left - 1, ButtonsLeft(*owner, rect.right + 1) - 1);
         for (ZpControl* control : mControls)
             if (control->IsVisible())
-                PlaceInLayoutRect(*control, ZpRect(rect.left, rect.top - band, right, rect.top - 1));
+            {
+                // The caption text centred in the band's height, as the buttons beside it are.
+                int32_t w = 0, h = 0;
+                control->GetMinimalSizeStored(w, h);
+                const int32_t top = rect.top - band + (h > 0 && h < band ? (band - h) / 2 : 0);
+                const int32_t bottom = h > 0 && h < band ? top + h - 1 : rect.top - 1;
+                PlaceInLayoutRect(*control, ZpRect(rect.left, top, right, bottom));
+            }
         return rect;
     }
     void Measure(ZpControl* owner, ZpLayoutMeasure& measure, const SizeComputer& computer) override

@@ -807,17 +807,24 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, RandomSettingsVaryOnlyRecordsThatA
     fixed.GenerateRandomSettings(1.0);
     EXPECT_EQ(fixed.GetParameter(0), dryWet);
     EXPECT_EQ(fixed.GetParameter(1), drive);
-    // The test product's records allow it: a full draw moves them, and the values stay in range.
+    // The test product's records allow it: full draws move every one of them (an on/off record
+    // keeps its value in half the draws, so one draw alone proves little), and the values stay in
+    // range.
     auto plugin = MakePlugin();
     const std::vector<double> before = Values(*plugin);
-    plugin->GenerateRandomSettings(1.0);
-    const std::vector<double> after = Values(*plugin);
-    int32_t moved = 0;
-    for (size_t i = 0; i < 5; i++)
-        moved += after[i] != before[i] ? 1 : 0;
-    EXPECT_GE(moved, 3);
-    for (double v : after)
-        EXPECT_TRUE(v >= 0.0 && v <= 1.0) << v;
+    std::vector<bool> moved(5, false);
+    for (int32_t draw = 0; draw < 24; draw++)
+    {
+        const std::vector<double> last = Values(*plugin);
+        plugin->GenerateRandomSettings(1.0);
+        const std::vector<double> after = Values(*plugin);
+        for (size_t i = 0; i < moved.size(); i++)
+            moved[i] = moved[i] || after[i] != last[i];
+        for (double v : after)
+            EXPECT_TRUE(v >= 0.0 && v <= 1.0) << v;
+    }
+    for (size_t i = 0; i < moved.size(); i++)
+        EXPECT_TRUE(moved[i]) << "record " << i << " never moved";
     EXPECT_EQ(plugin->GetParameter(plugin->FindParameterIndex("MultiParameter 1")),
               before[static_cast<size_t>(plugin->FindParameterIndex("MultiParameter 1"))])
         << "multi-parameter values are never randomised";
