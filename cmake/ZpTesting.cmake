@@ -27,6 +27,11 @@ function(zp_add_test_dir dir)
         LABELS "${dir}"
         TIMEOUT ${ZP_TEST_TIMEOUT}
         ENVIRONMENT "ZP_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZP_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;ZP_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    # Under Wine these move the real pointer over their own windows: alone, so that it never
+    # lands on another program's window while that one draws its goldens.
+    if(ZP_WIN32 AND dir MATCHES "^gui/(graphs|window)$")
+        set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE)
+    endif()
     if(EXISTS "${abs}/extra.cmake")
         set(ZP_TEST_EXE ${exe})
         include("${abs}/extra.cmake")

@@ -1,0 +1,3 @@
+#include "zp_test_pointer.h"
+
+void ZpParkTestPointer() {}
