@@ -61,19 +61,21 @@ public:
     ZpEffectParameter mRecords[kCount];
 };
 
-intptr_t KindsInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+// The interface function of a test product: makes it on the first call, answers code 7 with it.
+template <class Product>
+intptr_t ProductInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
     if (effect == nullptr)
-        effect = new KindsProduct();
+        effect = new Product();
     if (code == 7)
         return reinterpret_cast<intptr_t>(effect);
-    return static_cast<KindsProduct*>(effect)->Dispatch(code, arguments);
+    return static_cast<Product*>(effect)->Dispatch(code, arguments);
 }
 
 struct Fixture
 {
     Fixture()
-        : plugin("Kinds", &KindsInterface)
+        : plugin("Kinds", &ProductInterface<KindsProduct>)
     {
         plugin.Initialize();
         product = static_cast<KindsProduct*>(plugin.GetProduct());
@@ -266,19 +268,10 @@ public:
     ZpEffectParameter mRecords[kCount];
 };
 
-intptr_t SectionsInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
-{
-    if (effect == nullptr)
-        effect = new SectionsProduct();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<SectionsProduct*>(effect)->Dispatch(code, arguments);
-}
-
 struct SectionsFixture
 {
     SectionsFixture()
-        : plugin("Sections", &SectionsInterface)
+        : plugin("Sections", &ProductInterface<SectionsProduct>)
     {
         plugin.Initialize();
         product = static_cast<SectionsProduct*>(plugin.GetProduct());
