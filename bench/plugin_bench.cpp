@@ -107,9 +107,13 @@ struct BlockBuffers
 // range(1): 0 the test product, 1 the near-empty gain and pan product (the framework's share at
 // its largest). range(2): 1 runs the thread with flush-to-zero and denormals-are-zero set, as
 // hosts run their audio threads; 0 leaves them clear, so the pipeline sets and restores them.
-// Two instances get the same input: one through the pipeline, the other's product called directly.
-// The sides run interleaved in rounds of 16 blocks (alternating which goes first), the ratio is the
-// median of the rounds' ratios, and both sides' outputs must be equal sample for sample.
+// First two instances get the same input, one through the pipeline and the other's product called
+// directly, and their outputs must be equal sample for sample. The timed sides then call one
+// instance, through the pipeline and its product directly, on the same buffers: the product's
+// work touches the same memory on both sides (with two instances, where the product's buffers lie
+// against the host's moves the product's own time by more than the pipeline costs). The sides run
+// interleaved in rounds of 16 blocks (alternating which goes first); the ratio is the median of
+// the rounds' ratios.
 void PipelineOverhead(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
@@ -124,22 +128,27 @@ void PipelineOverhead(benchmark::State& state)
         return plugin;
     };
     auto plugin = make();
-    auto reference = make();
-    // Called through its virtual slot, as the pipeline calls it.
-    ZpAudioEffectPlugin* product = reference->GetProduct();
-    benchmark::DoNotOptimize(product);
     BlockBuffers buffers(n);
     float** in = buffers.in;
     float** out = buffers.out;
-    float** directOut = buffers.directOut;
-    std::vector<float>& ol = buffers.ol;
-    std::vector<float>& dl = buffers.dl;
     ZpHostTimeInfo time;
+    bool same = true;
+    {
+        auto reference = make();
+        for (int k = 0; k < 8; k++)
+        {
+            plugin->ProcessAudio(in, out, n);
+            reference->GetProduct()->ProcessAudio(&time, in, buffers.directOut, n);
+            same = same && buffers.ol == buffers.dl && buffers.orr == buffers.dr;
+        }
+    }
+    // Called through its virtual slot, as the pipeline calls it.
+    ZpAudioEffectPlugin* product = plugin->GetProduct();
+    benchmark::DoNotOptimize(product);
     using Clock = std::chrono::steady_clock;
     constexpr int kRound = 16;
     std::vector<double> ratios;
     double pipeline = 0.0, direct = 0.0;
-    bool same = true;
     for (auto _ : state)
     {
         double p = 0.0, d = 0.0;
@@ -152,7 +161,7 @@ void PipelineOverhead(benchmark::State& state)
                     plugin->ProcessAudio(in, out, n);
             else
                 for (int k = 0; k < kRound; k++)
-                    product->ProcessAudio(&time, in, directOut, n);
+                    product->ProcessAudio(&time, in, out, n);
             const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
             (pipelineSide ? p : d) += seconds;
         }
@@ -160,9 +169,7 @@ void PipelineOverhead(benchmark::State& state)
         direct += d;
         if (d > 0.0)
             ratios.push_back(p / d);
-        same = same && ol == dl && buffers.orr == buffers.dr;
-        benchmark::DoNotOptimize(ol.data());
-        benchmark::DoNotOptimize(dl.data());
+        benchmark::DoNotOptimize(buffers.ol.data());
     }
     _mm_setcsr(mode);
     if (!same)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -957,6 +958,7 @@ int32_t ZpAudioPlugin::NumberAdapters()
     mKeyIndexBuilt = false;
     mInterpolation.clear();
     mInterpolated.clear();
+    mStampWatch.clear();
     mInterpolationIdle = false;
     if (!anyInterpolated)
         return 0;
@@ -980,6 +982,7 @@ int32_t ZpAudioPlugin::NumberAdapters()
             }
         }
     }
+    mStampWatch.reserve(mInterpolated.size());
     return total;
 }
 
@@ -1066,6 +1069,7 @@ void ZpAudioPlugin::DestroyTemporaryAutomationAdapters()
                     RemoveAutomationAdapter(i);
             mInterpolation.clear();
             mInterpolated.clear();
+            mStampWatch.clear();
             mInterpolationIdle = false;
         });
     });
@@ -1102,6 +1106,17 @@ bool ZpAudioPlugin::InterpolationPrepare(int32_t count)
             anyMoving = anyMoving || e.mMoving;
         }
         mInterpolationIdle = !anyMoving;
+        if (!anyMoving)
+        {
+            static constexpr double kNoStamp = std::numeric_limits<double>::quiet_NaN();
+            mStampWatch.clear();
+            for (int32_t index : mInterpolated)
+            {
+                const InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
+                mStampWatch.push_back(
+                    e.mStampAddress != nullptr ? StampWatch{e.mStampAddress, e.mStamp} : StampWatch{&kNoStamp, 0.0});
+            }
+        }
         if (!anyMoving || count <= 1)
             return false;
         for (int32_t index : mInterpolated)

@@ -341,6 +341,11 @@ public:
     virtual void Process(float** inputs, float** outputs, int32_t count) = 0;
     virtual void ProcessUpdate() {}
     virtual void BeforeProcessing(float** /*inputs*/, float** /*outputs*/, int32_t /*count*/, bool /*replacing*/) {}
+    // The usual block (one stereo group given in full, replacing, nothing to cut or convert):
+    // BeforeProcessing, Process and AfterProcessing, or the general road when the block must be
+    // cut. A class may do the same in one call, as long as it keeps what its hooks would do; a
+    // class below it that overrides a hook overrides this too, with ZpAudioPlugin's.
+    virtual void ProcessPlainBlock(float** inputs, float** outputs, int32_t count);
     virtual void AfterProcessing(float** /*inputs*/, float** /*outputs*/, int32_t /*count*/, bool /*replacing*/) {}
     virtual void UpdateEditor() {}
     virtual void Update() {}
@@ -380,18 +385,15 @@ public:
     void DeliverEditorUpdates();
     bool InterpolationPrepare(int32_t count);
     // True when InterpolationPrepare would find nothing to ramp: it found nothing last time and no
-    // stamp moved since (read in place, without calls).
+    // stamp moved since (read in place, without calls or branches).
     bool InterpolationIdle() const
     {
         if (!mInterpolationIdle)
             return false;
-        for (int32_t index : mInterpolated)
-        {
-            const InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
-            if (e.mStampAddress == nullptr || *e.mStampAddress != e.mStamp)
-                return false;
-        }
-        return true;
+        bool moved = false;
+        for (const StampWatch& watch : mStampWatch)
+            moved |= *watch.mAddress != watch.mStamp;
+        return !moved;
     }
     void InterpolationProcess(int32_t count);
     void InterpolationFinish();
@@ -612,6 +614,16 @@ protected:
         bool mSeparateInputs = false;
         bool operator==(const ShapeKey&) const = default;
     } mShapeKey;
+    ShapeKey CurrentShape() const
+    {
+        return ShapeKey{GetInputChannelCount(), GetOutputChannelCount(), mChannelsPerGroup,   mActiveChannels,
+                        mChannelMode,           mHostInputChannels,      mHostOutputChannels, mAccumulating,
+                        mNeedsSeparateInputs};
+    }
+    // Brings mShapeKey, the block's channel counts and mPlainStereo up to date (under the lock).
+    void UpdateShape();
+    // The usual block under the lock; false (nothing done) when it must take the general road.
+    bool ProcessUsualBlock(float** inputs, float** outputs, int32_t count);
     bool mPlainStereo = false; // one stereo group in and out, mode 0, a replacing product
     int32_t mBlockInCount = 0;
     int32_t mBlockOutCount = 0;
@@ -673,6 +685,15 @@ protected:
     std::atomic<bool> mAnyUpdatePending{false};
     std::vector<InterpolationEntry> mInterpolation;
     std::vector<int32_t> mInterpolated;
+    // The stamps of the interpolated entries as InterpolationPrepare last left them idle, side by
+    // side; an entry without a stamp address watches a NaN, which never compares equal. Its
+    // capacity is reserved with the entries, so filling it never allocates.
+    struct StampWatch
+    {
+        const double* mAddress;
+        double mStamp;
+    };
+    std::vector<StampWatch> mStampWatch;
     bool mFirstInterpolation = true;
     bool mInterpolationIdle = false;
     bool mSortAdapters = true;

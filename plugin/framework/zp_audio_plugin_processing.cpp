@@ -287,9 +287,67 @@ void ZpAudioPlugin::FlushAutomation()
     mPointCount = 0;
 }
 
+void ZpAudioPlugin::UpdateShape()
+{
+    // The channel shape follows from a few fields: computed again (two divisions) only when they
+    // change.
+    const ShapeKey key = CurrentShape();
+    if (key == mShapeKey)
+        return;
+    mShapeKey = key;
+    mBlockInCount = GetInputChannelsPerGroup();
+    mBlockOutCount = GetOutputChannelsPerGroup();
+    mBlockInGroups = GetInputGroupCount();
+    mBlockOutGroups = GetOutputGroupCount();
+    mPlainStereo = mBlockInGroups == 1 && mBlockOutGroups == 1 && mChannelsPerGroup == 2 && mBlockInCount == 2 &&
+                   mBlockOutCount == 2 && mChannelMode == 0 && mHostInputChannels >= 2 && mHostOutputChannels >= 2 &&
+                   !mAccumulating && !mNeedsSeparateInputs;
+}
+
+bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t count)
+{
+    return ZpGuardEntry("ZpAudioPlugin::ProcessAudio", true, [&]() {
+        if (mReinitialising.load() > 0)
+            return false;
+        DenormalGuard denormals;
+        ZpProcessingLock::Ticket ticket;
+        if (!mProcessingLock.EnterBlock(ticket))
+            return false;
+        struct Leave
+        {
+            ZpProcessingLock& lock;
+            const ZpProcessingLock::Ticket& ticket;
+            ~Leave() { lock.LeaveBlock(ticket); }
+        } leave{mProcessingLock, ticket};
+        // What other threads change under the lock is read under it.
+        UpdateShape();
+        if (!mPlainStereo || count > mMaxBlock || mUpsampling != 1 || mBypass.load(std::memory_order_relaxed) ||
+            inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
+            return false;
+        mSlots = 8;
+        mPieceStart = 0;
+        mBlockFactor = 1;
+        mBlockChannelMode = 0;
+        // Events that waited for the lock arrive before the block, those past its end after it.
+        if (mDeferredCount > 0)
+            DeliverDeferredEvents(0, count);
+        ProcessPlainBlock(inputs, outputs, count);
+        if (mDeferredCount > 0)
+            DeliverDeferredEvents(0, 0x7FFFFFFF);
+        return true;
+    });
+}
+
 void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
 {
     const ZpAudioThreadScope audio;
+    // The usual block: one stereo group given in full, no automation curve, nothing to cut, no
+    // mode, no oversampling. The host adapter's arrays go to the product as they are (the general
+    // road below copies them and would change nothing in them). Declined, the block takes the
+    // general road.
+    if (replacing && inputs != nullptr && outputs != nullptr && count > 0 && mCurveCount == 0 &&
+        ProcessUsualBlock(inputs, outputs, count))
+        return;
     // Events still waiting when the block ends (a silent block, offsets past its end) arrive at its
     // last piece's start.
     int32_t pieceStart = 0;
@@ -343,43 +401,7 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             ~Leave() { lock.LeaveBlock(ticket); }
         } leave{mProcessingLock, ticket};
 
-        // The channel shape of this block follows from a few fields: computed again (two divisions)
-        // only when they change.
-        const ShapeKey key{GetInputChannelCount(), GetOutputChannelCount(), mChannelsPerGroup,   mActiveChannels,
-                           mChannelMode,           mHostInputChannels,      mHostOutputChannels, mAccumulating,
-                           mNeedsSeparateInputs};
-        if (!(key == mShapeKey))
-        {
-            mShapeKey = key;
-            mBlockInCount = GetInputChannelsPerGroup();
-            mBlockOutCount = GetOutputChannelsPerGroup();
-            mBlockInGroups = GetInputGroupCount();
-            mBlockOutGroups = GetOutputGroupCount();
-            mPlainStereo = mBlockInGroups == 1 && mBlockOutGroups == 1 && mChannelsPerGroup == 2 &&
-                           mBlockInCount == 2 && mBlockOutCount == 2 && mChannelMode == 0 && mHostInputChannels >= 2 &&
-                           mHostOutputChannels >= 2 && !mAccumulating && !mNeedsSeparateInputs;
-        }
-        // The usual block: one stereo group given in full, nothing to cut, no mode, no oversampling.
-        // The host adapter's arrays go to the product as they are (the general road copies them and
-        // would change nothing in them).
-        if (mPlainStereo && replacing && inputs != nullptr && count <= mMaxBlock && mCurveCount == 0 &&
-            mUpsampling == 1 && !mBypass.load(std::memory_order_relaxed) && inputs[0] != nullptr &&
-            inputs[1] != nullptr && outputs[0] != nullptr && outputs[1] != nullptr)
-        {
-            mSlots = 8;
-            mPieceStart = 0;
-            mBlockFactor = 1;
-            mBlockChannelMode = 0;
-            BeforeProcessing(inputs, outputs, count, true);
-            if (count <= std::max(mSubBlockLimit, 1) && (count <= mInterpolationBlockSize || InterpolationIdle()))
-            {
-                Process(inputs, outputs, count);
-                AfterProcessing(inputs, outputs, count, true);
-            }
-            else
-                ProcessLocked(inputs, outputs, count, true, true);
-            return;
-        }
+        UpdateShape();
         // Local pointer arrays over the slots in use: the host's arrays are never written, and
         // long host blocks are cut to the reserved buffer length.
         const int32_t inSlots = std::max(mBlockInGroups, 1) * 8;
@@ -437,6 +459,18 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             done += n;
         }
     });
+}
+
+void ZpAudioPlugin::ProcessPlainBlock(float** inputs, float** outputs, int32_t count)
+{
+    BeforeProcessing(inputs, outputs, count, true);
+    if (count <= std::max(mSubBlockLimit, 1) && (count <= mInterpolationBlockSize || InterpolationIdle()))
+    {
+        Process(inputs, outputs, count);
+        AfterProcessing(inputs, outputs, count, true);
+    }
+    else
+        ProcessLocked(inputs, outputs, count, true, true);
 }
 
 void ZpAudioPlugin::ProcessLocked(float** inputs, float** outputs, int32_t count, bool replacing, bool prepared)

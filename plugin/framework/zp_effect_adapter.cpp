@@ -653,6 +653,36 @@ void ZpAudioEffectPluginToAudioPluginAdapter::BeforeProcessing(float** inputs, f
     mInterpolationBlockSize = mMaxLFOBlockSize;
 }
 
+void ZpAudioEffectPluginToAudioPluginAdapter::ProcessPlainBlock(float** inputs, float** outputs, int32_t count)
+{
+    // Quiet: no apply pending and every multi-parameter in mode Normal (read without branches).
+    static_assert(kMultiParameters == 4);
+    const ZpMultiParameter& m0 = *mMultiParameters[0];
+    const ZpMultiParameter& m1 = *mMultiParameters[1];
+    const ZpMultiParameter& m2 = *mMultiParameters[2];
+    const ZpMultiParameter& m3 = *mMultiParameters[3];
+    const bool pending = m0.HasPendingApply() | m1.HasPendingApply() | m2.HasPendingApply() | m3.HasPendingApply();
+    const int32_t modes = m0.mMode | m1.mMode | m2.mMode | m3.mMode; // kNormal is 0
+    if (pending || modes != ZpMultiParameter::kNormal || mProduct == nullptr || (!mReducedShell && IsEditorOpen()))
+    {
+        ZpAudioPlugin::ProcessPlainBlock(inputs, outputs, count);
+        return;
+    }
+    // BeforeProcessing's and AfterProcessing's share of such a block, with Process between.
+    mSubBlockLimit = mProductBlockSizeLimit.load(std::memory_order_relaxed);
+    mInterpolationBlockSize = mMaxLFOBlockSize;
+    if (count > std::max(mSubBlockLimit, 1) || (count > mInterpolationBlockSize && !InterpolationIdle()))
+    {
+        ProcessLocked(inputs, outputs, count, true, true);
+        return;
+    }
+    if (mUsesHostTime)
+        mTimeCopy = mTime;
+    mProduct->ProcessAudio(&mTimeCopy, inputs, outputs, count);
+    if (ZpMeterData* meters = mProduct->GetDescription().mMeterDataInUse; meters != nullptr && !mReducedShell)
+        meters->ResetGains();
+}
+
 void ZpAudioEffectPluginToAudioPluginAdapter::AfterProcessing(float**, float** outputs, int32_t count, bool)
 {
     if (mProduct == nullptr || mReducedShell)

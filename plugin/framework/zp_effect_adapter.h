@@ -226,6 +226,9 @@ public:
     void BeforeProcessing(float** inputs, float** outputs, int32_t count, bool replacing) override;
     // Output and gain-reduction meters; the product's gains return to 1.
     void AfterProcessing(float** inputs, float** outputs, int32_t count, bool replacing) override;
+    // The three hooks in one call while the multi-parameters are quiet (in mode Normal, nothing
+    // pending) and the editor is closed.
+    void ProcessPlainBlock(float** inputs, float** outputs, int32_t count) override;
 
     ZpAudioEffectPlugin* GetProduct() const { return mProduct; }
     // The host object the product talks to (its description and records); null without a product.

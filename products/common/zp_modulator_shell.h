@@ -25,6 +25,11 @@ public:
 
     void InitProcessing() override;
     void BeforeProcessing(float** inputs, float** outputs, int32_t count, bool replacing) override;
+    // Through the hooks above.
+    void ProcessPlainBlock(float** inputs, float** outputs, int32_t count) override
+    {
+        ZpAudioPlugin::ProcessPlainBlock(inputs, outputs, count);
+    }
     // The running modulators write their targets for this sub-block, then the product runs.
     void Process(float** inputs, float** outputs, int32_t count) override;
     void ProcessNote(int32_t delta, double time, int32_t channel, int32_t note, double velocity, bool on) override;
