@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -215,6 +216,130 @@ TEST(ZpMultiParameter, SwitchAndTriggerTimingOverProcessedBlocks)
             EXPECT_NEAR(plugin->GetParameter(pan), step.panAfter, 1e-9);
         }
     }
+}
+
+// A host's stereo shape takes the pipeline's short road for the usual block; without host channel
+// counts the same plug-in takes the general road. Both give the same outputs and parameter values
+// block after block while multi-parameters switch, host writes ramp, and a controller moves Gain
+// with events past the block's end and events that waited for the processing lock.
+TEST(ZpMultiParameter, TheUsualBlockGivesWhatTheGeneralRoadGives)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t mode;
+        bool hostWrites;
+        bool lateEvents;
+        int32_t block;
+    } cases[] = {
+        {"switch", ZpMultiParameter::kSwitch, false, false, 256},
+        {"trigger", ZpMultiParameter::kTrigger, false, false, 256},
+        {"host writes ramp", ZpMultiParameter::kNormal, true, false, 256},
+        {"events past the block", ZpMultiParameter::kNormal, false, true, 256},
+        {"short blocks, all at once", ZpMultiParameter::kSwitch, true, true, 24},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<ZpZephaneAudioEffectPlugin> plugins[2] = {MakePlugin(), MakePlugin()};
+        for (auto& plugin : plugins)
+        {
+            plugin->SetSampleRate(44100);
+            plugin->SetMaxBlockSize(512);
+            plugin->SetChannelCounts(2, 2);
+            ZpMultiParameter& mp = plugin->GetMultiParameter(0);
+            mp.mEnabled.mBoolean.mValue = 1;
+            mp.mMode = c.mode;
+            mp.mSwitchTime.mReal.mValue = 0.02;
+            mp.GetLink(0).mKey = "Pan";
+            mp.GetLink(0).mValue.mReal.mValue = 0.0;
+            mp.GetLink(0).mMaxValue.mReal.mValue = 1.0;
+            mp.GetLink(0).mRangeMode = kZpRangeInterval;
+            mp.ResolveKeys(false);
+            ZpControllerMapping& mapping = plugin->mControllers[5];
+            mapping.mEnabled = true;
+            mapping.mKey = "Gain";
+            mapping.ResolveKey();
+            mapping.mController = 21;
+        }
+        plugins[1]->mHostInputChannels = -1; // the same shape, unknown to the short road
+        const int32_t multi = plugins[0]->FindParameterIndex("MultiParameter 1");
+        const int32_t gain = plugins[0]->FindParameterIndex("Gain");
+        const int32_t pan = plugins[0]->FindParameterIndex("Pan");
+        std::set<double> pans, gains;
+        std::vector<float> out[2][2];
+        for (int32_t b = 0; b < 60; b++)
+        {
+            std::vector<float> left(static_cast<size_t>(c.block)), right(left);
+            for (int32_t i = 0; i < c.block; i++)
+            {
+                left[static_cast<size_t>(i)] = static_cast<float>(std::sin(0.01 * (b * c.block + i)));
+                right[static_cast<size_t>(i)] = static_cast<float>(std::cos(0.013 * (b * c.block + i)));
+            }
+            for (int32_t p = 0; p < 2; p++)
+            {
+                ZpZephaneAudioEffectPlugin& plugin = *plugins[p];
+                if (c.mode != ZpMultiParameter::kNormal && b % 20 == 0)
+                    plugin.SetParameter(multi, b % 40 == 0 ? 1.0 : 0.0);
+                if (c.hostWrites && b % 3 == 0)
+                    plugin.SetParameter(gain, 0.2 + 0.1 * (b % 7));
+                const uint8_t bytes[3] = {0xB0, 21, static_cast<uint8_t>(20 + 9 * (b % 11))};
+                if (c.lateEvents && b % 4 == 1)
+                    plugin.HostMIDIEvent(1 << 20, bytes); // past any block: after this one
+                if (c.lateEvents && b % 4 == 3)
+                {
+                    // Sent while another thread holds the processing lock: it waits for the block
+                    // and arrives before it.
+                    std::atomic<bool> held{false}, sent{false};
+                    std::thread holder([&] {
+                        plugin.GetProcessingLock().Lock(-1);
+                        held = true;
+                        while (!sent)
+                            std::this_thread::yield();
+                        plugin.GetProcessingLock().Unlock();
+                    });
+                    while (!held)
+                        std::this_thread::yield();
+                    plugin.HostMIDIEvent(10, bytes);
+                    sent = true;
+                    holder.join();
+                }
+                out[p][0].assign(static_cast<size_t>(c.block), 9.0f);
+                out[p][1] = out[p][0];
+                float* inputs[128] = {left.data(), right.data()};
+                float* outputs[128] = {out[p][0].data(), out[p][1].data()};
+                plugin.ProcessAudio(inputs, outputs, c.block);
+            }
+            ASSERT_EQ(out[0][0], out[1][0]) << c.what << ", block " << b;
+            ASSERT_EQ(out[0][1], out[1][1]) << c.what << ", block " << b;
+            ASSERT_EQ(Values(*plugins[0]), Values(*plugins[1])) << c.what << ", block " << b;
+            pans.insert(plugins[0]->GetParameter(pan));
+            gains.insert(plugins[0]->GetParameter(gain));
+        }
+        // The case moved what it names through many values.
+        EXPECT_GE(pans.size(), c.mode != ZpMultiParameter::kNormal ? 5u : 1u) << c.what;
+        EXPECT_GE(gains.size(), c.hostWrites || c.lateEvents ? 5u : 1u) << c.what;
+    }
+}
+
+// Blocks skip the ramp preparation while no ramped value moved: a host write ends that at once,
+// a write of the value it has does not.
+TEST(ZpMultiParameter, RampsWakeOnAHostWriteOnly)
+{
+    auto plugin = MakePlugin();
+    plugin->SetChannelCounts(2, 2);
+    const int32_t gain = plugin->FindParameterIndex("Gain");
+    plugin->SetParameter(gain, 0.25);
+    for (int32_t b = 0; b < 4; b++)
+        Process(*plugin, 256);
+    EXPECT_TRUE(plugin->InterpolationIdle());
+    plugin->SetParameter(gain, 0.25);
+    EXPECT_TRUE(plugin->InterpolationIdle()) << "the same value";
+    plugin->SetParameter(gain, 0.75);
+    EXPECT_FALSE(plugin->InterpolationIdle()) << "a new value";
+    Process(*plugin, 256);
+    Process(*plugin, 256);
+    EXPECT_TRUE(plugin->InterpolationIdle()) << "the ramp ended";
+    EXPECT_DOUBLE_EQ(plugin->GetParameter(gain), 0.75);
 }
 
 TEST(ZpMultiParameter, TriggerDuringTheFallRisesAgainFromThere)
