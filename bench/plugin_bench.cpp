@@ -1,9 +1,9 @@
 // The plug-in framework's cost: a product through the whole pipeline beside the product called
 // directly (overhead ratio), oversampling per host sample for the FIR and cubic paths, and the
 // FIR's overlap-add beside a direct convolution of the same taps.
+#include "bench/zp_pipeline_overhead.h"
 #include "plugin/framework/zp_maker_plugin.h"
 #include "plugin/framework/zp_oversampling.h"
-#include "tests/plugin/test_product/zp_test_product.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,166 +17,35 @@
 
 namespace {
 
-// Gain and pan, like the test product, without its delay.
-class BenchProduct : public ZpAudioEffectPlugin
-{
-public:
-    BenchProduct()
-    {
-        ZpEffectParameter::SetupFloat(mRecords[0], "Gain", "Gain", "", -24.0, 24.0, -3.0);
-        ZpEffectParameter::SetupFloat(mRecords[1], "Pan", "Pan", "", -1.0, 1.0, 0.2);
-        for (ZpEffectParameter& record : mRecords)
-            record.mFlags = kZpParameterExposed | kZpParameterTransitions;
-        mDescription.mRecords = mRecords;
-        mDescription.mRecordCount = 2;
-    }
-    int32_t InitProcessing(int32_t, int32_t) override { return 0; }
-    void ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count) override
-    {
-        double start = 1.0, step = 0.0, factor = 1.0;
-        GetGainRamp(mRecords[0], count, &start, &step, &factor);
-        const double pan = mRecords[1].mReal.mValue;
-        const float k[2] = {static_cast<float>(pan > 0 ? 1 - pan : 1), static_cast<float>(pan < 0 ? 1 + pan : 1)};
-        for (int c = 0; c < 2; c++)
-        {
-            const float* in = inputs[c];
-            float* out = outputs[c];
-            for (int32_t i = 0; i < count; i++)
-                out[i] = in[i] * k[c] * static_cast<float>(start + step * i);
-        }
-    }
-    ZpEffectParameter mRecords[2];
-};
+using ZpBench::BlockBuffers;
+using ZpBench::PrepareForBlocks;
+using ZpBench::RatioQuantile;
 
-template <class Product>
-intptr_t BenchInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
-{
-    if (effect == nullptr)
-        effect = new Product();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<Product*>(effect)->Dispatch(code, arguments);
-}
-
-// The q quantile of sorted round ratios (the spread around the median).
-double RatioQuantile(const std::vector<double>& sorted, double q)
-{
-    return sorted.empty() ? 1.0 : sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))];
-}
-
-// Stereo blocks of n samples, as both host adapters set them up.
-void PrepareForBlocks(ZpAudioPlugin& plugin, int32_t n)
-{
-    plugin.SetChannelCounts(2, 2);
-    plugin.SetSampleRate(44100);
-    plugin.SetMaxBlockSize(n);
-    plugin.InitProcessing();
-}
-
-// n samples of input (a sine on the left, a cosine on the right) and the outputs of the pipeline
-// and of the product called directly.
-struct BlockBuffers
-{
-    explicit BlockBuffers(int32_t n)
-        : l(static_cast<size_t>(n))
-        , r(l.size())
-        , ol(l.size())
-        , orr(l.size())
-        , dl(l.size())
-        , dr(l.size())
-    {
-        for (int32_t i = 0; i < n; i++)
-        {
-            l[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.031 * i));
-            r[static_cast<size_t>(i)] = static_cast<float>(0.4 * std::cos(0.017 * i));
-        }
-        in[0] = l.data();
-        in[1] = r.data();
-        out[0] = ol.data();
-        out[1] = orr.data();
-        directOut[0] = dl.data();
-        directOut[1] = dr.data();
-    }
-    std::vector<float> l, r, ol, orr, dl, dr;
-    float* in[128] = {};
-    float* out[128] = {};
-    float* directOut[128] = {};
-};
-
-// Blocks of n samples through the host-facing plug-in beside the same product called directly.
-// range(1): 0 the test product, 1 the near-empty gain and pan product (the framework's share at
-// its largest). range(2): 1 runs the thread with flush-to-zero and denormals-are-zero set, as
-// hosts run their audio threads; 0 leaves them clear, so the pipeline sets and restores them.
-// First two instances get the same input, one through the pipeline and the other's product called
-// directly, and their outputs must be equal sample for sample. The timed sides then call one
-// instance, through the pipeline and its product directly, on the same buffers: the product's
-// work touches the same memory on both sides (with two instances, where the product's buffers lie
-// against the host's moves the product's own time by more than the pipeline costs). The sides run
-// interleaved in rounds of 16 blocks (alternating which goes first); the ratio is the median of
-// the rounds' ratios.
+// Blocks of n samples through the host-facing plug-in beside the same product called directly
+// (ZpBench::PipelineOverhead). range(1): 0 the test product, 1 the near-empty gain and pan product.
+// range(2): 1 runs the thread with flush-to-zero and denormals-are-zero set, as hosts run their
+// audio threads; 0 leaves them clear, so the pipeline sets and restores them. The ratio is the
+// median of the rounds' ratios.
 void PipelineOverhead(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const bool light = state.range(1) != 0;
     const unsigned int mode = _mm_getcsr();
     _mm_setcsr(state.range(2) != 0 ? (mode | 0x8040u) : (mode & ~0x8040u));
-    auto make = [&]() {
-        auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>(
-            "Bench", light ? &BenchInterface<BenchProduct> : &BenchInterface<ZpTestProduct>);
-        plugin->Initialize();
-        PrepareForBlocks(*plugin, n);
-        return plugin;
-    };
-    auto plugin = make();
-    BlockBuffers buffers(n);
-    float** in = buffers.in;
-    float** out = buffers.out;
-    ZpHostTimeInfo time;
-    bool same = true;
-    {
-        auto reference = make();
-        for (int k = 0; k < 8; k++)
-        {
-            plugin->ProcessAudio(in, out, n);
-            reference->GetProduct()->ProcessAudio(&time, in, buffers.directOut, n);
-            same = same && buffers.ol == buffers.dl && buffers.orr == buffers.dr;
-        }
-    }
-    // Called through its virtual slot, as the pipeline calls it.
-    ZpAudioEffectPlugin* product = plugin->GetProduct();
-    benchmark::DoNotOptimize(product);
-    using Clock = std::chrono::steady_clock;
-    constexpr int kRound = 16;
+    ZpBench::PipelineOverhead measure(light, n);
     std::vector<double> ratios;
     double pipeline = 0.0, direct = 0.0;
     for (auto _ : state)
     {
-        double p = 0.0, d = 0.0;
-        for (int side = 0; side < 2; side++)
-        {
-            const bool pipelineSide = (side == 0) == (ratios.size() % 2 == 0);
-            const auto t0 = Clock::now();
-            if (pipelineSide)
-                for (int k = 0; k < kRound; k++)
-                    plugin->ProcessAudio(in, out, n);
-            else
-                for (int k = 0; k < kRound; k++)
-                    product->ProcessAudio(&time, in, out, n);
-            const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-            (pipelineSide ? p : d) += seconds;
-        }
-        pipeline += p;
-        direct += d;
-        if (d > 0.0)
-            ratios.push_back(p / d);
-        benchmark::DoNotOptimize(buffers.ol.data());
+        ratios.push_back(measure.Round(pipeline, direct));
+        benchmark::DoNotOptimize(measure.Output());
     }
     _mm_setcsr(mode);
-    if (!same)
+    if (!measure.Agree())
         state.SkipWithError("the pipeline's output differs from the product's");
     std::sort(ratios.begin(), ratios.end());
     const double ratio = ratios.empty() ? 1.0 : ratios[ratios.size() / 2];
-    const double blocks = static_cast<double>(state.iterations()) * kRound;
+    const double blocks = static_cast<double>(state.iterations()) * measure.GetRound();
     state.counters["ratio"] = ratio;
     state.counters["ratio_p25"] = RatioQuantile(ratios, 0.25);
     state.counters["ratio_p75"] = RatioQuantile(ratios, 0.75);
@@ -202,7 +71,7 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
     const unsigned int mode = _mm_getcsr();
     _mm_setcsr(mode | 0x8040u);
     auto make = [&]() {
-        auto plugin = std::make_unique<ZpZephaneAudioEffectPlugin>("Bench", &BenchInterface<ZpTestProduct>);
+        auto plugin = std::make_unique<ZpZephaneAudioEffectPlugin>("Bench", &ZpBench::ProductInterface<ZpTestProduct>);
         plugin->Initialize("Zephane", 100, 100);
         PrepareForBlocks(*plugin, n);
         return plugin;

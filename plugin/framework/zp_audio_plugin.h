@@ -7,6 +7,7 @@
 #include "core/zp_lock.h"
 #include "core/zp_string.h"
 #include "core/zp_thread.h"
+#include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_midi_processor.h"
 #include "plugin/framework/zp_oversampling.h"
 
@@ -91,12 +92,14 @@ public:
     void Unlock() override;
 
     // True when the block may run; false while another thread holds the lock (try again).
-    bool EnterBlock(Ticket& ticket)
+    bool EnterBlock(Ticket& ticket) { return EnterBlock(ticket, ThreadKey()); }
+    // The same with the calling thread's key.
+    bool EnterBlock(Ticket& ticket, uintptr_t self)
     {
         // An owner seen at once is waited for without marking the slot (which its wait would see).
         Slot* slot = mDesignated.load(std::memory_order_relaxed);
         if (slot != nullptr && mOwner.load(std::memory_order_relaxed) == 0 &&
-            slot->mThread.load(std::memory_order_relaxed) == ThreadKey())
+            slot->mThread.load(std::memory_order_relaxed) == self)
         {
             // Only this thread writes its slot: inside already, the outer block holds the lock.
             if (slot->mInside.load(std::memory_order_relaxed) != 0)
@@ -133,12 +136,8 @@ public:
         else
             Release();
     }
-    // A key of the calling thread, never 0.
-    static uintptr_t ThreadKey()
-    {
-        static thread_local char key;
-        return reinterpret_cast<uintptr_t>(&key);
-    }
+    // A key of the calling thread, never 0 (an audio scope has it at hand: GetThreadKey).
+    static uintptr_t ThreadKey() { return reinterpret_cast<uintptr_t>(&ZpGetAudioThreadState()); }
 
 private:
     static constexpr int32_t kSlots = 16;
@@ -550,8 +549,9 @@ protected:
         double mVelocity;
     };
     void DeliverEvent(const DeferredEvent& event, int32_t offset);
-    // Delivers at once under the processing lock, or keeps the event for the block.
-    void QueueOrDeliver(const DeferredEvent& event);
+    // Delivers at once under the processing lock, or keeps the event for the block (thread: the
+    // calling thread's key).
+    void QueueOrDeliver(const DeferredEvent& event, uintptr_t thread);
     // Delivers the waiting events before offset end (host samples), with offsets from start.
     void DeliverDeferredEvents(int32_t start, int32_t end);
     DeferredEvent mDeferred[kMaxDeferredEvents];
@@ -623,7 +623,8 @@ protected:
     // Brings mShapeKey, the block's channel counts and mPlainStereo up to date (under the lock).
     void UpdateShape();
     // The usual block under the lock; false (nothing done) when it must take the general road.
-    bool ProcessUsualBlock(float** inputs, float** outputs, int32_t count);
+    // thread: the calling thread's key.
+    bool ProcessUsualBlock(float** inputs, float** outputs, int32_t count, uintptr_t thread);
     bool mPlainStereo = false; // one stereo group in and out, mode 0, a replacing product
     int32_t mBlockInCount = 0;
     int32_t mBlockOutCount = 0;

@@ -127,15 +127,15 @@ void ZpAudioPlugin::HostMIDIEvent(int32_t offset, const uint8_t* bytes)
     if (bytes == nullptr)
         return;
     DeferredEvent event{std::max(offset, 0), {bytes[0], bytes[1], bytes[2]}, 0, 0, 0, 0.0};
-    QueueOrDeliver(event);
+    QueueOrDeliver(event, audio.GetThreadKey());
 }
 
-void ZpAudioPlugin::QueueOrDeliver(const DeferredEvent& event)
+void ZpAudioPlugin::QueueOrDeliver(const DeferredEvent& event, uintptr_t thread)
 {
     // Events reach the plug-in under the processing lock, so that they never meet a state that
     // another thread is changing; while another thread holds it, they wait for the block.
     ZpProcessingLock::Ticket ticket;
-    if (event.mOffset < mMaxBlock && mProcessingLock.EnterBlock(ticket))
+    if (event.mOffset < mMaxBlock && mProcessingLock.EnterBlock(ticket, thread))
     {
         DeliverEvent(event, event.mOffset);
         mProcessingLock.LeaveBlock(ticket);
@@ -149,7 +149,7 @@ void ZpAudioPlugin::HostNoteEvent(int32_t offset, int32_t channel, int32_t note,
 {
     const ZpAudioThreadScope audio;
     DeferredEvent event{std::max(offset, 0), {0, 0, 0}, static_cast<int8_t>(on ? 1 : 2), channel, note, velocity};
-    QueueOrDeliver(event);
+    QueueOrDeliver(event, audio.GetThreadKey());
 }
 
 void ZpAudioPlugin::DeliverDeferredEvents(int32_t start, int32_t end)
@@ -304,14 +304,14 @@ void ZpAudioPlugin::UpdateShape()
                    !mAccumulating && !mNeedsSeparateInputs;
 }
 
-bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t count)
+bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t count, uintptr_t thread)
 {
     return ZpGuardEntry("ZpAudioPlugin::ProcessAudio", true, [&]() {
         if (mReinitialising.load() > 0)
             return false;
         DenormalGuard denormals;
         ZpProcessingLock::Ticket ticket;
-        if (!mProcessingLock.EnterBlock(ticket))
+        if (!mProcessingLock.EnterBlock(ticket, thread))
             return false;
         struct Leave
         {
@@ -346,7 +346,7 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
     // road below copies them and would change nothing in them). Declined, the block takes the
     // general road.
     if (replacing && inputs != nullptr && outputs != nullptr && count > 0 && mCurveCount == 0 &&
-        ProcessUsualBlock(inputs, outputs, count))
+        ProcessUsualBlock(inputs, outputs, count, audio.GetThreadKey()))
         return;
     // Events still waiting when the block ends (a silent block, offsets past its end) arrive at its
     // last piece's start.

@@ -16,8 +16,6 @@
 
 namespace {
 
-thread_local int32_t tAudioDepth = 0;
-
 const char* const kRangeModes[5] = {"Up and down", "Full range", "Up only", "Down only", "Interval"};
 const char* const kModes[3] = {"Normal", "Switch", "Trigger"};
 const char* const kValueModes[2] = {"Percents", "By first parameter"};
@@ -156,20 +154,6 @@ double ZpMapRangeValue(double p, double c, double m, double r, int32_t mode, boo
     }
 }
 
-bool ZpIsAudioThread()
-{
-    return tAudioDepth > 0;
-}
-
-ZpAudioThreadScope::ZpAudioThreadScope()
-{
-    tAudioDepth++;
-}
-
-ZpAudioThreadScope::~ZpAudioThreadScope()
-{
-    tAudioDepth--;
-}
 
 // ---------------------------------------------------------------- links
 

@@ -12,6 +12,7 @@
 #include "core/zp_string.h"
 #include "gui/graphs/models/zp_envelope.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
+#include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_first_target_text.h"
 #include "plugin/framework/zp_plugin_contract.h"
 
@@ -44,16 +45,6 @@ int32_t ZpParseMultiParameterValueMode(const ZpString& name);
 // A control position p in -1 .. 1 (negated first with invert) to a normalised value.
 double ZpMapRangeValue(double p, double centre, double end, double range, int32_t mode, bool invert);
 
-// True on a thread inside a block of a plug-in or delivering its host events (the audio thread).
-bool ZpIsAudioThread();
-class ZpAudioThreadScope
-{
-public:
-    ZpAudioThreadScope();
-    ~ZpAudioThreadScope();
-    ZpAudioThreadScope(const ZpAudioThreadScope&) = delete;
-    ZpAudioThreadScope& operator=(const ZpAudioThreadScope&) = delete;
-};
 
 class ZpMultiParameterItem
 {

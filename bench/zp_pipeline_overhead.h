@@ -1,0 +1,179 @@
+#pragma once
+
+// The plug-in pipeline's cost per block: blocks through the host-facing plug-in beside its product
+// called directly. Shared by the native benchmark and the win32 timing program, which runs it under
+// Wine.
+#include "plugin/framework/zp_effect_adapter.h"
+#include "tests/plugin/test_product/zp_test_product.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace ZpBench {
+
+// Gain and pan, like the test product, without its delay: the framework's share at its largest.
+class NearEmptyProduct : public ZpAudioEffectPlugin
+{
+public:
+    NearEmptyProduct()
+    {
+        ZpEffectParameter::SetupFloat(mRecords[0], "Gain", "Gain", "", -24.0, 24.0, -3.0);
+        ZpEffectParameter::SetupFloat(mRecords[1], "Pan", "Pan", "", -1.0, 1.0, 0.2);
+        for (ZpEffectParameter& record : mRecords)
+            record.mFlags = kZpParameterExposed | kZpParameterTransitions;
+        mDescription.mRecords = mRecords;
+        mDescription.mRecordCount = 2;
+    }
+    int32_t InitProcessing(int32_t, int32_t) override { return 0; }
+    void ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count) override
+    {
+        double start = 1.0, step = 0.0, factor = 1.0;
+        GetGainRamp(mRecords[0], count, &start, &step, &factor);
+        const double pan = mRecords[1].mReal.mValue;
+        const float k[2] = {static_cast<float>(pan > 0 ? 1 - pan : 1), static_cast<float>(pan < 0 ? 1 + pan : 1)};
+        for (int c = 0; c < 2; c++)
+        {
+            const float* in = inputs[c];
+            float* out = outputs[c];
+            for (int32_t i = 0; i < count; i++)
+                out[i] = in[i] * k[c] * static_cast<float>(start + step * i);
+        }
+    }
+    ZpEffectParameter mRecords[2];
+};
+
+template <class Product>
+intptr_t ProductInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new Product();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<Product*>(effect)->Dispatch(code, arguments);
+}
+
+// Stereo blocks of n samples, as both host adapters set them up.
+inline void PrepareForBlocks(ZpAudioPlugin& plugin, int32_t n)
+{
+    plugin.SetChannelCounts(2, 2);
+    plugin.SetSampleRate(44100);
+    plugin.SetMaxBlockSize(n);
+    plugin.InitProcessing();
+}
+
+// n samples of input (a sine on the left, a cosine on the right) and two pairs of outputs.
+struct BlockBuffers
+{
+    explicit BlockBuffers(int32_t n)
+        : l(static_cast<size_t>(n))
+        , r(l.size())
+        , ol(l.size())
+        , orr(l.size())
+        , dl(l.size())
+        , dr(l.size())
+    {
+        for (int32_t i = 0; i < n; i++)
+        {
+            l[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.031 * i));
+            r[static_cast<size_t>(i)] = static_cast<float>(0.4 * std::cos(0.017 * i));
+        }
+        in[0] = l.data();
+        in[1] = r.data();
+        out[0] = ol.data();
+        out[1] = orr.data();
+        directOut[0] = dl.data();
+        directOut[1] = dr.data();
+    }
+    std::vector<float> l, r, ol, orr, dl, dr;
+    float* in[128] = {};
+    float* out[128] = {};
+    float* directOut[128] = {};
+};
+
+// The q quantile of sorted round ratios (the spread around the median).
+inline double RatioQuantile(const std::vector<double>& sorted, double q)
+{
+    return sorted.empty() ? 1.0 : sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))];
+}
+
+// Blocks of n samples of the test product (or the near-empty one) through the pipeline and through
+// its product called directly. First two instances get the same input, one through the pipeline
+// and the other's product called directly, and their outputs must be equal sample for sample. The
+// timed sides then call one instance, through the pipeline and its product directly, on the same
+// buffers: the product's work touches the same memory on both sides (with two instances, where
+// the product's buffers lie against the host's moves the product's own time by more than the
+// pipeline costs). The thread's flush-to-zero mode is the caller's.
+class PipelineOverhead
+{
+public:
+    // round: blocks a side in a round (clocks coarser than a block's time want many).
+    PipelineOverhead(bool nearEmpty, int32_t n, int round = 16)
+        : mBlock(n)
+        , mRound(round)
+        , mBuffers(n)
+    {
+        auto make = [&]() {
+            auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>(
+                "Bench", nearEmpty ? &ProductInterface<NearEmptyProduct> : &ProductInterface<ZpTestProduct>);
+            plugin->Initialize();
+            PrepareForBlocks(*plugin, n);
+            return plugin;
+        };
+        mPlugin = make();
+        auto reference = make();
+        for (int k = 0; k < 8; k++)
+        {
+            mPlugin->ProcessAudio(mBuffers.in, mBuffers.out, n);
+            reference->GetProduct()->ProcessAudio(&mTime, mBuffers.in, mBuffers.directOut, n);
+            mAgree = mAgree && mBuffers.ol == mBuffers.dl && mBuffers.orr == mBuffers.dr;
+        }
+        mProduct = mPlugin->GetProduct();
+    }
+
+    bool Agree() const { return mAgree; }
+
+    int GetRound() const { return mRound; }
+
+    // One round of GetRound() blocks a side, the side going first alternating from round to round;
+    // adds each side's seconds and gives the round's ratio.
+    double Round(double& pipeline, double& direct)
+    {
+        using Clock = std::chrono::steady_clock;
+        double p = 0.0, d = 0.0;
+        for (int side = 0; side < 2; side++)
+        {
+            const bool pipelineSide = (side == 0) == (mRounds % 2 == 0);
+            const auto t0 = Clock::now();
+            if (pipelineSide)
+                for (int k = 0; k < mRound; k++)
+                    mPlugin->ProcessAudio(mBuffers.in, mBuffers.out, mBlock);
+            else
+                // Through its virtual slot, as the pipeline calls it.
+                for (int k = 0; k < mRound; k++)
+                    mProduct->ProcessAudio(&mTime, mBuffers.in, mBuffers.out, mBlock);
+            (pipelineSide ? p : d) += std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        mRounds++;
+        pipeline += p;
+        direct += d;
+        return d > 0.0 ? p / d : 1.0;
+    }
+
+    const float* Output() const { return mBuffers.ol.data(); }
+
+private:
+    int32_t mBlock;
+    int mRound;
+    BlockBuffers mBuffers;
+    ZpHostTimeInfo mTime;
+    std::unique_ptr<ZpAudioEffectPluginToAudioPluginAdapter> mPlugin;
+    ZpAudioEffectPlugin* mProduct = nullptr;
+    bool mAgree = true;
+    int mRounds = 0;
+};
+
+} // namespace ZpBench

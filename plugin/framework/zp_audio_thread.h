@@ -1,0 +1,36 @@
+#pragma once
+
+// Which thread is the audio thread: a thread inside a block of a plug-in or delivering its host
+// events, in scopes that nest.
+#include <cstdint>
+
+// The calling thread's state on the audio side, one thread-local block: the depth of its audio
+// scopes. Its address is the thread's key for the processing lock. The win32 build emulates
+// thread-locals through a locked table, so a block looks it up once and passes it on.
+struct ZpAudioThreadState
+{
+    int32_t mDepth = 0;
+};
+ZpAudioThreadState& ZpGetAudioThreadState();
+
+// True on a thread inside an audio scope.
+bool ZpIsAudioThread();
+
+class ZpAudioThreadScope
+{
+public:
+    ZpAudioThreadScope()
+        : mState(ZpGetAudioThreadState())
+    {
+        mState.mDepth++;
+    }
+    ~ZpAudioThreadScope() { mState.mDepth--; }
+    ZpAudioThreadScope(const ZpAudioThreadScope&) = delete;
+    ZpAudioThreadScope& operator=(const ZpAudioThreadScope&) = delete;
+
+    // The thread's key (ZpProcessingLock::ThreadKey), without looking it up again.
+    uintptr_t GetThreadKey() const { return reinterpret_cast<uintptr_t>(&mState); }
+
+private:
+    ZpAudioThreadState& mState;
+};

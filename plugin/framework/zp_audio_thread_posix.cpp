@@ -1,0 +1,17 @@
+#include "plugin/framework/zp_audio_thread.h"
+
+namespace {
+
+thread_local ZpAudioThreadState tAudioThread;
+
+} // namespace
+
+ZpAudioThreadState& ZpGetAudioThreadState()
+{
+    return tAudioThread;
+}
+
+bool ZpIsAudioThread()
+{
+    return tAudioThread.mDepth > 0;
+}
