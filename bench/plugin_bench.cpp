@@ -71,7 +71,7 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
     const unsigned int mode = _mm_getcsr();
     _mm_setcsr(mode | 0x8040u);
     auto make = [&]() {
-        auto plugin = std::make_unique<ZpZephaneAudioEffectPlugin>("Bench", &ZpBench::ProductInterface<ZpTestProduct>);
+        auto plugin = std::make_unique<ZpZephaneAudioEffectPlugin>("Bench", &ZpProductInterface<ZpTestProduct>);
         plugin->Initialize("Zephane", 100, 100);
         PrepareForBlocks(*plugin, n);
         return plugin;

@@ -46,16 +46,6 @@ public:
     ZpEffectParameter mRecords[2];
 };
 
-template <class Product>
-intptr_t ProductInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
-{
-    if (effect == nullptr)
-        effect = new Product();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<Product*>(effect)->Dispatch(code, arguments);
-}
-
 // Stereo blocks of n samples, as both host adapters set them up.
 inline void PrepareForBlocks(ZpAudioPlugin& plugin, int32_t n)
 {
@@ -118,7 +108,7 @@ public:
     {
         auto make = [&]() {
             auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>(
-                "Bench", nearEmpty ? &ProductInterface<NearEmptyProduct> : &ProductInterface<ZpTestProduct>);
+                "Bench", nearEmpty ? &ZpProductInterface<NearEmptyProduct> : &ZpProductInterface<ZpTestProduct>);
             plugin->Initialize();
             PrepareForBlocks(*plugin, n);
             return plugin;

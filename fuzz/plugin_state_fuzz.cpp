@@ -43,11 +43,7 @@ public:
 
 intptr_t FuzzInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new FuzzProduct();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<FuzzProduct*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<FuzzProduct>(effect, code, arguments);
 }
 
 } // namespace

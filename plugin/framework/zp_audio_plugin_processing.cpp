@@ -40,6 +40,14 @@ private:
     unsigned int mSaved;
 };
 
+// Leaves the processing lock's block at the end of the scope.
+struct BlockHold
+{
+    ZpProcessingLock& lock;
+    const ZpProcessingLock::Ticket& ticket;
+    ~BlockHold() { lock.LeaveBlock(ticket); }
+};
+
 void CopySamples(const float* source, float* destination, int32_t count)
 {
     if (source != destination && source != nullptr && destination != nullptr)
@@ -313,12 +321,7 @@ bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t c
         ZpProcessingLock::Ticket ticket;
         if (!mProcessingLock.EnterBlock(ticket, thread))
             return false;
-        struct Leave
-        {
-            ZpProcessingLock& lock;
-            const ZpProcessingLock::Ticket& ticket;
-            ~Leave() { lock.LeaveBlock(ticket); }
-        } leave{mProcessingLock, ticket};
+        const BlockHold hold{mProcessingLock, ticket};
         // What other threads change under the lock is read under it.
         UpdateShape();
         if (!mPlainStereo || count > mMaxBlock || mUpsampling != 1 || mBypass.load(std::memory_order_relaxed) ||
@@ -394,12 +397,7 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             }
             ZpYieldThread();
         }
-        struct Leave
-        {
-            ZpProcessingLock& lock;
-            const ZpProcessingLock::Ticket& ticket;
-            ~Leave() { lock.LeaveBlock(ticket); }
-        } leave{mProcessingLock, ticket};
+        const BlockHold hold{mProcessingLock, ticket};
 
         UpdateShape();
         // Local pointer arrays over the slots in use: the host's arrays are never written, and

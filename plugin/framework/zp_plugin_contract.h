@@ -345,3 +345,15 @@ public:
     // Seconds shown in milliseconds ("250 ms"); a typed number is read in milliseconds.
     static ZpString TimeInMsText(const ZpEffectParameter& parameter, double value, void* data);
 };
+
+// The body of a product's interface function: makes the product on the first call (no effect
+// object yet), answers code 7 with it and hands every other code to its Dispatch.
+template <class Product>
+intptr_t ZpProductInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
+{
+    if (effect == nullptr)
+        effect = new Product();
+    if (code == 7)
+        return reinterpret_cast<intptr_t>(effect);
+    return static_cast<Product*>(effect)->Dispatch(code, arguments);
+}

@@ -606,9 +606,5 @@ void Plugin::ResetPhases()
 
 extern "C" intptr_t ZpAutoPitchAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpAutoPitchAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpAutoPitchAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpAutoPitchAudioEffectPlugin>(effect, code, arguments);
 }

@@ -144,9 +144,5 @@ void ZpAutopanAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 
 extern "C" intptr_t ZpAutopanAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpAutopanAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpAutopanAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpAutopanAudioEffectPlugin>(effect, code, arguments);
 }

@@ -766,9 +766,5 @@ void ZpCompressorAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 
 extern "C" intptr_t ZpCompressorAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpCompressorAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpCompressorAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpCompressorAudioEffectPlugin>(effect, code, arguments);
 }

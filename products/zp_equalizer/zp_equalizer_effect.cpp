@@ -382,9 +382,5 @@ void ZpEqualizerAudioEffectPlugin::ReadSettings(ZpXmlItem& item, std::vector<ZpE
 
 extern "C" intptr_t ZpEqualizerAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpEqualizerAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpEqualizerAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpEqualizerAudioEffectPlugin>(effect, code, arguments);
 }

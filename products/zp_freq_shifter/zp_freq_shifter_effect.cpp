@@ -292,9 +292,5 @@ void ZpFrequencyShifterAudioEffectPlugin::StoreAdditional(const StoreContext& co
 extern "C" intptr_t ZpFrequencyShifterAudioEffectPluginInterface(void* effect, int32_t code,
                                                                  ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpFrequencyShifterAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpFrequencyShifterAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpFrequencyShifterAudioEffectPlugin>(effect, code, arguments);
 }

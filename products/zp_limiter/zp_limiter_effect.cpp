@@ -279,9 +279,5 @@ void ZpLimiterAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 
 extern "C" intptr_t ZpLimiterAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpLimiterAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpLimiterAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpLimiterAudioEffectPlugin>(effect, code, arguments);
 }

@@ -241,9 +241,5 @@ void ZpOscillatorAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 
 extern "C" intptr_t ZpOscillatorAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpOscillatorAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpOscillatorAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpOscillatorAudioEffectPlugin>(effect, code, arguments);
 }

@@ -206,9 +206,5 @@ void ZpRingModulatorAudioEffectPlugin::StoreAdditional(const StoreContext& conte
 extern "C" intptr_t ZpRingModulatorAudioEffectPluginInterface(void* effect, int32_t code,
                                                               ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpRingModulatorAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpRingModulatorAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpRingModulatorAudioEffectPlugin>(effect, code, arguments);
 }

@@ -242,9 +242,5 @@ int32_t ZpStereoExpanderAudioEffectPlugin::IsOutputSilent()
 extern "C" intptr_t ZpStereoExpanderAudioEffectPluginInterface(void* effect, int32_t code,
                                                                ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpStereoExpanderAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpStereoExpanderAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpStereoExpanderAudioEffectPlugin>(effect, code, arguments);
 }

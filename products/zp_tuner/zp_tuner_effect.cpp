@@ -135,9 +135,5 @@ void ZpTunerAudioEffectPlugin::EditorClosed(void*)
 
 extern "C" intptr_t ZpTunerAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpTunerAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpTunerAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpTunerAudioEffectPlugin>(effect, code, arguments);
 }

@@ -541,9 +541,5 @@ int32_t ZpUtilityAudioEffectPlugin::GetTailSize()
 
 extern "C" intptr_t ZpUtilityAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpUtilityAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpUtilityAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpUtilityAudioEffectPlugin>(effect, code, arguments);
 }

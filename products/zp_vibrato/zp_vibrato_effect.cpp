@@ -152,9 +152,5 @@ void ZpVibratoAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 
 extern "C" intptr_t ZpVibratoAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpVibratoAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpVibratoAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpVibratoAudioEffectPlugin>(effect, code, arguments);
 }

@@ -222,9 +222,5 @@ bool ZpWaveShaperAudioEffectPlugin::LoadParameters(ZpXmlItem* item)
 
 extern "C" intptr_t ZpWaveShaperAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpWaveShaperAudioEffectPlugin();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpWaveShaperAudioEffectPlugin*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpWaveShaperAudioEffectPlugin>(effect, code, arguments);
 }

@@ -56,11 +56,7 @@ public:
 
 intptr_t PointerProductInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new PointerProduct();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<PointerProduct*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<PointerProduct>(effect, code, arguments);
 }
 
 class CountingAdapter : public ZpAudioPlugin::AutomationAdapter

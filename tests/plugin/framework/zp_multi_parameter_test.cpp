@@ -780,11 +780,7 @@ public:
 
 intptr_t DryWetInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new DryWetProduct();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<DryWetProduct*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<DryWetProduct>(effect, code, arguments);
 }
 
 } // namespace

@@ -64,11 +64,7 @@ int sCalls = 0;
 intptr_t TestInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
     sCalls++;
-    if (effect == nullptr)
-        effect = new TestEffect();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<TestEffect*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<TestEffect>(effect, code, arguments);
 }
 
 int sEndCodes = 0;

@@ -61,21 +61,10 @@ public:
     ZpEffectParameter mRecords[kCount];
 };
 
-// The interface function of a test product: makes it on the first call, answers code 7 with it.
-template <class Product>
-intptr_t ProductInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
-{
-    if (effect == nullptr)
-        effect = new Product();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<Product*>(effect)->Dispatch(code, arguments);
-}
-
 struct Fixture
 {
     Fixture()
-        : plugin("Kinds", &ProductInterface<KindsProduct>)
+        : plugin("Kinds", &ZpProductInterface<KindsProduct>)
     {
         plugin.Initialize();
         product = static_cast<KindsProduct*>(plugin.GetProduct());
@@ -271,7 +260,7 @@ public:
 struct SectionsFixture
 {
     SectionsFixture()
-        : plugin("Sections", &ProductInterface<SectionsProduct>)
+        : plugin("Sections", &ZpProductInterface<SectionsProduct>)
     {
         plugin.Initialize();
         product = static_cast<SectionsProduct*>(plugin.GetProduct());
@@ -497,11 +486,7 @@ public:
 
 intptr_t ActionInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ActionProduct();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ActionProduct*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ActionProduct>(effect, code, arguments);
 }
 
 } // namespace

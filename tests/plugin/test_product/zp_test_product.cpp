@@ -123,9 +123,5 @@ void ZpTestProduct::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** o
 
 extern "C" intptr_t ZpTestProductAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
 {
-    if (effect == nullptr)
-        effect = new ZpTestProduct();
-    if (code == 7)
-        return reinterpret_cast<intptr_t>(effect);
-    return static_cast<ZpTestProduct*>(effect)->Dispatch(code, arguments);
+    return ZpProductInterface<ZpTestProduct>(effect, code, arguments);
 }
