@@ -61,8 +61,8 @@ BENCHMARK(PipelineOverhead)->ArgsProduct({{64, 256, 1024}, {0, 1}, {1, 0}});
 // its parameters that are not ramped (a ramped one cuts the block into switching blocks, as does a
 // running switch: that is the product's cost per call) and eight controller mappings on them;
 // range(1) = 2: the same with one event for each mapping in every block (the cost per event);
-// range(1) = 0: the plain pipeline. Beside the product
-// called directly, interleaved in rounds as above (the outputs differ: the mappings move the pan).
+// range(1) = 0: the plain pipeline. Beside the same instance's product called directly on the same
+// buffers, interleaved in rounds as above.
 void PipelineWithLinksAndMappings(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
@@ -77,7 +77,6 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
         return plugin;
     };
     auto plugin = make();
-    auto reference = make();
     if (linked)
     {
         const char* const keys[4] = {"Pan", "Shape", "Steps", "Invert"};
@@ -97,14 +96,12 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
             mapping.ResolveKey();
         }
     }
-    ZpAudioEffectPlugin* product = reference->GetProduct();
+    // The same instance's product called directly, on the same buffers (as ZpBench::PipelineOverhead).
+    ZpAudioEffectPlugin* product = plugin->GetProduct();
     benchmark::DoNotOptimize(product);
     BlockBuffers buffers(n);
     float** in = buffers.in;
     float** out = buffers.out;
-    float** directOut = buffers.directOut;
-    std::vector<float>& ol = buffers.ol;
-    std::vector<float>& dl = buffers.dl;
     ZpHostTimeInfo time;
     using Clock = std::chrono::steady_clock;
     constexpr int kRound = 16;
@@ -132,15 +129,14 @@ void PipelineWithLinksAndMappings(benchmark::State& state)
                 }
             else
                 for (int k = 0; k < kRound; k++)
-                    product->ProcessAudio(&time, in, directOut, n);
+                    product->ProcessAudio(&time, in, out, n);
             const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
             (pipelineSide ? p : d) += seconds;
         }
         direct += d;
         if (d > 0.0)
             ratios.push_back(p / d);
-        benchmark::DoNotOptimize(ol.data());
-        benchmark::DoNotOptimize(dl.data());
+        benchmark::DoNotOptimize(buffers.ol.data());
     }
     _mm_setcsr(mode);
     std::sort(ratios.begin(), ratios.end());
