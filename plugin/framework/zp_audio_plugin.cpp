@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <thread>
 
@@ -1089,6 +1088,8 @@ bool ZpAudioPlugin::InterpolationPrepare(int32_t count)
             return false;
         }
         bool anyMoving = false;
+        bool watched = true; // every entry's stamp can be watched in place
+        mStampWatch.clear();
         for (int32_t index : mInterpolated)
         {
             InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
@@ -1104,19 +1105,13 @@ bool ZpAudioPlugin::InterpolationPrepare(int32_t count)
             e.mStep = e.mTarget - e.mStart;
             e.mMoving = std::fabs(e.mStep) > 0.00001;
             anyMoving = anyMoving || e.mMoving;
+            if (e.mStampAddress != nullptr)
+                mStampWatch.push_back(StampWatch{e.mStampAddress, e.mStamp});
+            else
+                watched = false;
         }
-        mInterpolationIdle = !anyMoving;
-        if (!anyMoving)
-        {
-            static constexpr double kNoStamp = std::numeric_limits<double>::quiet_NaN();
-            mStampWatch.clear();
-            for (int32_t index : mInterpolated)
-            {
-                const InterpolationEntry& e = mInterpolation[static_cast<size_t>(index)];
-                mStampWatch.push_back(
-                    e.mStampAddress != nullptr ? StampWatch{e.mStampAddress, e.mStamp} : StampWatch{&kNoStamp, 0.0});
-            }
-        }
+        // A stamp that cannot be watched in place never lets the blocks skip this preparation.
+        mInterpolationIdle = !anyMoving && watched;
         if (!anyMoving || count <= 1)
             return false;
         for (int32_t index : mInterpolated)

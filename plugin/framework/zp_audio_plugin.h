@@ -686,9 +686,8 @@ protected:
     std::atomic<bool> mAnyUpdatePending{false};
     std::vector<InterpolationEntry> mInterpolation;
     std::vector<int32_t> mInterpolated;
-    // The stamps of the interpolated entries as InterpolationPrepare last left them idle, side by
-    // side; an entry without a stamp address watches a NaN, which never compares equal. Its
-    // capacity is reserved with the entries, so filling it never allocates.
+    // The stamp addresses and values of the interpolated entries as InterpolationPrepare last read
+    // them, side by side. Its capacity is reserved with the entries, so filling it never allocates.
     struct StampWatch
     {
         const double* mAddress;

@@ -154,7 +154,6 @@ double ZpMapRangeValue(double p, double c, double m, double r, int32_t mode, boo
     }
 }
 
-
 // ---------------------------------------------------------------- links
 
 ZpMultiParameterItem::ZpMultiParameterItem()

@@ -45,7 +45,6 @@ int32_t ZpParseMultiParameterValueMode(const ZpString& name);
 // A control position p in -1 .. 1 (negated first with invert) to a normalised value.
 double ZpMapRangeValue(double p, double centre, double end, double range, int32_t mode, bool invert);
 
-
 class ZpMultiParameterItem
 {
 public:
