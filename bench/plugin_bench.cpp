@@ -22,17 +22,18 @@ using ZpBench::PrepareForBlocks;
 using ZpBench::RatioQuantile;
 
 // Blocks of n samples through the host-facing plug-in beside the same product called directly
-// (ZpBench::PipelineOverhead). range(1): 0 the test product, 1 the near-empty gain and pan product.
+// (ZpBench::PipelineOverhead). range(1): 0 the test product, 1 the near-empty gain and pan product,
+// 2 a product that does nothing.
 // range(2): 1 runs the thread with flush-to-zero and denormals-are-zero set, as hosts run their
 // audio threads; 0 leaves them clear, so the pipeline sets and restores them. The ratio is the
 // median of the rounds' ratios.
 void PipelineOverhead(benchmark::State& state)
 {
     const int32_t n = static_cast<int32_t>(state.range(0));
-    const bool light = state.range(1) != 0;
+    const auto product = static_cast<ZpBench::Product>(state.range(1));
     const unsigned int mode = _mm_getcsr();
     _mm_setcsr(state.range(2) != 0 ? (mode | 0x8040u) : (mode & ~0x8040u));
-    ZpBench::PipelineOverhead measure(light, n);
+    ZpBench::PipelineOverhead measure(product, n);
     std::vector<double> ratios;
     double pipeline = 0.0, direct = 0.0;
     for (auto _ : state)
@@ -52,10 +53,12 @@ void PipelineOverhead(benchmark::State& state)
     state.counters["overhead_pct"] = (ratio - 1.0) * 100.0;
     state.counters["overhead_ns_per_block"] = (pipeline - direct) * 1e9 / blocks;
     state.counters["direct_ns_per_sample"] = direct * 1e9 / (blocks * n);
-    state.SetLabel(std::string(light ? "near-empty product" : "test product") +
+    state.SetLabel(std::string(ZpBench::ProductName(product)) +
                    (state.range(2) != 0 ? ", host FTZ/DAZ" : ", FTZ/DAZ clear"));
 }
 BENCHMARK(PipelineOverhead)->ArgsProduct({{64, 256, 1024}, {0, 1}, {1, 0}});
+// The pipeline's own time a block (overhead_ns_per_block), with a product that does nothing.
+BENCHMARK(PipelineOverhead)->ArgsProduct({{256}, {2}, {1, 0}});
 
 // The test product through the pipeline with range(1) = 1: four enabled multi-parameters linked to
 // its parameters that are not ramped (a ramped one cuts the block into switching blocks, as does a

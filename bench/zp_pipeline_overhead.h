@@ -6,14 +6,40 @@
 #include "plugin/framework/zp_effect_adapter.h"
 #include "tests/plugin/test_product/zp_test_product.h"
 
+#include <x86intrin.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace ZpBench {
+
+// The time-stamp counter, counted in seconds: fine enough for rounds of a few blocks, where Wine's
+// steady clock counts in steps of 100 ns. Calibrated once against the steady clock.
+class TickClock
+{
+public:
+    TickClock()
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto t0 = Clock::now();
+        const uint64_t c0 = __rdtsc();
+        while (Clock::now() - t0 < std::chrono::milliseconds(20))
+        {
+        }
+        const uint64_t c1 = __rdtsc();
+        mSecondsPerTick = std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(c1 - c0);
+    }
+    static uint64_t Now() { return __rdtsc(); }
+    double Seconds(uint64_t ticks) const { return static_cast<double>(ticks) * mSecondsPerTick; }
+
+private:
+    double mSecondsPerTick = 0.0;
+};
 
 // Gain and pan, like the test product, without its delay: the framework's share at its largest.
 class NearEmptyProduct : public ZpAudioEffectPlugin
@@ -45,6 +71,28 @@ public:
     }
     ZpEffectParameter mRecords[2];
 };
+
+// A product that does nothing: the pipeline's own time a block, in nanoseconds.
+class NullProduct : public ZpAudioEffectPlugin
+{
+public:
+    int32_t InitProcessing(int32_t, int32_t) override { return 0; }
+    void ProcessAudio(ZpHostTimeInfo*, float**, float**, int32_t) override {}
+};
+
+enum class Product
+{
+    kTest,
+    kNearEmpty,
+    kNull,
+};
+
+inline const char* ProductName(Product product)
+{
+    return product == Product::kTest        ? "test product"
+           : product == Product::kNearEmpty ? "near-empty product"
+                                            : "null product";
+}
 
 // Stereo blocks of n samples, as both host adapters set them up.
 inline void PrepareForBlocks(ZpAudioPlugin& plugin, int32_t n)
@@ -100,15 +148,17 @@ inline double RatioQuantile(const std::vector<double>& sorted, double q)
 class PipelineOverhead
 {
 public:
-    // round: blocks a side in a round (clocks coarser than a block's time want many).
-    PipelineOverhead(bool nearEmpty, int32_t n, int round = 16)
+    // round: blocks a side in a round.
+    PipelineOverhead(Product product, int32_t n, int round = 16)
         : mBlock(n)
         , mRound(round)
         , mBuffers(n)
     {
         auto make = [&]() {
             auto plugin = std::make_unique<ZpAudioEffectPluginToAudioPluginAdapter>(
-                "Bench", nearEmpty ? &ZpProductInterface<NearEmptyProduct> : &ZpProductInterface<ZpTestProduct>);
+                "Bench", product == Product::kTest        ? &ZpProductInterface<ZpTestProduct>
+                         : product == Product::kNearEmpty ? &ZpProductInterface<NearEmptyProduct>
+                                                          : &ZpProductInterface<NullProduct>);
             plugin->Initialize();
             PrepareForBlocks(*plugin, n);
             return plugin;
@@ -132,12 +182,11 @@ public:
     // adds each side's seconds and gives the round's ratio.
     double Round(double& pipeline, double& direct)
     {
-        using Clock = std::chrono::steady_clock;
         double p = 0.0, d = 0.0;
         for (int side = 0; side < 2; side++)
         {
             const bool pipelineSide = (side == 0) == (mRounds % 2 == 0);
-            const auto t0 = Clock::now();
+            const uint64_t t0 = TickClock::Now();
             if (pipelineSide)
                 for (int k = 0; k < mRound; k++)
                     mPlugin->ProcessAudio(mBuffers.in, mBuffers.out, mBlock);
@@ -145,7 +194,7 @@ public:
                 // Through its virtual slot, as the pipeline calls it.
                 for (int k = 0; k < mRound; k++)
                     mProduct->ProcessAudio(&mTime, mBuffers.in, mBuffers.out, mBlock);
-            (pipelineSide ? p : d) += std::chrono::duration<double>(Clock::now() - t0).count();
+            (pipelineSide ? p : d) += mClock.Seconds(TickClock::Now() - t0);
         }
         mRounds++;
         pipeline += p;
@@ -156,6 +205,7 @@ public:
     const float* Output() const { return mBuffers.ol.data(); }
 
 private:
+    TickClock mClock;
     int32_t mBlock;
     int mRound;
     BlockBuffers mBuffers;

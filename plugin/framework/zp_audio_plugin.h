@@ -612,7 +612,6 @@ protected:
         int32_t mHostOutputs = -2;
         bool mAccumulating = false;
         bool mSeparateInputs = false;
-        bool operator==(const ShapeKey&) const = default;
     } mShapeKey;
     ShapeKey CurrentShape() const
     {
@@ -620,8 +619,21 @@ protected:
                         mChannelMode,           mHostInputChannels,      mHostOutputChannels, mAccumulating,
                         mNeedsSeparateInputs};
     }
-    // Brings mShapeKey, the block's channel counts and mPlainStereo up to date (under the lock).
-    void UpdateShape();
+    // Brings mShapeKey, the block's channel counts and mPlainStereo up to date (under the lock). The
+    // fields are compared inline without branches; a change computes the shape again.
+    void UpdateShape()
+    {
+        const ShapeKey& k = mShapeKey;
+        const int32_t moved = (GetInputChannelCount() ^ k.mInputs) | (GetOutputChannelCount() ^ k.mOutputs) |
+                              (mChannelsPerGroup ^ k.mPerGroup) | (mActiveChannels ^ k.mActive) |
+                              (mChannelMode ^ k.mMode) | (mHostInputChannels ^ k.mHostInputs) |
+                              (mHostOutputChannels ^ k.mHostOutputs) |
+                              static_cast<int32_t>(mAccumulating != k.mAccumulating) |
+                              static_cast<int32_t>(mNeedsSeparateInputs != k.mSeparateInputs);
+        if (moved != 0)
+            ComputeShape();
+    }
+    void ComputeShape();
     // The usual block under the lock; false (nothing done) when it must take the general road.
     // thread: the calling thread's key.
     bool ProcessUsualBlock(float** inputs, float** outputs, int32_t count, uintptr_t thread);

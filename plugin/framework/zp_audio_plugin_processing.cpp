@@ -295,14 +295,10 @@ void ZpAudioPlugin::FlushAutomation()
     mPointCount = 0;
 }
 
-void ZpAudioPlugin::UpdateShape()
+void ZpAudioPlugin::ComputeShape()
 {
-    // The channel shape follows from a few fields: computed again (two divisions) only when they
-    // change.
-    const ShapeKey key = CurrentShape();
-    if (key == mShapeKey)
-        return;
-    mShapeKey = key;
+    // The channel shape follows from a few fields (two divisions).
+    mShapeKey = CurrentShape();
     mBlockInCount = GetInputChannelsPerGroup();
     mBlockOutCount = GetOutputChannelsPerGroup();
     mBlockInGroups = GetInputGroupCount();

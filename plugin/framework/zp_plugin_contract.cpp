@@ -89,12 +89,6 @@ void ZpMeterData::ResetLevels()
     }
 }
 
-void ZpMeterData::ResetGains()
-{
-    for (float& gain : mGains)
-        gain = 1.0f;
-}
-
 void ZpMeterData::SetObject(ZpObject* object)
 {
     if (object == mObject)

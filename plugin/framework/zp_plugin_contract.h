@@ -179,8 +179,12 @@ public:
 
     // Each entry: flag cleared when its count stayed below its limit; previous = current; count 0.
     void ResetLevels();
-    // The eight gains become 1 (no reduction).
-    void ResetGains();
+    // The eight gains become 1 (no reduction). Inline: the audio thread does this every block.
+    void ResetGains()
+    {
+        for (float& gain : mGains)
+            gain = 1.0f;
+    }
     // Takes ownership of the product's object (deleted with the block).
     void SetObject(ZpObject* object);
     ZpObject* GetObject() const { return mObject; }

@@ -569,6 +569,79 @@ TEST(ZpAudioPlugin, SilenceDuringReinitialisationAndNoOps)
     EXPECT_EQ(plugin.mBlocks.size(), 1u);
 }
 
+// The block's channel shape is kept from block to block: every field it follows, changed between
+// two blocks, gives what a plug-in set up that way from the start gives, processed and bypassed.
+TEST(ZpAudioPlugin, TheShapeFollowsChangesBetweenBlocks)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TestPlugin&)> before; // set-up of both plug-ins
+        std::function<void(TestPlugin&)> change;
+    };
+    const auto none = [](TestPlugin&) {};
+    const Case cases[] = {
+        {"mid/side mode", none, [](TestPlugin& p) { p.SetChannelMode(3); }},
+        {"right mode", none, [](TestPlugin& p) { p.SetChannelMode(2); }},
+        {"back to stereo", [](TestPlugin& p) { p.SetChannelMode(4); }, [](TestPlugin& p) { p.SetChannelMode(0); }},
+        {"accumulating product", none, [](TestPlugin& p) { p.mAccumulating = true; }},
+        {"host with one input", none, [](TestPlugin& p) { p.SetChannelCounts(1, 2); }},
+        {"host with two inputs again", [](TestPlugin& p) { p.SetChannelCounts(1, 2); },
+         [](TestPlugin& p) { p.SetChannelCounts(2, 2); }},
+        {"host with one output", none, [](TestPlugin& p) { p.SetChannelCounts(2, 1); }},
+        {"mono input product", none,
+         [](TestPlugin& p) {
+             p.mInputNames.pop_back();
+             p.InitProcessing();
+         }},
+        {"mono output product", none,
+         [](TestPlugin& p) {
+             p.mOutputNames.pop_back();
+             p.InitProcessing();
+         }},
+        {"one channel a group", none,
+         [](TestPlugin& p) {
+             p.mChannelsPerGroup = 1;
+             p.InitProcessing();
+         }},
+    };
+    const int32_t n = 64;
+    // Replacing blocks over outputs the host left filled, with two different inputs.
+    auto block = [&](TestPlugin& plugin, int32_t index) {
+        Buffers in(2, n), out(2, n);
+        for (int32_t c = 0; c < 2; c++)
+            for (int32_t i = 0; i < n; i++)
+            {
+                in.data[static_cast<size_t>(c)][static_cast<size_t>(i)] = Signal(c, index * n + i);
+                out.data[static_cast<size_t>(c)][static_cast<size_t>(i)] = 0.25f;
+            }
+        plugin.ProcessAudio(in.pointers, out.pointers, n, true);
+        return out.data;
+    };
+    for (const Case& c : cases)
+    {
+        TestPlugin changed, fresh;
+        for (TestPlugin* p : {&changed, &fresh})
+        {
+            p->mGain[0] = 0.5f;
+            p->mGain[1] = -2.0f;
+            p->SetChannelCounts(2, 2);
+            c.before(*p);
+            p->InitProcessing();
+        }
+        block(changed, 0);
+        block(changed, 1);
+        c.change(changed);
+        c.change(fresh);
+        // Processed, then bypassed (which copies the channels of the block's shape).
+        for (int32_t k = 2; k < 6; k++)
+        {
+            changed.mBypass = fresh.mBypass = k >= 4;
+            EXPECT_EQ(block(changed, k), block(fresh, k)) << c.name << ", block " << k;
+        }
+    }
+}
+
 TEST(ZpAudioPlugin, AccumulatingHostModeAddsAndMonoHostFeedsBothChannels)
 {
     TestPlugin plugin;
