@@ -3,10 +3,9 @@
 // The plug-in pipeline's cost per block: blocks through the host-facing plug-in beside its product
 // called directly. Shared by the native benchmark and the win32 timing program, which runs it under
 // Wine.
+#include "bench/zp_bench_rounds.h"
 #include "plugin/framework/zp_effect_adapter.h"
 #include "tests/plugin/test_product/zp_test_product.h"
-
-#include <x86intrin.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,29 +16,6 @@
 #include <vector>
 
 namespace ZpBench {
-
-// The time-stamp counter, counted in seconds: fine enough for rounds of a few blocks, where Wine's
-// steady clock counts in steps of 100 ns. Calibrated once against the steady clock.
-class TickClock
-{
-public:
-    TickClock()
-    {
-        using Clock = std::chrono::steady_clock;
-        const auto t0 = Clock::now();
-        const uint64_t c0 = __rdtsc();
-        while (Clock::now() - t0 < std::chrono::milliseconds(20))
-        {
-        }
-        const uint64_t c1 = __rdtsc();
-        mSecondsPerTick = std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(c1 - c0);
-    }
-    static uint64_t Now() { return __rdtsc(); }
-    double Seconds(uint64_t ticks) const { return static_cast<double>(ticks) * mSecondsPerTick; }
-
-private:
-    double mSecondsPerTick = 0.0;
-};
 
 // Gain and pan, like the test product, without its delay: the framework's share at its largest.
 class NearEmptyProduct : public ZpAudioEffectPlugin
@@ -131,12 +107,6 @@ struct BlockBuffers
     float* out[128] = {};
     float* directOut[128] = {};
 };
-
-// The q quantile of sorted round ratios (the spread around the median).
-inline double RatioQuantile(const std::vector<double>& sorted, double q)
-{
-    return sorted.empty() ? 1.0 : sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))];
-}
 
 // Blocks of n samples of the test product (or the near-empty one) through the pipeline and through
 // its product called directly. First two instances get the same input, one through the pipeline

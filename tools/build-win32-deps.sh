@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds bzip2, libpng and FreeType for i686 Windows as static libraries from Debian's source
-# packages into BUILD/deps/win32 (include/, lib/). zlib comes from libz-mingw-w64-dev.
+# packages into BUILD/deps/win32 (include/, lib/), and single-precision FFTW, the reference of the
+# win32 kernel timing program. zlib comes from libz-mingw-w64-dev.
 # Skips the work when the stamp names the same source versions.
 set -euo pipefail
 
@@ -12,7 +13,7 @@ triple=i686-w64-mingw32
 cc="$triple-gcc-posix"
 ar="$triple-ar"
 jobs="$(nproc)"
-packages=(bzip2 libpng1.6 freetype)
+packages=(bzip2 libpng1.6 freetype fftw3)
 
 # Candidate versions of a source package, newest first.
 versions_of() {
@@ -25,8 +26,9 @@ for p in "${packages[@]}"; do
     [ -n "$v" ] || { echo "no source package $p (deb-src lists missing? run tools/install-deps.sh)" >&2; exit 1; }
     want+="$p=$v "
 done
-# Recipe revision: FreeType uses the mingw zlib (its bundled copy clashes with libz at link time).
-want+="recipe=2"
+# Recipe revision: FreeType uses the mingw zlib (its bundled copy clashes with libz at link time);
+# FFTW added.
+want+="recipe=3"
 
 if [ -f "$prefix/.stamp" ] && [ "$(cat "$prefix/.stamp")" = "$want" ]; then
     exit 0
@@ -87,6 +89,14 @@ cmake -S "$srcdir/freetype" -B "$srcdir/freetype-build" "${common[@]}" \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
 cmake --build "$srcdir/freetype-build" -j "$jobs" >/dev/null
 cmake --install "$srcdir/freetype-build" >/dev/null
+
+# FFTW in single precision with its SSE2 codelets; its own aligned allocation (the C runtime's
+# aligned malloc is not one it knows).
+cmake -S "$srcdir/fftw3" -B "$srcdir/fftw3-build" "${common[@]}" \
+    -DCMAKE_C_FLAGS="-O2 -msse2 -mfpmath=sse -mstackrealign -DWITH_OUR_MALLOC" \
+    -DENABLE_FLOAT=ON -DENABLE_SSE=ON -DENABLE_SSE2=ON -DBUILD_TESTS=OFF -DDISABLE_FORTRAN=ON >/dev/null
+cmake --build "$srcdir/fftw3-build" -j "$jobs" >/dev/null
+cmake --install "$srcdir/fftw3-build" >/dev/null
 
 echo "$want" > "$prefix/.stamp"
 echo "win32 dependencies built: $got"

@@ -31,6 +31,85 @@ inline float Step(float c0, float c1, float c2, float c3, float c4, float s0, fl
     return Guarded(((c1 * s0 + c3 * s2) + (c2 * s1 + c4 * s3)) + c0 * x);
 }
 
+#if defined(__i386__)
+// Pairs of samples on i686, whose eight vector registers make the compiler spill and move the
+// recursion's values between registers on its path. Here the state stays in four registers whose
+// roles turn with each sample (each output is formed in the register of the state value it
+// replaces), the coefficients are memory operands, and each operation is Step's, in its order (a
+// product or a sum of two takes its operands either way round, to the bit).
+// Sample A: state (xmm0, xmm1, xmm2, xmm3), input xmm5, output into xmm1; sample B: state (xmm2,
+// xmm3, xmm5, xmm1), input xmm6, output into xmm3; the state is then (xmm5, xmm1, xmm6, xmm3).
+// Both inputs are read before either output is written, as the portable loop does.
+void RunPairs(const float* c, float* s, const float* input, float* output, int pairs)
+{
+    static const float guard = kZpDenormalGuardFloat;
+    uint32_t bits;
+    __asm__ volatile("movss 0(%[s]), %%xmm0\n\t"
+                     "movss 4(%[s]), %%xmm1\n\t"
+                     "movss 8(%[s]), %%xmm2\n\t"
+                     "movss 12(%[s]), %%xmm3\n\t"
+                     "1:\n\t"
+                     "movss 0(%[in]), %%xmm5\n\t"
+                     "movss 4(%[in]), %%xmm6\n\t"
+                     // A: inputs = c1 s0 + c3 s2
+                     "mulss 4(%[c]), %%xmm0\n\t"
+                     "movss 12(%[c]), %%xmm4\n\t"
+                     "mulss %%xmm2, %%xmm4\n\t"
+                     "addss %%xmm4, %%xmm0\n\t"
+                     // outputs = c2 s1 + c4 s3
+                     "mulss 8(%[c]), %%xmm1\n\t"
+                     "movss 16(%[c]), %%xmm4\n\t"
+                     "mulss %%xmm3, %%xmm4\n\t"
+                     "addss %%xmm4, %%xmm1\n\t"
+                     // (inputs + outputs) + c0 x, guarded below 2^-24
+                     "addss %%xmm0, %%xmm1\n\t"
+                     "movss 0(%[c]), %%xmm4\n\t"
+                     "mulss %%xmm5, %%xmm4\n\t"
+                     "addss %%xmm4, %%xmm1\n\t"
+                     "movd %%xmm1, %[bits]\n\t"
+                     "add %[bits], %[bits]\n\t"
+                     "cmp $0x66ffffff, %[bits]\n\t"
+                     "ja 2f\n\t"
+                     "addss %[guard], %%xmm1\n\t"
+                     "2:\n\t"
+                     "movss %%xmm1, 0(%[out])\n\t"
+                     // B
+                     "mulss 4(%[c]), %%xmm2\n\t"
+                     "movss 12(%[c]), %%xmm4\n\t"
+                     "mulss %%xmm5, %%xmm4\n\t"
+                     "addss %%xmm4, %%xmm2\n\t"
+                     "mulss 8(%[c]), %%xmm3\n\t"
+                     "movss 16(%[c]), %%xmm4\n\t"
+                     "mulss %%xmm1, %%xmm4\n\t"
+                     "addss %%xmm4, %%xmm3\n\t"
+                     "addss %%xmm2, %%xmm3\n\t"
+                     "movss 0(%[c]), %%xmm4\n\t"
+                     "mulss %%xmm6, %%xmm4\n\t"
+                     "addss %%xmm4, %%xmm3\n\t"
+                     "movd %%xmm3, %[bits]\n\t"
+                     "add %[bits], %[bits]\n\t"
+                     "cmp $0x66ffffff, %[bits]\n\t"
+                     "ja 3f\n\t"
+                     "addss %[guard], %%xmm3\n\t"
+                     "3:\n\t"
+                     "movss %%xmm3, 4(%[out])\n\t"
+                     // The state back in place (inputs only: off the recursion's path).
+                     "movaps %%xmm5, %%xmm0\n\t"
+                     "movaps %%xmm6, %%xmm2\n\t"
+                     "add $8, %[in]\n\t"
+                     "add $8, %[out]\n\t"
+                     "dec %[pairs]\n\t"
+                     "jnz 1b\n\t"
+                     "movss %%xmm0, 0(%[s])\n\t"
+                     "movss %%xmm1, 4(%[s])\n\t"
+                     "movss %%xmm2, 8(%[s])\n\t"
+                     "movss %%xmm3, 12(%[s])\n\t"
+                     : [in] "+r"(input), [out] "+r"(output), [pairs] "+r"(pairs), [bits] "=&r"(bits)
+                     : [c] "r"(c), [s] "r"(s), [guard] "m"(guard)
+                     : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "memory", "cc");
+}
+#endif
+
 // The coefficients in locals (the output may not alias them then) and two samples a turn, so the
 // state moves by renaming instead of copies.
 void Run(const float* coefficients, float* state, const float* input, float* output, int count)
@@ -41,6 +120,19 @@ void Run(const float* coefficients, float* state, const float* input, float* out
                 c4 = coefficients[4];
     float s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
     int i = 0;
+#if defined(__i386__)
+    if (count >= 2)
+    {
+        const float c[5] = {c0, c1, c2, c3, c4};
+        float s[4] = {s0, s1, s2, s3};
+        RunPairs(c, s, input, output, count / 2);
+        i = count / 2 * 2;
+        s0 = s[0];
+        s1 = s[1];
+        s2 = s[2];
+        s3 = s[3];
+    }
+#endif
     for (; i + 2 <= count; i += 2)
     {
         const float x0 = input[i], x1 = input[i + 1];

@@ -393,6 +393,25 @@ TEST(ZpBiquadRuns, FollowTheSectionFormulaAndStateLayout)
     EXPECT_EQ(state[1], s1);
     EXPECT_EQ(state[2], s2);
     EXPECT_EQ(state[3], s3); // y kept unrounded
+    // The unrounded state after every short count: the last output at each position of a run's
+    // pairs and of its odd tail, to the bit.
+    for (int n = 1; n <= 9; ++n)
+    {
+        double run[4] = {0.1, -0.2, 0.3, -0.4};
+        double f[4] = {0.1, -0.2, 0.3, -0.4};
+        BiquadRunDoubleSSE(c, run, x.data(), out.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            const double xi = x[static_cast<std::size_t>(i)];
+            const double y = ((c[1] * f[0] + c[3] * f[2]) + (c[2] * f[1] + c[4] * f[3])) + c[0] * xi + kZpDenormalGuard;
+            f[0] = f[2];
+            f[1] = f[3];
+            f[2] = xi;
+            f[3] = y;
+        }
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(run[k], f[k]) << n << " samples, state " << k;
+    }
     std::vector<double> xd(x.begin(), x.end()), yd(x.size());
     double stateIO[4] = {0.1, -0.2, 0.3, -0.4};
     BiquadRunDoubleIOSSE(c, stateIO, xd.data(), yd.data(), 257);
