@@ -128,6 +128,132 @@ IppStatus Filter(const float* src, float* dst, int len, IIRState* state, std::ui
     return ippStsNoErr;
 }
 
+#if defined(__i386__)
+// The coefficients of both lanes and the output offset, aligned for memory operands.
+struct alignas(16) StereoCoefficients
+{
+    __m128d b0, b1, b2, a1, a2;
+    __m128 add;
+};
+
+// Four samples a turn on i686, whose eight vector registers make the compiler load the
+// coefficients in extra instructions and move the history between registers. Here the history
+// stays in four registers whose roles turn with each sample (each input and output is formed in a
+// register the sample freed) and come back after four, the coefficients are memory operands, and
+// each operation is FilterSectionStereo's, in its order (a product or a sum of two takes its
+// operands either way round, to the bit). Returns the samples done (a multiple of four).
+int FilterSectionStereoQuads(const StereoCoefficients& k, __m128d& x1, __m128d& x2, __m128d& y1, __m128d& y2,
+                             const float* inL, const float* inR, float* outL, float* outR, int len)
+{
+    const int n = len / 4 * 4;
+    if (n == 0)
+        return 0;
+    __m128d t0, t1, t2;
+    int i = 0;
+    __asm__ volatile("1:\n\t"
+                     // sample 0: history (x1, x2, y1, y2), output into t1
+                     "movapd 32(%[k]), %[t2]\n\t"
+                     "mulpd %[x2], %[t2]\n\t"
+                     "movss 0(%[inL],%[i],4), %[x2]\n\t"
+                     "movss 0(%[inR],%[i],4), %[t0]\n\t"
+                     "unpcklps %[t0], %[x2]\n\t"
+                     "cvtps2pd %[x2], %[x2]\n\t"
+                     "movapd 0(%[k]), %[t1]\n\t"
+                     "mulpd %[x2], %[t1]\n\t"
+                     "movapd 16(%[k]), %[t0]\n\t"
+                     "mulpd %[x1], %[t0]\n\t"
+                     "addpd %[t0], %[t1]\n\t"
+                     "addpd %[t2], %[t1]\n\t"
+                     "mulpd 64(%[k]), %[y2]\n\t"
+                     "subpd %[y2], %[t1]\n\t"
+                     "movapd 48(%[k]), %[t2]\n\t"
+                     "mulpd %[y1], %[t2]\n\t"
+                     "subpd %[t2], %[t1]\n\t"
+                     "cvtpd2ps %[t1], %[t2]\n\t"
+                     "addps 80(%[k]), %[t2]\n\t"
+                     "movss %[t2], 0(%[outL],%[i],4)\n\t"
+                     "shufps $0x55, %[t2], %[t2]\n\t"
+                     "movss %[t2], 0(%[outR],%[i],4)\n\t"
+                     // sample 1: history (x2, x1, t1, y1), output into t0
+                     "movapd 32(%[k]), %[t2]\n\t"
+                     "mulpd %[x1], %[t2]\n\t"
+                     "movss 4(%[inL],%[i],4), %[x1]\n\t"
+                     "movss 4(%[inR],%[i],4), %[y2]\n\t"
+                     "unpcklps %[y2], %[x1]\n\t"
+                     "cvtps2pd %[x1], %[x1]\n\t"
+                     "movapd 0(%[k]), %[t0]\n\t"
+                     "mulpd %[x1], %[t0]\n\t"
+                     "movapd 16(%[k]), %[y2]\n\t"
+                     "mulpd %[x2], %[y2]\n\t"
+                     "addpd %[y2], %[t0]\n\t"
+                     "addpd %[t2], %[t0]\n\t"
+                     "mulpd 64(%[k]), %[y1]\n\t"
+                     "subpd %[y1], %[t0]\n\t"
+                     "movapd 48(%[k]), %[t2]\n\t"
+                     "mulpd %[t1], %[t2]\n\t"
+                     "subpd %[t2], %[t0]\n\t"
+                     "cvtpd2ps %[t0], %[t2]\n\t"
+                     "addps 80(%[k]), %[t2]\n\t"
+                     "movss %[t2], 4(%[outL],%[i],4)\n\t"
+                     "shufps $0x55, %[t2], %[t2]\n\t"
+                     "movss %[t2], 4(%[outR],%[i],4)\n\t"
+                     // sample 2: history (x1, x2, t0, t1), output into y2
+                     "movapd 32(%[k]), %[t2]\n\t"
+                     "mulpd %[x2], %[t2]\n\t"
+                     "movss 8(%[inL],%[i],4), %[x2]\n\t"
+                     "movss 8(%[inR],%[i],4), %[y1]\n\t"
+                     "unpcklps %[y1], %[x2]\n\t"
+                     "cvtps2pd %[x2], %[x2]\n\t"
+                     "movapd 0(%[k]), %[y2]\n\t"
+                     "mulpd %[x2], %[y2]\n\t"
+                     "movapd 16(%[k]), %[y1]\n\t"
+                     "mulpd %[x1], %[y1]\n\t"
+                     "addpd %[y1], %[y2]\n\t"
+                     "addpd %[t2], %[y2]\n\t"
+                     "mulpd 64(%[k]), %[t1]\n\t"
+                     "subpd %[t1], %[y2]\n\t"
+                     "movapd 48(%[k]), %[t2]\n\t"
+                     "mulpd %[t0], %[t2]\n\t"
+                     "subpd %[t2], %[y2]\n\t"
+                     "cvtpd2ps %[y2], %[t2]\n\t"
+                     "addps 80(%[k]), %[t2]\n\t"
+                     "movss %[t2], 8(%[outL],%[i],4)\n\t"
+                     "shufps $0x55, %[t2], %[t2]\n\t"
+                     "movss %[t2], 8(%[outR],%[i],4)\n\t"
+                     // sample 3: history (x2, x1, y2, t0), output into y1
+                     "movapd 32(%[k]), %[t2]\n\t"
+                     "mulpd %[x1], %[t2]\n\t"
+                     "movss 12(%[inL],%[i],4), %[x1]\n\t"
+                     "movss 12(%[inR],%[i],4), %[t1]\n\t"
+                     "unpcklps %[t1], %[x1]\n\t"
+                     "cvtps2pd %[x1], %[x1]\n\t"
+                     "movapd 0(%[k]), %[y1]\n\t"
+                     "mulpd %[x1], %[y1]\n\t"
+                     "movapd 16(%[k]), %[t1]\n\t"
+                     "mulpd %[x2], %[t1]\n\t"
+                     "addpd %[t1], %[y1]\n\t"
+                     "addpd %[t2], %[y1]\n\t"
+                     "mulpd 64(%[k]), %[t0]\n\t"
+                     "subpd %[t0], %[y1]\n\t"
+                     "movapd 48(%[k]), %[t2]\n\t"
+                     "mulpd %[y2], %[t2]\n\t"
+                     "subpd %[t2], %[y1]\n\t"
+                     "cvtpd2ps %[y1], %[t2]\n\t"
+                     "addps 80(%[k]), %[t2]\n\t"
+                     "movss %[t2], 12(%[outL],%[i],4)\n\t"
+                     "shufps $0x55, %[t2], %[t2]\n\t"
+                     "movss %[t2], 12(%[outR],%[i],4)\n\t"
+                     "add $4, %[i]\n\t"
+                     "cmp %[n], %[i]\n\t"
+                     "jl 1b\n\t"
+                     : [x1] "+x"(x1), [x2] "+x"(x2), [y1] "+x"(y1), [y2] "+x"(y2), [t0] "=&x"(t0), [t1] "=&x"(t1),
+                       [t2] "=&x"(t2), [i] "+r"(i)
+                     : [k] "r"(&k), [inL] "r"(inL), [inR] "r"(inR), [outL] "r"(outL), [outR] "r"(outR), [n] "m"(n)
+                     : "memory", "cc");
+    return n;
+}
+#endif
+
 // Two channels of one-section states in the two lanes: the same operations as FilterSection on
 // each lane, so the same bits.
 void FilterSectionStereo(Section& l, Section& r, const float* inL, const float* inR, float* outL, float* outR, int len,
@@ -138,7 +264,12 @@ void FilterSectionStereo(Section& l, Section& r, const float* inL, const float* 
     const __m128 add = _mm_set1_ps(offset);
     __m128d x1 = _mm_set_pd(r.x1, l.x1), x2 = _mm_set_pd(r.x2, l.x2);
     __m128d y1 = _mm_set_pd(r.y1, l.y1), y2 = _mm_set_pd(r.y2, l.y2);
-    for (int i = 0; i < len; ++i)
+    int i = 0;
+#if defined(__i386__)
+    const StereoCoefficients k{b0, b1, b2, a1, a2, add};
+    i = FilterSectionStereoQuads(k, x1, x2, y1, y2, inL, inR, outL, outR, len);
+#endif
+    for (; i < len; ++i)
     {
         const __m128d x = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(inL + i), _mm_load_ss(inR + i)));
         const __m128d partial = _mm_sub_pd(
@@ -390,6 +521,24 @@ IppStatus ZpIppIIRStereo64f_32f(IppsIIRState64f_32f* const* pLeft, IppsIIRState6
                             len, offset);
         inL = pDstLeft;
         inR = pDstRight;
+    }
+    return ippStsNoErr;
+}
+
+IppStatus ZpIppIIRGetHistory64f_32f(const IppsIIRState64f_32f* pState, Ipp64f* pHistory)
+{
+    const IIRState* state = Cast(const_cast<IppsIIRState64f_32f*>(pState));
+    if (state == nullptr || pHistory == nullptr)
+        return ippStsNullPtrErr;
+    if (state->magic != kMagic64f)
+        return ippStsContextMatchErr;
+    for (int k = 0; k < state->count; ++k)
+    {
+        const Section& section = state->sections[k];
+        pHistory[4 * k] = section.x1;
+        pHistory[4 * k + 1] = section.x2;
+        pHistory[4 * k + 2] = section.y1;
+        pHistory[4 * k + 3] = section.y2;
     }
     return ippStsNoErr;
 }

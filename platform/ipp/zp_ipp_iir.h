@@ -44,3 +44,7 @@ IppStatus ZpIppIIRCascade64f_32f(IppsIIRState64f_32f* const* pStates, int count,
 IppStatus ZpIppIIRStereo64f_32f(IppsIIRState64f_32f* const* pLeft, IppsIIRState64f_32f* const* pRight, int count,
                                 const Ipp32f* pSrcLeft, const Ipp32f* pSrcRight, Ipp32f* pDstLeft, Ipp32f* pDstRight,
                                 int len, Ipp32f offset);
+
+// The history of every section, (x1, x2, y1, y2) each, 4 x sections values: what the next sample
+// reads, to the bit (tests compare runs that must agree in double).
+IppStatus ZpIppIIRGetHistory64f_32f(const IppsIIRState64f_32f* pState, Ipp64f* pHistory);

@@ -1,4 +1,5 @@
 #include "dsp/analyzer/zp_biquad_chain.h"
+#include "platform/ipp/zp_ipp_iir.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,19 @@ void DesignPair(ZpBiquadChain& left, ZpBiquadChain& right, int n)
     }
 }
 
+// Every section's double history, in order.
+std::vector<double> Histories(ZpBiquadChain& chain)
+{
+    std::vector<double> all;
+    for (int i = 0; i < chain.GetSectionCount(); ++i)
+    {
+        double h[4] = {};
+        ZpIppIIRGetHistory64f_32f(chain.GetState(i).GetDoubleState(), h);
+        all.insert(all.end(), h, h + 4);
+    }
+    return all;
+}
+
 } // namespace
 
 TEST(ZpBiquadChain, StereoRunGivesTheBitsOfTwoMonoRuns)
@@ -138,6 +152,10 @@ TEST(ZpBiquadChain, StereoRunGivesTheBitsOfTwoMonoRuns)
         }
         EXPECT_EQ(ml, sl);
         EXPECT_EQ(mr, sr);
+        // The histories in double too: a sum taken in another order changes them in the last bit,
+        // which the float outputs seldom show.
+        EXPECT_EQ(Histories(monoL), Histories(stereoL));
+        EXPECT_EQ(Histories(monoR), Histories(stereoR));
         // In place, continuing the same histories.
         std::vector<float> il = l, ir = r;
         monoL.Process(l.data(), ml.data(), 3000);
@@ -145,6 +163,8 @@ TEST(ZpBiquadChain, StereoRunGivesTheBitsOfTwoMonoRuns)
         ZpBiquadChain::ProcessStereo(stereoL, stereoR, il.data(), ir.data(), il.data(), ir.data(), 3000);
         EXPECT_EQ(ml, il);
         EXPECT_EQ(mr, ir);
+        EXPECT_EQ(Histories(monoL), Histories(stereoL));
+        EXPECT_EQ(Histories(monoR), Histories(stereoR));
     }
     // Chains that cannot share lanes (different lengths, one inactive) still give the mono results.
     ZpBiquadChain a, b, c, d;
