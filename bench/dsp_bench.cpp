@@ -14,7 +14,7 @@
 
 namespace {
 
-using ZpBench::Biquads::Noise;
+using ZpBench::Noise;
 
 // The runners and chains against the plain loops (zp_biquad_pairs.h).
 void BM_Biquads(benchmark::State& state, ZpBench::BiquadPairKind kind)

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,17 @@ double RelativeDifference(const A& a, const B& b, std::size_t n)
         error = std::max(error, std::abs(static_cast<double>(a[i]) - static_cast<double>(b[i])));
     }
     return peak > 0 ? error / peak : error;
+}
+
+// n floats uniform in [-1, 1) from the seed: the same input on both sides of a pair.
+inline std::vector<float> Noise(std::size_t n, unsigned seed = 3)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::vector<float> v(n);
+    for (float& x : v)
+        x = dist(gen);
+    return v;
 }
 
 // The q quantile of sorted round ratios (the spread around the median).

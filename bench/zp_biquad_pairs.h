@@ -14,7 +14,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace ZpBench {
@@ -23,16 +22,6 @@ namespace Biquads {
 
 constexpr int kSections = 10;
 constexpr int kBlock = 512;
-
-inline std::vector<float> Noise(std::size_t n, unsigned seed = 3)
-{
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> v(n);
-    for (float& x : v)
-        x = dist(gen);
-    return v;
-}
 
 // Peaks, shelves and passes from 50 Hz to 5 kHz.
 inline void DesignBands(ZpBiquadChain& chain)

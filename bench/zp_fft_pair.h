@@ -10,27 +10,16 @@
 #include <fftw3.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace ZpBench {
-
-inline std::vector<float> FftSignal(int n)
-{
-    std::mt19937 gen(1);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> v(static_cast<std::size_t>(n));
-    for (float& x : v)
-        x = dist(gen);
-    return v;
-}
 
 // The input as a packed spectrum for the inverse transforms: the same values, bin N/2 in [1].
 struct FftPair
 {
     explicit FftPair(int order)
         : n(1 << order)
-        , source(FftSignal(n))
+        , source(Noise(static_cast<std::size_t>(n), 1))
     {
         ippsFFTInitAlloc_R_32f(&spec, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast);
         int bytes = 0;

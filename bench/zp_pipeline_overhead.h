@@ -8,7 +8,6 @@
 #include "tests/plugin/test_product/zp_test_product.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -124,13 +124,12 @@ void Run(const float* coefficients, float* state, const float* input, float* out
     if (count >= 2)
     {
         const float c[5] = {c0, c1, c2, c3, c4};
-        float s[4] = {s0, s1, s2, s3};
-        RunPairs(c, s, input, output, count / 2);
+        RunPairs(c, state, input, output, count / 2);
         i = count / 2 * 2;
-        s0 = s[0];
-        s1 = s[1];
-        s2 = s[2];
-        s3 = s[3];
+        s0 = state[0];
+        s1 = state[1];
+        s2 = state[2];
+        s3 = state[3];
     }
 #endif
     for (; i + 2 <= count; i += 2)
