@@ -52,7 +52,8 @@ inline int entityIndex(char16_t c)
 
 // True for a UTF-16 unit that XML 1.0 allows at index i of text: tab, line feed, carriage return,
 // U+0020 and above except U+FFFE, U+FFFF and unpaired surrogates.
-inline bool isXmlUnit(const ZpString& text, int32_t i, int32_t n)
+template <class Text>
+inline bool isXmlUnit(const Text& text, int32_t i, int32_t n)
 {
     const char16_t c = text[i];
     if (c < 0x20)
@@ -280,6 +281,12 @@ const ZpString& readName(ZpTokenizer& tokenizer, NameCache& cache, const ZpStrin
     int32_t length = 0;
     if (!tokenizer.ReadWordView(chars, length))
         return kNone;
+    // A name of characters that XML does not allow is written as none: it is no name.
+    int32_t i = 0;
+    while (i < length && !isXmlUnit(chars, i, length))
+        ++i;
+    if (i == length)
+        return kNone;
     return cache.Get(chars, length, keep);
 }
 
@@ -419,6 +426,8 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
             if (d != 0)
                 syntaxError("Special character found where attribute expected.");
             const ZpString& attributeName = readName(tokenizer, names, &name);
+            if (attributeName.GetLength() == 0)
+                syntaxError("Invalid character found where attribute expected.");
             if (attributeName.GetLength() == 1 && attributeName[0] == u'?')
             {
                 if (tokenizer.ReadDelimiter() != u'>')

@@ -450,6 +450,10 @@ TEST(ZpXmlParser, BadDocumentsFail)
         {"<a/x>", {prefix + "Invalid element finishing sequence.", 256}},
         {"<a =\"1\"/>", {prefix + "Special character found where attribute expected.", 256}},
         {"<a b c/>", {prefix + "Invalid character found where attribute expected.", 256}},
+        // Names of characters that XML does not allow (here U+FFFE) would be written as none.
+        {"<a \xEF\xBF\xBE=\"1\"/>", {prefix + "Invalid character found where attribute expected.", 256}},
+        {"<\xEF\xBF\xBE/>", {prefix + "No element name found.", 256}},
+        {"<a></\xEF\xBF\xBE>", {prefix + "Invalid closing element name.", 256}},
         {"<a ? x>", {prefix + "Invalid special element sequence.", 256}},
         {"<", {prefix + "No element name found.", 256}},
         {"<a></a b>", {prefix + "Invalid closing element syntax.", 256}},
