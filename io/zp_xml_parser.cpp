@@ -281,13 +281,17 @@ const ZpString& readName(ZpTokenizer& tokenizer, NameCache& cache, const ZpStrin
     int32_t length = 0;
     if (!tokenizer.ReadWordView(chars, length))
         return kNone;
-    // A name of characters that XML does not allow is written as none: it is no name.
+    // A name is read as the writer writes it, without the characters that XML does not allow:
+    // kept, they would make another name (or none) when the document is read again.
     int32_t i = 0;
-    while (i < length && !isXmlUnit(chars, i, length))
+    while (i < length && isXmlUnit(chars, i, length))
         ++i;
     if (i == length)
+        return cache.Get(chars, length, keep);
+    const ZpString allowed = xmlCharacters(ZpString(chars, length));
+    if (allowed.GetLength() == 0)
         return kNone;
-    return cache.Get(chars, length, keep);
+    return cache.Get(allowed.GetWideChars(), allowed.GetLength(), keep);
 }
 
 // target = text, skipping the shared block's counting when target holds that block already.
@@ -416,7 +420,9 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
                 if (tokenizer.ReadDelimiter() != u'>')
                     syntaxError("Invalid element finishing sequence.");
                 putInOrder();
-                if (parser.ProcessElement(name, attributes, 0))
+                // "<?name .../>" is a processing instruction ended the wrong way, not an element
+                // (written back, it would read as an instruction and leave the element open).
+                if (name[0] != u'?' && parser.ProcessElement(name, attributes, 0))
                     return true;
                 closing = 1;
                 break;

@@ -425,7 +425,14 @@ TEST(ZpXmlParser, MarkupCases)
         {"<a><b></B></a><after/>trailing", "0|a||\n1|b||\n"},
         {"<a x=\"2\" x=\"1\"/>", "0|a|x=1;x=2|\n"},
         // An overlong "<" (C0 BC) is a malformed byte pair, not a tag.
-        {"<a>x\xC0\xBC" "b/></a>", "0|a||x b/>\n"},
+        {"<a>x\xC0\xBC"
+         "b/></a>",
+         "0|a||x b/>\n"},
+        // Names lose the characters that XML does not allow (U+FFFF, U+FFFE), as the writer drops
+        // them; what is left of one may be an instruction, ended here the wrong way.
+        {"<\xEF\xBF\xBF?xml version=\"1.0\"/><a\xEF\xBF\xBE"
+         "b c\xEF\xBF\xBF=\"1\"></ab>",
+         "0|ab|c=1|\n"},
     };
     for (const Case& c : cases)
     {
@@ -450,7 +457,8 @@ TEST(ZpXmlParser, BadDocumentsFail)
         {"<a/x>", {prefix + "Invalid element finishing sequence.", 256}},
         {"<a =\"1\"/>", {prefix + "Special character found where attribute expected.", 256}},
         {"<a b c/>", {prefix + "Invalid character found where attribute expected.", 256}},
-        // Names of characters that XML does not allow (here U+FFFE) would be written as none.
+        // Names are read without the characters that XML does not allow (here U+FFFE), as they
+        // are written: one of nothing else is no name.
         {"<a \xEF\xBF\xBE=\"1\"/>", {prefix + "Invalid character found where attribute expected.", 256}},
         {"<\xEF\xBF\xBE/>", {prefix + "No element name found.", 256}},
         {"<a></\xEF\xBF\xBE>", {prefix + "Invalid closing element name.", 256}},
