@@ -39,6 +39,25 @@ void readRequired(ZpStream& stream, uint8_t* buffer, int32_t count)
         ZpThrow("Could not read required data from stream.", kZpErrorStreamContent);
 }
 
+// Refuses, before the image's storage is allocated, a header that declares more elements than the
+// rest of the stream can hold (a run-length packet gives at most 128 elements for one header byte
+// and one element). A stream that cannot tell its size is read as it comes.
+void requireData(ZpStream& stream, int64_t count, int32_t elementBytes, bool runLength)
+{
+    int64_t remaining = -1;
+    try
+    {
+        remaining = stream.GetSize() - stream.GetPosition();
+    }
+    catch (const ZpException&)
+    {
+        return;
+    }
+    const int64_t least = runLength ? (count + 127) / 128 * (1 + elementBytes) : count * elementBytes;
+    if (remaining < least)
+        ZpThrow("Could not read required data from stream.", kZpErrorStreamContent);
+}
+
 ZpColor decodePixel(const uint8_t* p, int32_t bytesPerPixel)
 {
     switch (bytesPerPixel)
@@ -125,6 +144,7 @@ void ZpBitmap::LoadTGA(ZpStream& stream, bool system)
     if (!colorMapped)
     {
         const int32_t bytesPerPixel = depth / 8;
+        requireData(stream, count, bytesPerPixel, runLength);
         Create(ZpSize{width, height}, system);
         ZpColor* pixels = GetPixels();
         if (runLength)
@@ -163,6 +183,7 @@ void ZpBitmap::LoadTGA(ZpStream& stream, bool system)
         readRequired(stream, entries, mapLength * entryBytes);
         for (int32_t i = 0; i < mapLength; ++i)
             palette[i] = decodePixel(entries + i * entryBytes, entryBytes);
+        requireData(stream, count, 1, runLength);
         CreatePalette(ZpSize{width, height}, palette);
         uint8_t* indices = GetPaletteBlock()->indices;
         if (runLength)

@@ -224,6 +224,11 @@ TEST(ZpBitmapTGA, DamagedFilesAreRefused)
         {"short repeat packet", tga(0, 10, 0, 0, 2, 2, 24, 0, {0x83, 1, 2}), shortData},
         {"short raw packet", tga(0, 10, 0, 0, 2, 2, 24, 0, {0x03, 1, 2, 3, 4, 5, 6}), shortData},
         {"short image ID", tga(0, 2, 0, 0, 1, 1, 32, 0, {1, 2}, 200), shortData},
+        // Sizes the data cannot fill are refused before the storage is allocated (30000 x 30000
+        // pixels would take 3.6 GB).
+        {"run-length image beyond its data", tga(0, 10, 0, 0, 30000, 30000, 32, 0, {0xFF, 1, 2, 3, 4}), shortData},
+        {"raw image beyond its data", tga(0, 2, 0, 0, 30000, 30000, 24, 0, std::vector<uint8_t>(64, 0)), shortData},
+        {"indices beyond their data", tga(1, 9, 1, 24, 30000, 30000, 8, 0, {1, 2, 3, 0x81, 0}), shortData},
     };
     for (const Case& c : cases)
     {
