@@ -33,10 +33,15 @@ int32_t readSome(ZpStream& stream, uint8_t* buffer, int32_t count)
     return total;
 }
 
+[[noreturn]] void throwShortData()
+{
+    ZpThrow("Could not read required data from stream.", kZpErrorStreamContent);
+}
+
 void readRequired(ZpStream& stream, uint8_t* buffer, int32_t count)
 {
     if (readSome(stream, buffer, count) != count)
-        ZpThrow("Could not read required data from stream.", kZpErrorStreamContent);
+        throwShortData();
 }
 
 // Refuses, before the image's storage is allocated, a header that declares more elements than the
@@ -44,7 +49,7 @@ void readRequired(ZpStream& stream, uint8_t* buffer, int32_t count)
 // and one element). A stream that cannot tell its size is read as it comes.
 void requireData(ZpStream& stream, int64_t count, int32_t elementBytes, bool runLength)
 {
-    int64_t remaining = -1;
+    int64_t remaining;
     try
     {
         remaining = stream.GetSize() - stream.GetPosition();
@@ -55,7 +60,7 @@ void requireData(ZpStream& stream, int64_t count, int32_t elementBytes, bool run
     }
     const int64_t least = runLength ? (count + 127) / 128 * (1 + elementBytes) : count * elementBytes;
     if (remaining < least)
-        ZpThrow("Could not read required data from stream.", kZpErrorStreamContent);
+        throwShortData();
 }
 
 ZpColor decodePixel(const uint8_t* p, int32_t bytesPerPixel)
