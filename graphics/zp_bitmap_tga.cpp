@@ -46,18 +46,12 @@ void readRequired(ZpStream& stream, uint8_t* buffer, int32_t count)
 
 // Refuses, before the image's storage is allocated, a header that declares more elements than the
 // rest of the stream can hold (a run-length packet gives at most 128 elements for one header byte
-// and one element). A stream that cannot tell its size is read as it comes.
+// and one element). A stream that cannot tell a bound is read as it comes.
 void requireData(ZpStream& stream, int64_t count, int32_t elementBytes, bool runLength)
 {
-    int64_t remaining;
-    try
-    {
-        remaining = stream.GetSize() - stream.GetPosition();
-    }
-    catch (const ZpException&)
-    {
+    const int64_t remaining = stream.GetReadBound();
+    if (remaining < 0)
         return;
-    }
     const int64_t least = runLength ? (count + 127) / 128 * (1 + elementBytes) : count * elementBytes;
     if (remaining < least)
         throwShortData();

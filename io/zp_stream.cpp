@@ -172,6 +172,18 @@ bool ZpStream::IsOpen()
     return true;
 }
 
+int64_t ZpStream::GetReadBound()
+{
+    try
+    {
+        return std::max<int64_t>(GetSize() - GetPosition(), 0);
+    }
+    catch (const ZpException&)
+    {
+        return -1;
+    }
+}
+
 bool ZpStream::ReadTextLine(ZpString& line)
 {
     line.Clear();

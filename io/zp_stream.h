@@ -42,6 +42,10 @@ public:
     virtual void Truncate();
     virtual int64_t GetSize();
     virtual bool IsOpen();
+    // The most bytes that reading can still give, or -1 when the stream cannot tell: the rest of a
+    // stream that knows its size and position. A reader checks a declared length against it before
+    // it allocates room for that length.
+    virtual int64_t GetReadBound();
 
     bool ReadTextLine(ZpString& line);
     ZpString ReadRequiredLine();

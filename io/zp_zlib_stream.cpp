@@ -1,5 +1,7 @@
 #include "io/zp_zlib_stream.h"
 
+#include <algorithm>
+
 #include <zlib.h>
 
 #include "io/zp_io_internal.h"
@@ -173,6 +175,24 @@ void ZpZLibStream::Flush()
 {
     if (mInner != nullptr)
         mInner->Flush();
+}
+
+int64_t ZpZLibStream::GetReadBound()
+{
+    if (mEnded)
+        return 0;
+    if (mCompress || mState == nullptr)
+        return -1;
+    int64_t bound = mOutputLimit - mTotal;
+    const int64_t input = mInner->GetReadBound();
+    if (input >= 0)
+    {
+        // What the state already holds (its bit buffer, a match still to copy) adds a little.
+        constexpr int64_t kMaxExpansion = 1032;
+        constexpr int64_t kHeld = 65536;
+        bound = std::min(bound, (input + int64_t(mState->avail_in)) * kMaxExpansion + kHeld);
+    }
+    return std::max<int64_t>(bound, 0);
 }
 
 bool ZpZLibStream::IsEnd()

@@ -26,6 +26,9 @@ public:
     int64_t GetPosition() override;
     void Flush() override;
     bool IsEnd() override;
+    // Inflating: the output limit's remainder, and no more than the input still to come can expand
+    // to (deflate expands at most 1032 to 1).
+    int64_t GetReadBound() override;
 
     virtual void Close();
     // Writes the remaining compressed bytes and the trailer; once after the last Write.

@@ -239,6 +239,48 @@ TEST(ZpBitmapTGA, DamagedFilesAreRefused)
     }
 }
 
+// Through an inflating stream (a compressed pack entry), which cannot tell its size, a header that
+// declares more than the rest of the input can expand to is refused all the same before the storage
+// is allocated: no allocation may happen, and the error is the short-data one, not "Out of memory.".
+TEST(ZpBitmapTGA, DeclaredSizesBeyondCompressedDataAreRefused)
+{
+    const std::vector<uint8_t> images[] = {
+        tga(0, 2, 0, 0, 30000, 30000, 24, 0, std::vector<uint8_t>(4096, 0)),
+        tga(0, 10, 0, 0, 30000, 30000, 32, 0, {0xFF, 1, 2, 3, 4}),
+        tga(1, 9, 1, 24, 30000, 30000, 8, 0, {1, 2, 3, 0x81, 0}),
+    };
+    for (const std::vector<uint8_t>& image : images)
+    {
+        ZpMemoryStream deflated;
+        {
+            ZpZLibStream zlib(&deflated, true, 100);
+            zlib.Write(image.data(), int32_t(image.size()));
+            zlib.Finish();
+        }
+        const std::vector<uint8_t> packed = StreamBytes(deflated);
+        ZpMemoryStream memory;
+        memory.AttachBuffer(packed.data(), int32_t(packed.size()));
+        ZpZLibStream inflating(&memory, false, 100);
+        std::string message;
+        {
+            ZpCountingHooks hooks;
+            hooks.FailAt(1);
+            try
+            {
+                ZpBitmap bitmap;
+                bitmap.LoadTGA(inflating, false);
+            }
+            catch (const ZpException& e)
+            {
+                hooks.FailAt(0);
+                message = e.GetMessage().ToUTF8String();
+            }
+            EXPECT_EQ(hooks.GetFailures(), 0);
+        }
+        EXPECT_EQ(message, "Could not read required data from stream.");
+    }
+}
+
 TEST(ZpBitmapTGA, FailedAllocationsLeaveNothingBehind)
 {
     std::vector<uint8_t> file;

@@ -120,6 +120,61 @@ TEST(ZpZLibStream, BrokenInputIsAnError)
               std::make_pair(std::string("Decompressed data exceed the size limit."), 256));
 }
 
+// The bound a reader checks a declared length against never falls below what is still to come, and
+// follows the input: a small input cannot promise the whole output limit.
+TEST(ZpZLibStream, ReadBoundCoversTheRest)
+{
+    std::vector<uint8_t> noise(65536);
+    uint32_t seed = 12345;
+    for (uint8_t& b : noise)
+        b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> raw;
+        std::vector<uint8_t> packed;
+    };
+    const Case cases[] = {
+        {"a megabyte of zeros", std::vector<uint8_t>(1 << 20, 0), compress(std::vector<uint8_t>(1 << 20, 0), 100)},
+        {"noise", noise, compress(noise, 100)},
+        {"python's file", ReadFileBytes(DataPath("zlib_python.raw")), ReadFileBytes(DataPath("zlib_python.bin"))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZpMemoryStream memory;
+        memory.AttachBuffer(c.packed.data(), int32_t(c.packed.size()));
+        EXPECT_EQ(memory.GetReadBound(), int64_t(c.packed.size()));
+        ZpZLibStream zlib(&memory, false, 100);
+        const int64_t first = zlib.GetReadBound();
+        EXPECT_LE(first, int64_t(c.packed.size()) * 1032 + 65536);
+        std::vector<uint8_t> buffer(4096);
+        int64_t done = 0;
+        for (;;)
+        {
+            const int64_t bound = zlib.GetReadBound();
+            EXPECT_GE(bound, int64_t(c.raw.size()) - done);
+            EXPECT_LE(bound, ZpZLibStream::kDefaultOutputLimit - done);
+            const int32_t n = zlib.Read(buffer.data(), int32_t(buffer.size()));
+            done += n;
+            if (n < int32_t(buffer.size()))
+                break;
+        }
+        EXPECT_EQ(done, int64_t(c.raw.size()));
+        EXPECT_EQ(zlib.GetReadBound(), 0);
+    }
+    // A compressing stream cannot be read: it tells no bound.
+    ZpMemoryStream empty;
+    ZpZLibStream writer(&empty, true, 100);
+    EXPECT_EQ(writer.GetReadBound(), -1);
+    // A stream that cannot tell its size cannot tell a bound.
+    class Unsized : public ZpStream
+    {
+    };
+    Unsized unsized;
+    EXPECT_EQ(unsized.GetReadBound(), -1);
+}
+
 TEST(ZpZLibStream, CloseRequiresFinish)
 {
     ZpMemoryStream memory;
