@@ -23,10 +23,11 @@ status=0
 
 shot() { import -window root "$out/$1.png"; }
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep 1; }
-# Answers the next message box: Yes (left), No (right) or the OK of a box with one button.
+# Answers the next message box: Yes (left), No (right) or the OK of a box with one button. The
+# waits count seconds, not polls: under a full test run a poll and Wine's start take longer.
 answer() {
-    local box=""
-    for _ in $(seq 300); do
+    local box="" deadline=$((SECONDS + 90))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         box=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
         [ -n "$box" ] && break
         sleep 0.1
@@ -66,7 +67,8 @@ XML
     pid=$!
 }
 finish() {
-    for _ in $(seq 300); do
+    local deadline=$((SECONDS + 90))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
