@@ -11,7 +11,30 @@ struct ZpAudioThreadState
 {
     int32_t mDepth = 0;
 };
-ZpAudioThreadState& ZpGetAudioThreadState();
+// The lookup itself; ZpGetAudioThreadState is its quick form.
+ZpAudioThreadState& ZpLookUpAudioThreadState();
+#if defined(_WIN32) && defined(__i386__)
+// The win32 build keeps the state's address in a slot of the system's thread storage: the first 64
+// slots lie in the thread's environment block (TlsSlots, at 0xE10 in a 32-bit one), read inline.
+extern uint32_t gZpAudioThreadSlot;
+inline ZpAudioThreadState& ZpGetAudioThreadState()
+{
+    const uint32_t slot = gZpAudioThreadSlot;
+    if (slot < 64)
+    {
+        void* state;
+        __asm__("movl %%fs:0xE10(,%1,4), %0" : "=r"(state) : "r"(slot));
+        if (state != nullptr)
+            return *static_cast<ZpAudioThreadState*>(state);
+    }
+    return ZpLookUpAudioThreadState();
+}
+#else
+inline ZpAudioThreadState& ZpGetAudioThreadState()
+{
+    return ZpLookUpAudioThreadState();
+}
+#endif
 
 // True on a thread inside an audio scope.
 bool ZpIsAudioThread();

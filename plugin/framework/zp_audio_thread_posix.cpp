@@ -6,7 +6,7 @@ thread_local ZpAudioThreadState tAudioThread;
 
 } // namespace
 
-ZpAudioThreadState& ZpGetAudioThreadState()
+ZpAudioThreadState& ZpLookUpAudioThreadState()
 {
     return tAudioThread;
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -151,6 +152,52 @@ TEST(ZpPluginDll, ConcurrentFirstCallsFeaturesPathAndCleanUnload)
     EXPECT_TRUE(unloadWithin(dll, 10000));
     EXPECT_EQ(WaitForSingleObject(thread, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(thread);
+}
+
+// The audio thread's state, one per thread, found inline in the thread's environment block when
+// the library's thread-storage slot is one of the first 64 and through the system's call beyond:
+// a copy of the library loaded once those 64 are taken gets a slot above them.
+TEST(ZpPluginDll, AudioThreadStateInBothSlotRanges)
+{
+    std::wstring copy = pluginPath();
+    copy.replace(copy.size() - 4, 4, L"Slots.dll");
+    ASSERT_TRUE(CopyFileW(pluginPath().c_str(), copy.c_str(), FALSE));
+    std::vector<DWORD> taken;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass == 0 ? "slot below 64" : "slot above 63");
+        HMODULE dll = LoadLibraryW((pass == 0 ? pluginPath() : copy).c_str());
+        ASSERT_NE(dll, nullptr) << GetLastError();
+        auto state = find<int (*)(void**, uint32_t*)>(dll, "ZpTestAudioThreadState");
+        ASSERT_NE(state, nullptr);
+        void* mine = nullptr;
+        uint32_t slot = 0;
+        EXPECT_EQ(state(&mine, &slot), 1);
+        EXPECT_EQ(slot < 64, pass == 0) << slot;
+        void* again = nullptr;
+        EXPECT_EQ(state(&again, &slot), 1);
+        EXPECT_EQ(again, mine);
+        void* other = nullptr;
+        int otherResult = 0;
+        std::thread([&] { otherResult = state(&other, &slot); }).join();
+        EXPECT_EQ(otherResult, 1);
+        EXPECT_NE(other, nullptr);
+        EXPECT_NE(other, mine);
+        EXPECT_TRUE(FreeLibrary(dll));
+        // Every slot below 64 taken before the copy loads.
+        while (pass == 0)
+        {
+            const DWORD index = TlsAlloc();
+            if (index == TLS_OUT_OF_INDEXES)
+                break;
+            taken.push_back(index);
+            if (index >= 63)
+                break;
+        }
+    }
+    for (const DWORD index : taken)
+        TlsFree(index);
+    DeleteFileW(copy.c_str());
 }
 
 TEST(ZpPluginDll, InitializerSharesHooksOnceAndReturnsTheModule)

@@ -3,10 +3,11 @@
 #include "core/zp_library.h"
 #include "core/zp_module.h"
 #include "core/zp_thread.h"
-#include "io/zp_module_resources.h"
 #include "gui/window/zp_control.h"
 #include "gui/window/zp_window_system_win32.h"
 #include "gui/window/zp_windows.h"
+#include "io/zp_module_resources.h"
+#include "plugin/framework/zp_audio_thread.h"
 
 #include "core/zp_platform_win32.h"
 
@@ -122,6 +123,7 @@ extern "C" __declspec(dllexport) int ZpTestStartPollingThread();
 extern "C" __declspec(dllexport) int ZpTestStartPostingThread();
 extern "C" __declspec(dllexport) int ZpTestOpenWindow(wchar_t* className, int size);
 extern "C" __declspec(dllexport) void ZpTestCloseWindow();
+extern "C" __declspec(dllexport) int ZpTestAudioThreadState(void** state, uint32_t* slot);
 
 void* ZpTestEnsureModule()
 {
@@ -220,4 +222,23 @@ int ZpTestOpenWindow(wchar_t* className, int size)
 void ZpTestCloseWindow()
 {
     sWindow.reset();
+}
+
+// The calling thread's audio state by the quick lookup (and its slot in the system's thread
+// storage): 1 when it is the full lookup's, the audio scope counts on it and ZpIsAudioThread sees
+// the scope; 0 otherwise.
+int ZpTestAudioThreadState(void** state, uint32_t* slot)
+{
+    *slot = gZpAudioThreadSlot;
+    ZpAudioThreadState& quick = ZpGetAudioThreadState();
+    *state = &quick;
+    if (&quick != &ZpLookUpAudioThreadState() || ZpIsAudioThread())
+        return 0;
+    const int depth = quick.mDepth;
+    bool inside = false;
+    {
+        const ZpAudioThreadScope scope;
+        inside = ZpIsAudioThread() && quick.mDepth == depth + 1 && &ZpGetAudioThreadState() == &quick;
+    }
+    return inside && !ZpIsAudioThread() ? 1 : 0;
 }
