@@ -59,7 +59,10 @@ inline std::string ZpRunMenuScript(const std::function<void(ZpMenu& menu, const 
         // A fresh menu each run: its first item is current when it opens.
         ZpMenuScriptMenu m;
         inject(m.menu, run.keys);
-        const int32_t result = m.menu.ShowModal(nullptr);
+        // Away from the screen's far corner, where the test programs park the pointer: placed at the
+        // pointer, the menu would be moved to fit on the screen and open under it, and the item under
+        // the pointer would become current.
+        const int32_t result = m.menu.ShowModalAt(nullptr, ZpPoint{40, 40});
         trace += std::string(run.what) + ": " + std::to_string(result) + " id " + std::to_string(m.menu.GetResultId()) +
                  "\n";
     }
