@@ -11,17 +11,17 @@ bash tools/build-win32-deps.sh
 mkdir -p build
 cmake --preset win32 >build/win32.configure.log 2>&1 || { cat build/win32.configure.log; exit 1; }
 cmake --build build/win32 -j "$(nproc)"
-bash tools/wine-setup.sh
 
 out="$root/build/out"
 mkdir -p "$out"
 # The bundle's installer: setup.exe with every product built, from the bundle's setup definition.
 python3 tools/zp_bundle_installer.py build/win32 "$out"
-source tools/wine-env.sh
 
+# The prefix is made under the X server, which gives it its screen.
 run_wine() {
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         source tools/wine-env.sh
+        bash tools/wine-setup.sh || exit 1
         wineserver -p
         wine cmd /c exit </dev/null >/dev/null 2>&1
         "$@"; rc=$?

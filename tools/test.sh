@@ -109,12 +109,12 @@ PY
 }
 
 wine_tests() {
-    bash tools/wine-setup.sh || return 1
     rm -rf build/win32/test-results
     # One X server and one wineserver around the whole win32 run; the screen holds the largest
-    # product editor whole.
+    # product editor whole. The prefix is made under the X server, which gives it its screen.
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         source tools/wine-env.sh
+        bash tools/wine-setup.sh || exit 1
         wineserver -p
         # Start the prefix services now, detached from CTest: a service that inherited a
         # test'"'"'s output pipe would keep CTest waiting for it to close.

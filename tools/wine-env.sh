@@ -1,6 +1,16 @@
-# Sourced by the Wine scripts: one 32-bit prefix in the build tree, quiet, without Mono and Gecko.
+# Sourced by the Wine scripts: a 32-bit prefix in the build tree, quiet, without Mono and Gecko.
 _zp_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export WINEPREFIX="${ZP_WINEPREFIX:-$_zp_root/build/wineprefix}"
+# Wine records the screen's size in the prefix when a program first opens the display, and keeps
+# it: a program run without an X server (a timing program) would leave 1024x768 there, and the X
+# tests' windows would then open away from where their scripts look. Without a display the programs
+# run in a prefix of their own.
+if [ -n "${ZP_WINEPREFIX:-}" ]; then
+    export WINEPREFIX="$ZP_WINEPREFIX"
+elif [ -n "${DISPLAY:-}" ]; then
+    export WINEPREFIX="$_zp_root/build/wineprefix"
+else
+    export WINEPREFIX="$_zp_root/build/wineprefix-headless"
+fi
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
