@@ -96,6 +96,10 @@ BENCHMARK_CAPTURE(BM_Biquads, SectionBySectionDouble, ZpBench::BiquadPairKind::k
     ->Name("BM_BiquadRunSectionBySectionDouble");
 BENCHMARK_CAPTURE(BM_Biquads, SectionBySectionFloat, ZpBench::BiquadPairKind::kSectionBySectionFloat)
     ->Name("BM_BiquadRunSectionBySectionFloat");
+BENCHMARK_CAPTURE(BM_Biquads, SectionFormulaDouble, ZpBench::BiquadPairKind::kSectionFormulaDouble)
+    ->Name("BM_BiquadRunSectionFormulaDouble");
+BENCHMARK_CAPTURE(BM_Biquads, SectionFormulaFloat, ZpBench::BiquadPairKind::kSectionFormulaFloat)
+    ->Name("BM_BiquadRunSectionFormulaFloat");
 BENCHMARK_CAPTURE(BM_Biquads, ChainMono, ZpBench::BiquadPairKind::kChainMono)->Name("BM_BiquadChainMono");
 BENCHMARK_CAPTURE(BM_Biquads, ChainStereo, ZpBench::BiquadPairKind::kChainStereo)->Name("BM_BiquadChainStereo");
 BENCHMARK(BM_VectorMultiplyAddScalar)->Arg(4096)->Arg(1 << 20);

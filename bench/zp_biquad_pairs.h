@@ -82,6 +82,45 @@ struct TransposedDirectForm
     std::vector<T> c, z;
 };
 
+// The single-section runs' own arithmetic as a plain loop, section after section: per sample
+// ((c1 s0 + c3 s2) + (c2 s1 + c4 s3)) + c0 x + 1e-15 in T over the state (x[n-2], y[n-2], x[n-1],
+// y[n-1]), data between sections in float. Its recursion holds one add more than the transposed
+// loop's, so against this loop a run shows what it costs beyond its arithmetic; it must agree with
+// the runs to the bit.
+template <typename T>
+struct FormulaLoop
+{
+    explicit FormulaLoop(std::vector<T> coefficients)
+        : c(std::move(coefficients))
+        , s(4 * c.size() / 5, T(0))
+    {
+    }
+    void Process(float* d, int count)
+    {
+        const T guard = sizeof(T) == sizeof(double) ? T(kZpDenormalGuard) : T(kZpDenormalGuardFloat);
+        for (std::size_t k = 0; k < c.size() / 5; ++k)
+        {
+            const T* q = c.data() + 5 * k;
+            T s0 = s[4 * k], s1 = s[4 * k + 1], s2 = s[4 * k + 2], s3 = s[4 * k + 3];
+            for (int n = 0; n < count; ++n)
+            {
+                const T x = d[n];
+                const T y = ((q[1] * s0 + q[3] * s2) + (q[2] * s1 + q[4] * s3)) + q[0] * x + guard;
+                d[n] = static_cast<float>(y);
+                s0 = s2;
+                s1 = s3;
+                s2 = x;
+                s3 = y;
+            }
+            s[4 * k] = s0;
+            s[4 * k + 1] = s1;
+            s[4 * k + 2] = s2;
+            s[4 * k + 3] = s3;
+        }
+    }
+    std::vector<T> c, s;
+};
+
 // The reference of the stereo chain: left and right in the two SSE2 lanes of a transposed direct
 // form II loop, section after section.
 struct StereoLanes
@@ -144,12 +183,14 @@ enum class BiquadPairKind
     kCascadeFloat,           // the pipelined SSE cascade runner against the plain float loop
     kSectionBySectionDouble, // the double single-section run, section after section
     kSectionBySectionFloat,  // the float single-section run, section after section
+    kSectionFormulaDouble,   // the double single-section run against its own arithmetic's plain loop
+    kSectionFormulaFloat,    // the float single-section run against its own arithmetic's plain loop
     kChainMono,              // the products' chain on each channel alone, against the plain loop
     kChainStereo,            // the products' stereo chain against the lane runner
 };
 
 // One pair: both sides (each runs both channels from the same input) and whether their first runs
-// agreed (within 1e-5 of the peak in double, 1e-3 in float).
+// agreed (within 1e-5 of the peak in double, 1e-3 in float; to the bit against the formula loop).
 struct BiquadPair
 {
     std::function<void()> mOurs;
@@ -169,6 +210,8 @@ inline BiquadPair MakeBiquadPair(BiquadPairKind kind)
         std::vector<float> historyFloat[2] = {std::vector<float>(4 * kSections), std::vector<float>(4 * kSections)};
         std::unique_ptr<TransposedDirectForm<double>> plain[2];
         std::unique_ptr<TransposedDirectForm<float>> plainFloat[2];
+        std::unique_ptr<FormulaLoop<double>> formula[2];
+        std::unique_ptr<FormulaLoop<float>> formulaFloat[2];
         std::unique_ptr<StereoLanes> lanes;
         Stereo ours, reference;
     };
@@ -181,9 +224,13 @@ inline BiquadPair MakeBiquadPair(BiquadPairKind kind)
     {
         s->plain[ch] = std::make_unique<TransposedDirectForm<double>>(s->c);
         s->plainFloat[ch] = std::make_unique<TransposedDirectForm<float>>(s->cf);
+        s->formula[ch] = std::make_unique<FormulaLoop<double>>(s->c);
+        s->formulaFloat[ch] = std::make_unique<FormulaLoop<float>>(s->cf);
     }
     s->lanes = std::make_unique<StereoLanes>(s->c);
-    const bool isFloat = kind == BiquadPairKind::kCascadeFloat || kind == BiquadPairKind::kSectionBySectionFloat;
+    const bool isFloat = kind == BiquadPairKind::kCascadeFloat || kind == BiquadPairKind::kSectionBySectionFloat ||
+                         kind == BiquadPairKind::kSectionFormulaFloat;
+    const bool formula = kind == BiquadPairKind::kSectionFormulaDouble || kind == BiquadPairKind::kSectionFormulaFloat;
     BiquadPair pair;
     pair.mOurs = [s, kind] {
         s->ours.Load();
@@ -204,10 +251,12 @@ inline BiquadPair MakeBiquadPair(BiquadPairKind kind)
                     BiquadRunCascadeSSE(s->cf.data(), hf, kSections, d[ch], d[ch], kBlock);
                     break;
                 case BiquadPairKind::kSectionBySectionDouble:
+                case BiquadPairKind::kSectionFormulaDouble:
                     for (int k = 0; k < kSections; ++k)
                         BiquadRunDoubleSSE(s->c.data() + 5 * k, h + 4 * k, d[ch], d[ch], kBlock);
                     break;
                 case BiquadPairKind::kSectionBySectionFloat:
+                case BiquadPairKind::kSectionFormulaFloat:
                     for (int k = 0; k < kSections; ++k)
                         BiquadRunSSE(s->cf.data() + 5 * k, hf + 4 * k, d[ch], d[ch], kBlock);
                     break;
@@ -218,7 +267,7 @@ inline BiquadPair MakeBiquadPair(BiquadPairKind kind)
             }
         Escape(d[1]);
     };
-    pair.mReference = [s, kind, isFloat] {
+    pair.mReference = [s, kind, isFloat, formula] {
         s->reference.Load();
         float* d[2] = {s->reference.data[0].data(), s->reference.data[1].data()};
         if (kind == BiquadPairKind::kChainStereo)
@@ -226,7 +275,11 @@ inline BiquadPair MakeBiquadPair(BiquadPairKind kind)
         else
             for (int ch = 0; ch < 2; ++ch)
             {
-                if (isFloat)
+                if (formula && isFloat)
+                    s->formulaFloat[ch]->Process(d[ch], kBlock);
+                else if (formula)
+                    s->formula[ch]->Process(d[ch], kBlock);
+                else if (isFloat)
                     s->plainFloat[ch]->Process(d[ch], kBlock);
                 else
                     s->plain[ch]->Process(d[ch], kBlock);
@@ -235,7 +288,8 @@ inline BiquadPair MakeBiquadPair(BiquadPairKind kind)
     };
     pair.mOurs();
     pair.mReference();
-    pair.mAgree = Agree(s->ours, s->reference, isFloat ? 1e-3 : 1e-5);
+    pair.mAgree = formula ? s->ours.data[0] == s->reference.data[0] && s->ours.data[1] == s->reference.data[1]
+                          : Agree(s->ours, s->reference, isFloat ? 1e-3 : 1e-5);
     return pair;
 }
 

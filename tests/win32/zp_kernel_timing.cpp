@@ -27,6 +27,8 @@ int main(int argc, char** argv)
         {"cascade runner (float)", "plain loop (float)", BiquadPairKind::kCascadeFloat, 1.0},
         {"section runs (double)", "plain loop (double)", BiquadPairKind::kSectionBySectionDouble, 1.0},
         {"section runs (float)", "plain loop (float)", BiquadPairKind::kSectionBySectionFloat, 1.0},
+        {"section runs (double)", "formula loop (double)", BiquadPairKind::kSectionFormulaDouble, 0.0},
+        {"section runs (float)", "formula loop (float)", BiquadPairKind::kSectionFormulaFloat, 0.0},
         {"chain, mono", "plain loop (double)", BiquadPairKind::kChainMono, 1.0},
         {"chain, stereo", "lane runner (double)", BiquadPairKind::kChainStereo, 1.0},
     };
