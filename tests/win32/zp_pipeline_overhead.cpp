@@ -43,10 +43,15 @@ int main(int argc, char** argv)
                         hostFlush ? "host FTZ/DAZ" : "FTZ/DAZ clear", n, direct * 1e9 / blocks,
                         (pipeline - direct) * 1e9 / blocks);
             if (product != ZpBench::Product::kNull)
-                std::printf(" = %6.2f %%  (quartiles %.2f .. %.2f %%)",
-                            (ZpBench::RatioQuantile(ratios, 0.5) - 1.0) * 100.0,
+            {
+                // The goals: under 2.5 % of the test product's time, under 10 % of the near-empty one's.
+                const double median = (ZpBench::RatioQuantile(ratios, 0.5) - 1.0) * 100.0;
+                const double goal = product == ZpBench::Product::kTest ? 2.5 : 10.0;
+                std::printf(" = %6.2f %%  (quartiles %.2f .. %.2f %%; goal < %.1f %%%s)", median,
                             (ZpBench::RatioQuantile(ratios, 0.25) - 1.0) * 100.0,
-                            (ZpBench::RatioQuantile(ratios, 0.75) - 1.0) * 100.0);
+                            (ZpBench::RatioQuantile(ratios, 0.75) - 1.0) * 100.0, goal,
+                            median < goal ? "" : ", MISSED");
+            }
             std::printf("  %s\n", measure.Agree() ? "outputs equal" : "OUTPUTS DIFFER");
             ok = ok && measure.Agree();
         }
