@@ -482,6 +482,11 @@ void ZpFileOperations::ProcessFile(const ZpString& full, ZpXmlItem& child, bool 
             const int64_t size = Required(child, "filesize").ToInteger(10);
             if (size < 0)
                 ZpThrowFormat(kZpErrorGeneral, "Invalid file size ({0}) in the setup data.", full);
+            if (ZpDirectoryExists(full))
+                ZpThrowFormat(kZpErrorGeneral,
+                              "File \"{0}\" could not be created. Make sure there is no write-protected file already "
+                              "existing.",
+                              full);
             mSteps.push_back(Step{!rewritable && ZpPathExists(full) ? Step::kKeep : Step::kWrite, full, options.root,
                                   &child});
         }
