@@ -14,6 +14,7 @@
 #include "gui/window/zp_windows.h"
 #include "setup/engine/zp_file_operations.h"
 #include "setup/engine/zp_installation_log.h"
+#include "setup/engine/zp_installed_definition.h"
 #include "setup/engine/zp_path_macros.h"
 #include "setup/update/zp_role_window.h"
 
@@ -44,20 +45,13 @@ private:
     ZpProgressBar* mBar;
 };
 
-// The menus and desktop of the installation's rights, and the system folders an installation may
-// have put files below.
+// The menus and desktop of the installation's rights.
 ZpUninstallFolders FoldersFor(bool administrator)
 {
     ZpUninstallFolders folders;
     folders.programsMenu = ZpGetSystemPath(administrator ? kZpCommonPrograms : kZpUserPrograms);
     folders.startMenu = ZpGetSystemPath(administrator ? kZpCommonStartMenu : kZpUserStartMenu);
     folders.desktop = ZpGetSystemPath(administrator ? kZpCommonDesktop : kZpUserDesktop);
-    for (int32_t index = kZpCommonAppData; index <= kZpUserDesktop; ++index)
-    {
-        const ZpString folder = ZpGetSystemPath(index);
-        if (!folder.IsEmpty())
-            folders.known.Add(folder);
-    }
     return folders;
 }
 
@@ -199,13 +193,8 @@ void ZpUninstallWindow::OnFinished(const ZpOnThreadNotifyParams&)
             message = message + ZpString("\n\n") + mResult.error;
         ShowErrorMessage(ZpContent(message), this, ZpString());
     }
-    else if (mResult.failures < 1)
-        ShowInformationMessage(ZpContent(Tr("Uninstallation has been completed.")), this, ZpString());
     else
-        ShowInformationMessage(ZpRoleStyled(Tr("<b>Uninstallation has been completed.</b><p><p>Some of the files "
-                                               "could not be deleted. You may delete them manually, but they are "
-                                               "completely harmless.")),
-                               this, ZpString());
+        ShowInformationMessage(ZpRoleStyled(ZpUninstallCompletionText(mResult)), this, ZpString());
     EndModal(kFinished);
 }
 
@@ -220,7 +209,13 @@ int32_t ZpUninstallWindow::UninstallThread::Thread()
         ZpPathMacros macros;
         macros.CreatePathMacros(false);
         BarProgress progress(window.mInfo, window.mProgress);
-        result = ZpUninstall(window.mLog, window.mMainFolder, macros, FoldersFor(administrator), &progress);
+        // The folders come from the installed program's definition and the registry entry; a log
+        // that disagrees with them removes nothing.
+        const ZpTrustedInstallation trusted = ZpLoadTrustedInstallation(
+            window.mFolder, window.mLog, "The installation log is damaged and cannot be used for uninstallation ({0}).");
+        ZpUninstallFolders folders = FoldersFor(administrator);
+        folders.known = trusted.folders;
+        result = ZpUninstall(window.mLog, trusted.mainFolder, macros, folders, &progress);
         window.mInfo->SetContent(ZpRoleText(result.completed ? Tr("Done.") : Tr("The uninstallation has failed.")));
     }
     catch (const ZpException& error)

@@ -12,6 +12,7 @@
 #include "setup/engine/zp_update_manager.h"
 #include "setup/engine/zp_update_protocol.h"
 
+#include <memory>
 #include <vector>
 
 class ZpButton;
@@ -78,6 +79,9 @@ private:
 
     ZpString mMainPath;
     ZpXmlItem mLog;
+    // The installed program's definition (the update address and the publisher's key).
+    bool mHasDefinition = false;
+    std::unique_ptr<ZpXmlItem> mDefinition;
     ZpXmlItem mIndex;
     ZpUpdateServer mServer;
     bool mHasServer = false;
