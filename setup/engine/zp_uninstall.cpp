@@ -10,6 +10,7 @@
 #include "io/zp_md5_stream.h"
 #include "setup/engine/zp_file_operations.h"
 #include "setup/engine/zp_installation_log.h"
+#include "setup/engine/zp_installed_definition.h"
 #include "setup/engine/zp_setup_text.h"
 #include "setup/engine/zp_shortcuts.h"
 #include "setup/engine/zp_update_protocol.h"
@@ -256,4 +257,24 @@ ZpUninstallResult ZpUninstall(ZpXmlItem& log, const ZpString& mainFolder, const 
     if (!result.completed)
         result.failures = std::max(result.failures, operations.GetFailureCount());
     return result;
+}
+
+ZpUninstallResult ZpUninstallTrusted(ZpXmlItem& log, const ZpString& folder, const ZpPathMacros& macros,
+                                     ZpUninstallFolders folders, ZpFileOperationsProgress* progress)
+{
+    ZpString mainFolder;
+    try
+    {
+        ZpTrustedInstallation trusted = ZpLoadTrustedInstallation(
+            folder, log, "The installation log is damaged and cannot be used for uninstallation ({0}).");
+        folders.known = trusted.folders;
+        mainFolder = trusted.mainFolder;
+    }
+    catch (const ZpException& error)
+    {
+        ZpUninstallResult result;
+        result.error = error.GetMessage();
+        return result;
+    }
+    return ZpUninstall(log, mainFolder, macros, folders, progress);
 }

@@ -69,3 +69,9 @@ void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& trustedFolder
 // that ends the removal is returned as not completed.
 ZpUninstallResult ZpUninstall(ZpXmlItem& log, const ZpString& mainFolder, const ZpPathMacros& macros,
                               const ZpUninstallFolders& folders, ZpFileOperationsProgress* progress);
+
+// The uninstaller's removal of the installation whose program lies in folder: its trusted folders
+// and main folder (ZpLoadTrustedInstallation: the installed program's definition and the registry
+// entry), then ZpUninstall with them. A log that disagrees removes nothing. Never throws.
+ZpUninstallResult ZpUninstallTrusted(ZpXmlItem& log, const ZpString& folder, const ZpPathMacros& macros,
+                                     ZpUninstallFolders folders, ZpFileOperationsProgress* progress);

@@ -14,7 +14,6 @@
 #include "gui/window/zp_windows.h"
 #include "setup/engine/zp_file_operations.h"
 #include "setup/engine/zp_installation_log.h"
-#include "setup/engine/zp_installed_definition.h"
 #include "setup/engine/zp_path_macros.h"
 #include "setup/update/zp_role_window.h"
 
@@ -211,11 +210,7 @@ int32_t ZpUninstallWindow::UninstallThread::Thread()
         BarProgress progress(window.mInfo, window.mProgress);
         // The folders come from the installed program's definition and the registry entry; a log
         // that disagrees with them removes nothing.
-        const ZpTrustedInstallation trusted = ZpLoadTrustedInstallation(
-            window.mFolder, window.mLog, "The installation log is damaged and cannot be used for uninstallation ({0}).");
-        ZpUninstallFolders folders = FoldersFor(administrator);
-        folders.known = trusted.folders;
-        result = ZpUninstall(window.mLog, trusted.mainFolder, macros, folders, &progress);
+        result = ZpUninstallTrusted(window.mLog, window.mFolder, macros, FoldersFor(administrator), &progress);
         window.mInfo->SetContent(ZpRoleText(result.completed ? Tr("Done.") : Tr("The uninstallation has failed.")));
     }
     catch (const ZpException& error)
