@@ -192,6 +192,8 @@ void ZpUninstallWindow::OnFinished(const ZpOnThreadNotifyParams&)
             message = message + ZpString("\n\n") + mResult.error;
         ShowErrorMessage(ZpContent(message), this, ZpString());
     }
+    else if (mResult.failures < 1 && mResult.kept < 1)
+        ShowInformationMessage(ZpContent(ZpUninstallCompletionText(mResult)), this, ZpString());
     else
         ShowInformationMessage(ZpRoleStyled(ZpUninstallCompletionText(mResult)), this, ZpString());
     EndModal(kFinished);

@@ -18,7 +18,7 @@ uninstall note's form; /notes gives the recorded fields as "name=value" lines, v
 
 The index is signed with an RSA key made at start by the openssl command (/publickey gives its
 public key as base64 DER); /tampered/ serves an index changed after signing, /unsigned/ none,
-/otherkey/ one signed by another key. The package digests come from hashlib."""
+/otherkey/ one signed by another key (/otherpublickey gives that key's public key). The package digests come from hashlib."""
 import base64
 import hashlib
 import os
@@ -77,6 +77,8 @@ KEY = make_key("publisher.pem")
 OTHER_KEY = make_key("other.pem")
 PUBLIC = base64.b64encode(subprocess.run(["openssl", "pkey", "-in", KEY, "-pubout", "-outform", "DER"], check=True,
                                          capture_output=True).stdout)
+OTHER_PUBLIC = base64.b64encode(subprocess.run(["openssl", "pkey", "-in", OTHER_KEY, "-pubout", "-outform", "DER"],
+                                               check=True, capture_output=True).stdout)
 SIGNATURE = sign(KEY, INDEX)
 SIGNATURES = {b"/dir/": SIGNATURE, b"/tampered/": SIGNATURE, b"/otherkey/": sign(OTHER_KEY, INDEX),
               b"/huge/": SIGNATURE, b"/notxml/": sign(KEY, b"this is not a document")}
@@ -314,6 +316,8 @@ def handle(conn):
             reply(conn, b"200 OK", [], (md5(MIRROR_FILE) + " " + sha(MIRROR_FILE)).encode())
         elif path == b"/publickey":
             reply(conn, b"200 OK", [], PUBLIC)
+        elif path == b"/otherpublickey":
+            reply(conn, b"200 OK", [], OTHER_PUBLIC)
         elif path == b"/log":
             with lock:
                 body = b"\n--\n".join(heads)
