@@ -837,8 +837,42 @@ TEST_F(Downloader, ADownloadedPayloadStartsTheWizardOnItself)
     ZpRunDownloader(mInfo, mRoot, nullptr, [&](const ZpString& payload) { started.push_back(U(payload)); });
     EXPECT_TRUE(mSteps.empty());
     EXPECT_EQ(run, "The file has successfuly been downloaded. Do you want to run the installer now?");
-    EXPECT_EQ(started, std::vector<std::string>{U(ZpJoinPath(mRoot, "setup-full.dat"))});
+    // The checked private copy of that file, in a new folder of the temporary folder.
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(U(ZpGetFileName(Z(started[0]))), "setup-full.dat");
+    EXPECT_EQ(U(ZpExtractDirectory(ZpExtractDirectory(Z(started[0])))), U(ZpGetSystemPath(kZpTemporaryFolder)));
+    EXPECT_EQ(Md5sum(Z(started[0])), mMd5);
     EXPECT_EQ(Md5sum(ZpJoinPath(mRoot, "setup-full.dat")), mMd5);
+}
+
+// The downloaded file replaced while the user is asked whether to run it: what would run is
+// checked again after the answer, and the replaced file is refused, never started.
+TEST_F(Downloader, AFileReplacedDuringTheQuestionIsNotStarted)
+{
+    for (const char* name : {"setup-full.dat", "setup-full.exe"})
+    {
+        SCOPED_TRACE(name);
+        mInfo.SetAttribute("filename", name);
+        const ZpString target = ZpJoinPath(mRoot, name);
+        if (ZpPathExists(target))
+            ZpDeleteFile(target);
+        std::string confirm, run, refused;
+        auto answer = Box(run, 0);
+        Script({Box(confirm),
+                [&] {
+                    if (dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow()) == nullptr)
+                        return false;
+                    WriteText(target, "someone else's program");
+                    return answer();
+                },
+                Box(refused)});
+        std::vector<std::string> started;
+        ZpRunDownloader(mInfo, mRoot, nullptr, [&](const ZpString& payload) { started.push_back(U(payload)); });
+        EXPECT_TRUE(mSteps.empty());
+        EXPECT_EQ(run, "The file has successfuly been downloaded. Do you want to run the installer now?");
+        EXPECT_EQ(refused, "The downloaded file could not be verified and is not started.");
+        EXPECT_TRUE(started.empty());
+    }
 }
 
 TEST_F(Downloader, AFileThatIsNotTheDefinitionsIsNeverOffered)
