@@ -522,6 +522,19 @@ ZpProcessingSetupPage::~ZpProcessingSetupPage()
 bool ZpProcessingSetupPage::Enter(int32_t)
 {
     // Without directories the main path stays the common application data folder.
+    mThread.mCreatedFolders.clear();
+    for (int32_t i = 0; i < GetDefinition().GetSubItemCount(); ++i)
+    {
+        const ZpXmlItem& directory = *GetDefinition().GetSubItem(i);
+        if (directory.GetName().CompareNoCase(ZpString("directory")) != 0)
+            continue;
+        std::vector<ZpString> missing;
+        for (ZpString path = directory.GetAttribute(ZpString("path"), ZpString());
+             !path.IsEmpty() && !ZpPathExists(path) && ZpExtractDirectory(path) != path; path = ZpExtractDirectory(path))
+            missing.insert(missing.begin(), path);
+        for (const ZpString& path : missing)
+            mThread.mCreatedFolders.push_back(path);
+    }
     const ZpString main = ZpAddDirectoryMacros(GetDefinition(), mWindow->GetMacros());
     if (!main.IsEmpty())
         mMainPath = main;
@@ -599,5 +612,19 @@ int32_t ZpProcessingSetupPage::InstallThread::Thread()
     {
         mError = ZpString("SYSTEM EXCEPTION! ") + ZpString::FromUTF8(e.what());
     }
+    // A failed installation leaves nothing behind: the file engine has undone its own part, and
+    // the directories made for it go when they are still empty.
+    if (!mError.IsEmpty())
+        for (auto folder = mCreatedFolders.rbegin(); folder != mCreatedFolders.rend(); ++folder)
+        {
+            try
+            {
+                if (ZpDirectoryExists(*folder))
+                    ZpRemoveDirectory(*folder);
+            }
+            catch (const ZpException&)
+            {
+            }
+        }
     return 0;
 }
