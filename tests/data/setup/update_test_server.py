@@ -14,7 +14,8 @@ late, /pkgtampered/ with the index changed after signing. POST /submitnoteprog.p
 uninstall note's form; /notes gives the recorded fields as "name=value" lines, values decoded;
 /notedelay?S makes the note page answer S seconds late.
 /local/ serves ZP_UPDATE_INDEX_DIR/index.xml, signed, and the packages NAME.dat of that folder;
-/localtampered/ the same index changed after signing.
+/localtampered/ the same index changed after signing; /localmode?tampered makes /local/ serve that
+one too, until /localmode?signed.
 
 The index is signed with an RSA key made at start by the openssl command (/publickey gives its
 public key as base64 DER); /tampered/ serves an index changed after signing, /unsigned/ none,
@@ -213,13 +214,17 @@ notes = []
 note_delay = [0.0]
 
 
+local_tampered = [False]
+
+
 def answer_local(conn, base, query):
     folder = os.environ.get("ZP_UPDATE_INDEX_DIR", ".")
     with open(os.path.join(folder, "index.xml"), "rb") as f:
         index = f.read()
     if query == b"op=getindex":
+        tampered = base == b"/localtampered/" or local_tampered[0]
         reply(conn, b"200 OK", [b"Content-Type: text/xml"],
-              index.replace(b"</updates>", b"<update/></updates>") if base == b"/localtampered/" else index)
+              index.replace(b"</updates>", b"<update/></updates>") if tampered else index)
     elif query == b"op=getindexsignature":
         reply(conn, b"200 OK", [], sign(KEY, index))
     elif query.startswith(b"op=getupdate&updatename="):
@@ -318,6 +323,9 @@ def handle(conn):
             reply(conn, b"200 OK", [], PUBLIC)
         elif path == b"/otherpublickey":
             reply(conn, b"200 OK", [], OTHER_PUBLIC)
+        elif path in (b"/localmode?tampered", b"/localmode?signed"):
+            local_tampered[0] = path.endswith(b"tampered")
+            reply(conn, b"200 OK", [], b"")
         elif path == b"/log":
             with lock:
                 body = b"\n--\n".join(heads)
