@@ -458,14 +458,11 @@ void ZpFileOperations::ProcessDirectory(const ZpString& path, const ZpString& fu
     }
     ProcessTree(full, child, rewritable, options);
     options.flatten = savedFlatten;
-    {
-        if (options.removal)
-            ReportRemoval();
-        else
-            ReportFile("deleting directory {0} ({1} of {2})", full);
-        if (ZpPathExists(full))
-            RemoveDirectory(full);
-    }
+    // Removed only when empty: a folder that still holds files the installation did not put there
+    // (or kept) stays.
+    ReportRemoval();
+    if (ZpPathExists(full))
+        RemoveDirectory(full);
 }
 
 void ZpFileOperations::ProcessFile(const ZpString& full, ZpXmlItem& child, bool rewritable,
@@ -492,27 +489,23 @@ void ZpFileOperations::ProcessFile(const ZpString& full, ZpXmlItem& child, bool 
         }
         return;
     }
-    {
-        ReportRemoval();
-        ++mOperationsDone;
-        if (rewritable && ZpPathExists(full) && !Installed(full, child))
-        {
-            // Replaced or written by the user since: theirs now.
-            ++mKept;
-            return;
-        }
-        if (rewritable && ZpPathExists(full))
-        {
-            try
-            {
-                ZpDeleteFile(full);
-            }
-            catch (const ZpException&)
-            {
-                ++mFailures;
-            }
-        }
+    ReportRemoval();
+    ++mOperationsDone;
+    if (!rewritable || !ZpPathExists(full))
         return;
+    if (!Installed(full, child))
+    {
+        // Replaced or written by the user since: theirs now.
+        ++mKept;
+        return;
+    }
+    try
+    {
+        ZpDeleteFile(full);
+    }
+    catch (const ZpException&)
+    {
+        ++mFailures;
     }
 }
 
