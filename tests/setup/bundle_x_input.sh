@@ -266,6 +266,26 @@ if [ -n "$port" ]; then
 fi
 sh "$source_dir/tests/support/loopback_server_fixture.sh" stop "$ports"
 
+# An update-package installer whose package names a file outside the installation after every
+# other entry: refused whole, the tree and the registry as before, the log unchanged.
+python3 "$source_dir/tests/setup/make_bundle_update.py" "$bundle/setup.state" "$update" \
+    "$source_dir/tools/zp_setup_archive.py" package-hostile "$build/setup/setup.exe" >/dev/null || status=1
+before=$(snapshot)
+wine "$update/package-hostile.exe" >"$out/package-hostile.txt" 2>&1 &
+pid=$!
+window=$(find_window "Update installer")
+if [ -n "$window" ]; then
+    sleep 1.5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    click $((X + WIDTH / 4)) $((Y + HEIGHT - 28))
+    press_box Error 10b-package-refused
+else
+    echo "no Update installer window (hostile package)"; status=1
+fi
+await_end 150 "the update-package installer (hostile package)"
+[ "$(snapshot)" = "$before" ] || { echo "a refused package changed the installation"; status=1; }
+[ -e "$drive/evil.dll" ] || [ -e "$drive/ProgramData/evil.dll" ] && { echo "the hostile entry was written"; status=1; }
+
 # An update-package installer (setup.exe with a package appended) finds the installation through
 # its uninstall entry and applies itself there with the update manager's window.
 made=$(python3 "$source_dir/tests/setup/make_bundle_update.py" "$bundle/setup.state" "$update" \

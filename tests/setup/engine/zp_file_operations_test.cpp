@@ -246,7 +246,8 @@ std::map<std::string, std::string> Tree(const std::string& root)
         return tree;
     for (const auto& item : std::filesystem::recursive_directory_iterator(root))
     {
-        const std::string relative = item.path().string().substr(root.size());
+        const std::string base = std::filesystem::path(root).generic_string();
+        const std::string relative = item.path().generic_string().substr(base.size());
         tree[relative] = item.is_directory() ? "/" : ReadFile(item.path().string());
     }
     return tree;

@@ -56,7 +56,8 @@ std::map<std::string, std::string> Tree(const std::string& root)
             std::ifstream in(item.path(), std::ios::binary);
             content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-        tree[item.path().string().substr(root.size())] = content;
+        const std::string base = std::filesystem::path(root).generic_string();
+        tree[item.path().generic_string().substr(base.size())] = content;
     }
     return tree;
 }
