@@ -9,6 +9,7 @@
 #include "setup/engine/zp_registry_key.h"
 #include "setup/engine/zp_setup_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -89,15 +90,31 @@ void ZpWriteInstalledProgram(ZpStream& program, const ZpXmlItem& definition, con
 {
     ZpMemoryStream text;
     const_cast<ZpXmlItem&>(definition).SaveToStream(text, true, ZpString("utf-8"));
-    const int64_t programLength = ZpInstalledProgramLength(program);
-    program.Seek(0, kZpSeekBegin);
+    // A stream that cannot seek (the program part of the running installer) carries no definition
+    // and is read from where it stands to its end.
+    int64_t programLength = -1;
+    try
+    {
+        programLength = ZpInstalledProgramLength(program);
+        program.Seek(0, kZpSeekBegin);
+    }
+    catch (const ZpException&)
+    {
+        programLength = -1;
+    }
     ZpSafeFileStream out(path);
     std::vector<uint8_t> block(65536);
-    for (int64_t left = programLength; left > 0;)
+    for (int64_t left = programLength; programLength < 0 || left > 0;)
     {
-        const int32_t n = program.Read(block.data(), int32_t(std::min<int64_t>(left, int64_t(block.size()))));
+        const int32_t wanted = programLength < 0 ? int32_t(block.size())
+                                                 : int32_t(std::min<int64_t>(left, int64_t(block.size())));
+        const int32_t n = program.Read(block.data(), wanted);
         if (n <= 0)
+        {
+            if (programLength < 0)
+                break;
             ZpThrow("The setup program could not be read.");
+        }
         out.Write(block.data(), n);
         left -= n;
     }

@@ -21,8 +21,9 @@ constexpr int64_t kZpInstalledDefinitionMaxBytes = 4 << 20;
 // and payload attributes of its lists, with "mainpath" set.
 void ZpMakeInstalledDefinition(const ZpXmlItem& document, const ZpString& mainFolder, ZpXmlItem& definition);
 
-// Writes program (read from its start; a definition it already carries is dropped) followed by the
-// definition to path, replacing a previous file only once the new one is complete.
+// Writes program (read from its start when it can seek, and then without a definition it already
+// carries; else from where it stands) followed by the definition to path, replacing a previous
+// file only once the new one is complete.
 void ZpWriteInstalledProgram(ZpStream& program, const ZpXmlItem& definition, const ZpString& path);
 
 // The definition the program file carries; false when it carries none (or it cannot be read).

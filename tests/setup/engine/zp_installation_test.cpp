@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -111,10 +113,12 @@ TEST_F(ZpInstallationTest, InstallsTheFixtureAndRemovesItFromTheLog)
 
     const ZpString main = ZpAddDirectoryMacros(document, mMacros);
     EXPECT_EQ(U(main), mRoot + "/data/Fixture");
-    const std::string program = "installed program bytes";
-    ZpMemoryStream programStream;
-    programStream.AttachBuffer(program.data(), int32_t(program.size()));
-    const ZpString installed = ZpInstall(document, library, mMacros, &programStream, main, mFolders, nullptr);
+    // The installer's own program part, as the wizard passes it: a stream that cannot seek.
+    const std::string program = ReadFile(Dir() + "/program.exe");
+    ZpSfx sfx(Z(Dir() + "/sfx.exe"));
+    ASSERT_TRUE(sfx.IsOpen());
+    std::unique_ptr<ZpStream> programStream(sfx.GetProgramStream());
+    const ZpString installed = ZpInstall(document, library, mMacros, programStream.get(), main, mFolders, nullptr);
     EXPECT_EQ(U(installed), mRoot + "/data/Fixture/setup.exe");
 
     const std::string one = Source("one.bin"), two = Source("two.bin");
