@@ -127,8 +127,9 @@ ZpString ZpUninstallNoteMessage(uint32_t checked, const ZpString& comments)
 
 ZpString ZpUninstallCompletionText(const ZpUninstallResult& result)
 {
-    ZpString text = ZpTranslate(ZpString(result.failures < 1 && result.kept < 1 ? "Uninstallation has been completed."
-                                                                               : "<b>Uninstallation has been completed.</b>"));
+    const bool plain = result.failures < 1 && result.kept < 1;
+    ZpString text = ZpTranslate(
+        ZpString(plain ? "Uninstallation has been completed." : "<b>Uninstallation has been completed.</b>"));
     if (result.kept > 0)
         text = text + ZpFormat(ZpTranslate(ZpString("<p><p>{0} of the installed files have been changed since the "
                                                      "installation and have been kept: they are yours now.")),

@@ -24,9 +24,9 @@ void ZpMergePackageFiles(ZpXmlItem& log, const ZpXmlItem& package);
 
 // Applies one verified package (stream at any position) to the log and saves the log in
 // mainFolder: only the package's own entries are installed (whole or not at all), and the merged
-// log is saved, and replaces log, only once they are in place. An update not later than the log's "time" throws "This update is already installed.",
-// an archive that cannot be opened "The update has not been downloaded correctly. Please try
-// again.". Returns the entry's restart flag.
+// log is saved, and replaces log, only once they are in place. An update not later than the log's
+// "time" throws "This update is already installed.", an archive that cannot be opened "The update
+// has not been downloaded correctly. Please try again.". Returns the entry's restart flag.
 bool ZpApplyUpdatePackage(ZpXmlItem& log, const ZpString& mainFolder, const ZpXmlItem& entry, ZpStream& package,
                           ZpFileOperations& engine, ZpFileOperationsProgress* progress);
 

@@ -125,7 +125,8 @@ ZpUpdateInstallerWindow::ZpUpdateInstallerWindow(const ZpString& folder, ZpXmlIt
     // The folder, the server and the publisher's key are the installation's own (its installed
     // program's definition and its registry entry); a log that names others is damaged.
     ZpTrustedInstallation trusted = ZpLoadTrustedInstallation(
-        folder, mLog, "The installation log is damaged and cannot be used for updates ({0}). Nothing has been installed.");
+        folder, mLog,
+        "The installation log is damaged and cannot be used for updates ({0}). Nothing has been installed.");
     mMainPath = trusted.mainFolder;
     mHasDefinition = trusted.hasDefinition;
     mDefinition = std::move(trusted.definition);
@@ -274,8 +275,8 @@ int32_t ZpUpdateInstallerWindow::IndexThread::Thread()
     {
         ZpUpdateInstallerWindow& window = *mWindow;
         // An installation whose program carries no definition has no key to verify with.
-        ZpRequestUpdateIndex(window.mServer,
-                             window.mHasDefinition ? ZpUpdatePublicKey(*window.mDefinition) : ZpString(), window.mIndex);
+        const ZpString key = window.mHasDefinition ? ZpUpdatePublicKey(*window.mDefinition) : ZpString();
+        ZpRequestUpdateIndex(window.mServer, key, window.mIndex);
     }
     catch (const ZpException& error)
     {

@@ -521,7 +521,8 @@ ZpProcessingSetupPage::~ZpProcessingSetupPage()
 
 bool ZpProcessingSetupPage::Enter(int32_t)
 {
-    // Without directories the main path stays the common application data folder.
+    // The directories' folders that are not there yet (parents first), for a failed installation
+    // to remove again.
     mThread.mCreatedFolders.clear();
     for (int32_t i = 0; i < GetDefinition().GetSubItemCount(); ++i)
     {
@@ -529,12 +530,15 @@ bool ZpProcessingSetupPage::Enter(int32_t)
         if (directory.GetName().CompareNoCase(ZpString("directory")) != 0)
             continue;
         std::vector<ZpString> missing;
-        for (ZpString path = directory.GetAttribute(ZpString("path"), ZpString());
-             !path.IsEmpty() && !ZpPathExists(path) && ZpExtractDirectory(path) != path; path = ZpExtractDirectory(path))
+        ZpString path = directory.GetAttribute(ZpString("path"), ZpString());
+        while (!path.IsEmpty() && !ZpPathExists(path) && ZpExtractDirectory(path) != path)
+        {
             missing.insert(missing.begin(), path);
-        for (const ZpString& path : missing)
-            mThread.mCreatedFolders.push_back(path);
+            path = ZpExtractDirectory(path);
+        }
+        mThread.mCreatedFolders.insert(mThread.mCreatedFolders.end(), missing.begin(), missing.end());
     }
+    // Without directories the main path stays the common application data folder.
     const ZpString main = ZpAddDirectoryMacros(GetDefinition(), mWindow->GetMacros());
     if (!main.IsEmpty())
         mMainPath = main;

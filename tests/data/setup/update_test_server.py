@@ -19,7 +19,8 @@ one too, until /localmode?signed.
 
 The index is signed with an RSA key made at start by the openssl command (/publickey gives its
 public key as base64 DER); /tampered/ serves an index changed after signing, /unsigned/ none,
-/otherkey/ one signed by another key (/otherpublickey gives that key's public key). The package digests come from hashlib."""
+/otherkey/ one signed by another key (/otherpublickey gives that key's public
+key). The package digests come from hashlib."""
 import base64
 import hashlib
 import os

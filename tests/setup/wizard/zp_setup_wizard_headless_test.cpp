@@ -487,8 +487,8 @@ TEST_F(ZpSetupWizardTest, AFailedInstallationShowsItsErrorAndEnds)
             library.GetDirectory().FindAllSubItems(ZpString("file"), files);
             ASSERT_EQ(files.size(), 2u);
             files[1]->SetAttribute(ZpString("name"), ZpString("second.txt"));
-            files[1]->SetAttribute(ZpString("filesize"),
-                                   ZpString::FromInteger(files[1]->GetAttribute(ZpString("filesize"), ZpString()).ToInteger(10) + 1));
+            const int64_t size = files[1]->GetAttribute(ZpString("filesize"), ZpString()).ToInteger(10);
+            files[1]->SetAttribute(ZpString("filesize"), ZpString::FromInteger(size + 1));
         }
         const auto before = Tree(mRoot);
         mWindow = new ZpSetupWindow(library, nullptr);
