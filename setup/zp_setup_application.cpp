@@ -275,10 +275,10 @@ int32_t ZpSetupApplication::InstallUpdatePackage()
     }
     ZpSetCurrentDirectory(folder);
     ZpStream& payload = mDefinitionFile ? static_cast<ZpStream&>(*mDefinitionFile) : static_cast<ZpStream&>(*mProgram);
-    ZpRunPackageInstaller(folder, *package, payload);
     // The installation's setup program becomes this one (without its package), still carrying
-    // the installation's definition.
-    if (mProgram->IsOpen())
+    // the installation's definition, once the package is in place: a refused or failed package
+    // leaves the installation as it was.
+    if (ZpRunPackageInstaller(folder, *package, payload) && mProgram->IsOpen())
     {
         try
         {

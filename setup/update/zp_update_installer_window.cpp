@@ -413,6 +413,7 @@ void ZpUpdateInstallerWindow::ProcessAll()
             observer.EntryStarted(*mPackageItem);
             const bool restart = ZpApplyUpdatePackage(mLog, mMainPath, *mPackageItem, *mPackageStream, mEngine,
                                                       &observer);
+            mPackageApplied = true;
             observer.EntryApplied(*mPackageItem, restart);
             mOutcome = Tr("Updates has been successfuly installed.");
         }
@@ -459,8 +460,9 @@ void ZpRunUpdateManager(const ZpString& folder)
     window->ShowModal(nullptr);
 }
 
-void ZpRunPackageInstaller(const ZpString& folder, ZpXmlItem& package, ZpStream& stream)
+bool ZpRunPackageInstaller(const ZpString& folder, ZpXmlItem& package, ZpStream& stream)
 {
     std::unique_ptr<ZpUpdateInstallerWindow> window(new ZpUpdateInstallerWindow(folder, &package, &stream));
     window->ShowModal(nullptr);
+    return window->IsPackageApplied();
 }

@@ -47,6 +47,8 @@ public:
     int32_t GetEntriesToProcess() const { return mEntriesToProcess; }
     // What the run ended with (an error, "terminated: i of n", or success).
     const ZpString& GetOutcome() const { return mOutcome; }
+    // Package-installer mode: the package has been applied.
+    bool IsPackageApplied() const { return mPackageApplied; }
     bool IsProcessing();
 
 private:
@@ -106,6 +108,7 @@ private:
     ZpFileOperations mEngine;
     ZpString mOutcome;
     bool mFailed = false;
+    bool mPackageApplied = false;
     IndexThread mIndexThread;
     ProcessingThread mWorker;
 };
@@ -113,4 +116,5 @@ private:
 // The update-manager mode of the installed program in folder: the window over the index.
 void ZpRunUpdateManager(const ZpString& folder);
 // The package-installer mode: applies package (the entry) from stream to the installation in folder.
-void ZpRunPackageInstaller(const ZpString& folder, ZpXmlItem& package, ZpStream& stream);
+// True when the package was applied (not refused, failed or left before Install).
+bool ZpRunPackageInstaller(const ZpString& folder, ZpXmlItem& package, ZpStream& stream);

@@ -756,8 +756,37 @@ TEST_F(Updater, APackageOfItsOwnIsInstalledWithoutTheServer)
     });
     EXPECT_EQ(window.ShowModal(nullptr), 1);
     EXPECT_EQ(done, "Updates has been successfuly installed.");
+    EXPECT_TRUE(window.IsPackageApplied());
     EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, second edition\n");
     EXPECT_EQ(U(Saved()->GetAttribute("time", "")), "2026-06-01 10:00:00");
+}
+
+// A package of its own refused by its last entry: the error, nothing changed, and the package
+// counts as not applied (so the installed setup program is not replaced either).
+TEST_F(Updater, APackageRefusedMidwayChangesNothing)
+{
+    std::ifstream in(Archives() + "/package-hostile.dat", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ZpMemoryStream stream;
+    stream.Write(bytes.data(), int32_t(bytes.size()));
+    ZpXmlItem package("updateinformation");
+    package.SetAttribute("time", "2026-06-01 10:00:00");
+    package.SetAttribute("name", "Hostile");
+    const std::string before = ReadText(ZpInstallationLogPath(mMain));
+    ZpUpdateInstallerWindow window(mMain, &package, &stream);
+    std::string failed;
+    Script({
+        [&] {
+            ClickOn(Find<ZpButton>(&window, "Process"));
+            return true;
+        },
+        Box(failed),
+    });
+    EXPECT_EQ(window.ShowModal(nullptr), 1);
+    EXPECT_EQ(failed, "Invalid file name (..\\..\\evil.dll) in the setup data.");
+    EXPECT_FALSE(window.IsPackageApplied());
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, first edition\n");
+    EXPECT_EQ(ReadText(ZpInstallationLogPath(mMain)), before);
 }
 
 namespace
