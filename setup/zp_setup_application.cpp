@@ -15,6 +15,7 @@
 #include "io/zp_md5_stream.h"
 #include "setup/engine/zp_installation.h"
 #include "setup/engine/zp_installation_log.h"
+#include "setup/engine/zp_installed_definition.h"
 #include "setup/engine/zp_path_macros.h"
 #include "setup/engine/zp_setup_roles.h"
 #include "setup/engine/zp_setup_text.h"
@@ -274,16 +275,24 @@ int32_t ZpSetupApplication::InstallUpdatePackage()
     }
     ZpSetCurrentDirectory(folder);
     ZpStream& payload = mDefinitionFile ? static_cast<ZpStream&>(*mDefinitionFile) : static_cast<ZpStream&>(*mProgram);
-    ZpRunPackageInstaller(folder, *package, payload);
-    // The installation's setup program becomes this one (without its package).
-    if (mProgram->IsOpen())
+    // The installation's setup program becomes this one (without its package), still carrying
+    // the installation's definition, once the package is in place: a refused or failed package
+    // leaves the installation as it was.
+    if (ZpRunPackageInstaller(folder, *package, payload) && mProgram->IsOpen())
     {
         try
         {
             std::unique_ptr<ZpStream> own(mProgram->GetProgramStream());
-            ZpSafeFileStream out(ZpInstalledProgramPath(folder));
-            own->CopyTo(out);
-            out.Commit();
+            const ZpString installed = ZpInstalledProgramPath(folder);
+            ZpXmlItem installedDefinition;
+            if (ZpReadInstalledDefinition(installed, installedDefinition))
+                ZpWriteInstalledProgram(*own, installedDefinition, installed);
+            else
+            {
+                ZpSafeFileStream out(installed);
+                own->CopyTo(out);
+                out.Commit();
+            }
         }
         catch (const ZpException&)
         {

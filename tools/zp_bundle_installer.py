@@ -2,15 +2,23 @@
 """Builds the bundle's installer: a setup definition holding every product DLL of a win32 build,
 its preset library, the style pack and the documents, made into an installer by the archive tool.
 
-  zp_bundle_installer.py BUILD_DIR OUTPUT_DIR [--source ROOT]
+  zp_bundle_installer.py BUILD_DIR OUTPUT_DIR [--source ROOT] [--update-address ADDRESS]
+                         [--update-key KEY]
 
 Writes OUTPUT_DIR/bundle/definition.xml (with the staged sources beside it) and
 OUTPUT_DIR/ZpBundleSetup.exe (BUILD_DIR/setup/setup.exe with the payload appended). Plug-ins go
 into the VST 2 folder below a folder per category and, as .vst3 copies, flat into the VST 3
 folder; preset libraries into the user's data folder without replacing the user's own; the style
 pack into the user's and the common data folders, left in place at uninstallation.
+
+--update-address (or ZP_UPDATE_ADDRESS) sets the definition's "updateaddress", the update server
+(HOST[:PORT]/PATH), and --update-key (or ZP_UPDATE_KEY) its "updatekey", the publisher's public
+key whose signature the update index must carry: a PEM file ("BEGIN PUBLIC KEY") or the base64 of
+the key's DER SubjectPublicKeyInfo, as text or in a file. The installed setup program carries both;
+the installation log's copies are only checked against them.
 """
 import argparse
+import base64
 import glob
 import os
 import re
@@ -37,6 +45,21 @@ def sub(parent, tag, text=None, **attributes):
     return element
 
 
+def public_key(value):
+    """The base64 DER SubjectPublicKeyInfo of a PEM file, a file holding base64, or base64 text."""
+    text = open(value, encoding="ascii").read() if os.path.isfile(value) else value
+    if "-----BEGIN" in text:
+        if "BEGIN PUBLIC KEY" not in text:
+            sys.exit("the update key must be a public key (BEGIN PUBLIC KEY)")
+        text = text.split("-----BEGIN PUBLIC KEY-----", 1)[1].split("-----END PUBLIC KEY-----", 1)[0]
+    key = "".join(text.split())
+    try:
+        base64.b64decode(key, validate=True)
+    except ValueError:
+        sys.exit("the update key is not base64")
+    return key
+
+
 def build(args):
     source = os.path.abspath(args.source)
     build_dir = os.path.abspath(args.build)
@@ -54,6 +77,12 @@ def build(args):
     root = ET.Element("install", name=NAME, installationname="ZpBundle", id="zpbundle",
                       exitconfirm="Are you sure you want to exit the installation?",
                       time=time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(built)))
+    address = args.update_address or os.environ.get("ZP_UPDATE_ADDRESS")
+    key = args.update_key or os.environ.get("ZP_UPDATE_KEY")
+    if address:
+        root.set("updateaddress", address)
+    if key:
+        root.set("updatekey", public_key(key))
     sub(sub(root, "onstart"), "info", type="introduction")
     sub(root, "licence", src=os.path.join(source, "setup", "bundle", "licence.txt"))
     sub(root, "configuration", "Every plug-in with its presets and styles.", id="full", name="Full installation")
@@ -115,6 +144,8 @@ def main(argv):
     parser.add_argument("build")
     parser.add_argument("output")
     parser.add_argument("--source", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--update-address")
+    parser.add_argument("--update-key")
     build(parser.parse_args(argv))
     return 0
 

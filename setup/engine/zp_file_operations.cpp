@@ -7,6 +7,7 @@
 #include "core/zp_translation.h"
 #include "setup/engine/zp_large_resource_library.h"
 #include "setup/engine/zp_setup_text.h"
+#include "io/zp_md5_stream.h"
 
 #include <memory>
 #include <vector>
@@ -83,7 +84,11 @@ void ZpFileOperations::Process(ZpXmlItem& document, ZpLargeResourceLibrary* libr
     mLibrary = library;
     mProgress = progress;
     mTotalBytes = mBytesDone = mFileSize = mFileDone = 0;
-    mTotalOperations = mOperationsDone = mFailures = 0;
+    mTotalOperations = mOperationsDone = mFailures = mKept = 0;
+    mSteps.clear();
+    mCreated.clear();
+    mStaging.clear();
+    mStagedCount = 0;
     if (mProgress != nullptr)
         mProgress->SetAction(ZpTranslate(ZpString("Checking installation...")));
 
@@ -109,11 +114,7 @@ void ZpFileOperations::Process(ZpXmlItem& document, ZpLargeResourceLibrary* libr
         if (ZpSetupFlag(*files, "enabled", false))
         {
             if (!removal)
-            {
-                const ZpString path = Required(*files, "currentpath");
-                if (ZpSetupFlag(*files, "createpath", true))
-                    ZpCreatePath(path);
-            }
+                Required(*files, "currentpath");
             mTotalOperations += count;
             mTotalBytes += bytes;
         }
@@ -123,11 +124,7 @@ void ZpFileOperations::Process(ZpXmlItem& document, ZpLargeResourceLibrary* libr
             if (!Named(copy, "copy") || !ZpSetupFlag(copy, "enabled", false))
                 continue;
             if (!removal)
-            {
-                const ZpString path = Required(copy, "currentpath");
-                if (ZpSetupFlag(copy, "createpath", true))
-                    ZpCreatePath(path);
-            }
+                Required(copy, "currentpath");
             if (ZpSetupFlag(copy, "windows", true))
             {
                 mTotalOperations += count;
@@ -138,6 +135,11 @@ void ZpFileOperations::Process(ZpXmlItem& document, ZpLargeResourceLibrary* libr
 
     if (mProgress != nullptr)
         mProgress->SetAction(ZpTranslate(ZpString("Copying files...")));
+    if (!removal)
+    {
+        Install(lists);
+        return;
+    }
     for (ZpXmlItem* files : lists)
     {
         if (removal && !ZpSetupFlag(*files, "uninstall", true))
@@ -173,6 +175,230 @@ void ZpFileOperations::Process(ZpXmlItem& document, ZpLargeResourceLibrary* libr
             if (removal && ZpSetupFlag(copy, "createpath", true))
                 RemoveDirectory(options.root);
         }
+    }
+}
+
+void ZpFileOperations::Install(const std::vector<ZpXmlItem*>& lists)
+{
+    // The plan: every name and path is checked here, before the first change.
+    for (ZpXmlItem* files : lists)
+    {
+        if (ZpSetupFlag(*files, "enabled", false))
+        {
+            ZpFileOperationOptions options;
+            options.flatten = ZpSetupFlag(*files, "ignoresubdirs", false);
+            options.root = Required(*files, "currentpath");
+            if (ZpSetupFlag(*files, "createpath", true))
+                mSteps.push_back(Step{Step::kMakeDirectory, options.root, options.root});
+            ProcessTree(options.root, *files, true, options);
+        }
+        for (int32_t i = 0; i < files->GetSubItemCount(); ++i)
+        {
+            ZpXmlItem& copy = *files->GetSubItem(i);
+            if (!Named(copy, "copy") || !ZpSetupFlag(copy, "enabled", false) || !ZpSetupFlag(copy, "windows", true))
+                continue;
+            ZpFileOperationOptions options;
+            options.flatten = ZpSetupFlag(copy, "ignoresubdirs", false);
+            options.root = Required(copy, "currentpath");
+            for (int32_t k = 0; k < copy.GetSubItemCount(); ++k)
+            {
+                const ZpXmlItem& extension = *copy.GetSubItem(k);
+                if (!Named(extension, "extension"))
+                    continue;
+                options.sourceExtensions.Add(Required(extension, "src"));
+                options.destinationExtensions.Add(Required(extension, "dst"));
+            }
+            if (ZpSetupFlag(copy, "createpath", true))
+                mSteps.push_back(Step{Step::kMakeDirectory, options.root, options.root});
+            ProcessTree(options.root, *files, true, options);
+        }
+    }
+    try
+    {
+        Stage();
+        Commit();
+    }
+    catch (...)
+    {
+        RollBack();
+        throw;
+    }
+    // Done: what was replaced or deleted goes now, then the folders the document deletes.
+    for (const Step& step : mSteps)
+        if (!step.backup.IsEmpty() && ZpPathExists(step.backup))
+        {
+            try
+            {
+                ZpDeleteFile(step.backup);
+            }
+            catch (const ZpException&)
+            {
+                ++mFailures;
+            }
+        }
+    for (const auto& staging : mStaging)
+        RemoveDirectory(staging.second);
+    for (const Step& step : mSteps)
+        if (step.kind == Step::kRemoveDirectory)
+        {
+            ReportFile("deleting directory {0} ({1} of {2})", step.path);
+            if (ZpPathExists(step.path))
+                RemoveDirectory(step.path);
+        }
+}
+
+void ZpFileOperations::Stage()
+{
+    for (Step& step : mSteps)
+    {
+        mFileSize = mFileDone = 0;
+        switch (step.kind)
+        {
+        case Step::kMakeDirectory:
+            if (step.path != step.root)
+                ReportFile("creating directory {0} ({1} of {2})", step.path);
+            break;
+        case Step::kWrite:
+            ReportFile("creating file {0} ({1} of {2})", step.path);
+            step.staged = ZpJoinPath(StagingFolder(step.root), ZpString::FromInteger(mStagedCount++));
+            CopyEntry(step.staged, *step.entry);
+            break;
+        case Step::kKeep:
+            if (!OpIs(Required(*step.entry, "op"), "delete"))
+                ReportFile("creating file {0} ({1} of {2})", step.path);
+            else
+                ReportFile("deleting file {0} ({1} of {2})", step.path);
+            // An existing file of a list or folder that is not rewritable (the user's presets) stays.
+            ++mOperationsDone;
+            break;
+        case Step::kDelete:
+            ReportFile("deleting file {0} ({1} of {2})", step.path);
+            ++mOperationsDone;
+            break;
+        case Step::kRemoveDirectory:
+            break;
+        }
+    }
+}
+
+void ZpFileOperations::Commit()
+{
+    for (Step& step : mSteps)
+    {
+        switch (step.kind)
+        {
+        case Step::kMakeDirectory:
+            MakePath(step.path);
+            break;
+        case Step::kWrite:
+            MakePath(ZpExtractDirectory(step.path));
+            if (ZpPathExists(step.path))
+            {
+                step.backup = step.staged + ZpString(".old");
+                ZpRenameFile(step.path, step.backup);
+            }
+            ZpRenameFile(step.staged, step.path);
+            step.moved = true;
+            break;
+        case Step::kDelete:
+            if (ZpPathExists(step.path) && !ZpDirectoryExists(step.path))
+            {
+                step.backup = ZpJoinPath(StagingFolder(step.root), ZpString::FromInteger(mStagedCount++));
+                ZpRenameFile(step.path, step.backup);
+                step.moved = true;
+            }
+            break;
+        case Step::kKeep:
+        case Step::kRemoveDirectory:
+            break;
+        }
+    }
+}
+
+void ZpFileOperations::RollBack()
+{
+    for (auto step = mSteps.rbegin(); step != mSteps.rend(); ++step)
+    {
+        try
+        {
+            if (step->kind == Step::kWrite && step->moved)
+                ZpDeleteFile(step->path);
+            if (!step->backup.IsEmpty() && ZpPathExists(step->backup))
+                ZpRenameFile(step->backup, step->path);
+        }
+        catch (const ZpException&)
+        {
+            ++mFailures;
+        }
+    }
+    for (const auto& staging : mStaging)
+    {
+        try
+        {
+            ZpDeletePath(staging.second, false);
+        }
+        catch (const ZpException&)
+        {
+            ++mFailures;
+        }
+    }
+    for (auto folder = mCreated.rbegin(); folder != mCreated.rend(); ++folder)
+        RemoveDirectory(*folder);
+}
+
+void ZpFileOperations::MakePath(const ZpString& path)
+{
+    if (path.IsEmpty() || ZpDirectoryExists(path))
+        return;
+    MakePath(ZpExtractDirectory(path));
+    ZpCreateDirectory(path);
+    mCreated.push_back(path);
+}
+
+ZpString ZpFileOperations::StagingFolder(const ZpString& root)
+{
+    for (const auto& staging : mStaging)
+        if (staging.first == root)
+            return staging.second;
+    MakePath(root);
+    ZpString folder;
+    for (int32_t n = 0;; ++n)
+    {
+        folder = ZpJoinPath(root, ZpString(".zpsetup-staging") + (n > 0 ? ZpString::FromInteger(n) : ZpString()));
+        if (!ZpPathExists(folder))
+            break;
+    }
+    ZpCreateDirectory(folder);
+    mStaging.emplace_back(root, folder);
+    return folder;
+}
+
+bool ZpFileOperations::Installed(const ZpString& full, const ZpXmlItem& child) const
+{
+    const ZpString expected = child.GetAttribute(ZpString("md5"), ZpString());
+    // A log written before digests were recorded: its files are taken as installed.
+    if (expected.IsEmpty())
+        return true;
+    if (ZpDirectoryExists(full))
+        return false;
+    try
+    {
+        ZpStdFileStream file(full, ZpStdFileStream::kRead);
+        ZpMD5Stream digest;
+        std::vector<uint8_t> block(65536);
+        for (;;)
+        {
+            const int32_t n = file.Read(block.data(), int32_t(block.size()));
+            if (n <= 0)
+                break;
+            digest.Write(block.data(), n);
+        }
+        digest.Finish();
+        return digest.GetDigestHex().CompareNoCase(expected) == 0;
+    }
+    catch (const ZpException&)
+    {
+        return false;
     }
 }
 
@@ -220,59 +446,67 @@ void ZpFileOperations::ProcessDirectory(const ZpString& path, const ZpString& fu
     const ZpString op = Required(child, "op");
     const bool savedFlatten = options.flatten;
     options.flatten = false;
-    if (!options.removal && OpIs(op, "create"))
+    if (!options.removal)
     {
-        ReportFile("creating directory {0} ({1} of {2})", full);
-        ZpCreatePath(full);
+        if (OpIs(op, "create"))
+            mSteps.push_back(Step{Step::kMakeDirectory, full, options.root});
+        ProcessTree(full, child, rewritable, options);
+        options.flatten = savedFlatten;
+        if (OpIs(op, "delete"))
+            mSteps.push_back(Step{Step::kRemoveDirectory, full, options.root});
+        return;
     }
     ProcessTree(full, child, rewritable, options);
     options.flatten = savedFlatten;
-    if (options.removal || OpIs(op, "delete"))
-    {
-        if (options.removal)
-            ReportRemoval();
-        else
-            ReportFile("deleting directory {0} ({1} of {2})", full);
-        if (ZpPathExists(full))
-            RemoveDirectory(full);
-    }
+    // Removed only when empty: a folder that still holds files the installation did not put there
+    // (or kept) stays.
+    ReportRemoval();
+    if (ZpPathExists(full))
+        RemoveDirectory(full);
 }
 
 void ZpFileOperations::ProcessFile(const ZpString& full, ZpXmlItem& child, bool rewritable,
                                    const ZpFileOperationOptions& options)
 {
     const ZpString op = Required(child, "op");
-    if (options.removal || OpIs(op, "delete"))
+    if (!options.removal)
     {
-        if (options.removal)
-            ReportRemoval();
-        else
-            ReportFile("deleting file {0} ({1} of {2})", full);
-        ++mOperationsDone;
-        if (rewritable && ZpPathExists(full))
+        if (OpIs(op, "delete"))
+            mSteps.push_back(Step{rewritable ? Step::kDelete : Step::kKeep, full, options.root, &child});
+        else if (OpIs(op, "create") || OpIs(op, "update"))
         {
-            try
-            {
-                ZpDeleteFile(full);
-            }
-            catch (const ZpException&)
-            {
-                ++mFailures;
-            }
+            // The size is checked with the name, before anything is written.
+            const int64_t size = Required(child, "filesize").ToInteger(10);
+            if (size < 0)
+                ZpThrowFormat(kZpErrorGeneral, "Invalid file size ({0}) in the setup data.", full);
+            if (ZpDirectoryExists(full))
+                ZpThrowFormat(kZpErrorGeneral,
+                              "File \"{0}\" could not be created. Make sure there is no write-protected file already "
+                              "existing.",
+                              full);
+            mSteps.push_back(Step{!rewritable && ZpPathExists(full) ? Step::kKeep : Step::kWrite, full, options.root,
+                                  &child});
         }
         return;
     }
-    if (!OpIs(op, "create") && !OpIs(op, "update"))
+    ReportRemoval();
+    ++mOperationsDone;
+    if (!rewritable || !ZpPathExists(full))
         return;
-    ReportFile("creating file {0} ({1} of {2})", full);
-    ZpCreatePath(ZpExtractDirectory(full));
-    if (!rewritable && ZpPathExists(full))
+    if (!Installed(full, child))
     {
-        // An existing file of a list or folder that is not rewritable (the user's presets) stays.
-        ++mOperationsDone;
+        // Replaced or written by the user since: theirs now.
+        ++mKept;
         return;
     }
-    CopyEntry(full, child);
+    try
+    {
+        ZpDeleteFile(full);
+    }
+    catch (const ZpException&)
+    {
+        ++mFailures;
+    }
 }
 
 void ZpFileOperations::CopyEntry(const ZpString& full, ZpXmlItem& child)
@@ -281,9 +515,9 @@ void ZpFileOperations::CopyEntry(const ZpString& full, ZpXmlItem& child)
         ZpThrow("Invalid large resource library format.");
     std::unique_ptr<ZpStream> source(mLibrary->OpenEntry(child, false));
     mFileSize = source->GetSize();
-    // Written beside the target and moved over it once complete: a failed or short entry leaves
-    // the previous file (or none), never a part of the new one.
-    ZpSafeFileStream target(full);
+    mFileDone = 0;
+    ZpStdFileStream target(full, ZpStdFileStream::kWrite | ZpStdFileStream::kCreate);
+    ZpMD5Stream digest;
     uint8_t* buffer = const_cast<uint8_t*>(mBuffer.GetData());
     for (;;)
     {
@@ -296,12 +530,16 @@ void ZpFileOperations::CopyEntry(const ZpString& full, ZpXmlItem& child)
         if (n <= 0)
             break;
         target.Write(buffer, n);
+        digest.Write(buffer, n);
         mBytesDone += n;
         mFileDone += n;
     }
     if (mFileDone != mFileSize)
         ZpThrow("Source compressed stream has invalid content.", kZpErrorStreamContent);
-    target.Commit();
+    target.Flush();
+    target.Close();
+    digest.Finish();
+    child.SetAttribute(ZpString("md5"), digest.GetDigestHex());
     ++mOperationsDone;
 }
 

@@ -6,6 +6,7 @@
 #include "core/zp_translation.h"
 #include "setup/engine/zp_file_operations.h"
 #include "setup/engine/zp_installation_log.h"
+#include "setup/engine/zp_installed_definition.h"
 #include "setup/engine/zp_large_resource_library.h"
 #include "setup/engine/zp_path_macros.h"
 #include "setup/engine/zp_setup_text.h"
@@ -79,10 +80,12 @@ ZpString ZpInstall(ZpXmlItem& document, ZpLargeResourceLibrary& library, const Z
     if (program != nullptr)
     {
         ZpCreatePath(mainFolder);
-        // A previous installed program stays whole until the new one is complete.
-        ZpSafeFileStream out(programPath);
-        program->CopyTo(out);
-        out.Commit();
+        // The installed program carries the installation's definition, which the uninstaller and
+        // the update manager trust instead of the log; a previous one stays whole until the new
+        // one is complete.
+        ZpXmlItem definition;
+        ZpMakeInstalledDefinition(document, mainFolder, definition);
+        ZpWriteInstalledProgram(*program, definition, programPath);
     }
     ZpWriteUninstallEntry(document, ZpInstalledProgramPath(mainFolder), ZpString(kZpSetupPublisher),
                           ZpString(kZpSetupMakerAddress));

@@ -1,4 +1,5 @@
 #include "setup/engine/zp_setup_roles.h"
+#include "setup/engine/zp_installed_definition.h"
 
 #include "core/zp_exception.h"
 #include "core/zp_path.h"
@@ -90,6 +91,13 @@ bool ZpReplaceProgram(const ZpString& source, const ZpString& target, int32_t at
         try
         {
             ZpStdFileStream in(source, ZpStdFileStream::kRead);
+            // The installation's definition, which the installed program carries, goes with it.
+            ZpXmlItem definition;
+            if (ZpReadInstalledDefinition(target, definition))
+            {
+                ZpWriteInstalledProgram(in, definition, target);
+                return true;
+            }
             ZpSafeFileStream out(target);
             in.CopyTo(out);
             out.Commit();

@@ -2,6 +2,7 @@
 
 #include "core/zp_exception.h"
 #include "core/zp_file_system.h"
+#include "core/zp_formatter.h"
 #include "core/zp_path.h"
 #include "core/zp_string_list.h"
 #include "core/zp_translation.h"
@@ -9,6 +10,7 @@
 #include "io/zp_md5_stream.h"
 #include "setup/engine/zp_file_operations.h"
 #include "setup/engine/zp_installation_log.h"
+#include "setup/engine/zp_installed_definition.h"
 #include "setup/engine/zp_setup_text.h"
 #include "setup/engine/zp_shortcuts.h"
 #include "setup/engine/zp_update_protocol.h"
@@ -123,6 +125,21 @@ ZpString ZpUninstallNoteMessage(uint32_t checked, const ZpString& comments)
     return reasons + ZpString("\n\n") + trimmed;
 }
 
+ZpString ZpUninstallCompletionText(const ZpUninstallResult& result)
+{
+    const bool plain = result.failures < 1 && result.kept < 1;
+    ZpString text = ZpTranslate(
+        ZpString(plain ? "Uninstallation has been completed." : "<b>Uninstallation has been completed.</b>"));
+    if (result.kept > 0)
+        text = text + ZpFormat(ZpTranslate(ZpString("<p><p>{0} of the installed files have been changed since the "
+                                                     "installation and have been kept: they are yours now.")),
+                               result.kept);
+    if (result.failures > 0)
+        text = text + ZpTranslate(ZpString("<p><p>Some of the files could not be deleted. You may delete them "
+                                           "manually, but they are completely harmless."));
+    return text;
+}
+
 ZpString ZpUninstallNoteSubject(const ZpString& productName)
 {
     return ZpConcat("UNINSTALLATION - ", productName);
@@ -162,16 +179,12 @@ void ZpSendUninstallNote(const ZpUninstallNoteSite& site, const ZpString& produc
         ZpThrowFormat(kZpErrorGeneral, "The note could not be sent (HTTP status {0}).", http.GetStatus());
 }
 
-void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& knownFolders)
+void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& trustedFolders)
 {
-    std::vector<ZpString> own;
-    own.push_back(FoldedFolder(log.GetAttribute(ZpString("mainpath"), ZpString())));
-    for (int32_t i = 0; i < log.GetSubItemCount(); ++i)
-        if (Named(*log.GetSubItem(i), "directory"))
-            own.push_back(FoldedFolder(log.GetSubItem(i)->GetAttribute(ZpString("path"), ZpString())));
-    std::vector<ZpString> known;
-    for (int32_t i = 0; i < knownFolders.GetCount(); ++i)
-        known.push_back(FoldedFolder(knownFolders[i]));
+    // Only the installation's own folders count, never ones the log names itself.
+    std::vector<ZpString> trusted;
+    for (int32_t i = 0; i < trustedFolders.GetCount(); ++i)
+        trusted.push_back(FoldedFolder(trustedFolders[i]));
 
     auto check = [&](const ZpXmlItem& element) {
         if (ZpSetupInteger(element, "enabled", 0) == 0)
@@ -179,11 +192,7 @@ void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& knownFolders)
         const ZpString path = element.GetAttribute(ZpString("currentpath"), ZpString());
         const ZpString folded = FoldedFolder(path);
         bool inside = false;
-        for (const ZpString& base : own)
-            inside = inside || Within(folded, base, true);
-        // A known folder itself is a destination too (the presets go straight into the user's
-        // data folder); only the listed names are removed from it.
-        for (const ZpString& base : known)
+        for (const ZpString& base : trusted)
             inside = inside || Within(folded, base, true);
         if (!inside)
             Damaged(path);
@@ -212,6 +221,7 @@ ZpUninstallResult ZpUninstall(ZpXmlItem& log, const ZpString& mainFolder, const 
         ZpCheckUninstallLog(log, folders.known);
         operations.Process(log, nullptr, progress, true);
         result.failures = operations.GetFailureCount();
+        result.kept = operations.GetKeptCount();
 
         ZpShortcuts shortcuts(macros, mainFolder, folders.desktop);
         try
@@ -248,4 +258,24 @@ ZpUninstallResult ZpUninstall(ZpXmlItem& log, const ZpString& mainFolder, const 
     if (!result.completed)
         result.failures = std::max(result.failures, operations.GetFailureCount());
     return result;
+}
+
+ZpUninstallResult ZpUninstallTrusted(ZpXmlItem& log, const ZpString& folder, const ZpPathMacros& macros,
+                                     ZpUninstallFolders folders, ZpFileOperationsProgress* progress)
+{
+    ZpString mainFolder;
+    try
+    {
+        ZpTrustedInstallation trusted = ZpLoadTrustedInstallation(
+            folder, log, "The installation log is damaged and cannot be used for uninstallation ({0}).");
+        folders.known = trusted.folders;
+        mainFolder = trusted.mainFolder;
+    }
+    catch (const ZpException& error)
+    {
+        ZpUninstallResult result;
+        result.error = error.GetMessage();
+        return result;
+    }
+    return ZpUninstall(log, mainFolder, macros, folders, progress);
 }

@@ -15,8 +15,8 @@ struct ZpUninstallFolders
     ZpString programsMenu;
     ZpString startMenu;
     ZpString desktop;
-    // Folders the files of an installation may lie below besides the log's own directories (the
-    // system folders of the path macros).
+    // The only folders the files of the installation may lie in or below: the trusted folders of
+    // the installation (ZpLoadTrustedInstallation), never ones the log names itself.
     ZpStringList known;
 };
 
@@ -27,6 +27,8 @@ struct ZpUninstallResult
     ZpString error;
     // Files, folders and shortcut sets that could not be removed.
     int32_t failures = 0;
+    // Files kept because the user has replaced or changed them since they were installed.
+    int32_t kept = 0;
 };
 
 // The reasons the uninstaller offers, in table order; the note carries their English text.
@@ -38,6 +40,10 @@ extern const char* const kZpUninstallReasons[kZpUninstallReasonCount];
 // neither: a reason is not required, and no note is sent then.
 ZpString ZpUninstallNoteMessage(uint32_t checked, const ZpString& comments);
 ZpString ZpUninstallNoteSubject(const ZpString& productName);
+
+// The final box's styled text: "Uninstallation has been completed.", with what was kept because
+// the user changed it and what could not be deleted.
+ZpString ZpUninstallCompletionText(const ZpUninstallResult& result);
 
 // Where the note goes: the maker's note page "/submitnoteprog.php" on this host (a setting).
 struct ZpUninstallNoteSite
@@ -52,13 +58,20 @@ ZpUninstallNoteSite& ZpGetUninstallNoteSite();
 void ZpSendUninstallNote(const ZpUninstallNoteSite& site, const ZpString& productName, const ZpString& message);
 
 // Every enabled "files" and "copy" destination ("currentpath") must be an absolute path, no drive
-// root, equal to or below the main folder, a "directory" path of the log or a known folder;
+// root, equal to or below one of the trusted folders;
 // every "file" and "dir" name must be a safe relative name. Throws "The installation log is damaged
 // and cannot be used for uninstallation ({0})." naming the path otherwise.
-void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& knownFolders);
+void ZpCheckUninstallLog(const ZpXmlItem& log, const ZpStringList& trustedFolders);
 
 // Checks the log, then removes what it lists (files only of "files" lists whose "uninstall" is not
-// 0), the shortcuts, the registry entry and mainFolder/setup.state. Never throws: any failure
+// 0, and of those only the ones whose content is still what was installed), the shortcuts, the
+// registry entry and mainFolder/setup.state. Never throws: any failure
 // that ends the removal is returned as not completed.
 ZpUninstallResult ZpUninstall(ZpXmlItem& log, const ZpString& mainFolder, const ZpPathMacros& macros,
                               const ZpUninstallFolders& folders, ZpFileOperationsProgress* progress);
+
+// The uninstaller's removal of the installation whose program lies in folder: its trusted folders
+// and main folder (ZpLoadTrustedInstallation: the installed program's definition and the registry
+// entry), then ZpUninstall with them. A log that disagrees removes nothing. Never throws.
+ZpUninstallResult ZpUninstallTrusted(ZpXmlItem& log, const ZpString& folder, const ZpPathMacros& macros,
+                                     ZpUninstallFolders folders, ZpFileOperationsProgress* progress);

@@ -1,7 +1,7 @@
 #pragma once
 // Applying update and add-on packages to an installation: a package is a payload archive whose
-// definition carries one "files" list for each list of the installation log; its lists replace
-// the log's file trees, the file engine installs them, and the package is recorded in the log
+// definition's "files" lists pair with the installation log's; the file engine installs their
+// entries, which are then merged into the log by path, and the package is recorded in the log
 // ("time" for an update, a "package" element for an add-on), which is then saved.
 
 #include <functional>
@@ -14,16 +14,19 @@
 class ZpFileOperations;
 class ZpFileOperationsProgress;
 
-// Replaces the "file" and "dir" children of each log "files" list by the package's list of the
-// same position (the log keeps its attributes and "copy" children). A package with another number
-// of lists throws "The update package does not fit this installation. Nothing has been installed."
-// and changes nothing.
+// Merges the trees of a package's "files" lists into the log's lists by path: a written entry
+// replaces the log's entry of the same path (or is added), a deleted one is dropped, and every
+// entry the package does not write or delete stays. Lists pair by "name" when the package's lists
+// carry one, else by position; a package list that pairs with none (or, by position, another
+// number of lists) throws "The update package does not fit this installation. Nothing has been
+// installed." and changes nothing.
 void ZpMergePackageFiles(ZpXmlItem& log, const ZpXmlItem& package);
 
 // Applies one verified package (stream at any position) to the log and saves the log in
-// mainFolder. An update not later than the log's "time" throws "This update is already installed.",
-// an archive that cannot be opened "The update has not been downloaded correctly. Please try
-// again.". Returns the entry's restart flag.
+// mainFolder: only the package's own entries are installed (whole or not at all), and the merged
+// log is saved, and replaces log, only once they are in place. An update not later than the log's
+// "time" throws "This update is already installed.", an archive that cannot be opened "The update
+// has not been downloaded correctly. Please try again.". Returns the entry's restart flag.
 bool ZpApplyUpdatePackage(ZpXmlItem& log, const ZpString& mainFolder, const ZpXmlItem& entry, ZpStream& package,
                           ZpFileOperations& engine, ZpFileOperationsProgress* progress);
 

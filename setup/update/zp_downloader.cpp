@@ -10,6 +10,7 @@
 #include "gui/lists/dialogs/zp_progress_window.h"
 #include "setup/engine/zp_large_resource_library.h"
 #include "setup/engine/zp_mirror_download.h"
+#include "setup/engine/zp_private_copy.h"
 #include "setup/engine/zp_setup_text.h"
 #include "setup/engine/zp_system_helpers.h"
 #include "setup/update/zp_role_window.h"
@@ -145,10 +146,13 @@ void ZpRunDownloader(const ZpXmlItem& information, const ZpString& folder, ZpSfx
         if (!AskQuestion(ZpContent(Tr("The file has successfuly been downloaded. Do you want to run the installer now?")),
                          nullptr, true, ZpString()))
             return;
-        if (launch.program)
-            ZpExecute(launch.path, nullptr, ZpString(), false);
+        // What runs is what is checked: a private copy, checked again after the question, right
+        // before it starts (the file beside the program may have been replaced meanwhile).
+        const ZpDownloadLaunch checked = ZpDownloadedLaunch(information, ZpPrivateCopy(launch.path));
+        if (checked.program)
+            ZpExecute(checked.path, nullptr, ZpString(), false);
         else if (runWizard)
-            runWizard(launch.path);
+            runWizard(checked.path);
     }
     catch (const ZpException& error)
     {

@@ -44,20 +44,13 @@ private:
     ZpProgressBar* mBar;
 };
 
-// The menus and desktop of the installation's rights, and the system folders an installation may
-// have put files below.
+// The menus and desktop of the installation's rights.
 ZpUninstallFolders FoldersFor(bool administrator)
 {
     ZpUninstallFolders folders;
     folders.programsMenu = ZpGetSystemPath(administrator ? kZpCommonPrograms : kZpUserPrograms);
     folders.startMenu = ZpGetSystemPath(administrator ? kZpCommonStartMenu : kZpUserStartMenu);
     folders.desktop = ZpGetSystemPath(administrator ? kZpCommonDesktop : kZpUserDesktop);
-    for (int32_t index = kZpCommonAppData; index <= kZpUserDesktop; ++index)
-    {
-        const ZpString folder = ZpGetSystemPath(index);
-        if (!folder.IsEmpty())
-            folders.known.Add(folder);
-    }
     return folders;
 }
 
@@ -199,13 +192,10 @@ void ZpUninstallWindow::OnFinished(const ZpOnThreadNotifyParams&)
             message = message + ZpString("\n\n") + mResult.error;
         ShowErrorMessage(ZpContent(message), this, ZpString());
     }
-    else if (mResult.failures < 1)
-        ShowInformationMessage(ZpContent(Tr("Uninstallation has been completed.")), this, ZpString());
+    else if (mResult.failures < 1 && mResult.kept < 1)
+        ShowInformationMessage(ZpContent(ZpUninstallCompletionText(mResult)), this, ZpString());
     else
-        ShowInformationMessage(ZpRoleStyled(Tr("<b>Uninstallation has been completed.</b><p><p>Some of the files "
-                                               "could not be deleted. You may delete them manually, but they are "
-                                               "completely harmless.")),
-                               this, ZpString());
+        ShowInformationMessage(ZpRoleStyled(ZpUninstallCompletionText(mResult)), this, ZpString());
     EndModal(kFinished);
 }
 
@@ -220,7 +210,9 @@ int32_t ZpUninstallWindow::UninstallThread::Thread()
         ZpPathMacros macros;
         macros.CreatePathMacros(false);
         BarProgress progress(window.mInfo, window.mProgress);
-        result = ZpUninstall(window.mLog, window.mMainFolder, macros, FoldersFor(administrator), &progress);
+        // The folders come from the installed program's definition and the registry entry; a log
+        // that disagrees with them removes nothing.
+        result = ZpUninstallTrusted(window.mLog, window.mFolder, macros, FoldersFor(administrator), &progress);
         window.mInfo->SetContent(ZpRoleText(result.completed ? Tr("Done.") : Tr("The uninstallation has failed.")));
     }
     catch (const ZpException& error)

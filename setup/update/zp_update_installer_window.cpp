@@ -15,6 +15,7 @@
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/zp_windows.h"
 #include "setup/engine/zp_installation_log.h"
+#include "setup/engine/zp_installed_definition.h"
 #include "setup/engine/zp_setup_text.h"
 #include "setup/update/zp_role_window.h"
 #include "setup/wizard/zp_worker_messages.h"
@@ -121,6 +122,14 @@ ZpUpdateInstallerWindow::ZpUpdateInstallerWindow(const ZpString& folder, ZpXmlIt
         throw ZpException(ZpString(),
                           Tr("Software definition file has not been found. Please reinstall the application."), 0);
     }
+    // The folder, the server and the publisher's key are the installation's own (its installed
+    // program's definition and its registry entry); a log that names others is damaged.
+    ZpTrustedInstallation trusted = ZpLoadTrustedInstallation(
+        folder, mLog,
+        "The installation log is damaged and cannot be used for updates ({0}). Nothing has been installed.");
+    mMainPath = trusted.mainFolder;
+    mHasDefinition = trusted.hasDefinition;
+    mDefinition = std::move(trusted.definition);
     CreateWindow(nullptr, Tr("Update installer"), true, ZpPoint{0, 0}, ZpSize{640, 520});
     SetCaptionButtons(0);
     SetFlag(kAutoSaveState, false);
@@ -246,7 +255,7 @@ int32_t ZpUpdateInstallerWindow::ShowModal(ZpControl* owner)
     {
         try
         {
-            mServer = ZpGetUpdateServer(mLog);
+            mServer = ZpGetUpdateServer(mHasDefinition ? *mDefinition : mLog);
             mHasServer = true;
         }
         catch (const ZpException& error)
@@ -265,7 +274,9 @@ int32_t ZpUpdateInstallerWindow::IndexThread::Thread()
     try
     {
         ZpUpdateInstallerWindow& window = *mWindow;
-        ZpRequestUpdateIndex(window.mServer, ZpUpdatePublicKey(window.mLog), window.mIndex);
+        // An installation whose program carries no definition has no key to verify with.
+        const ZpString key = window.mHasDefinition ? ZpUpdatePublicKey(*window.mDefinition) : ZpString();
+        ZpRequestUpdateIndex(window.mServer, key, window.mIndex);
     }
     catch (const ZpException& error)
     {
@@ -402,6 +413,7 @@ void ZpUpdateInstallerWindow::ProcessAll()
             observer.EntryStarted(*mPackageItem);
             const bool restart = ZpApplyUpdatePackage(mLog, mMainPath, *mPackageItem, *mPackageStream, mEngine,
                                                       &observer);
+            mPackageApplied = true;
             observer.EntryApplied(*mPackageItem, restart);
             mOutcome = Tr("Updates has been successfuly installed.");
         }
@@ -448,8 +460,9 @@ void ZpRunUpdateManager(const ZpString& folder)
     window->ShowModal(nullptr);
 }
 
-void ZpRunPackageInstaller(const ZpString& folder, ZpXmlItem& package, ZpStream& stream)
+bool ZpRunPackageInstaller(const ZpString& folder, ZpXmlItem& package, ZpStream& stream)
 {
     std::unique_ptr<ZpUpdateInstallerWindow> window(new ZpUpdateInstallerWindow(folder, &package, &stream));
     window->ShowModal(nullptr);
+    return window->IsPackageApplied();
 }

@@ -12,6 +12,7 @@
 #include "setup/engine/zp_update_manager.h"
 #include "setup/engine/zp_update_protocol.h"
 
+#include <memory>
 #include <vector>
 
 class ZpButton;
@@ -46,6 +47,8 @@ public:
     int32_t GetEntriesToProcess() const { return mEntriesToProcess; }
     // What the run ended with (an error, "terminated: i of n", or success).
     const ZpString& GetOutcome() const { return mOutcome; }
+    // Package-installer mode: the package has been applied.
+    bool IsPackageApplied() const { return mPackageApplied; }
     bool IsProcessing();
 
 private:
@@ -78,6 +81,9 @@ private:
 
     ZpString mMainPath;
     ZpXmlItem mLog;
+    // The installed program's definition (the update address and the publisher's key).
+    bool mHasDefinition = false;
+    std::unique_ptr<ZpXmlItem> mDefinition;
     ZpXmlItem mIndex;
     ZpUpdateServer mServer;
     bool mHasServer = false;
@@ -102,6 +108,7 @@ private:
     ZpFileOperations mEngine;
     ZpString mOutcome;
     bool mFailed = false;
+    bool mPackageApplied = false;
     IndexThread mIndexThread;
     ProcessingThread mWorker;
 };
@@ -109,4 +116,5 @@ private:
 // The update-manager mode of the installed program in folder: the window over the index.
 void ZpRunUpdateManager(const ZpString& folder);
 // The package-installer mode: applies package (the entry) from stream to the installation in folder.
-void ZpRunPackageInstaller(const ZpString& folder, ZpXmlItem& package, ZpStream& stream);
+// True when the package was applied (not refused, failed or left before Install).
+bool ZpRunPackageInstaller(const ZpString& folder, ZpXmlItem& package, ZpStream& stream);

@@ -521,6 +521,23 @@ ZpProcessingSetupPage::~ZpProcessingSetupPage()
 
 bool ZpProcessingSetupPage::Enter(int32_t)
 {
+    // The directories' folders that are not there yet (parents first), for a failed installation
+    // to remove again.
+    mThread.mCreatedFolders.clear();
+    for (int32_t i = 0; i < GetDefinition().GetSubItemCount(); ++i)
+    {
+        const ZpXmlItem& directory = *GetDefinition().GetSubItem(i);
+        if (directory.GetName().CompareNoCase(ZpString("directory")) != 0)
+            continue;
+        std::vector<ZpString> missing;
+        ZpString path = directory.GetAttribute(ZpString("path"), ZpString());
+        while (!path.IsEmpty() && !ZpPathExists(path) && ZpExtractDirectory(path) != path)
+        {
+            missing.insert(missing.begin(), path);
+            path = ZpExtractDirectory(path);
+        }
+        mThread.mCreatedFolders.insert(mThread.mCreatedFolders.end(), missing.begin(), missing.end());
+    }
     // Without directories the main path stays the common application data folder.
     const ZpString main = ZpAddDirectoryMacros(GetDefinition(), mWindow->GetMacros());
     if (!main.IsEmpty())
@@ -599,5 +616,19 @@ int32_t ZpProcessingSetupPage::InstallThread::Thread()
     {
         mError = ZpString("SYSTEM EXCEPTION! ") + ZpString::FromUTF8(e.what());
     }
+    // A failed installation leaves nothing behind: the file engine has undone its own part, and
+    // the directories made for it go when they are still empty.
+    if (!mError.IsEmpty())
+        for (auto folder = mCreatedFolders.rbegin(); folder != mCreatedFolders.rend(); ++folder)
+        {
+            try
+            {
+                if (ZpDirectoryExists(*folder))
+                    ZpRemoveDirectory(*folder);
+            }
+            catch (const ZpException&)
+            {
+            }
+        }
     return 0;
 }

@@ -127,6 +127,9 @@ public:
         ~InstallThread() override;
         ZpProcessingSetupPage* mPage = nullptr;
         ZpString mError;
+        // The folders that entering the page created for the directories (deepest last): a failed
+        // installation removes them again when they are still empty.
+        std::vector<ZpString> mCreatedFolders;
 
     protected:
         int32_t Thread() override;

@@ -4,8 +4,10 @@
 # then checks the installation independently (check_bundle_install.py), the uninstall entry with
 # "wine reg query", that the project's host loads an installed plug-in through both interfaces,
 # then updates it with the installed program's update manager from a scripted server on 127.0.0.1
-# (a tampered index refused, the signed one applied, the uninstaller's Update handing over to it),
-# and finally removes the installation through the uninstaller window.
+# that the installer was built for (a log naming another key refused as damaged, a tampered index
+# refused, the signed one applied, the uninstaller's Update handing over to it), and finally
+# removes the installation through the uninstaller window (an edited log refused, the user's
+# changed read-me kept).
 set -uo pipefail
 source_dir="$1"
 build="$2"
@@ -13,7 +15,18 @@ out="$3"
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 1; }
 rm -rf "$out"
 mkdir -p "$out"
-python3 "$source_dir/tools/zp_bundle_installer.py" "$build" "$out" >"$out/build.txt" || { cat "$out/build.txt"; exit 1; }
+# The scripted update server on 127.0.0.1 first: the installer is built for it (its address and
+# its publisher key are build settings, which the installed program carries).
+ports="$out/update-server.txt"
+update="$out/update"
+mkdir -p "$update"
+ZP_UPDATE_INDEX_DIR="$update" sh "$source_dir/tests/support/loopback_server_fixture.sh" start "$ports" \
+    "$source_dir/tests/data/setup/update_test_server.py" || exit 1
+trap 'sh "$source_dir/tests/support/loopback_server_fixture.sh" stop "$ports"' EXIT
+port=$(awk '{ print $1 }' "$ports" 2>/dev/null)
+server() { curl -s "http://127.0.0.1:$port$1"; }
+python3 "$source_dir/tools/zp_bundle_installer.py" "$build" "$out" --update-address "127.0.0.1:$port/local" \
+    --update-key "$(server /publickey)" >"$out/build.txt" || { cat "$out/build.txt"; exit 1; }
 installer="$out/ZpBundleSetup.exe"
 drive="$WINEPREFIX/drive_c"
 bundle="$drive/ProgramData/Zephane/Bundle"
@@ -171,20 +184,14 @@ click_row() {
 }
 
 # The update manager against the scripted update server on 127.0.0.1: its index signed with the
-# server's key, one update a day newer than the installation that adds a note file. The log is
-# pointed at the server and given the server's public key, as a bundle built for it would be.
-ports="$out/update-server.txt"
-update="$out/update"
+# server's key, one update a day newer than the installation that adds a note file.
 made=$(python3 "$source_dir/tests/setup/make_bundle_update.py" "$bundle/setup.state" "$update" \
     "$source_dir/tools/zp_setup_archive.py" update-note) || status=1
 note_folder=$(sed -n 1p <<<"$made")
 update_time=$(sed -n 2p <<<"$made")
-ZP_UPDATE_INDEX_DIR="$update" sh "$source_dir/tests/support/loopback_server_fixture.sh" start "$ports" \
-    "$source_dir/tests/data/setup/update_test_server.py" || status=1
-port=$(awk '{ print $1 }' "$ports" 2>/dev/null)
-server() { curl -s "http://127.0.0.1:$port$1"; }
+# A log edited to name another server and another key (whose owner signs their own index).
 point_log() {
-    python3 - "$bundle/setup.state" "127.0.0.1:$port/$1" "$(server /publickey)" <<'PY'
+    python3 - "$bundle/setup.state" "127.0.0.1:$port/$1" "$(server /otherpublickey)" <<'PY'
 import re
 import sys
 from xml.sax.saxutils import quoteattr
@@ -197,21 +204,41 @@ tag += " updateaddress=%s updatekey=%s" % (quoteattr(address), quoteattr(key))
 open(path, "w", encoding="utf-8", newline="").write(text[:start.start()] + tag + text[start.end():])
 PY
 }
+# The whole tree of the installation's folders and its registry entry, for before-and-after checks.
+snapshot() {
+    (cd "$drive" && find ProgramData/Zephane "Program Files/VSTPlugins" "Program Files/Common Files/VST3" \
+        -type f -exec md5sum {} + 2>/dev/null | sort)
+    wine reg query "$key" 2>/dev/null | tr -d '\r' | sort
+}
 if [ -n "$port" ]; then
-    # A tampered index: refused with a message, the installation unchanged.
+    # A log pointed at another server and key: damaged, the server is not asked, nothing changes.
+    saved_log="$out/setup.state.saved"
+    cp "$bundle/setup.state" "$saved_log"
     point_log localtampered
-    before=$(md5sum <"$bundle/setup.state")
+    before=$(snapshot)
+    server /log >/dev/null
+    wine "$bundle/setup.exe" update >"$out/update-other-key.txt" 2>&1 &
+    pid=$!
+    press_box Error 7-update-log-damaged
+    await_end 150 "the update manager (a log naming another key)"
+    [ "$(snapshot)" = "$before" ] || { echo "a log naming another key changed the installation"; status=1; }
+    grep -q 'op=getindex' <(server /log) && { echo "a log naming another key made a request"; status=1; }
+    cp "$saved_log" "$bundle/setup.state"
+
+    # A tampered index: refused with a message, the installation unchanged.
+    server "/localmode?tampered" >/dev/null
+    before=$(snapshot)
     server /log >/dev/null
     wine "$bundle/setup.exe" update >"$out/update-tampered.txt" 2>&1 &
     pid=$!
     press_box Error 8-update-refused
     await_end 150 "the update manager (tampered index)"
-    [ "$(md5sum <"$bundle/setup.state")" = "$before" ] || { echo "a tampered index changed the log"; status=1; }
-    grep -q 'GET /localtampered/?op=getindexsignature HTTP/1.0' <(server /log) ||
+    [ "$(snapshot)" = "$before" ] || { echo "a tampered index changed the installation"; status=1; }
+    grep -q 'GET /local/?op=getindexsignature HTTP/1.0' <(server /log) ||
         { echo "the index's signature was not asked for"; status=1; }
+    server "/localmode?signed" >/dev/null
 
     # The signed index: listed, then downloaded, verified and applied by a click on its button.
-    point_log local
     wine "$bundle/setup.exe" update >"$out/update.txt" 2>&1 &
     pid=$!
     click_row "Update installer" 1 4 10-updated 9-update-manager
@@ -239,6 +266,26 @@ if [ -n "$port" ]; then
 fi
 sh "$source_dir/tests/support/loopback_server_fixture.sh" stop "$ports"
 
+# An update-package installer whose package names a file outside the installation after every
+# other entry: refused whole, the tree and the registry as before, the log unchanged.
+python3 "$source_dir/tests/setup/make_bundle_update.py" "$bundle/setup.state" "$update" \
+    "$source_dir/tools/zp_setup_archive.py" package-hostile "$build/setup/setup.exe" >/dev/null || status=1
+before=$(snapshot)
+wine "$update/package-hostile.exe" >"$out/package-hostile.txt" 2>&1 &
+pid=$!
+window=$(find_window "Update installer")
+if [ -n "$window" ]; then
+    sleep 1.5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    click $((X + WIDTH / 4)) $((Y + HEIGHT - 28))
+    press_box Error 10b-package-refused
+else
+    echo "no Update installer window (hostile package)"; status=1
+fi
+await_end 150 "the update-package installer (hostile package)"
+[ "$(snapshot)" = "$before" ] || { echo "a refused package changed the installation"; status=1; }
+[ -e "$drive/evil.dll" ] || [ -e "$drive/ProgramData/evil.dll" ] && { echo "the hostile entry was written"; status=1; }
+
 # An update-package installer (setup.exe with a package appended) finds the installation through
 # its uninstall entry and applies itself there with the update manager's window.
 made=$(python3 "$source_dir/tests/setup/make_bundle_update.py" "$bundle/setup.state" "$update" \
@@ -253,16 +300,44 @@ package_file="$drive/${note_folder#C:/}/package-note.txt"
     { echo "the update-package installer did not install its file"; status=1; }
 grep -q "time=\"$package_time\"" "$bundle/setup.state" || { echo "the log's time is not the package's"; status=1; }
 
-# Removal through the uninstaller window: Uninstall without a reason, then the completion box.
+# A log edited to move the plug-ins' list onto a folder of the user's that holds files of the same
+# names: the uninstaller refuses it as damaged and removes nothing, there or in the installation.
+decoy="$drive/decoy"
+mkdir -p "$decoy/Modulation"
+printf 'the user'"'"'s own file\n' >"$decoy/Modulation/ZpPhaser.dll"
+cp "$bundle/setup.state" "$out/setup.state.saved"
+sed -i 's|currentpath="C:/Program Files/VSTPlugins"|currentpath="C:/decoy"|' "$bundle/setup.state"
+grep -q 'currentpath="C:/decoy"' "$bundle/setup.state" || { echo "the log could not be edited"; status=1; }
+before=$(snapshot)
+wine "$bundle/setup.exe" >"$out/uninstaller-damaged.txt" 2>&1 &
+pid=$!
+window=$(find_window Uninstaller)
+if [ -n "$window" ]; then
+    sleep 1.5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    click $((X + WIDTH / 6)) $((Y + HEIGHT - 28))
+    press_box Error 11a-uninstall-refused
+else
+    echo "no Uninstaller window (damaged log)"; status=1
+fi
+await_end 150 "the uninstaller (damaged log)"
+[ "$(cat "$decoy/Modulation/ZpPhaser.dll")" = "the user's own file" ] || { echo "the decoy was removed"; status=1; }
+[ "$(snapshot)" = "$before" ] || { echo "a damaged log changed the installation"; status=1; }
+cp "$out/setup.state.saved" "$bundle/setup.state"
+
+# Removal through the uninstaller window: Uninstall without a reason, then the completion box. The
+# read-me the user has rewritten since is theirs and stays.
+printf 'my own notes\n' >"$bundle/readme.txt"
 wine "$bundle/setup.exe" >"$out/uninstaller.txt" 2>&1 &
 pid=$!
 click_row Uninstaller 1 6 12-uninstalled 11-uninstaller
 await_end 150 "the uninstaller"
+[ "$(cat "$bundle/readme.txt" 2>/dev/null)" = "my own notes" ] || { echo "the user's read-me was removed"; status=1; }
 for file in "${note_file:-}" "${package_file:-}"; do
     [ -n "$file" ] && [ -e "$file" ] && { echo "an update's file is still there: $file"; status=1; }
 done
 for gone in "$drive/Program Files/VSTPlugins/Modulation/ZpPhaser.dll" \
-    "$drive/Program Files/Common Files/VST3/ZpPhaser.vst3" "$bundle/readme.txt" "$bundle/setup.state"; do
+    "$drive/Program Files/Common Files/VST3/ZpPhaser.vst3" "$bundle/licence.txt" "$bundle/setup.state"; do
     [ -e "$gone" ] && { echo "still there after removal: $gone"; status=1; }
 done
 [ "$(cat "$user_preset")" = "${user_text%$'\n'}" ] || { echo "the removal changed the user's presets"; status=1; }

@@ -8,8 +8,9 @@ log: every installed file and folder kept ("leave"), and in the first enabled li
 NAME.txt; OUTPUT_DIR/index.xml, an index whose one update is a day newer than the installation and
 carries the package's size and SHA-256 (hashlib); and OUTPUT_DIR/NAME.txt, the file's expected
 bytes. With PROGRAM the package is also made into OUTPUT_DIR/NAME.exe, an update-package installer
-(PROGRAM with the package appended, its "updateinformation" the same update). Prints the list
-folder the new file goes to and the update's time."""
+(PROGRAM with the package appended, its "updateinformation" the same update). A NAME ending in
+"-hostile" also gets, in the last list, an entry whose name leaves the installation's folder, after
+every other entry. Prints the list folder the new file goes to and the update's time."""
 import datetime
 import hashlib
 import os
@@ -49,6 +50,8 @@ for files in log:
     if destination is None and files.get("enabled", "0") not in ("", "0"):
         destination = files.get("currentpath")
         ET.SubElement(element, "file", name=name + ".txt", op="create", src=note)
+if name.endswith("-hostile"):
+    ET.SubElement(element, "file", name="..\\..\\evil.dll", op="create", src=note)
 definition = os.path.join(out, name + ".xml")
 # The project's documents are written with double quotes in the declaration.
 with open(definition, "w", encoding="utf-8", newline="\n") as f:

@@ -14,11 +14,13 @@ late, /pkgtampered/ with the index changed after signing. POST /submitnoteprog.p
 uninstall note's form; /notes gives the recorded fields as "name=value" lines, values decoded;
 /notedelay?S makes the note page answer S seconds late.
 /local/ serves ZP_UPDATE_INDEX_DIR/index.xml, signed, and the packages NAME.dat of that folder;
-/localtampered/ the same index changed after signing.
+/localtampered/ the same index changed after signing; /localmode?tampered makes /local/ serve that
+one too, until /localmode?signed.
 
 The index is signed with an RSA key made at start by the openssl command (/publickey gives its
 public key as base64 DER); /tampered/ serves an index changed after signing, /unsigned/ none,
-/otherkey/ one signed by another key. The package digests come from hashlib."""
+/otherkey/ one signed by another key (/otherpublickey gives that key's public
+key). The package digests come from hashlib."""
 import base64
 import hashlib
 import os
@@ -77,6 +79,8 @@ KEY = make_key("publisher.pem")
 OTHER_KEY = make_key("other.pem")
 PUBLIC = base64.b64encode(subprocess.run(["openssl", "pkey", "-in", KEY, "-pubout", "-outform", "DER"], check=True,
                                          capture_output=True).stdout)
+OTHER_PUBLIC = base64.b64encode(subprocess.run(["openssl", "pkey", "-in", OTHER_KEY, "-pubout", "-outform", "DER"],
+                                               check=True, capture_output=True).stdout)
 SIGNATURE = sign(KEY, INDEX)
 SIGNATURES = {b"/dir/": SIGNATURE, b"/tampered/": SIGNATURE, b"/otherkey/": sign(OTHER_KEY, INDEX),
               b"/huge/": SIGNATURE, b"/notxml/": sign(KEY, b"this is not a document")}
@@ -211,13 +215,17 @@ notes = []
 note_delay = [0.0]
 
 
+local_tampered = [False]
+
+
 def answer_local(conn, base, query):
     folder = os.environ.get("ZP_UPDATE_INDEX_DIR", ".")
     with open(os.path.join(folder, "index.xml"), "rb") as f:
         index = f.read()
     if query == b"op=getindex":
+        tampered = base == b"/localtampered/" or local_tampered[0]
         reply(conn, b"200 OK", [b"Content-Type: text/xml"],
-              index.replace(b"</updates>", b"<update/></updates>") if base == b"/localtampered/" else index)
+              index.replace(b"</updates>", b"<update/></updates>") if tampered else index)
     elif query == b"op=getindexsignature":
         reply(conn, b"200 OK", [], sign(KEY, index))
     elif query.startswith(b"op=getupdate&updatename="):
@@ -314,6 +322,11 @@ def handle(conn):
             reply(conn, b"200 OK", [], (md5(MIRROR_FILE) + " " + sha(MIRROR_FILE)).encode())
         elif path == b"/publickey":
             reply(conn, b"200 OK", [], PUBLIC)
+        elif path == b"/otherpublickey":
+            reply(conn, b"200 OK", [], OTHER_PUBLIC)
+        elif path in (b"/localmode?tampered", b"/localmode?signed"):
+            local_tampered[0] = path.endswith(b"tampered")
+            reply(conn, b"200 OK", [], b"")
         elif path == b"/log":
             with lock:
                 body = b"\n--\n".join(heads)

@@ -168,8 +168,23 @@ cat > unpaired.xml <<'XML'
   <files><file name="readme.txt" op="update" src="src/readme2.txt"/></files>
 </install>
 XML
-for p in update addon unpaired; do python3 "$tool" $p.xml package-$p.dat; done
-sha256sum package-update.dat package-addon.dat package-unpaired.dat > packages.sha256
+# One refused by its last entry, after an entry that would replace a file; one whose lists are
+# named, in the other order than the installation's.
+cat > hostile.xml <<'XML'
+<install name="Hostile">
+  <files><file name="readme.txt" op="update" src="src/readme2.txt"/></files>
+  <files><file name="..\..\evil.dll" op="create" src="src/added.txt"/></files>
+</install>
+XML
+cat > named.xml <<'XML'
+<install name="Named">
+  <files name="data"><file name="named.txt" op="create" src="src/added.txt"/></files>
+  <files name="app"><file name="readme.txt" op="update" src="src/readme2.txt"/></files>
+</install>
+XML
+for p in update addon unpaired hostile named; do python3 "$tool" $p.xml package-$p.dat; done
+sha256sum package-update.dat package-addon.dat package-unpaired.dat package-hostile.dat package-named.dat \
+    > packages.sha256
 
 # A directory of 16 MiB + 1 byte as a small bzip2 and zlib stream (Python's bz2 and zlib modules)
 # with its MD5 in the trailer: refused while it is decompressed.

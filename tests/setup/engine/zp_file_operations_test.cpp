@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -231,4 +232,150 @@ TEST_F(ZpFileOperationsTest, AnEntryThatDecodesShortFailsAndKeepsThePreviousFile
         ZpListFiles(true, true, Z(mRoot + "/docs/sub"), ZpString(), false, left);
         EXPECT_EQ(left.GetCount(), 1);
     }
+}
+
+namespace
+{
+
+// Every file and folder below root with its content ("/" for a folder), for before-and-after
+// comparisons of a whole tree.
+std::map<std::string, std::string> Tree(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    if (!std::filesystem::exists(root))
+        return tree;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(root))
+    {
+        const std::string base = std::filesystem::path(root).generic_string();
+        const std::string relative = item.path().generic_string().substr(base.size());
+        tree[relative] = item.is_directory() ? "/" : ReadFile(item.path().string());
+    }
+    return tree;
+}
+
+ZpXmlItem* List(ZpXmlItem& document, const char* name)
+{
+    for (int32_t i = 0; i < document.GetSubItemCount(); ++i)
+        if (document.GetSubItem(i)->GetAttribute(ZpString("name"), ZpString()) == ZpString(name))
+            return document.GetSubItem(i);
+    return nullptr;
+}
+
+} // namespace
+
+// A document refused anywhere, even by its very last entry, leaves every target folder exactly as
+// it was: nothing of the lists before it is written, replaced or deleted, and no folder is left.
+TEST_F(ZpFileOperationsTest, ARefusedDocumentChangesNothingAtAll)
+{
+    WriteFile(mRoot + "/docs/readme.txt", "the installed readme");
+    WriteFile(mRoot + "/docs/stale.txt", "a file the document deletes");
+    WriteFile(mRoot + "/vst/ZpOne.dll", "the installed plug-in");
+    std::filesystem::create_directories(mRoot + "/blocked/ZpOne.dll");
+    const auto before = Tree(mRoot);
+    ASSERT_EQ(before.count("/docs/readme.txt"), 1u);
+
+    struct Case
+    {
+        const char* what;
+        const char* element; // appended to the last list's copy tree (the Off list)
+        const char* name;
+        const char* op;
+        const char* message; // empty: any failure
+    };
+    const Case cases[] = {
+        {"parent steps", "file", "..\\..\\evil.dll", "create", "Invalid file name (..\\..\\evil.dll) in the setup data."},
+        {"parent steps with slashes", "file", "../../", "create", "Invalid file name (../../) in the setup data."},
+        {"a drive root", "file", "C:\\", "create", "Invalid file name (C:\\) in the setup data."},
+        {"a device path", "file", "\\\\?\\C:\\evil.dll", "create", "Invalid file name (\\\\?\\C:\\evil.dll) in the setup data."},
+        {"drive-relative", "file", "C:x", "create", "Invalid file name (C:x) in the setup data."},
+        {"a parent folder", "dir", "..", "create", "Invalid file name (..) in the setup data."},
+        {"a stream", "file", "readme.txt:stream", "create", "Invalid file name (readme.txt:stream) in the setup data."},
+        {"a device", "file", "CON", "create", "Invalid file name (CON) in the setup data."},
+        {"a trailing dot", "file", "evil.", "create", "Invalid file name (evil.) in the setup data."},
+        {"a delete outside the folder", "file", "../docs/readme.txt", "delete",
+         "Invalid file name (../docs/readme.txt) in the setup data."},
+        {"an entry cut short", "file", "cut.txt", "create", ""},
+        {"a folder where a file goes", "file", "ZpOne.dll", "create", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        WriteFile(mRoot + "/docs/readme.txt", "the installed readme");
+        WriteFile(mRoot + "/docs/stale.txt", "a file the document deletes");
+        WriteFile(mRoot + "/vst/ZpOne.dll", "the installed plug-in");
+        std::filesystem::create_directories(mRoot + "/blocked/ZpOne.dll");
+        ZpXmlItem& document = mLibrary.GetDirectory();
+        ZpXmlItem* off = List(document, "Off");
+        ASSERT_NE(off, nullptr);
+        const ZpXmlItem* x = off->FindSubItem(ZpString("file"));
+        ZpXmlItem* added = off->AddSubItem(ZpString(c.element));
+        added->SetAttribute(ZpString("name"), Z(c.name));
+        added->SetAttribute(ZpString("op"), Z(c.op));
+        ZpXmlItem* entry = added;
+        if (std::string(c.element) == "dir")
+        {
+            entry = added->AddSubItem(ZpString("file"));
+            entry->SetAttribute(ZpString("name"), ZpString("evil.dll"));
+            entry->SetAttribute(ZpString("op"), ZpString("create"));
+        }
+        entry->SetAttribute(ZpString("filestart"), x->GetAttribute(ZpString("filestart"), ZpString()));
+        const int64_t size = x->GetAttribute(ZpString("filesize"), ZpString()).ToInteger(10);
+        entry->SetAttribute(ZpString("filesize"),
+                            ZpString::FromInteger(std::string(c.name) == "cut.txt" ? size + 1 : size));
+        if (std::string(c.what) == "a folder where a file goes")
+            off->FindSubItem(ZpString("copy"))->SetAttribute(ZpString("currentpath"), Z(mRoot + "/blocked"));
+        ZpFileOperations operations;
+        try
+        {
+            operations.Process(document, &mLibrary, nullptr, false);
+            ADD_FAILURE() << "installed";
+        }
+        catch (const ZpException& e)
+        {
+            if (*c.message != 0)
+            {
+                EXPECT_EQ(e.GetMessage().ToUTF8String(), c.message);
+            }
+        }
+        EXPECT_EQ(Tree(mRoot), before);
+    }
+}
+
+// A successful installation leaves no staging folder behind, records every written file's MD5
+// (md5sum's digits), and a later removal keeps the file the user has changed since, saying so.
+TEST_F(ZpFileOperationsTest, RemovalKeepsFilesTheUserChanged)
+{
+    ZpXmlItem& document = mLibrary.GetDirectory();
+    ZpFileOperations operations;
+    operations.Process(document, &mLibrary, nullptr, false);
+    for (const auto& [path, content] : Tree(mRoot))
+        EXPECT_EQ(path.find(".zpsetup"), std::string::npos) << path;
+    ZpXmlItem* docs = List(document, "Docs");
+    ASSERT_NE(docs, nullptr);
+    // md5sum of the fixture's readme text.
+    const std::string readmeMd5 = "0E3F762201349C9A7FD11C51EC143B67";
+    EXPECT_EQ(docs->FindSubItem(ZpString("file"))->GetAttribute(ZpString("md5"), ZpString()).ToUTF8String(),
+              readmeMd5);
+
+    WriteFile(mRoot + "/docs/readme.txt", "the user's own notes");
+    WriteFile(mRoot + "/docs/sub/mine.txt", "written by the user");
+    ZpFileOperations removal;
+    removal.Process(document, nullptr, nullptr, true);
+    EXPECT_EQ(removal.GetKeptCount(), 1);
+    EXPECT_EQ(ReadFile(mRoot + "/docs/readme.txt"), "the user's own notes");
+    EXPECT_EQ(ReadFile(mRoot + "/docs/sub/mine.txt"), "written by the user");
+    EXPECT_FALSE(Exists(mRoot + "/docs/sub/a.txt"));
+    EXPECT_FALSE(Exists(mRoot + "/vst/ZpOne.dll"));
+
+    // A log written before digests were recorded removes its files as it always did.
+    operations.Process(document, &mLibrary, nullptr, false);
+    std::vector<ZpXmlItem*> files;
+    document.FindAllSubItems(ZpString("file"), files);
+    for (ZpXmlItem* file : files)
+        file->RemoveAttribute(ZpString("md5"));
+    WriteFile(mRoot + "/docs/readme.txt", "changed, but the log cannot tell");
+    removal.Process(document, nullptr, nullptr, true);
+    EXPECT_EQ(removal.GetKeptCount(), 0);
+    EXPECT_FALSE(Exists(mRoot + "/docs/readme.txt"));
 }

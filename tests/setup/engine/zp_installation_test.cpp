@@ -1,5 +1,6 @@
 #include "setup/engine/zp_installation.h"
 #include "setup/engine/zp_installation_log.h"
+#include "setup/engine/zp_installed_definition.h"
 #include "setup/engine/zp_large_resource_library.h"
 #include "setup/engine/zp_path_macros.h"
 #include "setup/engine/zp_registry_key.h"
@@ -10,6 +11,8 @@
 #include "core/zp_path.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <cstdlib>
 #include <fstream>
@@ -110,10 +113,12 @@ TEST_F(ZpInstallationTest, InstallsTheFixtureAndRemovesItFromTheLog)
 
     const ZpString main = ZpAddDirectoryMacros(document, mMacros);
     EXPECT_EQ(U(main), mRoot + "/data/Fixture");
-    const std::string program = "installed program bytes";
-    ZpMemoryStream programStream;
-    programStream.AttachBuffer(program.data(), int32_t(program.size()));
-    const ZpString installed = ZpInstall(document, library, mMacros, &programStream, main, mFolders, nullptr);
+    // The installer's own program part, as the wizard passes it: a stream that cannot seek.
+    const std::string program = ReadFile(Dir() + "/program.exe");
+    ZpSfx sfx(Z(Dir() + "/sfx.exe"));
+    ASSERT_TRUE(sfx.IsOpen());
+    std::unique_ptr<ZpStream> programStream(sfx.GetProgramStream());
+    const ZpString installed = ZpInstall(document, library, mMacros, programStream.get(), main, mFolders, nullptr);
     EXPECT_EQ(U(installed), mRoot + "/data/Fixture/setup.exe");
 
     const std::string one = Source("one.bin"), two = Source("two.bin");
@@ -126,13 +131,22 @@ TEST_F(ZpInstallationTest, InstallsTheFixtureAndRemovesItFromTheLog)
         {"/programfiles/VST/ZpTwo.dll", two},
         {"/components/VST3/ZpOne.vst3", one},
         {"/components/VST3/ZpTwo.vst3", two},
-        {"/data/Fixture/setup.exe", program},
         {"/menu/Fixture Bundle/Web site.url", "[InternetShortcut]\nURL=https://www.example.org/fixture\n"}};
     for (const auto& [path, content] : expected)
     {
         ASSERT_TRUE(Exists(mRoot + path)) << path;
         EXPECT_EQ(ReadFile(mRoot + path), content) << path;
     }
+    // The installed program, then the installation's definition without its file trees.
+    const std::string installedProgram = ReadFile(mRoot + "/data/Fixture/setup.exe");
+    EXPECT_EQ(installedProgram.substr(0, program.size()), program);
+    EXPECT_EQ(installedProgram.substr(installedProgram.size() - 8), "ZPINSTDF");
+    ZpXmlItem carried;
+    ASSERT_TRUE(ZpReadInstalledDefinition(Z(mRoot + "/data/Fixture/setup.exe"), carried));
+    EXPECT_EQ(carried.GetAttribute(ZpString("mainpath"), ZpString()).ToUTF8String(), mRoot + "/data/Fixture");
+    std::vector<ZpXmlItem*> trees;
+    carried.FindAllSubItems(ZpString("file"), trees);
+    EXPECT_TRUE(trees.empty());
     // Not for this program; a link to a missing target is not made.
     EXPECT_FALSE(Exists(mRoot + "/data/Fixture/mac"));
     EXPECT_FALSE(Exists(mRoot + "/menu/Fixture Bundle/Missing.lnk"));

@@ -1,5 +1,6 @@
 #include "setup/engine/zp_setup_roles.h"
 #include "setup/engine/zp_system_helpers.h"
+#include "setup/engine/zp_installed_definition.h"
 
 #include "core/zp_file_system.h"
 
@@ -111,6 +112,21 @@ TEST(ZpSetupRoles, ReplacingTheProgramIsBoundedAndReportsFailure)
     // A source that cannot be read: every attempt fails, the target stays.
     EXPECT_FALSE(ZpReplaceProgram(Z(Dir() + "/roles-missing.exe"), Z(target), 3, 1));
     EXPECT_EQ(Read(target), "new program");
+
+    // An installed program's definition stays with the installed program: the new program's
+    // bytes, then the same definition (the installer's program is never one with a definition).
+    ZpXmlItem definition(ZpString("install"));
+    definition.SetAttribute(ZpString("updatekey"), ZpString("a2V5"));
+    ZpMemoryStream old;
+    old.Write("old program", 11);
+    ZpWriteInstalledProgram(old, definition, Z(target));
+    EXPECT_TRUE(ZpReplaceProgram(Z(source), Z(target), 3, 1));
+    const std::string replaced = Read(target);
+    EXPECT_EQ(replaced.substr(0, 11), "new program");
+    EXPECT_EQ(replaced.find("old program"), std::string::npos);
+    ZpXmlItem carried;
+    ASSERT_TRUE(ZpReadInstalledDefinition(Z(target), carried));
+    EXPECT_EQ(carried.GetAttribute(ZpString("updatekey"), ZpString()).ToUTF8String(), "a2V5");
     std::remove(source.c_str());
     std::remove(target.c_str());
 }

@@ -5,6 +5,7 @@
 #include "core/zp_path.h"
 #include "io/zp_stream.h"
 #include "setup/engine/zp_installation_log.h"
+#include "setup/engine/zp_installed_definition.h"
 #include "setup/engine/zp_path_macros.h"
 #include "setup/engine/zp_registry_key.h"
 #include "setup/engine/zp_shortcuts.h"
@@ -88,10 +89,17 @@ protected:
         for (const char* name : {"data/a.txt", "data/sub/b.txt", "styles/style.txt"})
             WriteText(ZpJoinPath(mMain, name), name);
         WriteText(ZpJoinPath(mOutside, "precious.txt"), "keep me");
+        WriteText(ZpJoinPath(mOutside, "a.txt"), "not the installation's");
         ZpShortcuts(mMacros, mMain, mRoot).Links(mMenu, mLog);
         WriteText(ZpJoinPath(mMenu, "Zp Bundle/notes.txt"), "the user's own");
         ZpWriteUninstallEntry(mLog, ZpInstalledProgramPath(mMain), "Zephane", "https://example.invalid/");
         ZpWriteInstallationLog(mLog, mMain, false);
+        // The installed program with the installation's definition, as the installation writes it.
+        ZpXmlItem definition;
+        ZpMakeInstalledDefinition(mLog, mMain, definition);
+        ZpMemoryStream program;
+        program.Write("the program", 11);
+        ZpWriteInstalledProgram(program, definition, ZpJoinPath(mMain, "setup.exe"));
         mFolders.programsMenu = mMenu;
         mFolders.startMenu = mMenu;
         mFolders.desktop = mRoot;
@@ -123,7 +131,7 @@ TEST_F(Installed, RemovesExactlyWhatTheLogLists)
     ASSERT_TRUE(RegistryEntryExists("ZpUninstallTestEntry"));
     ZpXmlItem log;
     log.LoadFromFile(ZpInstallationLogPath(mMain));
-    const ZpUninstallResult result = ZpUninstall(log, mMain, mMacros, mFolders, nullptr);
+    const ZpUninstallResult result = ZpUninstallTrusted(log, mMain, mMacros, mFolders, nullptr);
     EXPECT_TRUE(result.completed) << U(result.error);
     EXPECT_EQ(result.failures, 0);
 
@@ -167,21 +175,53 @@ TEST_F(Installed, RefusesAnEditedLogAndRemovesNothing)
              copy->SetAttribute("enabled", "1");
              copy->SetAttribute("currentpath", outside);
          }},
+        // The whole installation moved in the log: main folder, its directory and every list.
+        {"everything moved elsewhere",
+         [&](ZpXmlItem& log) {
+             log.SetAttribute("mainpath", outside);
+             log.GetSubItem(0)->SetAttribute("path", outside);
+             log.GetSubItem(1)->SetAttribute("currentpath", outside);
+             log.GetSubItem(2)->SetAttribute("currentpath", outside);
+         }},
+        {"a list in a known folder", [&](ZpXmlItem& log) { log.GetSubItem(1)->SetAttribute("currentpath", mRoot); }},
+        {"another installation name", [](ZpXmlItem& log) { log.SetAttribute("installationname", "ZpSomethingElse"); }},
     };
     for (const Case& c : cases)
     {
         ZpXmlItem log;
         log.LoadFromFile(ZpInstallationLogPath(mMain));
         c.edit(log);
-        const ZpUninstallResult result = ZpUninstall(log, mMain, mMacros, mFolders, nullptr);
+        const ZpUninstallResult result = ZpUninstallTrusted(log, mMain, mMacros, mFolders, nullptr);
         EXPECT_FALSE(result.completed) << c.what;
         EXPECT_EQ(U(result.error).rfind("The installation log is damaged and cannot be used for uninstallation", 0), 0u)
             << c.what << ": " << U(result.error);
-        for (const char* kept : {"outside/precious.txt", "main/data/a.txt", "main/setup.state",
+        for (const char* kept : {"outside/precious.txt", "outside/a.txt", "main/data/a.txt", "main/setup.state",
                                  "menu/Zp Bundle/Web site.url"})
             EXPECT_TRUE(exists(kept)) << c.what << ": " << kept;
         EXPECT_TRUE(RegistryEntryExists("ZpUninstallTestEntry")) << c.what;
     }
+}
+
+// A file whose content is no longer the one installed (its MD5, as md5sum gives it, recorded in
+// the log) is the user's: it stays, with its folder, and the final text says so.
+TEST_F(Installed, KeepsAFileTheUserChangedAndSaysSo)
+{
+    ZpXmlItem log;
+    log.LoadFromFile(ZpInstallationLogPath(mMain));
+    log.GetSubItem(1)->GetSubItem(0)->SetAttribute("md5", "8A6C89ADF870B3BA3F186ECCD6A28282");
+    log.GetSubItem(1)->GetSubItem(1)->GetSubItem(0)->SetAttribute("md5", "A486070ADB610A38EA6B575A7A2538F7");
+    WriteText(ZpJoinPath(mMain, "data/a.txt"), "the user's own version");
+    const ZpUninstallResult result = ZpUninstallTrusted(log, mMain, mMacros, mFolders, nullptr);
+    EXPECT_TRUE(result.completed) << U(result.error);
+    EXPECT_EQ(result.kept, 1);
+    EXPECT_TRUE(exists("main/data/a.txt"));
+    EXPECT_FALSE(exists("main/data/sub"));
+    EXPECT_EQ(U(ZpUninstallCompletionText(result)),
+              "<b>Uninstallation has been completed.</b><p><p>1 of the installed files have been changed since the "
+              "installation and have been kept: they are yours now.<p><p>Some of the files could not be deleted. You "
+              "may delete them manually, but they are completely harmless.");
+    EXPECT_EQ(U(ZpUninstallCompletionText(ZpUninstallResult{true, ZpString(), 0, 0})),
+              "Uninstallation has been completed.");
 }
 
 TEST_F(Installed, AFailureIsNeverReportedAsCompleted)
@@ -189,14 +229,14 @@ TEST_F(Installed, AFailureIsNeverReportedAsCompleted)
     ZpXmlItem log;
     log.LoadFromFile(ZpInstallationLogPath(mMain));
     log.RemoveAttribute("adminrights");
-    ZpUninstallResult result = ZpUninstall(log, mMain, mMacros, mFolders, nullptr);
+    ZpUninstallResult result = ZpUninstallTrusted(log, mMain, mMacros, mFolders, nullptr);
     EXPECT_FALSE(result.completed);
     EXPECT_FALSE(result.error.IsEmpty());
 
     // The registry entry gone already: the files go, the run is not complete.
     ZpRemoveUninstallEntry(mLog);
     log.LoadFromFile(ZpInstallationLogPath(mMain));
-    result = ZpUninstall(log, mMain, mMacros, mFolders, nullptr);
+    result = ZpUninstallTrusted(log, mMain, mMacros, mFolders, nullptr);
     EXPECT_FALSE(result.completed);
     EXPECT_FALSE(exists("main/data/a.txt"));
 }

@@ -705,3 +705,86 @@ TEST_F(Mirrors, OnlyTheDefinitionsVerifiedInstallerIsRun)
     EXPECT_EQ(Message([&] { ZpDownloadedLaunch(mInfo, mTarget); }),
               "The downloaded file could not be verified and is not started.");
 }
+
+namespace
+{
+
+std::string Serialized(ZpXmlItem& item)
+{
+    ZpMemoryStream out;
+    item.SaveToStream(out, false, ZpString("utf-8"));
+    return std::string(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetSize()));
+}
+
+// The names of the "file" children of the log's list at index, in order.
+std::vector<std::string> Listed(const ZpXmlItem& log, int32_t index)
+{
+    std::vector<std::string> names;
+    int32_t seen = 0;
+    for (int32_t i = 0; i < log.GetSubItemCount(); ++i)
+    {
+        const ZpXmlItem& files = *log.GetSubItem(i);
+        if (files.GetName() != ZpString("files") || seen++ != index)
+            continue;
+        for (int32_t k = 0; k < files.GetSubItemCount(); ++k)
+            names.push_back(U(files.GetSubItem(k)->GetAttribute("name", "")));
+    }
+    return names;
+}
+
+} // namespace
+
+// A package's lists merge into the log by path: the entries it writes replace the log's (with the
+// MD5 of what was written, as md5sum gives it), the ones it does not name stay; lists with names
+// pair by name. A package refused by its last entry changes neither the files nor the log, on
+// disk or in memory.
+TEST_F(UpdateTarget, PackagesMergeByPathAndTheLogFollowsTheFiles)
+{
+    int32_t index = 0;
+    for (int32_t i = 0; i < mLog.GetSubItemCount(); ++i)
+    {
+        ZpXmlItem& files = *mLog.GetSubItem(i);
+        files.SetAttribute("name", index++ == 0 ? "app" : "data");
+        for (const char* name : index == 1 ? std::vector<const char*>{"readme.txt", "kept.txt"}
+                                           : std::vector<const char*>{"data.txt"})
+        {
+            ZpXmlItem* file = files.AddSubItem("file");
+            file->SetAttribute("name", name);
+            file->SetAttribute("op", "create");
+        }
+    }
+    WriteText(ZpJoinPath(mMain, "app/kept.txt"), "kept\n");
+    ZpWriteInstallationLog(mLog, mMain, false);
+
+    const std::string before = saved();
+    const std::string inMemory = Serialized(mLog);
+    const auto hostile = entry("package-hostile.dat", "2026-06-01 10:00:00", "0");
+    EXPECT_EQ(apply(*hostile, archive("package-hostile.dat")), "Invalid file name (..\\..\\evil.dll) in the setup data.");
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, first edition\n");
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(Serialized(mLog), inMemory);
+
+    const auto update = entry("package-update.dat", "2026-06-01 10:00:00", "0");
+    EXPECT_EQ(apply(*update, archive("package-update.dat")), "no error");
+    ZpXmlItem log;
+    log.LoadFromFile(ZpInstallationLogPath(mMain));
+    EXPECT_EQ(Listed(log, 0), (std::vector<std::string>{"readme.txt", "kept.txt", "added.txt"}));
+    EXPECT_EQ(Listed(log, 1), (std::vector<std::string>{"data.txt"}));
+    std::vector<ZpXmlItem*> files;
+    log.FindAllSubItems("file", files);
+    std::map<std::string, std::string> digests;
+    for (ZpXmlItem* file : files)
+        digests[U(file->GetAttribute("name", ""))] = U(file->GetAttribute("md5", ""));
+    EXPECT_EQ(digests["readme.txt"], "69EF82FB27F2EFC696424784504907D7");
+    EXPECT_EQ(digests["added.txt"], "C3742553EAA47842E83FE68E70C61325");
+    EXPECT_EQ(digests["kept.txt"], "");
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/kept.txt")), "kept\n");
+
+    // Named lists in the other order than the log's.
+    const auto named = entry("package-named.dat", "2026-07-01 10:00:00", "0");
+    EXPECT_EQ(apply(*named, archive("package-named.dat")), "no error");
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "data/named.txt")), "a file the update adds\n");
+    log.LoadFromFile(ZpInstallationLogPath(mMain));
+    EXPECT_EQ(Listed(log, 1), (std::vector<std::string>{"data.txt", "named.txt"}));
+    EXPECT_EQ(Listed(log, 0), (std::vector<std::string>{"readme.txt", "kept.txt", "added.txt"}));
+}

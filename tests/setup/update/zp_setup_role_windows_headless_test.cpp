@@ -25,6 +25,7 @@
 #include "gui/window/zp_windows.h"
 #include "io/zp_http_stream.h"
 #include "setup/engine/zp_installation_log.h"
+#include "setup/engine/zp_installed_definition.h"
 #include "setup/engine/zp_path_macros.h"
 #include "setup/engine/zp_registry_key.h"
 #include "setup/engine/zp_shortcuts.h"
@@ -253,6 +254,20 @@ protected:
     int32_t mWaits = 0;
 };
 
+// What an installation leaves with the installer's rights: the uninstall entry and the installed
+// program carrying the installation's definition (with the log's update settings), then the log.
+void RecordInstallation(ZpXmlItem& log, const ZpString& main, bool administrator)
+{
+    ZpWriteUninstallEntry(log, ZpInstalledProgramPath(main), "Zephane", "https://example.invalid/");
+    ZpXmlItem definition;
+    ZpMakeInstalledDefinition(log, main, definition);
+    ZpMemoryStream program;
+    program.Write("the program", 11);
+    ZpCreatePath(main);
+    ZpWriteInstalledProgram(program, definition, ZpJoinPath(main, "setup.exe"));
+    ZpWriteInstallationLog(log, main, administrator);
+}
+
 // An installed bundle: main folder with setup.state, files in two lists, a shortcut folder in the
 // programs menu holding a web link and the user's own file, and the registry entry.
 class Uninstaller : public RoleWindows
@@ -296,8 +311,7 @@ protected:
         // An installation with administrator rights: its links are in the common programs menu.
         ZpShortcuts(macros, mMain, ZpGetSystemPath(kZpCommonDesktop)).Links(ZpGetSystemPath(kZpCommonPrograms), mLog);
         WriteText(ZpJoinPath(ZpGetSystemPath(kZpCommonPrograms), "Zp Role Test/notes.txt"), "the user's own");
-        ZpWriteUninstallEntry(mLog, ZpInstalledProgramPath(mMain), "Zephane", "https://example.invalid/");
-        ZpWriteInstallationLog(mLog, mMain, true);
+        RecordInstallation(mLog, mMain, true);
     }
     void TearDown() override
     {
@@ -486,7 +500,7 @@ TEST_F(Uninstaller, UpdateHandsOverToTheUpdateManager)
         GTEST_SKIP() << "no local server";
     mLog.SetAttribute("updateaddress", Z("127.0.0.1:" + std::to_string(port) + "/pkg"));
     mLog.SetAttribute("updatekey", Z(Server::Get("/publickey")));
-    ZpWriteInstallationLog(mLog, mMain, true);
+    RecordInstallation(mLog, mMain, true);
     std::string closing;
     ZpUpdateInstallerWindow* manager = nullptr;
     size_t listed = 0;
@@ -549,10 +563,16 @@ protected:
         WriteText(ZpJoinPath(mMain, "app/readme.txt"), "readme, first edition\n");
         Address("/pkg");
     }
+    void TearDown() override
+    {
+        if (RegistryEntryExists("Zp Update Test"))
+            ZpRemoveUninstallEntry(mLog);
+        RoleWindows::TearDown();
+    }
     void Address(const char* dir)
     {
         mLog.SetAttribute("updateaddress", Z("127.0.0.1:" + std::to_string(mPort) + dir));
-        ZpWriteInstallationLog(mLog, mMain, false);
+        RecordInstallation(mLog, mMain, false);
     }
     std::unique_ptr<ZpXmlItem> Saved() const
     {
@@ -633,6 +653,51 @@ TEST_F(Updater, ATamperedIndexIsRefusedAndChangesNothing)
     EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, first edition\n");
 }
 
+// The server, the publisher's key and the folder are the installation's own: a log edited to
+// name others (a key and a server of someone else's, who signs their own index) is damaged, the
+// window never opens, the server is not asked and nothing changes.
+TEST_F(Updater, ALogNamingAnotherServerKeyOrFolderIsDamaged)
+{
+    const ZpString otherKey = Z(Server::Get("/otherpublickey"));
+    const ZpString otherServer = Z("127.0.0.1:" + std::to_string(mPort) + "/otherkey");
+    const std::pair<const char*, std::function<void(ZpXmlItem&)>> cases[] = {
+        {"updatekey", [&](ZpXmlItem& log) { log.SetAttribute("updatekey", otherKey); }},
+        {"updateaddress", [&](ZpXmlItem& log) { log.SetAttribute("updateaddress", otherServer); }},
+        {"both", [&](ZpXmlItem& log) {
+             log.SetAttribute("updatekey", otherKey);
+             log.SetAttribute("updateaddress", otherServer);
+         }},
+        {"mainpath", [&](ZpXmlItem& log) { log.SetAttribute("mainpath", ZpJoinPath(mRoot, "elsewhere")); }},
+        {"name", [](ZpXmlItem& log) { log.SetAttribute("name", "Another product"); }},
+    };
+    for (const auto& [what, edit] : cases)
+    {
+        SCOPED_TRACE(what);
+        ZpXmlItem log;
+        log.LoadFromFile(ZpInstallationLogPath(mMain));
+        edit(log);
+        log.SaveToFile(ZpInstallationLogPath(mMain), false, ZpString("utf-8"));
+        const std::string before = ReadText(ZpInstallationLogPath(mMain));
+        Server::Get("/log");
+        try
+        {
+            ZpUpdateInstallerWindow window(mMain, nullptr, nullptr);
+            ADD_FAILURE() << "the window was built";
+        }
+        catch (const ZpException& error)
+        {
+            EXPECT_EQ(U(error.GetMessage()).rfind("The installation log is damaged and cannot be used for updates (", 0),
+                      0u)
+                << U(error.GetMessage());
+            EXPECT_NE(U(error.GetMessage()).find("Nothing has been installed."), std::string::npos);
+        }
+        EXPECT_EQ(Server::Get("/log").find("op=getindex"), std::string::npos);
+        EXPECT_EQ(ReadText(ZpInstallationLogPath(mMain)), before);
+        EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, first edition\n");
+        RecordInstallation(mLog, mMain, false);
+    }
+}
+
 TEST_F(Updater, TerminatingFinishesTheCurrentEntryAndTellsHowMany)
 {
     Address("/slowpkg");
@@ -691,8 +756,37 @@ TEST_F(Updater, APackageOfItsOwnIsInstalledWithoutTheServer)
     });
     EXPECT_EQ(window.ShowModal(nullptr), 1);
     EXPECT_EQ(done, "Updates has been successfuly installed.");
+    EXPECT_TRUE(window.IsPackageApplied());
     EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, second edition\n");
     EXPECT_EQ(U(Saved()->GetAttribute("time", "")), "2026-06-01 10:00:00");
+}
+
+// A package of its own refused by its last entry: the error, nothing changed, and the package
+// counts as not applied (so the installed setup program is not replaced either).
+TEST_F(Updater, APackageRefusedMidwayChangesNothing)
+{
+    std::ifstream in(Archives() + "/package-hostile.dat", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ZpMemoryStream stream;
+    stream.Write(bytes.data(), int32_t(bytes.size()));
+    ZpXmlItem package("updateinformation");
+    package.SetAttribute("time", "2026-06-01 10:00:00");
+    package.SetAttribute("name", "Hostile");
+    const std::string before = ReadText(ZpInstallationLogPath(mMain));
+    ZpUpdateInstallerWindow window(mMain, &package, &stream);
+    std::string failed;
+    Script({
+        [&] {
+            ClickOn(Find<ZpButton>(&window, "Process"));
+            return true;
+        },
+        Box(failed),
+    });
+    EXPECT_EQ(window.ShowModal(nullptr), 1);
+    EXPECT_EQ(failed, "Invalid file name (..\\..\\evil.dll) in the setup data.");
+    EXPECT_FALSE(window.IsPackageApplied());
+    EXPECT_EQ(ReadText(ZpJoinPath(mMain, "app/readme.txt")), "readme, first edition\n");
+    EXPECT_EQ(ReadText(ZpInstallationLogPath(mMain)), before);
 }
 
 namespace
@@ -772,8 +866,42 @@ TEST_F(Downloader, ADownloadedPayloadStartsTheWizardOnItself)
     ZpRunDownloader(mInfo, mRoot, nullptr, [&](const ZpString& payload) { started.push_back(U(payload)); });
     EXPECT_TRUE(mSteps.empty());
     EXPECT_EQ(run, "The file has successfuly been downloaded. Do you want to run the installer now?");
-    EXPECT_EQ(started, std::vector<std::string>{U(ZpJoinPath(mRoot, "setup-full.dat"))});
+    // The checked private copy of that file, in a new folder of the temporary folder.
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(U(ZpGetFileName(Z(started[0]))), "setup-full.dat");
+    EXPECT_EQ(U(ZpExtractDirectory(ZpExtractDirectory(Z(started[0])))), U(ZpGetSystemPath(kZpTemporaryFolder)));
+    EXPECT_EQ(Md5sum(Z(started[0])), mMd5);
     EXPECT_EQ(Md5sum(ZpJoinPath(mRoot, "setup-full.dat")), mMd5);
+}
+
+// The downloaded file replaced while the user is asked whether to run it: what would run is
+// checked again after the answer, and the replaced file is refused, never started.
+TEST_F(Downloader, AFileReplacedDuringTheQuestionIsNotStarted)
+{
+    for (const char* name : {"setup-full.dat", "setup-full.exe"})
+    {
+        SCOPED_TRACE(name);
+        mInfo.SetAttribute("filename", name);
+        const ZpString target = ZpJoinPath(mRoot, name);
+        if (ZpPathExists(target))
+            ZpDeleteFile(target);
+        std::string confirm, run, refused;
+        auto answer = Box(run, 0);
+        Script({Box(confirm),
+                [&] {
+                    if (dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow()) == nullptr)
+                        return false;
+                    WriteText(target, "someone else's program");
+                    return answer();
+                },
+                Box(refused)});
+        std::vector<std::string> started;
+        ZpRunDownloader(mInfo, mRoot, nullptr, [&](const ZpString& payload) { started.push_back(U(payload)); });
+        EXPECT_TRUE(mSteps.empty());
+        EXPECT_EQ(run, "The file has successfuly been downloaded. Do you want to run the installer now?");
+        EXPECT_EQ(refused, "The downloaded file could not be verified and is not started.");
+        EXPECT_TRUE(started.empty());
+    }
 }
 
 TEST_F(Downloader, AFileThatIsNotTheDefinitionsIsNeverOffered)

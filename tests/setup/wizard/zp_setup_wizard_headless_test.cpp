@@ -26,6 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include <filesystem>
+
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -37,6 +41,27 @@
 
 namespace
 {
+
+// Every file and folder below root with its content ("/" for a folder).
+std::map<std::string, std::string> Tree(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    if (!std::filesystem::exists(root))
+        return tree;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(root))
+    {
+        std::string content = "/";
+        if (!item.is_directory())
+        {
+            std::ifstream in(item.path(), std::ios::binary);
+            content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string base = std::filesystem::path(root).generic_string();
+        tree[item.path().generic_string().substr(base.size())] = content;
+    }
+    return tree;
+}
+
 
 std::string Dir()
 {
@@ -436,36 +461,62 @@ TEST_F(ZpSetupWizardTest, AWorkerAsksTheGuiThreadAndWaitsForTheAnswer)
     EXPECT_EQ(windows->GetPendingCount(), 0);
 }
 
+// The wizard's archive refused midway (a name that leaves the target after a file that was fine,
+// or that file's entry cut short) shows the error, and the test's whole tree is as before, byte for
+// byte: no file, no folder, no log.
 TEST_F(ZpSetupWizardTest, AFailedInstallationShowsItsErrorAndEnds)
 {
-    ZpLargeResourceLibrary library;
-    library.OpenFile(Z(Dir() + "/traversal.dat"));
-    mWindow = new ZpSetupWindow(library, nullptr);
-    std::string message;
-    Script({
-        // Only the directory page has something to show; the installation then fails.
-        [&] {
-            EXPECT_EQ(Current(), "directories");
-            ClickOn(mWindow->GetNextButton());
-            return true;
-        },
-        [&] {
-            auto* box = dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow());
-            if (box == nullptr)
-                return false;
-            message = U(box->GetInfo()->GetContent()->mText);
-            ClickOn(box->GetButton(0));
-            return true;
-        },
-    });
-    // The error page has no texts, so it passes on and the wizard ends.
-    EXPECT_EQ(mWindow->ShowModal(nullptr), 1);
-    EXPECT_TRUE(mSteps.empty());
-    EXPECT_EQ(message, "Invalid file name (../../outside.txt) in the setup data.");
-    delete mWindow;
-    EXPECT_FALSE(ZpPathExists(Z(mRoot + "/system0/Traversal/setup.state")));
-    EXPECT_FALSE(ZpPathExists(Z(mRoot + "/system0/outside.txt")));
-    EXPECT_FALSE(ZpPathExists(Z(mRoot + "/system0/Traversal/outside.txt")));
+    struct Case
+    {
+        const char* what;
+        bool cut;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a name leaving the target midway", false, "Invalid file name (../../outside.txt) in the setup data."},
+        {"an entry cut short", true, "Source compressed stream has invalid content."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZpLargeResourceLibrary library;
+        library.OpenFile(Z(Dir() + "/traversal.dat"));
+        if (c.cut)
+        {
+            std::vector<ZpXmlItem*> files;
+            library.GetDirectory().FindAllSubItems(ZpString("file"), files);
+            ASSERT_EQ(files.size(), 2u);
+            files[1]->SetAttribute(ZpString("name"), ZpString("second.txt"));
+            const int64_t size = files[1]->GetAttribute(ZpString("filesize"), ZpString()).ToInteger(10);
+            files[1]->SetAttribute(ZpString("filesize"), ZpString::FromInteger(size + 1));
+        }
+        const auto before = Tree(mRoot);
+        mWindow = new ZpSetupWindow(library, nullptr);
+        std::string message;
+        Script({
+            // Only the directory page has something to show; the installation then fails.
+            [&] {
+                EXPECT_EQ(Current(), "directories");
+                ClickOn(mWindow->GetNextButton());
+                return true;
+            },
+            [&] {
+                auto* box = dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow());
+                if (box == nullptr)
+                    return false;
+                message = U(box->GetInfo()->GetContent()->mText);
+                ClickOn(box->GetButton(0));
+                return true;
+            },
+        });
+        // The error page has no texts, so it passes on and the wizard ends.
+        EXPECT_EQ(mWindow->ShowModal(nullptr), 1);
+        EXPECT_TRUE(mSteps.empty());
+        EXPECT_EQ(message, c.message);
+        delete mWindow;
+        mWindow = nullptr;
+        EXPECT_EQ(Tree(mRoot), before);
+    }
 }
 
 TEST_F(ZpSetupWizardTest, PreviousInstallationsAreListedFromTheirQuotedUninstallString)
