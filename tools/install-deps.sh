@@ -14,6 +14,8 @@ PKGS=(
   clang libclang-rt-14-dev
   python3 python3-numpy python3-scipy python3-pil python3-freetype libxml2-utils pngcheck tidy netpbm imagemagick xdotool xclip sox
   aubio-tools
+  # The products' free peers, for the side-by-side benchmark only (linked into no deliverable).
+  liblilv-dev lsp-plugins-lv2 x42-plugins calf-plugins zam-plugins invada-studio-plugins-lv2
   xz-utils bzip2 patch file
 )
 

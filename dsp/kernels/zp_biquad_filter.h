@@ -147,3 +147,8 @@ void BiquadRunCascadeSSE(const float* coefficients, float* states, int sections,
                          int count);
 void BiquadRunCascadeDoubleSSE(const double* coefficients, double* states, int sections, const float* input,
                                float* output, int count);
+// Two channels through the same double cascade, each with its own states (4 values per section):
+// each channel gets what BiquadRunCascadeDoubleSSE gives it, the two channels' steps interleaved.
+void BiquadRunCascadeDoubleStereoSSE(const double* coefficients, double* statesLeft, double* statesRight,
+                                     int sections, const float* inputLeft, const float* inputRight,
+                                     float* outputLeft, float* outputRight, int count);

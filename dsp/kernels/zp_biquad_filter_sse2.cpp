@@ -180,3 +180,11 @@ void BiquadRunCascadeDoubleSSE(const double* coefficients, double* states, int s
 {
     ZpBiquadCascade<Lanes>(coefficients, states, sections, input, output, count, RunDouble<float, float>);
 }
+
+void BiquadRunCascadeDoubleStereoSSE(const double* coefficients, double* statesLeft, double* statesRight,
+                                     int sections, const float* inputLeft, const float* inputRight,
+                                     float* outputLeft, float* outputRight, int count)
+{
+    ZpBiquadCascadeStereo<Lanes>(coefficients, statesLeft, statesRight, sections, inputLeft, inputRight, outputLeft,
+                                 outputRight, count, RunDouble<float, float>);
+}

@@ -51,48 +51,54 @@ void ZpBiquadPipelineDrain(Step& step, int depth, const float* pipe, float* last
 //   V WithInput(V x, const float* in): lane 0 of x replaced by the input sample;
 //   V Continued(V x, V last): lane 0 of x, then lanes 0 .. kLanes - 2 of last;
 //   float Lane(V v, int lane).
-// step(v, x) runs section v on one sample in scalar. Needs 2 <= sections <= the maximum and
-// count >= sections.
-template <typename Traits, typename Step>
-void ZpBiquadPipelineRun(const typename Traits::T* coefficients, typename Traits::T* states, int sections,
-                         const float* input, float* output, int count, Step& step)
+// One channel's pipeline in the steady steps: Begin after the fill, Step once a sample, End before
+// the drain.
+template <typename Traits>
+struct ZpBiquadPipelineLanes
 {
     using T = typename Traits::T;
     using V = typename Traits::V;
-    constexpr int kLanes = Traits::kLanes;
-    constexpr int kMaxGroups = kZpBiquadPipelineMaxSections / kLanes;
-    float pipe[kZpBiquadPipelineMaxSections] = {};
-    ZpBiquadPipelineFill(step, sections, input, pipe);
+    static constexpr int kLanes = Traits::kLanes;
+    static constexpr int kMaxGroups = kZpBiquadPipelineMaxSections / kLanes;
 
-    const int groups = (sections + kLanes - 1) / kLanes;
     // Lanes past the last section compute zeros that nobody reads.
     V k[kMaxGroups][5], s[kMaxGroups][4], x[kMaxGroups], guard[kMaxGroups];
-    for (int j = 0; j < groups; ++j)
+    int sections = 0, groups = 0, lastLane = 0, lastGroup = 0;
+
+    void Begin(const T* coefficients, const T* states, int count, const float* pipe)
     {
-        T c[5][kLanes] = {}, h[4][kLanes] = {}, in[kLanes] = {}, g[kLanes] = {};
-        for (int l = 0; l < kLanes; ++l)
+        sections = count;
+        groups = (sections + kLanes - 1) / kLanes;
+        for (int j = 0; j < groups; ++j)
         {
-            const int v = l * groups + j;
-            if (v >= sections)
-                continue;
+            T c[5][kLanes] = {}, h[4][kLanes] = {}, in[kLanes] = {}, g[kLanes] = {};
+            for (int l = 0; l < kLanes; ++l)
+            {
+                const int v = l * groups + j;
+                if (v >= sections)
+                    continue;
+                for (int i = 0; i < 5; ++i)
+                    c[i][l] = coefficients[5 * v + i];
+                for (int i = 0; i < 4; ++i)
+                    h[i][l] = states[4 * v + i];
+                in[l] = static_cast<T>(pipe[v]);
+                g[l] = Traits::kGuard;
+            }
             for (int i = 0; i < 5; ++i)
-                c[i][l] = coefficients[5 * v + i];
+                k[j][i] = Traits::Load(c[i]);
             for (int i = 0; i < 4; ++i)
-                h[i][l] = states[4 * v + i];
-            in[l] = static_cast<T>(pipe[v]);
-            g[l] = Traits::kGuard;
+                s[j][i] = Traits::Load(h[i]);
+            x[j] = Traits::Load(in);
+            guard[j] = Traits::Load(g);
         }
-        for (int i = 0; i < 5; ++i)
-            k[j][i] = Traits::Load(c[i]);
-        for (int i = 0; i < 4; ++i)
-            s[j][i] = Traits::Load(h[i]);
-        x[j] = Traits::Load(in);
-        guard[j] = Traits::Load(g);
+        lastLane = (sections - 1) / groups;
+        lastGroup = (sections - 1) % groups;
     }
-    const int lastLane = (sections - 1) / groups, lastGroup = (sections - 1) % groups;
-    for (int t = sections - 1; t < count; ++t)
+
+    // Takes input sample t and returns the cascade's output for sample t - (sections - 1).
+    float Step(const float* input)
     {
-        x[0] = Traits::WithInput(x[0], input + t);
+        x[0] = Traits::WithInput(x[0], input);
         V passed[kMaxGroups];
         for (int j = 0; j < groups; ++j)
         {
@@ -108,28 +114,76 @@ void ZpBiquadPipelineRun(const typename Traits::T* coefficients, typename Traits
             s[j][3] = y;
             passed[j] = Traits::Passed(y);
         }
-        output[t - (sections - 1)] = Traits::Lane(passed[lastGroup], lastLane);
+        const float out = Traits::Lane(passed[lastGroup], lastLane);
         for (int j = groups - 1; j > 0; --j)
             x[j] = passed[j - 1];
         x[0] = Traits::Continued(x[0], passed[groups - 1]);
+        return out;
     }
-    for (int j = 0; j < groups; ++j)
+
+    void End(T* states, float* pipe) const
     {
-        T h[4][kLanes], in[kLanes];
-        for (int i = 0; i < 4; ++i)
-            Traits::Store(h[i], s[j][i]);
-        Traits::Store(in, x[j]);
-        for (int l = 0; l < kLanes; ++l)
+        for (int j = 0; j < groups; ++j)
         {
-            const int v = l * groups + j;
-            if (v >= sections)
-                continue;
+            T h[4][kLanes], in[kLanes];
             for (int i = 0; i < 4; ++i)
-                states[4 * v + i] = h[i][l];
-            pipe[v] = static_cast<float>(in[l]);
+                Traits::Store(h[i], s[j][i]);
+            Traits::Store(in, x[j]);
+            for (int l = 0; l < kLanes; ++l)
+            {
+                const int v = l * groups + j;
+                if (v >= sections)
+                    continue;
+                for (int i = 0; i < 4; ++i)
+                    states[4 * v + i] = h[i][l];
+                pipe[v] = static_cast<float>(in[l]);
+            }
         }
     }
+};
+
+// step(v, x) runs section v on one sample in scalar. Needs 2 <= sections <= the maximum and
+// count >= sections.
+template <typename Traits, typename Step>
+void ZpBiquadPipelineRun(const typename Traits::T* coefficients, typename Traits::T* states, int sections,
+                         const float* input, float* output, int count, Step& step)
+{
+    float pipe[kZpBiquadPipelineMaxSections] = {};
+    ZpBiquadPipelineFill(step, sections, input, pipe);
+    ZpBiquadPipelineLanes<Traits> lanes;
+    lanes.Begin(coefficients, states, sections, pipe);
+    for (int t = sections - 1; t < count; ++t)
+        output[t - (sections - 1)] = lanes.Step(input + t);
+    lanes.End(states, pipe);
     ZpBiquadPipelineDrain(step, sections, pipe, output + (count - sections + 1));
+}
+
+// Two channels through the same sections, each with its own states: their steps interleaved, so
+// that one channel's recursion runs while the other's waits. Each channel gets what
+// ZpBiquadPipelineRun gives it.
+template <typename Traits, typename StepLeft, typename StepRight>
+void ZpBiquadPipelineRunStereo(const typename Traits::T* coefficients, typename Traits::T* statesLeft,
+                               typename Traits::T* statesRight, int sections, const float* inputLeft,
+                               const float* inputRight, float* outputLeft, float* outputRight, int count,
+                               StepLeft& stepLeft, StepRight& stepRight)
+{
+    float pipeLeft[kZpBiquadPipelineMaxSections] = {}, pipeRight[kZpBiquadPipelineMaxSections] = {};
+    ZpBiquadPipelineFill(stepLeft, sections, inputLeft, pipeLeft);
+    ZpBiquadPipelineFill(stepRight, sections, inputRight, pipeRight);
+    ZpBiquadPipelineLanes<Traits> left, right;
+    left.Begin(coefficients, statesLeft, sections, pipeLeft);
+    right.Begin(coefficients, statesRight, sections, pipeRight);
+    for (int t = sections - 1; t < count; ++t)
+    {
+        const float l = left.Step(inputLeft + t);
+        const float r = right.Step(inputRight + t);
+        outputLeft[t - (sections - 1)] = l;
+        outputRight[t - (sections - 1)] = r;
+    }
+    left.End(statesLeft, pipeLeft);
+    right.End(statesRight, pipeRight);
+    ZpBiquadPipelineDrain(stepLeft, sections, pipeLeft, outputLeft + (count - sections + 1));
+    ZpBiquadPipelineDrain(stepRight, sections, pipeRight, outputRight + (count - sections + 1));
 }
 
 // A cascade of any length: pipelines of up to the maximum number of sections in turn (the first
@@ -158,6 +212,47 @@ void ZpBiquadCascade(const typename Traits::T* coefficients, typename Traits::T*
                 return y;
             };
             ZpBiquadPipelineRun<Traits>(c, h, n, in, output, count, step);
+        }
+    }
+}
+
+// Two channels through the same cascade (each channel's input and output may be one buffer, the
+// two channels' buffers are distinct): what ZpBiquadCascade gives each.
+template <typename Traits, typename Run>
+void ZpBiquadCascadeStereo(const typename Traits::T* coefficients, typename Traits::T* statesLeft,
+                           typename Traits::T* statesRight, int sections, const float* inputLeft,
+                           const float* inputRight, float* outputLeft, float* outputRight, int count, Run run)
+{
+    if (count <= 0 || sections <= 0)
+        return;
+    for (int first = 0; first < sections; first += kZpBiquadPipelineMaxSections)
+    {
+        const int n = sections - first < kZpBiquadPipelineMaxSections ? sections - first : kZpBiquadPipelineMaxSections;
+        const auto* c = coefficients + 5 * first;
+        auto* hl = statesLeft + 4 * first;
+        auto* hr = statesRight + 4 * first;
+        const float* inl = first == 0 ? inputLeft : outputLeft;
+        const float* inr = first == 0 ? inputRight : outputRight;
+        if (n == 1 || count < n)
+            for (int v = 0; v < n; ++v)
+            {
+                run(c + 5 * v, hl + 4 * v, v == 0 ? inl : outputLeft, outputLeft, count);
+                run(c + 5 * v, hr + 4 * v, v == 0 ? inr : outputRight, outputRight, count);
+            }
+        else
+        {
+            auto stepLeft = [&](int v, float x) {
+                float y;
+                run(c + 5 * v, hl + 4 * v, &x, &y, 1);
+                return y;
+            };
+            auto stepRight = [&](int v, float x) {
+                float y;
+                run(c + 5 * v, hr + 4 * v, &x, &y, 1);
+                return y;
+            };
+            ZpBiquadPipelineRunStereo<Traits>(c, hl, hr, n, inl, inr, outputLeft, outputRight, count, stepLeft,
+                                              stepRight);
         }
     }
 }

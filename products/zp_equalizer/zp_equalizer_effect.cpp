@@ -91,23 +91,34 @@ void ZpEqualizerProcessorPlugin<O, N, A, B>::Process(float** inputs, float** out
         return;
     const int32_t filtered = std::clamp(channels, 0, kChannels);
     const int32_t active = this->mActiveSections;
+    const float* in[kChannels] = {};
     for (int32_t c = 0; c < filtered; c++)
     {
         float* out = outputs[c];
-        const float* in = inputs != nullptr ? inputs[c] : nullptr;
+        in[c] = inputs != nullptr ? inputs[c] : nullptr;
         if (out == nullptr)
             continue;
-        if (in == nullptr)
+        if (in[c] == nullptr)
         {
             std::fill_n(out, count, 0.0f);
-            in = out;
+            in[c] = out;
         }
         // Sections coming into use start from silence, not from what an earlier band left there.
         if (active > mSectionsInUse[c])
             std::fill(&mHistory[c][mSectionsInUse[c] * 4], &mHistory[c][active * 4], 0.0);
         mSectionsInUse[c] = active;
-        this->ProcessChannel(mHistory[c], in, out, count);
     }
+    // A stereo pair runs both channels' recursions side by side.
+    int32_t first = 0;
+    if (filtered == 2 && outputs[0] != nullptr && outputs[1] != nullptr && outputs[0] != outputs[1] &&
+        in[0] != outputs[1] && in[1] != outputs[0])
+    {
+        this->ProcessStereo(mHistory[0], mHistory[1], in[0], in[1], outputs[0], outputs[1], count);
+        first = 2;
+    }
+    for (int32_t c = first; c < filtered; c++)
+        if (outputs[c] != nullptr)
+            this->ProcessChannel(mHistory[c], in[c], outputs[c], count);
     if (mGainIndex >= 0)
         ZpAudioEffectPlugin::ApplyGain(mOwner->GetRecord(mGainIndex), outputs, filtered, count, nullptr);
     const double amount = mSaturationIndex >= 0 ? mOwner->GetRecord(mSaturationIndex).mReal.mValue : 0.0;

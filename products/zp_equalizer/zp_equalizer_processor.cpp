@@ -368,6 +368,23 @@ void ZpEqualizerProcessor<N, A, B>::ProcessChannel(double* state, const float* i
     BiquadRunCascadeDoubleSSE(mCoefficients.data(), state, mActiveSections, input, output, count);
 }
 
+template <int N, int A, int B>
+void ZpEqualizerProcessor<N, A, B>::ProcessStereo(double* stateLeft, double* stateRight, const float* inputLeft,
+                                                  const float* inputRight, float* outputLeft, float* outputRight,
+                                                  int32_t count) const
+{
+    if (count <= 0)
+        return;
+    if (mActiveSections == 0)
+    {
+        ProcessChannel(stateLeft, inputLeft, outputLeft, count);
+        ProcessChannel(stateRight, inputRight, outputRight, count);
+        return;
+    }
+    BiquadRunCascadeDoubleStereoSSE(mCoefficients.data(), stateLeft, stateRight, mActiveSections, inputLeft,
+                                    inputRight, outputLeft, outputRight, count);
+}
+
 // ---------------------------------------------------------------- band automation
 
 namespace {

@@ -174,6 +174,10 @@ public:
 
     // Runs the cascade of one channel: state holds 4 doubles per section slot.
     void ProcessChannel(double* state, const float* input, float* output, int32_t count) const;
+    // Two channels through the same cascade at once, each with its own state: what ProcessChannel
+    // gives each. The channels' buffers are distinct (each channel's input may be its output).
+    void ProcessStereo(double* stateLeft, double* stateRight, const float* inputLeft, const float* inputRight,
+                       float* outputLeft, float* outputRight, int32_t count) const;
 
 protected:
     std::vector<BandPoint> mBands;

@@ -91,13 +91,6 @@ double ZpLimiterAudioEffectPlugin::StageValue(int32_t index) const
     return (r.mFlags & kZpParameterInterpolating) != 0 ? r.mReal.mPending : r.mReal.mValue;
 }
 
-double ZpLimiterAudioEffectPlugin::Transfer(const ZpSaturator& saturator, double a)
-{
-    const double m = std::fabs(a);
-    const double y = saturator.Transfer(m);
-    return a < 0.0 ? -y : y;
-}
-
 int32_t ZpLimiterAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
 {
     mChannels = std::clamp(channelCount, 0, 128);
@@ -165,6 +158,45 @@ void ZpLimiterAudioEffectPlugin::ProcessUpdate()
     });
 }
 
+// Below the knee the transfer is one multiply: a run of samples that all stay below it goes through
+// the vector lanes, and only a run holding a sample at or above the knee takes the curve. With
+// Dry/wet w and the even term v constant, every sample is then mixed as the moving case mixes it,
+// with the same operations in the same order.
+void ZpLimiterAudioEffectPlugin::SaturateStill(const ZpSaturator& s, const float* in, float* out, int32_t count,
+                                               double g, double w, double v, bool even)
+{
+    constexpr int32_t kRun = 64;
+    const double knee = s.GetAmount();
+    const double n = s.GetNormaliser();
+    const double dry = 1.0 - w;
+    double a[kRun], b[kRun];
+    for (int32_t i = 0; i < count; i += kRun)
+    {
+        const int32_t m = std::min(count - i, kRun);
+        int32_t over = 0;
+        for (int32_t j = 0; j < m; j++)
+        {
+            a[j] = in[i + j] * g;
+            over |= std::fabs(a[j]) >= knee ? 1 : 0;
+        }
+        if (over == 0)
+            for (int32_t j = 0; j < m; j++)
+                b[j] = a[j] * n;
+        else
+            for (int32_t j = 0; j < m; j++)
+                b[j] = Transfer(s, a[j]);
+        if (even)
+            for (int32_t j = 0; j < m; j++)
+            {
+                const double d = b[j] - a[j];
+                out[i + j] = static_cast<float>((b[j] + d * d * v) * w + a[j] * dry);
+            }
+        else
+            for (int32_t j = 0; j < m; j++)
+                out[i + j] = static_cast<float>(b[j] * w + a[j] * dry);
+    }
+}
+
 void ZpLimiterAudioEffectPlugin::Saturate(float** inputs, float** outputs, int32_t count)
 {
     double w0 = 0.0, dw = 0.0, v0 = 0.0, dv = 0.0;
@@ -173,12 +205,19 @@ void ZpLimiterAudioEffectPlugin::Saturate(float** inputs, float** outputs, int32
     const double g = mInputGain;
     const ZpSaturator& s = mSaturator;
     const bool even = wMoves || vMoves || v0 > kEvenEpsilon;
+    // Neither Dry/wet nor the even term moving (the usual case): constant mixing, in runs.
+    const bool still = !wMoves && !vMoves;
     for (int32_t c = 0; c < mChannels; c++)
     {
         const float* in = inputs[c];
         float* out = outputs[c];
         if (in == nullptr || out == nullptr)
             continue;
+        if (still)
+        {
+            SaturateStill(s, in, out, count, g, w0, even ? v0 : 0.0, even);
+            continue;
+        }
         double w = w0, v = v0;
         for (int32_t i = 0; i < count; i++)
         {

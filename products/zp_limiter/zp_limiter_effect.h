@@ -7,6 +7,7 @@
 #include "plugin/framework/zp_plugin_contract.h"
 
 #include <atomic>
+#include <cmath>
 
 class ZpLimiterEditor;
 
@@ -51,13 +52,19 @@ public:
     double GetLevel() const { return mLevel.load(std::memory_order_relaxed); }
     ZpLimiterEditor* GetEditor() const { return mEditor; }
     // The transfer curve for an input A (sign-symmetric; +-1 from |A| >= 1 on).
-    static double Transfer(const ZpSaturator& saturator, double a);
+    static double Transfer(const ZpSaturator& saturator, double a)
+    {
+        const double y = saturator.Transfer(std::fabs(a));
+        return a < 0.0 ? -y : y;
+    }
 
 private:
     double StageValue(int32_t index) const;
     // Threshold and Even harmonics are enabled for the host only while the saturation unit is on.
     void SyncEnabledBits();
     void Saturate(float** inputs, float** outputs, int32_t count);
+    static void SaturateStill(const ZpSaturator& s, const float* in, float* out, int32_t count, double g, double w,
+                              double v, bool even);
     void AddHarmonics(float** outputs, int32_t count, double dryWet);
 
     int32_t mChannels = 2;

@@ -565,3 +565,47 @@ TEST(ZpBiquadRuns, CascadesGiveTheBitsOfSectionAfterSection)
     EXPECT_EQ(out[0], 9.0f);
     EXPECT_EQ(sf[3], 0.0f);
 }
+
+TEST(ZpBiquadRuns, StereoCascadeGivesEachChannelItsOwnCascade)
+{
+    // Two channels of different signals and histories through the same sections: each gets the
+    // bits and the states of the one-channel cascade, out of place and in place, across blocks.
+    for (int sections : {1, 2, 3, 6, 17, 32, 33})
+    {
+        SCOPED_TRACE(sections);
+        std::vector<double> c;
+        for (int k = 0; k < sections; ++k)
+        {
+            ZpBiquadFilter d;
+            d.Design(k % 10, 6.0 - k, 50.0 * (k + 1), 44100, 0.7 + 0.03 * k);
+            c.insert(c.end(), d.GetCoefficients(), d.GetCoefficients() + 5);
+        }
+        const auto n = static_cast<std::size_t>(sections);
+        std::vector<double> sl(4 * n, 0.0), sr(4 * n, 0.0), rl(4 * n, 0.0), rr(4 * n, 0.0);
+        for (std::size_t k = 0; k < 4 * n; ++k)
+            sr[k] = rr[k] = 1e-3 * double(k % 7); // the right channel starts from another history
+        const std::vector<float> xl = Noise(3000, 21), xr = Noise(3000, 22);
+        std::vector<float> yl(xl.size()), yr(xl.size()), wl(xl.size()), wr(xl.size());
+        int at = 0;
+        for (int block : {0, 1, 5, 31, 64, 899, 2000})
+        {
+            const auto i = static_cast<std::size_t>(at);
+            BiquadRunCascadeDoubleStereoSSE(c.data(), sl.data(), sr.data(), sections, xl.data() + i, xr.data() + i,
+                                            yl.data() + i, yr.data() + i, block);
+            BiquadRunCascadeDoubleSSE(c.data(), rl.data(), sections, xl.data() + i, wl.data() + i, block);
+            BiquadRunCascadeDoubleSSE(c.data(), rr.data(), sections, xr.data() + i, wr.data() + i, block);
+            at += block;
+        }
+        ASSERT_EQ(yl, wl);
+        ASSERT_EQ(yr, wr);
+        EXPECT_EQ(sl, rl);
+        EXPECT_EQ(sr, rr);
+        std::vector<float> il = xl, ir = xr;
+        BiquadRunCascadeDoubleStereoSSE(c.data(), sl.data(), sr.data(), sections, il.data(), ir.data(), il.data(),
+                                        ir.data(), 3000);
+        BiquadRunCascadeDoubleSSE(c.data(), rl.data(), sections, xl.data(), wl.data(), 3000);
+        BiquadRunCascadeDoubleSSE(c.data(), rr.data(), sections, xr.data(), wr.data(), 3000);
+        EXPECT_EQ(il, wl);
+        EXPECT_EQ(ir, wr);
+    }
+}
