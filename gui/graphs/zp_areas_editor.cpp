@@ -128,7 +128,7 @@ ZpAreasGraphT<V>::Editor::Editor(ZpControl* /*parent*/, const ZpString& name, Zp
         const char* info;
         bool* flag;
     } boxes[3] = {
-        {"MaximizeRows", "Maximize rows", "Makes the rows covert the entire area if possible.", &graph->mMaximizeRows},
+        {"MaximizeRows", "Maximize rows", "Makes the rows cover the entire area if possible.", &graph->mMaximizeRows},
         {"FromTop", "Start on the top", "Makes the first row at the top of the editor as opposed to bottom.",
          &graph->mFromTop},
         {"InvertRows", "Invert rows", "Inverts the row order making the bottom one appear at the top.",

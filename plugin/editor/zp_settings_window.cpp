@@ -265,7 +265,7 @@ ZpSettingsWindow::ZpSettingsWindow(ZpZephaneAudioEffectPlugin& plugin)
     (new ZpLayoutTop(general))->AddControl(now);
     mConfirmations = AddBox(general, "showconfirmations",
                             BoxText(Tr("Show confirmations for destructive actions"),
-                                    Tr("Should a confirmation window be shown when reseting settings etc.?")),
+                                    Tr("Should a confirmation window be shown when resetting settings etc.?")),
                             IsConfirmationEnabled());
     mConfirmations->GetNotifyEvent().Connect(this, &ZpSettingsWindow::OnConfirmations);
     // Configurations without upsampling or surround do not offer them.
