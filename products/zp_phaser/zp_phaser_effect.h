@@ -56,11 +56,11 @@ private:
     {
         double feedback = 0.0; // the last cascade output
         double stages[kMaxStages] = {};
-        double last = 0.0; // the block's last two outputs, for the join smoother
+        double last = 0.0; // the block's last two wet outputs, for the join smoother
         double previous = 0.0;
     };
-    // The linear continuation of the previous block, faded into the start of this one.
-    void JoinBlocks(float** outputs, int32_t channels, int32_t count);
+    // Filters, feedback and the join smoother's history back to silence.
+    void ClearState();
 
     int32_t mChannels = 0;
     int32_t mRate = 0;
