@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 // Calls body(channel, in, out) for each of the first channelCount channels that has an output. A
 // missing input (or none at all) reads as silence: the output is cleared and passed as the input.
@@ -28,12 +29,37 @@ void ZpForEachChannel(float** inputs, float** outputs, int32_t channelCount, int
     }
 }
 
+// A sample is NaN or infinite exactly when its exponent bits are all set.
+inline bool ZpIsNonFiniteSample(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & 0x7F800000u) == 0x7F800000u;
+}
+
 // True when every sample of the first channelCount channels is finite (missing channels are); a
 // branch-free pass and one test for the block.
-bool ZpChannelsFinite(const float* const* channels, int32_t channelCount, int32_t count);
+inline bool ZpChannelsFinite(const float* const* channels, int32_t channelCount, int32_t count)
+{
+    if (channels == nullptr)
+        return true;
+    uint32_t any = 0;
+    for (int32_t c = 0; c < channelCount; c++)
+        if (const float* x = channels[c])
+            for (int32_t i = 0; i < count; i++)
+                any |= static_cast<uint32_t>(ZpIsNonFiniteSample(x[i]));
+    return any == 0;
+}
 
 // Replaces every non-finite sample of the first channelCount channels by silence.
-void ZpSilenceNonFinite(float* const* channels, int32_t channelCount, int32_t count);
+inline void ZpSilenceNonFinite(float* const* channels, int32_t channelCount, int32_t count)
+{
+    for (int32_t c = 0; c < channelCount; c++)
+        if (float* x = channels[c])
+            for (int32_t i = 0; i < count; i++)
+                if (ZpIsNonFiniteSample(x[i]))
+                    x[i] = 0.0f;
+}
 
 // Guards one block of a product's processing: made before the block, it notes whether the input is
 // finite (before an in-place block overwrites it); gone after the block, a non-finite sample in the

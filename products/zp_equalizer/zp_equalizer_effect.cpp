@@ -4,6 +4,7 @@
 #include "gui/analyzer/zp_analyzer_xml_element.h"
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
+#include "products/common/zp_channel_loop.h"
 #include "products/zp_equalizer/zp_equalizer_editor.h"
 
 #include <algorithm>
@@ -91,23 +92,13 @@ void ZpEqualizerProcessorPlugin<O, N, A, B>::Process(float** inputs, float** out
         return;
     const int32_t filtered = std::clamp(channels, 0, kChannels);
     const int32_t active = this->mActiveSections;
-    for (int32_t c = 0; c < filtered; c++)
-    {
-        float* out = outputs[c];
-        const float* in = inputs != nullptr ? inputs[c] : nullptr;
-        if (out == nullptr)
-            continue;
-        if (in == nullptr)
-        {
-            std::fill_n(out, count, 0.0f);
-            in = out;
-        }
+    ZpForEachChannel(inputs, outputs, filtered, count, [&](int32_t c, const float* in, float* out) {
         // Sections coming into use start from silence, not from what an earlier band left there.
         if (active > mSectionsInUse[c])
             std::fill(&mHistory[c][mSectionsInUse[c] * 4], &mHistory[c][active * 4], 0.0);
         mSectionsInUse[c] = active;
         this->ProcessChannel(mHistory[c], in, out, count);
-    }
+    });
     if (mGainIndex >= 0)
         ZpAudioEffectPlugin::ApplyGain(mOwner->GetRecord(mGainIndex), outputs, filtered, count, nullptr);
     const double amount = mSaturationIndex >= 0 ? mOwner->GetRecord(mSaturationIndex).mReal.mValue : 0.0;
@@ -248,7 +239,11 @@ void ZpEqualizerAudioEffectPlugin::Update()
 void ZpEqualizerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);
-    mProcessor.Process(inputs, outputs, count, mChannels);
+    {
+        const ZpNonFiniteGuard finite(inputs, outputs, std::clamp(mChannels, 0, ZpEqualizerPluginProcessor::kChannels), count,
+                                      [this] { mProcessor.ResetChannel(-1); });
+        mProcessor.Process(inputs, outputs, count, mChannels);
+    }
     mAnalyzer.AddSamples(outputs, count, std::min(mChannels, 2));
 }
 
