@@ -6,6 +6,7 @@
 #include "gui/window/zp_control.h"
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
+#include "products/common/zp_channel_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -526,6 +527,11 @@ void ZpCompressorAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;
     ZpOptionalLockGuard guard(GetLockReference(), -1);
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [this] {
+        ClearDetectors();
+        ClearSideChainStates();
+        mFast.state = mSlow.state = 0.0;
+    });
     const int32_t n = std::min(mChannels, kMaxChannels);
     if (mSimpleGain)
     {
