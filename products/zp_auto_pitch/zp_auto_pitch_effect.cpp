@@ -5,6 +5,7 @@
 #include "core/zp_library.h"
 #include "io/zp_xml_item.h"
 #include "platform/ipp/zp_ipp_vector.h"
+#include "products/common/zp_channel_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -451,6 +452,12 @@ void Plugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int3
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;
     ZpOptionalLockGuard guard(GetLockReference(), -1);
+    // A non-finite block starts the frames again from silence.
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannelCount, count, [this] {
+        for (int32_t c = 0; c < kChannels; ++c)
+            mProcessors[c]->Reset();
+        ResetPhases();
+    });
     double start = 0.0, stepUnused = 0.0;
     mRecords[kDryWet].GetRamp(count, &start, &stepUnused);
     mDryGain = std::min(1.0, 2.0 - std::fabs(start));

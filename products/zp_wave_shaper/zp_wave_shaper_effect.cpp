@@ -4,6 +4,7 @@
 
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
+#include "products/common/zp_channel_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +175,8 @@ void ZpWaveShaperAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;
     ZpOptionalLockGuard guard(GetLockReference(), -1);
+    // Nothing of the input stays in the product: a non-finite block needs no clearing.
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [] {});
     switch (mRecords[kMode].mEnumeration.mValue)
     {
     case kLinear: ProcessMode<kLinear>(inputs, outputs, count); break;
