@@ -36,6 +36,20 @@ public:
     const ZpAudioFilters::Vibrato<float>& GetLine(int32_t channel) const { return mLines[channel]; }
 
 protected:
+    // The start of a processor's Prepare: false before Init gave a positive rate. A change of the
+    // read (sinc or cubic) starts over as Init does, since the lines change their layout; then the
+    // settings are the processor's.
+    template <class Processor, class Settings>
+    bool TakeSettings(Processor& processor, Settings& held, const Settings& settings)
+    {
+        if (!(mSampleRate > 0.0))
+            return false;
+        if (mPrepared && settings.sinc != held.sinc)
+            processor.Init(mChannels, mSampleRate);
+        mPrepared = true;
+        held = settings;
+        return true;
+    }
     // body(channel, sweep, step) for every channel; the sweep and step the bodies leave are the
     // next block's. Then the block's end.
     template <class Body>

@@ -7,6 +7,7 @@
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
 #include "products/common/zp_channel_loop.h"
+#include "products/common/zp_unit_envelope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -682,17 +683,7 @@ bool ZpCompressorAudioEffectPlugin::LoadParameters(ZpXmlItem* item)
 {
     if (item == nullptr)
         return false;
-    // Read into a copy: a shape that cannot be read changes nothing. Loading normalises, which holds
-    // every point within the unit square.
-    ZpEnvelope shape(0.0, 1.0, 0.0, 1.0);
-    if (ZpXmlItem* graph = item->FindSubItem("graph"))
-    {
-        ZpXmlSerializer load(false, graph);
-        shape.Serialize(load);
-    }
-    shape.minx = shape.miny = 0.0;
-    shape.maxx = shape.maxy = 1.0;
-    shape.Normalize();
+    ZpEnvelope shape = ZpLoadUnitSquareEnvelope(*item, "graph");
     mLoadedShape = shape;
     mShapeLoaded = true;
     const bool result = ZpAudioEffectPlugin::LoadParameters(item);

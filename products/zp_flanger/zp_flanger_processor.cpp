@@ -39,13 +39,9 @@ void ZpFlangerProcessor::Init(int32_t channels, double sampleRate)
 
 bool ZpFlangerProcessor::Prepare(const ZpFlangerSettings& settings)
 {
-    if (!(mSampleRate > 0.0))
-        return false;
     const int32_t latency = GetLatency();
-    if (mPrepared && settings.sinc != mSettings.sinc)
-        Init(mChannels, mSampleRate);
-    mPrepared = true;
-    mSettings = settings;
+    if (!TakeSettings(*this, mSettings, settings))
+        return false;
     const double fs = mSampleRate;
     // High-pass, Q 0.7.
     {

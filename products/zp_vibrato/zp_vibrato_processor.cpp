@@ -26,13 +26,9 @@ void ZpVibratoProcessor::Init(int32_t channels, double sampleRate)
 
 bool ZpVibratoProcessor::Prepare(const ZpVibratoSettings& settings)
 {
-    if (!(mSampleRate > 0.0))
-        return false;
     const int32_t latency = GetLatency();
-    if (mPrepared && settings.sinc != mSettings.sinc)
-        Init(mChannels, mSampleRate);
-    mPrepared = true;
-    mSettings = settings;
+    if (!TakeSettings(*this, mSettings, settings))
+        return false;
     mIncrement = settings.rate / mSampleRate;
     const double d = mSampleRate * kDepthPerRate * settings.depth;
     mTarget = std::fmax(1.0, std::fmin(d, static_cast<double>(mMaxDepth)));

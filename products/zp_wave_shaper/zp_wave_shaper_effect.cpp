@@ -5,6 +5,7 @@
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
 #include "products/common/zp_channel_loop.h"
+#include "products/common/zp_unit_envelope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,17 +204,7 @@ bool ZpWaveShaperAudioEffectPlugin::LoadParameters(ZpXmlItem* item)
 {
     if (item == nullptr)
         return false;
-    // Read into a copy: a curve that cannot be read changes nothing. Loading normalises, which holds
-    // every point within the unit square.
-    ZpEnvelope curve(0.0, 1.0, 0.0, 1.0);
-    if (ZpXmlItem* graph = item->FindSubItem("graph"))
-    {
-        ZpXmlSerializer load(false, graph);
-        curve.Serialize(load);
-    }
-    curve.minx = curve.miny = 0.0;
-    curve.maxx = curve.maxy = 1.0;
-    curve.Normalize();
+    ZpEnvelope curve = ZpLoadUnitSquareEnvelope(*item, "graph");
     if (curve.GetCount() < 2)
         SetDefaultCurve(curve);
     {
