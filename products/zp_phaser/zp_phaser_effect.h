@@ -1,7 +1,8 @@
 #pragma once
 // The phaser product: per channel a cascade of 1 to 10 first-order all-pass stages whose break
 // frequency an LFO sweeps between two frequencies, with the cascade output fed back into its
-// input and mixed with the dry signal; a smoother joins blocks after a change of settings.
+// input and mixed with the dry signal; a smoother joins the wet signal across blocks after a change
+// of settings.
 
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "plugin/framework/zp_plugin_contract.h"
