@@ -46,6 +46,8 @@ struct Product
     const char* name;
     ZpAudioPlugin* (*make)();
     const char* settings;
+    // The shell's upsampling factor (the products that offer it), 1 for none.
+    int32_t upsampling = 1;
 };
 
 template <class Shell>
@@ -98,11 +100,26 @@ const Product kProducts[] = {
                                            ZpShellChoices{.mOversampling = true});
      },
      ""},
+    // The shell's up- and downsampling filters before and after the product.
+    {"ZpLimiter x4",
+     [] {
+         return Make<ZpReducedShellPlugin>("ZpLimiter", &ZpLimiterAudioEffectPluginInterface,
+                                           ZpShellChoices{.mRandomButton = true, .mOversampling = true});
+     },
+     "", 4},
+    {"ZpWaveShaper x4",
+     [] {
+         return Make<ZpReducedShellPlugin>("ZpWaveShaper", &ZpWaveShaperAudioEffectPluginInterface,
+                                           ZpShellChoices{.mOversampling = true});
+     },
+     "", 4},
 };
 
 ZpAudioPlugin* MakeProduct(const Product& product)
 {
     ZpAudioPlugin* plugin = product.make();
+    if (product.upsampling > 1)
+        plugin->SetUpsampling(product.upsampling, true);
     if (product.settings[0] != 0)
     {
         ZpSettingsDocument document;
