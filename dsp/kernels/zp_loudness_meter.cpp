@@ -55,6 +55,8 @@ void ZpLoudnessWindow::AddSquares(const float* samples, int32_t count)
         }
         mSum = sum;
         mPosition = 0;
+        if (!std::isfinite(mSum))
+            Recount();
         return;
     }
     for (int32_t k = 0; k < count; k++)
@@ -66,9 +68,24 @@ void ZpLoudnessWindow::AddSquares(const float* samples, int32_t count)
         if (++mPosition == n)
             mPosition = 0;
     }
+    // A NaN or an infinity would stay in the running sum after it left the window.
+    if (!std::isfinite(mSum))
+        Recount();
     // Rounding of the running sum never leaves a negative power.
     if (mSum < 0.0)
         mSum = 0.0;
+}
+
+void ZpLoudnessWindow::Recount()
+{
+    double sum = 0.0;
+    for (float& stored : mStore)
+    {
+        if (!std::isfinite(stored))
+            stored = 0.0f;
+        sum += static_cast<double>(stored);
+    }
+    mSum = std::isfinite(sum) ? sum : 0.0;
 }
 
 void ZpLoudnessWindow::AddSilence(int32_t count)
@@ -173,11 +190,25 @@ void ZpLoudnessMeter::AddSamples(int32_t channel, const float* samples, int32_t 
     // Each pass adds the 1e-15 guard to its output.
     mStage1.Process(mStates[channel][0], samples, y, count);
     mStage2.Process(mStates[channel][1], y, y, count);
-    mMomentary[channel].AddSquares(y, count);
-    mShortTerm[channel].AddSquares(y, count);
     double sum = 0.0;
     for (int32_t k = 0; k < count; k++)
         sum += static_cast<double>(y[k] * y[k]);
+    if (!std::isfinite(sum))
+    {
+        // A NaN or infinite input (or a power beyond the float range) counts as silence, and the
+        // weighting filters start again from rest instead of keeping it.
+        mStates[channel][0].Release();
+        mStates[channel][1].Release();
+        sum = 0.0;
+        for (int32_t k = 0; k < count; k++)
+        {
+            if (!std::isfinite(y[k] * y[k]))
+                y[k] = 0.0f;
+            sum += static_cast<double>(y[k] * y[k]);
+        }
+    }
+    mMomentary[channel].AddSquares(y, count);
+    mShortTerm[channel].AddSquares(y, count);
     mIntegratedSum[channel] += sum;
     mIntegratedCount[channel] += static_cast<uint64_t>(count);
 }

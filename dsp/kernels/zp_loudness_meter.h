@@ -22,7 +22,8 @@ public:
     // N = max(1, n); position, sum and every stored value 0.
     void SetLength(int32_t n);
     int32_t GetLength() const { return static_cast<int32_t>(mStore.size()); }
-    // Pushes the squares of the samples; a block at least as long as the window replaces it.
+    // Pushes the squares of the samples; a block at least as long as the window replaces it. A
+    // NaN or infinite square counts as silence (the block that brings one recounts the window).
     void AddSquares(const float* samples, int32_t count);
     void AddSilence(int32_t count);
     void Clear();
@@ -31,6 +32,9 @@ public:
     const std::vector<float>& GetStore() const { return mStore; }
 
 private:
+    // The sum again from the store, its non-finite values made silence.
+    void Recount();
+
     int32_t mPosition = 0;
     double mSum = 0.0;
     double mInverse = 1.0;

@@ -220,6 +220,27 @@ void ZpPitchDetectorFFT::SetSampleRate(double rate)
     mSinceFrame = -1;
 }
 
+bool ZpPitchDetectorFFT::PeakStandsAboveNoise(int32_t frameSize, int32_t bin) const
+{
+    const int32_t count = std::clamp(frameSize / 2, 0, kBins);
+    if (bin < 1 || bin >= count)
+        return false;
+    double sum = 0.0;
+    for (int32_t k = 0; k < count; ++k)
+        sum += mMagnitude[k];
+    // The peak: the largest of the bin and its neighbours, itself a local maximum within the
+    // detection range (not the flank of a tone below it).
+    const float* top = std::max_element(mMagnitude + bin - 1, mMagnitude + std::min(bin + 2, count));
+    const int32_t j = static_cast<int32_t>(top - mMagnitude);
+    if (j < std::max(mMinimumBin, 1) || j + 1 >= count || *top < mMagnitude[j - 1] || *top < mMagnitude[j + 1])
+        return false;
+    // A tone just below the range can still make the range's first bin a maximum: its true
+    // frequency tells.
+    if (mTrueFrequency[j] < kMinFrequency)
+        return false;
+    return *top >= kNoiseMargin * (sum / count);
+}
+
 void ZpPitchDetectorFFT::ProcessFrame(int32_t frameSize, const float* spectrum, int32_t hop)
 {
     // The phase advance is measured over the samples that really lie between the two frames, so a
@@ -235,7 +256,7 @@ void ZpPitchDetectorFFT::ProcessFrame(int32_t frameSize, const float* spectrum, 
             return;
     }
     const int32_t k = FindFundamentalBin(frameSize);
-    if (k < 1)
+    if (k < 1 || !PeakStandsAboveNoise(frameSize, k))
         return;
     const double f = mTrueFrequency[k];
     if (f >= kMinFrequency && f <= kMaxFrequency)

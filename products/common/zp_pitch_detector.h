@@ -111,10 +111,19 @@ public:
     // when 0 or below.
     double threshold = -1.0;
 
+    // A detected fundamental counts only when its peak (its bin or a neighbour, a local maximum of
+    // the magnitudes within the detection range) reaches this many
+    // times the frame's mean magnitude (12 dB): the largest of white noise's bins over the range
+    // stands about 3 times above their mean, a tone hundreds of times; a tone below the range
+    // leaves there only its leakage and the transform's rounding, far below the mean it makes.
+    static constexpr double kNoiseMargin = 4.0;
+
 protected:
     void ProcessFrame(int32_t frameSize, const float* spectrum, int32_t hop) override;
 
 private:
+    bool PeakStandsAboveNoise(int32_t frameSize, int32_t bin) const;
+
     int32_t mSampleRate = 44100;
     std::atomic<double> mPitch{0.0};
 };

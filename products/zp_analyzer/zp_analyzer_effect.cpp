@@ -8,6 +8,7 @@
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_multi_parameter.h"
 #include "gui/analyzer/zp_analyzer_xml_element.h"
+#include "products/common/zp_channel_loop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -108,9 +109,14 @@ void ZpAnalyzerAudioEffectPlugin::CopyInputsToOutputs(float** inputs, float** ou
 void ZpAnalyzerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);
+    // A non-finite block reaches the host, the analyzer and the meters with silence in place of
+    // its NaN and infinite samples.
+    const bool finite = ZpChannelsFinite(inputs, mChannels, count);
     CopyInputsToOutputs(inputs, outputs, count);
+    if (!finite && outputs != nullptr)
+        ZpSilenceNonFinite(outputs, mChannels, count);
     if (inputs != nullptr)
-        mAnalyzer.AddSamples(inputs, count, mChannels);
+        mAnalyzer.AddSamples(finite || outputs == nullptr ? inputs : outputs, count, mChannels);
     if (outputs != nullptr)
         mMeters.Feed(outputs, mChannels, count);
 }

@@ -5,6 +5,7 @@
 #include "core/zp_library.h"
 #include "io/zp_xml_item.h"
 #include "platform/ipp/zp_ipp_vector.h"
+#include "products/common/zp_channel_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,9 +177,10 @@ void Plugin::FFTProcessor::PrepareSpectrum(int32_t frameSize, float* spectrum)
     mKeepFormants = mOwner->mRecords[kKeepFormants].mReal.mValue;
     const double shift = mOwner->mRecords[kFormantShift].mReal.mValue;
     mFormantRatio = std::fabs(mKeepFormants) < kTiny && std::fabs(shift) < kTiny ? 1.0 : std::exp2(-shift / 12.0);
-    const float dry = static_cast<float>(mOwner->mDryGain);
-    for (int32_t i = 1; i < frameSize; ++i)
-        spectrum[i] *= dry;
+    // The frame's output is the wet signal (with the zero-frequency and Nyquist pair as it came);
+    // the dry signal (the input one frame later) and both gains are applied per sample as the
+    // frame's samples leave (MixDry).
+    std::fill_n(spectrum + 1, std::max(frameSize - 1, 0), 0.0f);
 }
 
 void Plugin::FFTProcessor::ShiftSpectrum(int32_t frameSize, float* spectrum)
@@ -192,7 +194,7 @@ void Plugin::FFTProcessor::ShiftSpectrum(int32_t frameSize, float* spectrum)
         owner.mDisplayTargetNote = -1; // audio runs, no pitch yet: no note to show
     const bool valid = owner.mHasCorrection;
     const double c = owner.mCorrectionRatio * mPitchFactor;
-    const double g = owner.mWetGain;
+    const double g = 1.0;
     const double a = mKeepFormants;
     const double r = mFormantRatio;
     const bool formants = !(std::fabs(a) < kTiny && std::fabs(r - 1.0) < kTiny);
@@ -413,6 +415,7 @@ int32_t Plugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
     mCorrector.sampleRate = sampleRate;
     mCorrector.Update();
     ResetPhases();
+    ClearDry();
     return 0;
 }
 
@@ -451,8 +454,15 @@ void Plugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int3
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;
     ZpOptionalLockGuard guard(GetLockReference(), -1);
-    double start = 0.0, stepUnused = 0.0;
-    mRecords[kDryWet].GetRamp(count, &start, &stepUnused);
+    // A non-finite block starts the frames again from silence.
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannelCount, count, [this] {
+        for (int32_t c = 0; c < kChannels; ++c)
+            mProcessors[c]->Reset();
+        ResetPhases();
+        ClearDry();
+    });
+    double start = 0.0, step = 0.0;
+    mRecords[kDryWet].GetRamp(count, &start, &step);
     mDryGain = std::min(1.0, 2.0 - std::fabs(start));
     mWetGain = std::min(1.0, start);
     const double speed = mRecords[kSpeed].mReal.mValue, depth = mRecords[kDepth].mReal.mValue;
@@ -487,6 +497,8 @@ void Plugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int3
                 mMid[i] = (l[i] + r[i]) * 0.5f;
                 mSide[i] = (l[i] - r[i]) * 0.5f;
             }
+            DelayDry(0, l, mDry[0], n);
+            DelayDry(1, r, mDry[1], n);
             float* out0 = outputs[0] + at;
             float* out1 = outputs[1] + at;
             mProcessors[0]->Process(out0, mMid, n);
@@ -497,13 +509,51 @@ void Plugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int3
                 out0[i] = m + s;
                 out1[i] = m - s;
             }
+            MixDry(out0, mDry[0], n, start + at * step, step);
+            MixDry(out1, mDry[1], n, start + at * step, step);
         }
         else
             for (int32_t c = 0; c < channels; ++c)
                 if (outputs[c] != nullptr)
+                {
+                    DelayDry(c, input(c) + at, mDry[0], n);
                     mProcessors[c]->Process(outputs[c] + at, input(c) + at, n);
+                    MixDry(outputs[c] + at, mDry[0], n, start + at * step, step);
+                }
         at += n;
     }
+}
+
+void Plugin::DelayDry(int32_t channel, const float* in, float* dry, int32_t count)
+{
+    float* line = mDryLines[channel];
+    const int32_t n = std::clamp(mProcessors[channel]->GetFrameSize(), 1, ZpAudioFFTProcessor::kMaxFrame);
+    int32_t at = mDryAt[channel] % n;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        dry[i] = line[at];
+        line[at] = in[i];
+        if (++at == n)
+            at = 0;
+    }
+    mDryAt[channel] = at;
+}
+
+void Plugin::MixDry(float* out, const float* dry, int32_t count, double mix, double step)
+{
+    // Dry/wet v: dry gain min(1, 2 - |v|), wet gain min(1, v), at every sample of the ramp.
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double v = mix + i * step;
+        out[i] = static_cast<float>(std::min(1.0, v) * out[i] + std::min(1.0, 2.0 - std::fabs(v)) * dry[i]);
+    }
+}
+
+void Plugin::ClearDry()
+{
+    for (int32_t c = 0; c < kChannels; ++c)
+        std::fill(std::begin(mDryLines[c]), std::end(mDryLines[c]), 0.0f);
+    std::fill(std::begin(mDryAt), std::end(mDryAt), 0);
 }
 
 int32_t Plugin::GetLatency()

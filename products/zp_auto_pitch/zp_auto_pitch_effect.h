@@ -51,7 +51,7 @@ public:
     };
 
     // One channel's pitch shifter: frame analysis (true frequencies, peaks and their regions, the
-    // spectral envelope), the dry gain, and every peak region moved to its new frequency with
+    // spectral envelope), the dry part cleared, and every peak region moved to its new frequency with
     // phase-vocoder phase propagation. The channel that detects pitch drives the note corrector.
     class FFTProcessor : public ZpAudioFFTProcessor, public ZpPitchFFTBase<4096>
     {
@@ -194,6 +194,11 @@ private:
     void OnPianoChange(const ZpOnNotifyParams& params);
     void OnRootClick(const ZpOnClickParams& params);
     void OnResetClick(const ZpOnItemParams<ZpCaptionButton*>& params);
+    // The dry signal: the channel's input one frame (the latency) later, through its line.
+    void DelayDry(int32_t channel, const float* in, float* dry, int32_t count);
+    // The frame's wet output and the dry signal by the Dry/wet ramp from mix, step per sample.
+    static void MixDry(float* out, const float* dry, int32_t count, double mix, double step);
+    void ClearDry();
 
     int32_t mChannelCount = 0;
     int32_t mSampleRate = 0;
@@ -206,6 +211,9 @@ private:
     PhaseMemory mPhaseMemory[kChannels];
     float mMid[kWorkBlock] = {};
     float mSide[kWorkBlock] = {};
+    float mDry[2][kWorkBlock] = {};
+    float mDryLines[kChannels][ZpAudioFFTProcessor::kMaxFrame] = {};
+    int32_t mDryAt[kChannels] = {};
     ZpPitchAutoTune mCorrector;
     bool mReported[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
     double mCorrectionRatio = 1.0;

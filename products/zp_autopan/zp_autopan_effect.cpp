@@ -1,6 +1,7 @@
 #include "products/zp_autopan/zp_autopan_effect.h"
 
 #include "io/zp_xml_item.h"
+#include "products/common/zp_channel_loop.h"
 #include "products/common/zp_modulation_family.h"
 
 #include <algorithm>
@@ -64,6 +65,8 @@ void ZpAutopanAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inpu
         return;
     mSync.Apply(time, &mPhase, &mIncrement, mRate);
     const int32_t channels = std::max(mChannels, 0);
+    // Nothing of the input stays in the product: a non-finite block needs no clearing.
+    const ZpNonFiniteGuard finite(inputs, outputs, channels, count, [] {});
     auto copy = [&](int32_t c) {
         float* out = outputs[c];
         const float* in = inputs != nullptr ? inputs[c] : nullptr;

@@ -6,6 +6,8 @@
 #include "gui/window/zp_control.h"
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
+#include "products/common/zp_channel_loop.h"
+#include "products/common/zp_unit_envelope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -526,6 +528,11 @@ void ZpCompressorAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;
     ZpOptionalLockGuard guard(GetLockReference(), -1);
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [this] {
+        ClearDetectors();
+        ClearSideChainStates();
+        mFast.state = mSlow.state = 0.0;
+    });
     const int32_t n = std::min(mChannels, kMaxChannels);
     if (mSimpleGain)
     {
@@ -676,17 +683,7 @@ bool ZpCompressorAudioEffectPlugin::LoadParameters(ZpXmlItem* item)
 {
     if (item == nullptr)
         return false;
-    // Read into a copy: a shape that cannot be read changes nothing. Loading normalises, which holds
-    // every point within the unit square.
-    ZpEnvelope shape(0.0, 1.0, 0.0, 1.0);
-    if (ZpXmlItem* graph = item->FindSubItem("graph"))
-    {
-        ZpXmlSerializer load(false, graph);
-        shape.Serialize(load);
-    }
-    shape.minx = shape.miny = 0.0;
-    shape.maxx = shape.maxy = 1.0;
-    shape.Normalize();
+    ZpEnvelope shape = ZpLoadUnitSquareEnvelope(*item, "graph");
     mLoadedShape = shape;
     mShapeLoaded = true;
     const bool result = ZpAudioEffectPlugin::LoadParameters(item);

@@ -4,6 +4,7 @@
 #include "gui/analyzer/zp_analyzer_xml_element.h"
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
+#include "products/common/zp_channel_loop.h"
 #include "products/zp_equalizer/zp_equalizer_editor.h"
 
 #include <algorithm>
@@ -91,33 +92,25 @@ void ZpEqualizerProcessorPlugin<O, N, A, B>::Process(float** inputs, float** out
         return;
     const int32_t filtered = std::clamp(channels, 0, kChannels);
     const int32_t active = this->mActiveSections;
+    // Each channel's input (silence where it is missing), then the stereo pair's recursions side by
+    // side.
     const float* in[kChannels] = {};
-    for (int32_t c = 0; c < filtered; c++)
-    {
-        float* out = outputs[c];
-        in[c] = inputs != nullptr ? inputs[c] : nullptr;
-        if (out == nullptr)
-            continue;
-        if (in[c] == nullptr)
-        {
-            std::fill_n(out, count, 0.0f);
-            in[c] = out;
-        }
+    ZpForEachChannel(inputs, outputs, filtered, count, [&](int32_t c, const float* input, float*) {
+        in[c] = input;
         // Sections coming into use start from silence, not from what an earlier band left there.
         if (active > mSectionsInUse[c])
             std::fill(&mHistory[c][mSectionsInUse[c] * 4], &mHistory[c][active * 4], 0.0);
         mSectionsInUse[c] = active;
-    }
-    // A stereo pair runs both channels' recursions side by side.
+    });
     int32_t first = 0;
-    if (filtered == 2 && outputs[0] != nullptr && outputs[1] != nullptr && outputs[0] != outputs[1] &&
-        in[0] != outputs[1] && in[1] != outputs[0])
+    if (filtered == 2 && in[0] != nullptr && in[1] != nullptr && outputs[0] != outputs[1] && in[0] != outputs[1] &&
+        in[1] != outputs[0])
     {
         this->ProcessStereo(mHistory[0], mHistory[1], in[0], in[1], outputs[0], outputs[1], count);
         first = 2;
     }
     for (int32_t c = first; c < filtered; c++)
-        if (outputs[c] != nullptr)
+        if (in[c] != nullptr)
             this->ProcessChannel(mHistory[c], in[c], outputs[c], count);
     if (mGainIndex >= 0)
         ZpAudioEffectPlugin::ApplyGain(mOwner->GetRecord(mGainIndex), outputs, filtered, count, nullptr);
@@ -259,7 +252,11 @@ void ZpEqualizerAudioEffectPlugin::Update()
 void ZpEqualizerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);
-    mProcessor.Process(inputs, outputs, count, mChannels);
+    {
+        const ZpNonFiniteGuard finite(inputs, outputs, std::clamp(mChannels, 0, ZpEqualizerPluginProcessor::kChannels), count,
+                                      [this] { mProcessor.ResetChannel(-1); });
+        mProcessor.Process(inputs, outputs, count, mChannels);
+    }
     mAnalyzer.AddSamples(outputs, count, std::min(mChannels, 2));
 }
 

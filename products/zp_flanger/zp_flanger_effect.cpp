@@ -2,6 +2,7 @@
 
 #include "core/zp_display_text.h"
 #include "io/zp_xml_item.h"
+#include "products/common/zp_channel_loop.h"
 #include "products/common/zp_flanger_family.h"
 #include "products/common/zp_modulation_family.h"
 
@@ -144,6 +145,7 @@ void ZpFlangerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inpu
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0 || mRate < 1)
         return;
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [this] { mProcessor.ClearState(); });
     mSync.Apply(time, mProcessor.PhaseAddress(), mProcessor.RateAddress(), mRate);
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     for (int32_t c = 0; c < mChannels; c++)

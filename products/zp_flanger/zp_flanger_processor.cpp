@@ -32,20 +32,16 @@ void ZpFlangerProcessor::Init(int32_t channels, double sampleRate)
         mHighHistory[c] = History();
     }
     mTarget = 0.0;
-    mRange = 0.0;
+    mSweep = 0.0;
     mEven = 1.0;
     mSaturator.Setup(5, 0.0);
 }
 
 bool ZpFlangerProcessor::Prepare(const ZpFlangerSettings& settings)
 {
-    if (!(mSampleRate > 0.0))
-        return false;
     const int32_t latency = GetLatency();
-    if (mPrepared && settings.sinc != mSettings.sinc)
-        Init(mChannels, mSampleRate);
-    mPrepared = true;
-    mSettings = settings;
+    if (!TakeSettings(*this, mSettings, settings))
+        return false;
     const double fs = mSampleRate;
     // High-pass, Q 0.7.
     {
@@ -67,19 +63,19 @@ bool ZpFlangerProcessor::Prepare(const ZpFlangerSettings& settings)
         mLowPass.b1 = c[3];
         mLowPass.a1 = c[4];
     }
-    mRate = settings.rate / fs;
+    mIncrement = settings.rate / fs;
     double target = fs * settings.range;
     target = std::fmin(target, mMaxDepth) < 1.0 || !(target == target) ? 1.0 : std::fmin(target, mMaxDepth);
     mTarget = target;
-    if (mRange == 0.0)
+    if (mSweep == 0.0)
     {
-        mRange = target;
+        mSweep = target;
         mStep = 0.0;
     }
     else
-        mStep = Limit(target - mRange, -0.01, 0.01);
+        mStep = Limit(target - mSweep, -0.01, 0.01);
     int32_t preDelay = static_cast<int32_t>(Limit(settings.delay, 0.0, 1.0) * fs);
-    const int32_t tape = settings.mode == 1 ? static_cast<int32_t>(mRange / 2.0) : 0;
+    const int32_t tape = settings.mode == 1 ? static_cast<int32_t>(mSweep / 2.0) : 0;
     mDryDelayed = tape > 0 || settings.sinc;
     const int32_t margin = settings.sinc ? ZpAudioFilters::Vibrato<float>::kSincMargin
                                          : ZpAudioFilters::Vibrato<float>::kCubicMargin;
@@ -133,8 +129,8 @@ void ZpFlangerProcessor::Channel(int32_t c, const float* in, float* out, int32_t
     double phase = mPhase + (pd < 0.0 ? -8.0 * pd : 0.0) + c * pd;
     const double s = Limit(p.saturation, 0.0, 1.0);
     const bool dryDelayed = mDryDelayed;
-    const double rate = mRate, target = mTarget;
-    range = mRange;
+    const double rate = mIncrement, target = mTarget;
+    range = mSweep;
     step = mStep;
     double depth = ramps.depth, jet = ramps.jet, jetPhase = ramps.jetPhase, feedback = ramps.feedback;
     double wet = Limit(depth, -1.0, 1.0), dryGain = std::fmin(1.0, 2.0 - std::fabs(depth));
@@ -212,20 +208,19 @@ void ZpFlangerProcessor::Process(const float* const* inputs, float* const* outpu
         &ZpFlangerProcessor::Channel<true, true, true, false>,    &ZpFlangerProcessor::Channel<true, true, true, true>,
     };
     const Body body = kBodies[(mSettings.sinc ? 8 : 0) | (moving ? 4 : 0) | (jet ? 2 : 0) | (saturating ? 1 : 0)];
-    double range = mRange, step = mStep;
-    for (int32_t c = 0; c < mChannels; c++)
+    ProcessChannels(count, [&](int32_t c, double& range, double& step) {
         (this->*body)(c, inputs[c], outputs[c], count, ramps, range, step);
-    mRange = range;
-    mStep = step;
-    Skip(count);
+    });
 }
 
-void ZpFlangerProcessor::Skip(int32_t count)
+void ZpFlangerProcessor::ClearState()
 {
-    mPhase = std::fmod(mPhase + count * mRate, 1.0);
-}
-
-bool ZpFlangerProcessor::IsSilent() const
-{
-    return ZpAudioFilters::AllBelow(mLines, mChannels, 1e-20f);
+    ClearLines();
+    for (int32_t c = 0; c < mChannels; c++)
+    {
+        mPreDelay[c].Clear();
+        mDry[c].Clear();
+        mLowHistory[c] = History();
+        mHighHistory[c] = History();
+    }
 }

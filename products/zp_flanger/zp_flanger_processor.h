@@ -7,7 +7,7 @@
 // (line sizes); Process never does.
 
 #include "dsp/kernels/zp_saturator.h"
-#include "products/common/zp_delay_line.h"
+#include "products/common/zp_swept_lines.h"
 
 #include <cstdint>
 
@@ -38,13 +38,11 @@ struct ZpFlangerRamps
     double feedback = 0.0, feedbackStep = 0.0;
 };
 
-class ZpFlangerProcessor
+class ZpFlangerProcessor : public ZpSweptLines
 {
 public:
-    static constexpr int32_t kMaxChannels = 8;
-
-    // The LFO's one-period table (8192 + 1 floats, values in -1 .. 1); it must outlive the processor.
-    explicit ZpFlangerProcessor(const float* lfoTable) : mLfo(lfoTable) {}
+    // The LFO's one-period table; it must outlive the processor.
+    explicit ZpFlangerProcessor(const float* lfoTable) : ZpSweptLines(lfoTable) {}
 
     // Clears every line and filter history, starts the range at its next target and sets up the
     // saturator (rational curve, amount 0, even term 1).
@@ -57,21 +55,17 @@ public:
     // ramps the settings' depth, jet, jet phase and feedback hold for the block.
     void Process(const float* const* inputs, float* const* outputs, int32_t count);
     void Process(const float* const* inputs, float* const* outputs, int32_t count, const ZpFlangerRamps& ramps);
-    void Skip(int32_t count);
+    // Lines, delays and filter histories back to silence; the settings and the sweep kept.
+    void ClearState();
 
     // Samples of latency: 18 with the sinc read, else 0.
     int32_t GetLatency() const { return mSettings.sinc ? 18 : 0; }
-    double GetPhase() const { return mPhase; }
-    void SetPhase(double phase) { mPhase = phase; }
-    // LFO cycles per sample (tempo synchronisation replaces it per block).
-    double GetRate() const { return mRate; }
-    void SetRate(double rate) { mRate = rate; }
-    double* PhaseAddress() { return &mPhase; }
-    double* RateAddress() { return &mRate; }
-    double GetRange() const { return mRange; }
+    // The LFO's rate in cycles per sample.
+    double GetRate() const { return mIncrement; }
+    void SetRate(double rate) { mIncrement = rate; }
+    double* RateAddress() { return &mIncrement; }
+    double GetRange() const { return mSweep; }
     double GetRangeTarget() const { return mTarget; }
-    const ZpAudioFilters::Vibrato<float>& GetLine(int32_t channel) const { return mLines[channel]; }
-    bool IsSilent() const;
 
 private:
     struct Section
@@ -90,21 +84,13 @@ private:
     void Channel(int32_t c, const float* in, float* out, int32_t count, const ZpFlangerRamps& ramps, double& range,
                  double& step);
 
-    const float* mLfo;
     ZpFlangerSettings mSettings;
-    int32_t mChannels = 0;
-    double mSampleRate = 0.0;
-    double mPhase = 0.0;
-    double mRate = 0.0; // cycles per sample
     double mMaxDepth = 0.0;
-    double mRange = 0.0, mTarget = 0.0, mStep = 0.0;
     bool mDryDelayed = false;
-    bool mPrepared = false;
     Section mLowPass, mHighPass;
     History mLowHistory[kMaxChannels], mHighHistory[kMaxChannels];
     ZpSaturator mSaturator;
     double mEven = 0.0;
-    ZpAudioFilters::Vibrato<float> mLines[kMaxChannels];
     ZpAudioFilters::Delay<float> mPreDelay[kMaxChannels];
     ZpAudioFilters::Delay<float> mDry[kMaxChannels];
 };

@@ -4,6 +4,7 @@
 #include "dsp/kernels/zp_biquad_filter.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_midi_processor.h"
+#include "products/common/zp_channel_loop.h"
 #include "products/common/zp_modulation_family.h"
 
 #include <algorithm>
@@ -217,11 +218,23 @@ void ZpFrequencyShifterAudioEffectPlugin::Update()
     ZpUpdateSyncedRate(*this, mSync, mRecords[kDelay]);
 }
 
+void ZpFrequencyShifterAudioEffectPlugin::ClearState()
+{
+    for (int32_t c = 0; c < kMaxChannels; c++)
+    {
+        Channel& channel = mChannel[c];
+        std::fill(&channel.prefilterState[0][0], &channel.prefilterState[0][0] + kPrefilterCopies * 4, 0.0);
+        std::fill(&channel.sectionState[0][0], &channel.sectionState[0][0] + kSections * 4, 0.0);
+        channel.delay.Clear();
+    }
+}
+
 void ZpFrequencyShifterAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs,
                                                        int32_t count)
 {
     if (outputs == nullptr || count <= 0)
         return;
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [this] { ClearState(); });
     // A tempo of 0 or below gives no period: the delay keeps its length.
     if (mSync.IsEnabled() && time != nullptr && time->mTempo > 0.0)
     {

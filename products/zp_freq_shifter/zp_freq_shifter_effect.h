@@ -73,6 +73,8 @@ private:
         ZpAudioFilters::Delay<float> delay;
     };
     void SetDelayLength(int32_t length);
+    // Filters and delay lines back to silence (after a non-finite block).
+    void ClearState();
 
     int32_t mChannels = 0;
     int32_t mRate = 0;

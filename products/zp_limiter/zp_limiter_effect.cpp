@@ -4,6 +4,7 @@
 #include "products/zp_limiter/zp_limiter_editor.h"
 
 #include "io/zp_xml_item.h"
+#include "products/common/zp_channel_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -259,7 +260,8 @@ void ZpLimiterAudioEffectPlugin::AddHarmonics(float** outputs, int32_t count, do
             continue;
         for (int32_t i = 0; i < count; i++)
         {
-            const double b = static_cast<float>(out[i] * hg);
+            // The polynomials are Chebyshev's on -1..1 only: beyond full scale they grow as b^5.
+            const double b = std::clamp(static_cast<float>(out[i] * hg), -1.0f, 1.0f);
             double y = b;
             if (order >= 2)
             {
@@ -282,6 +284,9 @@ void ZpLimiterAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, f
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;
     ZpOptionalLockGuard guard(GetLockReference(), -1);
+    // Only the editor's level line carries over between blocks.
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count,
+                                  [this] { mLevel.store(0.0, std::memory_order_relaxed); });
     const double dryWetStart = mRecords[kDryWet].mReal.mPrevious;
     if (mSaturationOn)
         Saturate(inputs, outputs, count);

@@ -7,6 +7,7 @@
 #include "gui/window/zp_control_invalidator.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_settings_document.h"
+#include "products/common/zp_channel_loop.h"
 #include "products/common/zp_modulation_family.h"
 
 #include <algorithm>
@@ -199,6 +200,8 @@ void ZpOscillatorAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* /*time*/, float
         return;
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     const int32_t channels = std::clamp(mChannels, 0, kMaxChannels);
+    // Only the oscillators' phases carry over, and they are kept finite.
+    const ZpNonFiniteGuard finite(inputs, outputs, channels, count, [] {});
     for (int32_t i = 0; i < channels; i++)
     {
         float* out = outputs[i];

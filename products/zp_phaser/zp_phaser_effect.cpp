@@ -2,6 +2,7 @@
 
 #include "core/zp_display_text.h"
 #include "io/zp_xml_item.h"
+#include "products/common/zp_channel_loop.h"
 #include "products/common/zp_modulation_family.h"
 
 #include <algorithm>
@@ -72,8 +73,7 @@ int32_t ZpPhaserAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t 
 {
     mChannels = channelCount;
     mRate = sampleRate;
-    for (Channel& channel : mChannelState)
-        channel = Channel();
+    ClearState();
     return 0;
 }
 
@@ -104,6 +104,8 @@ void ZpPhaserAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** input
 {
     if (outputs == nullptr || count <= 0)
         return;
+    const ZpNonFiniteGuard finite(inputs, outputs, std::clamp(mChannels, 0, kMaxChannels), count,
+                                  [this] { ClearState(); });
     mSync.Apply(time, &mPhase, &mIncrement, mRate);
     double start = 0.0;
     double step = 0.0;
@@ -113,6 +115,10 @@ void ZpPhaserAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** input
     const double span = mUpper - mLower;
     const double feedback = mFeedbackGain;
     const int32_t stages = mStages;
+    // After a change of settings the wet signal's jump at the block start fades out over the
+    // first joined samples; the dry signal passes untouched.
+    const int32_t joined = mJoinPending && count >= 32 ? std::clamp(count / 2, 16, 128) : 0;
+    mJoinPending = false;
     for (int32_t c = 0; c < channels; c++)
     {
         float* out = outputs[c];
@@ -121,9 +127,13 @@ void ZpPhaserAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** input
             continue;
         Channel& channel = mChannelState[c];
         const double phase = mOffsets[c] + mPhase;
+        double jump = 0.0;
+        double wet = 0.0;
+        double previous = channel.last;
         for (int32_t i = 0; i < count; i++)
         {
-            const double x = (in != nullptr ? in[i] : 0.0) + kOffset;
+            const double dry = in != nullptr ? in[i] : 0.0;
+            const double x = dry + kOffset;
             const double t = mGenerator.GetValue(phase + i * mIncrement);
             const double w = lower + (t + 1.0) * 0.5 * span;
             const double a = (1.0 - w) / (1.0 + w);
@@ -135,38 +145,27 @@ void ZpPhaserAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** input
                 u = v;
             }
             channel.feedback = u;
+            if (i < joined)
+            {
+                if (i == 0)
+                    jump = 2.0 * channel.last - channel.previous - u;
+                u += jump * (1.0 - static_cast<double>(i) / joined);
+            }
+            previous = wet;
+            wet = u;
             const double d = start + i * step;
-            out[i] = static_cast<float>(x * (1.0 - d) + u * d);
+            out[i] = static_cast<float>(dry * (1.0 - d) + u * d);
         }
+        channel.previous = count >= 2 ? previous : channel.last;
+        channel.last = wet;
     }
     mPhase = ZpWrapPhase(mPhase + count * mIncrement);
-    JoinBlocks(outputs, channels, count);
 }
 
-void ZpPhaserAudioEffectPlugin::JoinBlocks(float** outputs, int32_t channels, int32_t count)
+void ZpPhaserAudioEffectPlugin::ClearState()
 {
-    if (mJoinPending)
-    {
-        mJoinPending = false;
-        if (count < 32)
-            return;
-        const int32_t m = std::clamp(count / 2, 16, 128);
-        for (int32_t c = 0; c < channels; c++)
-            if (float* out = outputs[c])
-            {
-                const Channel& channel = mChannelState[c];
-                const double e = 2.0 * channel.last - channel.previous - out[0];
-                for (int32_t k = 0; k < m; k++)
-                    out[k] = static_cast<float>(out[k] + e * (1.0 - static_cast<double>(k) / m));
-            }
-    }
-    for (int32_t c = 0; c < channels; c++)
-        if (const float* out = outputs[c])
-        {
-            Channel& channel = mChannelState[c];
-            channel.previous = count >= 2 ? out[count - 2] : channel.last;
-            channel.last = out[count - 1];
-        }
+    for (Channel& channel : mChannelState)
+        channel = Channel();
 }
 
 void ZpPhaserAudioEffectPlugin::SkipSamples(int32_t count)

@@ -1,7 +1,8 @@
 #pragma once
 // The phaser product: per channel a cascade of 1 to 10 first-order all-pass stages whose break
 // frequency an LFO sweeps between two frequencies, with the cascade output fed back into its
-// input and mixed with the dry signal; a smoother joins blocks after a change of settings.
+// input and mixed with the dry signal; a smoother joins the wet signal across blocks after a change
+// of settings.
 
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "plugin/framework/zp_plugin_contract.h"
@@ -56,11 +57,11 @@ private:
     {
         double feedback = 0.0; // the last cascade output
         double stages[kMaxStages] = {};
-        double last = 0.0; // the block's last two outputs, for the join smoother
+        double last = 0.0; // the block's last two wet outputs, for the join smoother
         double previous = 0.0;
     };
-    // The linear continuation of the previous block, faded into the start of this one.
-    void JoinBlocks(float** outputs, int32_t channels, int32_t count);
+    // Filters, feedback and the join smoother's history back to silence.
+    void ClearState();
 
     int32_t mChannels = 0;
     int32_t mRate = 0;

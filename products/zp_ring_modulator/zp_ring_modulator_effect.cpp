@@ -2,6 +2,7 @@
 
 #include "core/zp_formatter.h"
 #include "io/zp_xml_item.h"
+#include "products/common/zp_channel_loop.h"
 #include "products/common/zp_modulation_family.h"
 
 #include <algorithm>
@@ -92,17 +93,12 @@ void ZpRingModulatorAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inp
     if (outputs == nullptr || count <= 0)
         return;
     const int32_t channels = std::max(mChannels, 0);
-    for (int32_t c = 0; c < channels; c++)
-    {
-        float* out = outputs[c];
-        const float* in = inputs != nullptr ? inputs[c] : nullptr;
-        if (out == nullptr)
-            continue;
-        if (in == nullptr)
-            std::fill_n(out, count, 0.0f);
-        else if (in != out)
+    // Nothing of the input stays in the product: a non-finite block needs no clearing.
+    const ZpNonFiniteGuard finite(inputs, outputs, channels, count, [] {});
+    ZpForEachChannel(inputs, outputs, channels, count, [count](int32_t, const float* in, float* out) {
+        if (in != out)
             std::copy_n(in, count, out);
-    }
+    });
     const bool on0 = mRecords[kEnable0].mBoolean.mValue != 0;
     const bool on1 = mRecords[kEnable1].mBoolean.mValue != 0;
     if (mRecords[kModulate].mBoolean.mValue != 0 && on0 && on1)

@@ -1,6 +1,7 @@
 #include "products/zp_stereo_expander/zp_stereo_expander_effect.h"
 
 #include "io/zp_xml_item.h"
+#include "products/common/zp_channel_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,10 +171,20 @@ double ZpStereoExpanderAudioEffectPlugin::Band(int32_t channel, double x)
     return x;
 }
 
+void ZpStereoExpanderAudioEffectPlugin::ClearState()
+{
+    for (auto& channel : mState)
+        for (auto& section : channel)
+            std::fill(std::begin(section), std::end(section), 0.0);
+    for (std::vector<float>& line : mLines)
+        std::fill(line.begin(), line.end(), 0.0f);
+}
+
 void ZpStereoExpanderAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [this] { ClearState(); });
     if (mChannels != 2)
     {
         for (int32_t c = 0; c < mChannels; c++)

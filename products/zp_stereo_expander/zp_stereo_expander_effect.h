@@ -53,6 +53,8 @@ private:
     double Effective(int32_t index) const;
     // Resizes a delay line keeping its contents in time order, stretched linearly.
     void ResizeLine(int32_t channel, int32_t length);
+    // The band filters and the delay lines back to silence, their lengths kept.
+    void ClearState();
     double Band(int32_t channel, double x);
 
     int32_t mChannels = 0;

@@ -1,6 +1,7 @@
 #include "products/zp_tremolo/zp_tremolo_effect.h"
 
 #include "io/zp_xml_item.h"
+#include "products/common/zp_channel_loop.h"
 #include "products/common/zp_modulation_family.h"
 
 #include <algorithm>
@@ -78,17 +79,9 @@ void ZpTremoloAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inpu
     mRecords[kDepth].GetRamp(count, &start, &step);
     const bool invert = mRecords[kInvert].mBoolean.mValue != 0;
     const int32_t channels = std::clamp(mChannels, 0, kMaxChannels);
-    for (int32_t c = 0; c < channels; c++)
-    {
-        float* out = outputs[c];
-        const float* in = inputs != nullptr ? inputs[c] : nullptr;
-        if (out == nullptr)
-            continue;
-        if (in == nullptr)
-        {
-            std::fill_n(out, count, 0.0f);
-            continue;
-        }
+    // Nothing of the input stays in the product: a non-finite block needs no clearing.
+    const ZpNonFiniteGuard finite(inputs, outputs, channels, count, [] {});
+    ZpForEachChannel(inputs, outputs, channels, count, [&](int32_t c, const float* in, float* out) {
         const double phase = mPhase + mOffsets[c];
         for (int32_t i = 0; i < count; i++)
         {
@@ -97,7 +90,7 @@ void ZpTremoloAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inpu
             const double gain = invert ? 1.0 - r * d : 1.0 - (1.0 - r) * d;
             out[i] = static_cast<float>(gain * in[i]);
         }
-    }
+    });
     mPhase = ZpWrapPhase(mPhase + count * mIncrement);
 }
 

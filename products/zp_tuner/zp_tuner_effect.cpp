@@ -5,6 +5,7 @@
 #include "core/zp_library.h"
 #include "gui/controls/zp_statics.h"
 #include "gui/window/values/zp_content_data.h"
+#include "products/common/zp_channel_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,11 +44,16 @@ void ZpTunerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, flo
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;
+    // A non-finite block reaches the host and the detector with silence in place of its NaN and
+    // infinite samples.
+    const bool finite = ZpChannelsFinite(inputs, mChannels, count);
     for (int32_t c = 0; c < mChannels; c++)
         if (inputs[c] != nullptr && outputs[c] != nullptr && inputs[c] != outputs[c])
             std::copy_n(inputs[c], count, outputs[c]);
+    if (!finite)
+        ZpSilenceNonFinite(outputs, mChannels, count);
     if (mChannels > 0 && inputs[0] != nullptr)
-        mDetector.AddSamples(inputs[0], count);
+        mDetector.AddSamples(finite || outputs[0] == nullptr ? inputs[0] : outputs[0], count);
 }
 
 ZpTunerAudioEffectPlugin::Note ZpTunerAudioEffectPlugin::NoteOf(double frequency)

@@ -1,6 +1,7 @@
 #include "products/zp_utility/zp_utility_effect.h"
 
 #include "core/zp_exception.h"
+#include "products/common/zp_channel_loop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,6 +211,12 @@ int32_t ZpUtilityAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t
 {
     mChannels = std::clamp(channelCount, 0, kSlots);
     mRate = sampleRate;
+    ClearState();
+    return 0;
+}
+
+void ZpUtilityAudioEffectPlugin::ClearState()
+{
     for (int32_t c = 0; c < kSlots; c++)
     {
         std::fill(mDelayRing[c].begin(), mDelayRing[c].end(), 0.0f);
@@ -218,9 +225,8 @@ int32_t ZpUtilityAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t
         std::fill(std::begin(mDcOut[c]), std::end(mDcOut[c]), 0.0f);
         mRmsLevel[c] = mEnvelopeLevel[c] = 0.0;
         std::fill(std::begin(mVariables[c]), std::end(mVariables[c]), 0.0);
-        mVariables[c][kZpVarSR] = sampleRate;
+        mVariables[c][kZpVarSR] = mRate;
     }
-    return 0;
 }
 
 void ZpUtilityAudioEffectPlugin::Update()
@@ -410,10 +416,12 @@ void ZpUtilityAudioEffectPlugin::RunExpression(float** outputs, int32_t count)
         {
             v[kZpVarX] = out[i];
             double r = mFormula->Evaluate(v);
-            // Not a number (0/0, the root of a negative value) reads as silence and leaves the
-            // history clean, so a recursive formula recovers.
-            if (std::isnan(r))
+            // Not a number (0/0, the root of a negative value) and an infinity (1/0, an overflow)
+            // read as silence and leave the history clean, so a recursive formula recovers.
+            if (!std::isfinite(r))
                 r = 0.0;
+            if (!std::isfinite(v[kZpVarX]))
+                v[kZpVarX] = 0.0;
             const float y = static_cast<float>(r);
             out[i] = y > 1.0f ? 1.0f : (y < -1.0f ? -1.0f : y);
             v[kZpVarX4] = v[kZpVarX3];
@@ -453,6 +461,10 @@ void ZpUtilityAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, f
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [this] {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        ClearState();
+    });
     VolumeAndPan(inputs, outputs, count);
     ApplyGain(mRecords[kGain], outputs, mChannels, count, nullptr);
     ZpOptionalLockGuard guard(GetLockReference(), -1);

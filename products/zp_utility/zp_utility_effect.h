@@ -62,6 +62,8 @@ public:
     uint8_t* Switch(int32_t index);
 
 private:
+    // Delay, filters, levels and the expression's variables back to silence.
+    void ClearState();
     double Effective(int32_t index) const;
     void VolumeAndPan(float** inputs, float** outputs, int32_t count);
     void RunDelay(float** outputs, int32_t count);

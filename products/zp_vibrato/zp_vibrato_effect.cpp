@@ -1,6 +1,7 @@
 #include "products/zp_vibrato/zp_vibrato_effect.h"
 
 #include "io/zp_xml_item.h"
+#include "products/common/zp_channel_loop.h"
 #include "products/common/zp_flanger_family.h"
 #include "products/common/zp_modulation_family.h"
 
@@ -105,6 +106,7 @@ void ZpVibratoAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inpu
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0 || mRate < 1)
         return;
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [this] { mProcessor.ClearLines(); });
     mSync.Apply(time, mProcessor.PhaseAddress(), mProcessor.IncrementAddress(), mRate);
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     for (int32_t c = 0; c < mChannels; c++)

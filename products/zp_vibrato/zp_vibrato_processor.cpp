@@ -21,28 +21,24 @@ void ZpVibratoProcessor::Init(int32_t channels, double sampleRate)
         line.Clear();
     }
     mTarget = 0.0;
-    mDepth = 0.0;
+    mSweep = 0.0;
 }
 
 bool ZpVibratoProcessor::Prepare(const ZpVibratoSettings& settings)
 {
-    if (!(mSampleRate > 0.0))
-        return false;
     const int32_t latency = GetLatency();
-    if (mPrepared && settings.sinc != mSettings.sinc)
-        Init(mChannels, mSampleRate);
-    mPrepared = true;
-    mSettings = settings;
+    if (!TakeSettings(*this, mSettings, settings))
+        return false;
     mIncrement = settings.rate / mSampleRate;
     const double d = mSampleRate * kDepthPerRate * settings.depth;
     mTarget = std::fmax(1.0, std::fmin(d, static_cast<double>(mMaxDepth)));
-    if (mDepth == 0.0)
+    if (mSweep == 0.0)
     {
-        mDepth = mTarget;
+        mSweep = mTarget;
         mStep = 0.0;
     }
     else
-        mStep = std::fmax(-0.01, std::fmin(0.01, mTarget - mDepth));
+        mStep = std::fmax(-0.01, std::fmin(0.01, mTarget - mSweep));
     return GetLatency() != latency;
 }
 
@@ -62,7 +58,7 @@ void ZpVibratoProcessor::Channel(int32_t k, const float* in, float* out, int32_t
     const bool invert = mSettings.tremoloInvert;
     double phase = mPhase + (pd < 0.0 ? -8.0 * pd : 0.0) + k * pd;
     double td = ramps.tremolo, tp = ramps.tremoloPhase;
-    depth = mDepth;
+    depth = mSweep;
     step = mStep;
     const double target = mTarget, increment = mIncrement;
     ZpAudioFilters::Vibrato<float>& line = mLines[k];
@@ -99,27 +95,12 @@ void ZpVibratoProcessor::Process(const float* const* inputs, float* const* outpu
     if (!(mSampleRate > 0.0) || count <= 0)
         return;
     const bool tremolo = std::fabs(ramps.tremolo) >= 1e-50 || std::fabs(ramps.tremoloStep) >= 1e-50;
-    double depth = mDepth, step = mStep;
-    for (int32_t k = 0; k < mChannels; k++)
-    {
+    ProcessChannels(count, [&](int32_t k, double& depth, double& step) {
         if (mSettings.sinc)
             tremolo ? Channel<true, true>(k, inputs[k], outputs[k], count, ramps, depth, step)
                     : Channel<true, false>(k, inputs[k], outputs[k], count, ramps, depth, step);
         else
             tremolo ? Channel<false, true>(k, inputs[k], outputs[k], count, ramps, depth, step)
                     : Channel<false, false>(k, inputs[k], outputs[k], count, ramps, depth, step);
-    }
-    mDepth = depth;
-    mStep = step;
-    Skip(count);
-}
-
-void ZpVibratoProcessor::Skip(int32_t count)
-{
-    mPhase = std::fmod(mPhase + count * mIncrement, 1.0);
-}
-
-bool ZpVibratoProcessor::IsSilent() const
-{
-    return ZpAudioFilters::AllBelow(mLines, mChannels, 1e-20f);
+    });
 }

@@ -5,7 +5,7 @@
 // channel k shifted by k x the phase difference. The depth glides at most 0.01 samples per sample.
 // Init allocates (line sizes); Process never does.
 
-#include "products/common/zp_delay_line.h"
+#include "products/common/zp_swept_lines.h"
 
 #include <cstdint>
 
@@ -27,16 +27,15 @@ struct ZpVibratoRamps
     double tremoloPhase = 0.0, tremoloPhaseStep = 0.0;
 };
 
-class ZpVibratoProcessor
+class ZpVibratoProcessor : public ZpSweptLines
 {
 public:
-    static constexpr int32_t kMaxChannels = 8;
     // Samples of the largest depth per sample of the rate: 200 at 44100 Hz.
     static constexpr double kDepthPerRate = 0.0045351473922902496;
 
     // The LFO's one-period table (8192 + 1 floats, values in -1 .. 1); the owner keeps it alive and
     // may point the processor at another table (the integrated shape) between blocks.
-    explicit ZpVibratoProcessor(const float* lfoTable) : mLfo(lfoTable) {}
+    explicit ZpVibratoProcessor(const float* lfoTable) : ZpSweptLines(lfoTable) {}
     void SetTable(const float* lfoTable) { mLfo = lfoTable; }
     // Read per block (the switch does not prepare anything).
     void SetTremoloInvert(bool invert) { mSettings.tremoloInvert = invert; }
@@ -49,33 +48,18 @@ public:
     // inputs may equal outputs. Without ramps the settings' tremolo depth and phase hold.
     void Process(const float* const* inputs, float* const* outputs, int32_t count);
     void Process(const float* const* inputs, float* const* outputs, int32_t count, const ZpVibratoRamps& ramps);
-    void Skip(int32_t count);
 
     // (18 with the sinc read) + the current depth, truncated.
-    int32_t GetLatency() const { return static_cast<int32_t>((mSettings.sinc ? 18.0 : 0.0) + mDepth); }
+    int32_t GetLatency() const { return static_cast<int32_t>((mSettings.sinc ? 18.0 : 0.0) + mSweep); }
     int32_t GetTailSize() const { return mChannels > 0 ? mLines[0].GetLength() : 0; }
     int32_t GetMaxDepth() const { return mMaxDepth; }
-    double GetDepth() const { return mDepth; }
-    double GetPhase() const { return mPhase; }
-    void SetPhase(double phase) { mPhase = phase; }
-    // LFO periods per sample (tempo synchronisation replaces it per block).
-    double GetIncrement() const { return mIncrement; }
-    double* PhaseAddress() { return &mPhase; }
-    double* IncrementAddress() { return &mIncrement; }
-    bool IsSilent() const;
+    double GetDepth() const { return mSweep; }
 
 private:
     template <bool kSinc, bool kTremolo>
     void Channel(int32_t k, const float* in, float* out, int32_t count, const ZpVibratoRamps& ramps, double& depth,
                  double& step);
 
-    const float* mLfo;
     ZpVibratoSettings mSettings;
-    int32_t mChannels = 0;
-    double mSampleRate = 0.0;
     int32_t mMaxDepth = 0;
-    double mPhase = 0.0, mIncrement = 0.0;
-    double mDepth = 0.0, mTarget = 0.0, mStep = 0.0;
-    bool mPrepared = false;
-    ZpAudioFilters::Vibrato<float> mLines[kMaxChannels];
 };

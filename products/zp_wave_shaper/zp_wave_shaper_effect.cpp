@@ -4,6 +4,8 @@
 
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
+#include "products/common/zp_channel_loop.h"
+#include "products/common/zp_unit_envelope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +176,8 @@ void ZpWaveShaperAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;
     ZpOptionalLockGuard guard(GetLockReference(), -1);
+    // Nothing of the input stays in the product: a non-finite block needs no clearing.
+    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [] {});
     switch (mRecords[kMode].mEnumeration.mValue)
     {
     case kLinear: ProcessMode<kLinear>(inputs, outputs, count); break;
@@ -200,17 +204,7 @@ bool ZpWaveShaperAudioEffectPlugin::LoadParameters(ZpXmlItem* item)
 {
     if (item == nullptr)
         return false;
-    // Read into a copy: a curve that cannot be read changes nothing. Loading normalises, which holds
-    // every point within the unit square.
-    ZpEnvelope curve(0.0, 1.0, 0.0, 1.0);
-    if (ZpXmlItem* graph = item->FindSubItem("graph"))
-    {
-        ZpXmlSerializer load(false, graph);
-        curve.Serialize(load);
-    }
-    curve.minx = curve.miny = 0.0;
-    curve.maxx = curve.maxy = 1.0;
-    curve.Normalize();
+    ZpEnvelope curve = ZpLoadUnitSquareEnvelope(*item, "graph");
     if (curve.GetCount() < 2)
         SetDefaultCurve(curve);
     {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -167,4 +169,57 @@ TEST(ZpLoudnessMeter, ResetsAndSilenceReadAsTheFloor)
     meter.AddSamples(0, nullptr, 100);
     meter.AddSamples(0, x.data(), 0);
     EXPECT_EQ(meter.GetPower(ZpLoudnessMeter::kShortTerm), 0.0);
+}
+
+// A NaN or infinite sample counts as silence in the window, in the sliding path and in a block
+// that replaces the window, and leaves nothing behind once it has slid out.
+TEST(ZpLoudnessWindow, NonFiniteSamplesCountAsSilence)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {nan, inf, -inf})
+    {
+        ZpLoudnessWindow w;
+        w.SetLength(4);
+        const float a[3] = {1.0f, bad, 3.0f};
+        w.AddSquares(a, 3);
+        EXPECT_DOUBLE_EQ(w.GetMeanSquare(), 10.0 / 4.0) << bad;
+        const float b[4] = {2.0f, 2.0f, 2.0f, 2.0f};
+        w.AddSquares(b, 4);
+        EXPECT_DOUBLE_EQ(w.GetMeanSquare(), 4.0) << bad;
+        const float c[5] = {bad, 1.0f, 1.0f, 1.0f, 1.0f};
+        w.AddSquares(c, 5); // the window holds the block's last four
+        EXPECT_DOUBLE_EQ(w.GetMeanSquare(), 1.0) << bad;
+        const float d[4] = {1.0f, bad, 1.0f, 1.0f};
+        w.AddSquares(d, 4);
+        EXPECT_DOUBLE_EQ(w.GetMeanSquare(), 3.0 / 4.0) << bad;
+        w.AddSquares(b, 2);
+        w.AddSquares(b, 2);
+        EXPECT_DOUBLE_EQ(w.GetMeanSquare(), 4.0) << bad;
+    }
+}
+
+// After a burst of 16 NaN samples in a 1 kHz tone every reading is finite, and 3 s later the
+// short-term loudness is the tone's again (the weighting filters do not keep the burst).
+TEST(ZpLoudnessMeter, RecoversAfterANaNBurst)
+{
+    ZpLoudnessMeter clean, spoilt;
+    for (ZpLoudnessMeter* m : {&clean, &spoilt})
+    {
+        m->SetSampleRate(48000.0);
+        m->SetChannelCount(1);
+    }
+    std::vector<float> x = Sine(1000.0, 48000.0, 5 * 48000, 0.1);
+    std::vector<float> y = x;
+    std::fill(y.begin() + 4800, y.begin() + 4816, std::numeric_limits<float>::quiet_NaN());
+    for (size_t at = 0; at < x.size(); at += 480)
+    {
+        clean.AddSamples(0, x.data() + at, 480);
+        spoilt.AddSamples(0, y.data() + at, 480);
+        for (int32_t mode : {ZpLoudnessMeter::kMomentary, ZpLoudnessMeter::kShortTerm, ZpLoudnessMeter::kIntegrated})
+            ASSERT_TRUE(std::isfinite(spoilt.GetLoudness(mode))) << at << " " << mode;
+    }
+    EXPECT_NEAR(spoilt.GetLoudness(ZpLoudnessMeter::kShortTerm), clean.GetLoudness(ZpLoudnessMeter::kShortTerm), 1e-3);
+    EXPECT_NEAR(spoilt.GetLoudness(ZpLoudnessMeter::kMomentary), clean.GetLoudness(ZpLoudnessMeter::kMomentary), 1e-3);
+    EXPECT_NEAR(spoilt.GetLoudness(ZpLoudnessMeter::kIntegrated), clean.GetLoudness(ZpLoudnessMeter::kIntegrated), 0.01);
 }

@@ -563,3 +563,46 @@ TEST(ZpAutoPitchAudioEffectPlugin, LoadingHoldsTheScaleInRange)
         EXPECT_LE(p.GetRecord(P::kDetune).mReal.mValue, 100.0);
     }
 }
+
+// Dry/wet moves per sample: from wet only (2) to both (1) over one host block, with ratio 1 (the wet
+// is the input one frame later), the output over the delayed input rises along the block as the
+// dry gain's ramp 0 .. 1 does, not in one step at the next block.
+TEST(ZpAutoPitchAudioEffectPlugin, DryWetRampsPerSample)
+{
+    const int32_t rate = 44100, block = 4096;
+    auto plugin = Make(rate);
+    SetScale(*plugin, false);
+    zp_test::SetRecord(*plugin, P::kDryWet, 2.0);
+    zp_test::SetRecord(*plugin, P::kKeepFormants, 0.0);
+    const int32_t n = P::FrameSizeForRate(rate);
+    const std::vector<float> input = Tone(220.0, rate, static_cast<size_t>(10 * block), 4, 0.05);
+    std::vector<float> left = input, right = input;
+    const size_t ramped = 8 * static_cast<size_t>(block);
+    for (size_t at = 0; at < left.size(); at += static_cast<size_t>(block))
+    {
+        if (at == ramped)
+            zp_test::SetRecord(*plugin, P::kDryWet, 1.0);
+        float* io[128] = {left.data() + at, right.data() + at};
+        plugin->ProcessAudio(io, io, block);
+    }
+    // The gain of the output against the delayed input over windows of 256 samples.
+    auto gain = [&](size_t from) {
+        double xy = 0.0, xx = 0.0;
+        for (size_t i = from; i < from + 256; i++)
+        {
+            const double x = input[i - static_cast<size_t>(n)];
+            xy += x * left[i];
+            xx += x * x;
+        }
+        return xy / xx;
+    };
+    EXPECT_NEAR(gain(ramped - 512), 1.0, 0.02);
+    for (size_t q = 0; q < 8; q++)
+    {
+        const size_t from = ramped + q * 512;
+        // The dry gain at the window's middle.
+        const double expected = 1.0 + (static_cast<double>(from) + 128.0 - ramped) / block;
+        EXPECT_NEAR(gain(from), expected, 0.03) << q;
+    }
+    EXPECT_NEAR(gain(ramped + block + 512), 2.0, 0.03);
+}

@@ -2,7 +2,9 @@
 
 #include "support/zp_product_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -259,4 +261,44 @@ TEST(ZpLimiterAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
     for (size_t i = 0; i < l.size(); i++)
         l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
     EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}
+
+// At the largest gains the harmonics stage sees at most full scale: on -1..1 the polynomials are
+// Chebyshev's, |T_n| <= 1, so the output stays within (1 + 2|h2| + |h3| + 2|h4| + |h5|) times the
+// output gain, whatever reaches the stage (with the saturation unit off, the input gain's 24 dB).
+TEST(ZpLimiterAudioEffectPlugin, HarmonicsAtMaximumSettingsStayWithinTheCeiling)
+{
+    struct Row
+    {
+        const char* mode;
+        double h2, h3, h4, h5;
+    };
+    const Row rows[] = {
+        {"Disabled", 1, 1, 1, 1},   {"Disabled", -1, -1, -1, -1}, {"Disabled", 0, 0, 0, 1},
+        {"Disabled", 1, -1, 1, -1}, {"Soft 1", 1, 1, 1, 1},       {"Clip 1", -1, 1, -1, 1},
+    };
+    for (const Row& row : rows)
+    {
+        auto plugin = MakeLimiter();
+        char attributes[256];
+        std::snprintf(attributes, sizeof attributes,
+                      "gain=\"24\" OutputGain=\"24\" modeEnum=\"%s\" Harmonics=\"1\" HGain=\"24\" H2=\"%g\" "
+                      "H3=\"%g\" H4=\"%g\" H5=\"%g\"",
+                      row.mode, row.h2, row.h3, row.h4, row.h5);
+        Settings(*plugin, attributes);
+        std::vector<float> left(4096), right(4096);
+        for (size_t i = 0; i < left.size(); i++)
+        {
+            left[i] = static_cast<float>(std::sin(2.0 * kPi * 3.0 * static_cast<double>(i) / 4096.0));
+            right[i] = -0.25f * left[i];
+        }
+        ZpRunStereo(*plugin, left, right, 512);
+        const double ceiling = std::pow(10.0, 24.0 / 20.0) * (1.0 + 2.0 * std::fabs(row.h2) + std::fabs(row.h3) +
+                                                               2.0 * std::fabs(row.h4) + std::fabs(row.h5));
+        float peak = 0.0f;
+        for (size_t i = 0; i < left.size(); i++)
+            peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+        EXPECT_LE(peak, ceiling * (1.0 + 1e-6)) << attributes;
+        EXPECT_GT(peak, 1.0f) << attributes; // the stage still adds its harmonics
+    }
 }

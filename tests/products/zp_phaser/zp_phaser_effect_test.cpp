@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <string>
 #include <vector>
@@ -249,4 +250,39 @@ TEST(ZpPhaserAudioEffectPlugin, FiniteEverywhereWithoutAllocation)
             return plugin;
         },
         [](auto& plugin, int32_t block) { plugin.SetParameter(0, block / 4096.0); });
+}
+
+// With Dry/wet at 0 the output is the input to the bit while the host moves every other
+// parameter from block to block (each move restarts the join smoother), in place and out of place.
+TEST(ZpPhaserAudioEffectPlugin, DryOutputIsTheInputWhileParametersMove)
+{
+    for (bool inPlace : {true, false})
+    {
+        auto plugin = MakePlugin(44100);
+        SetRecord(*plugin, Effect::kDepth, 0.0);
+        std::vector<float> rampLeft(512, 0.25f), rampRight(512, -0.25f);
+        RunBlocks(*plugin, rampLeft, rampRight, 512); // Dry/wet's ramp from its default down to 0
+        std::vector<float> left = Sine(997.0, 44100, 65536, 0.5), right = Sine(131.0, 44100, 65536, 0.5);
+        std::fill(left.begin() + 30000, left.begin() + 31000, 0.0f);
+        const std::vector<float> in[2] = {left, right};
+        std::vector<float> out[2] = {left, right};
+        const int32_t moved[] = {Effect::kMinFrequency, Effect::kMaxFrequency, Effect::kRate, Effect::kFeedback,
+                                 Effect::kMode, Effect::kPhaseDifference};
+        for (size_t at = 0, k = 0; at < left.size(); at += 512, k++)
+        {
+            const double x = 0.5 + 0.45 * std::sin(0.7 * static_cast<double>(k));
+            plugin->SetParameter(ExposedIndex(Product(*plugin), moved[k % 6]), x);
+            float* io[128] = {left.data() + at, right.data() + at};
+            float* to[128] = {out[0].data() + at, out[1].data() + at};
+            plugin->ProcessAudio(io, inPlace ? io : to, 512);
+        }
+        const std::vector<float>* got = inPlace ? nullptr : out;
+        const std::vector<float>& l = inPlace ? left : got[0];
+        const std::vector<float>& r = inPlace ? right : got[1];
+        size_t differ = 0;
+        for (size_t i = 0; i < l.size(); i++)
+            differ += static_cast<size_t>(std::memcmp(&l[i], &in[0][i], sizeof(float)) != 0) +
+                      static_cast<size_t>(std::memcmp(&r[i], &in[1][i], sizeof(float)) != 0);
+        EXPECT_EQ(differ, 0u) << (inPlace ? "in place" : "out of place");
+    }
 }

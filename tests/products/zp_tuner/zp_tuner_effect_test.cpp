@@ -113,7 +113,7 @@ TEST(ZpTunerAudioEffectPlugin, HistoryKeepsTwentyCloseNotes)
     EXPECT_EQ(page.substr(page.size() - 43), "... D C D C D C D C D C D C D C D C D C D C");
 }
 
-TEST(ZpTunerAudioEffectPlugin, AudioPassesBitForBit)
+TEST(ZpTunerAudioEffectPlugin, AudioPassesBitForBitButNaN)
 {
     for (bool inPlace : {true, false})
     {
@@ -123,7 +123,9 @@ TEST(ZpTunerAudioEffectPlugin, AudioPassesBitForBit)
         std::vector<float> l(10000), r(10000), l0(10000), r0(10000);
         for (size_t i = 0; i < l.size(); i++)
             l0[i] = l[i] = u(g), r0[i] = r[i] = u(g);
-        l0[5] = l[5] = NAN;
+        // A NaN reaches the host as silence; everything else passes untouched.
+        l[5] = NAN;
+        l0[5] = 0.0f;
         ZpRunStereo(*plugin, l, r, 333, inPlace);
         EXPECT_EQ(std::memcmp(l.data(), l0.data(), l.size() * sizeof(float)), 0);
         EXPECT_EQ(std::memcmp(r.data(), r0.data(), r.size() * sizeof(float)), 0);
@@ -138,4 +140,35 @@ TEST(ZpTunerAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
     for (size_t i = 0; i < l.size(); i++)
         l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
     EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}
+
+// Tones below the detector's 50 Hz (their main lobe below its first bin: at 10.8 to 23.4 Hz a bin)
+// leave only leakage and rounding in its range: no note, and the page stays as it was. The same tones with a tone in range still read that tone's note.
+TEST(ZpTunerAudioEffectPlugin, ToneBelowTheRangeShowsNoNote)
+{
+    struct Row
+    {
+        int32_t rate;
+        double low;
+    };
+    const Row rows[] = {{44100, 20.0}, {44100, 30.0}, {44100, 35.0}, {48000, 20.0},
+                        {48000, 30.0}, {48000, 35.0}, {96000, 20.0}, {96000, 25.0}};
+    for (const Row& row : rows)
+        for (double amplitude : {0.5, 0.05})
+        {
+            auto plugin = MakeTuner(row.rate);
+            T& tuner = ZpProductOf<T>(*plugin);
+            EXPECT_EQ(Detect(*plugin, row.low, row.rate, amplitude), 0.0) << row.low << " Hz at " << row.rate;
+            EXPECT_FALSE(tuner.Refresh()) << row.low << " Hz at " << row.rate;
+        }
+    // A low tone under a quieter A: the A is the note.
+    auto plugin = MakeTuner(44100);
+    std::vector<float> l(44100), r(l.size(), 0.0f);
+    for (size_t i = 0; i < l.size(); i++)
+    {
+        const double t = static_cast<double>(i) / 44100.0;
+        l[i] = static_cast<float>(0.5 * std::sin(2 * kPi * 30.0 * t) + 0.1 * std::sin(2 * kPi * 440.0 * t));
+    }
+    ZpRunStereo(*plugin, l, r, 512);
+    EXPECT_NEAR(ZpProductOf<T>(*plugin).GetDetector().GetPitch(), 440.0, 0.5);
 }

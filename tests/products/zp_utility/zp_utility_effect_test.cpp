@@ -3,6 +3,7 @@
 #include "support/zp_product_fixture.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -223,4 +224,33 @@ TEST(ZpUtilityAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
     for (size_t i = 0; i < l.size(); i++)
         l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
     EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}
+
+// An infinite result (1/0) reads as silence and leaves the history clean, as NaN does, so that a
+// recursive formula goes on from it; an infinite input sample leaves no infinity in x1.
+TEST(ZpUtilityAudioEffectPlugin, InfiniteExpressionResultsAndInputsReadAsSilence)
+{
+    auto plugin = MakeUtility("parameterExpressionEnabled=\"1\" parameterExpression=\"y1/2 + 1/x\"");
+    std::vector<float> l(64, 4.0f), r(64, 4.0f);
+    l[10] = 0.0f;
+    ZpRunStereo(*plugin, l, r, 64);
+    EXPECT_EQ(l[10], 0.0f);
+    EXPECT_EQ(l[11], 0.25f);
+    EXPECT_NEAR(l[63], 0.5f, 1e-6);
+    EXPECT_NEAR(r[63], 0.5f, 1e-6);
+
+    plugin = MakeUtility("parameterExpressionEnabled=\"1\" parameterExpression=\"x1 - x2\"");
+    std::vector<float> a = {0.5f, 0.25f, 0.5f, 0.25f, 0.5f, 0.25f, 0.5f, 0.25f};
+    std::vector<float> b = a;
+    ZpRunStereo(*plugin, a, b, 8);
+    const std::vector<float> clean = a;
+    a = {0.5f, 0.25f, 0.5f, std::numeric_limits<float>::infinity(), 0.5f, 0.25f, 0.5f, 0.25f};
+    plugin = MakeUtility("parameterExpressionEnabled=\"1\" parameterExpression=\"x1 - x2\"");
+    ZpRunStereo(*plugin, a, b, 8);
+    for (size_t i = 0; i < a.size(); i++)
+        EXPECT_TRUE(std::isfinite(a[i])) << i;
+    // The infinite sample is silence in the history: x1 - x2 reads 0 - 0.5, then 0.5 - 0.
+    EXPECT_EQ(a[4], -0.5f);
+    EXPECT_EQ(a[5], 0.5f);
+    EXPECT_EQ(a[7], clean[7]);
 }
