@@ -132,23 +132,6 @@ double ZpSignalGeneratorCatalogue::SplitShape(double shape, int* index)
     return shape - *index;
 }
 
-float ZpSignalTableValue(const float* table, double phase)
-{
-    double p = phase * kN;
-    if (!(std::fabs(p) < 4e18)) // also NaN: no integer index exists
-        return table[0];
-    if (p < 0.0)
-    {
-        p = std::fmod(p, static_cast<double>(kN)) + kN;
-        if (p >= kN)
-            p -= kN;
-    }
-    const int64_t i = static_cast<int64_t>(p);
-    const float f = static_cast<float>(p - static_cast<double>(i));
-    const int64_t k = i % kN;
-    return table[k] * (1.0f - f) + f * table[k + 1];
-}
-
 void ResampleTableLinear(float* dst, int dstCount, const float* src, int srcCount)
 {
     if (dstCount <= 0 || srcCount <= 0)

@@ -2,6 +2,7 @@
 // The catalogue of the sixteen base waveforms of the signal generators, one period of 8192 floats
 // each, and the table helpers of the generators.
 
+#include <cmath>
 #include <cstdint>
 
 class ZpSignalGeneratorCatalogue
@@ -25,8 +26,24 @@ public:
 
 // Value of a one-period table of 8192 + 1 floats (entry 8192 repeats entry 0) at a phase in
 // periods: linear interpolation at phase * 8192, the index taken modulo 8192; negative phases wrap
-// into the period.
-float ZpSignalTableValue(const float* table, double phase);
+// into the period. Inline: the modulation products read it for every sample.
+inline float ZpSignalTableValue(const float* table, double phase)
+{
+    constexpr int64_t kN = ZpSignalGeneratorCatalogue::kTableSize;
+    double p = phase * kN;
+    if (!(std::fabs(p) < 4e18)) // also NaN: no integer index exists
+        return table[0];
+    if (p < 0.0)
+    {
+        p = std::fmod(p, static_cast<double>(kN)) + kN;
+        if (p >= kN)
+            p -= kN;
+    }
+    const int64_t i = static_cast<int64_t>(p);
+    const float f = static_cast<float>(p - static_cast<double>(i));
+    const int64_t k = i % kN;
+    return table[k] * (1.0f - f) + f * table[k + 1];
+}
 
 // Resamples src (srcCount points) to dst (dstCount points), end points kept, linear interpolation
 // in between; counts of 0 or less write nothing.

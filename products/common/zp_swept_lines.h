@@ -63,6 +63,22 @@ protected:
         Skip(count);
     }
 
+    // As ProcessChannels, with body(first, width, sweep, step) given the channels in pairs (width
+    // 2) and a last odd one alone (width 1).
+    template <class Body>
+    void ProcessChannelPairs(int32_t count, Body&& body)
+    {
+        double sweep = mSweep, step = mStep;
+        int32_t c = 0;
+        for (; c + 1 < mChannels; c += 2)
+            body(c, 2, sweep, step);
+        for (; c < mChannels; c++)
+            body(c, 1, sweep, step);
+        mSweep = sweep;
+        mStep = step;
+        Skip(count);
+    }
+
     const float* mLfo;
     int32_t mChannels = 0;
     double mSampleRate = 0.0;

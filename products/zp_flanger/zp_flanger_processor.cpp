@@ -95,7 +95,7 @@ bool ZpFlangerProcessor::Prepare(const ZpFlangerSettings& settings)
     return GetLatency() != latency;
 }
 
-double ZpFlangerProcessor::Run(const Section& s, History& h, double in)
+inline double ZpFlangerProcessor::Run(const Section& s, History& h, double in)
 {
     const double out = s.b0 * in + s.b1 * h.x1 + s.b2 * h.x2 + s.a1 * h.y1 + s.a2 * h.y2 + kTiny;
     h.x2 = h.x1;
@@ -105,7 +105,7 @@ double ZpFlangerProcessor::Run(const Section& s, History& h, double in)
     return out;
 }
 
-double ZpFlangerProcessor::Lfo(double phase) const
+inline double ZpFlangerProcessor::Lfo(double phase) const
 {
     return ZpSignalTableValue(mLfo, phase);
 }
@@ -120,13 +120,15 @@ void ZpFlangerProcessor::Process(const float* const* inputs, float* const* outpu
     Process(inputs, outputs, count, ramps);
 }
 
-template <bool kSinc, bool kRamps, bool kJet, bool kSaturate>
-void ZpFlangerProcessor::Channel(int32_t c, const float* in, float* out, int32_t count, const ZpFlangerRamps& ramps,
-                                 double& range, double& step)
+// kWidth channels from first on, sample by sample: each channel's steps are those of a channel
+// alone and in its order (within a sample, channel first, then the next), so that a pair's two
+// recursions run side by side and every channel gets the samples it would get alone.
+template <bool kSinc, bool kRamps, bool kJet, bool kSaturate, int kWidth>
+void ZpFlangerProcessor::Channels(int32_t first, const float* const* inputs, float* const* outputs, int32_t count,
+                                  const ZpFlangerRamps& ramps, double& range, double& step)
 {
     const ZpFlangerSettings& p = mSettings;
     const double pd = p.phaseDifference;
-    double phase = mPhase + (pd < 0.0 ? -8.0 * pd : 0.0) + c * pd;
     const double s = Limit(p.saturation, 0.0, 1.0);
     const bool dryDelayed = mDryDelayed;
     const double rate = mIncrement, target = mTarget;
@@ -135,15 +137,20 @@ void ZpFlangerProcessor::Channel(int32_t c, const float* in, float* out, int32_t
     double depth = ramps.depth, jet = ramps.jet, jetPhase = ramps.jetPhase, feedback = ramps.feedback;
     double wet = Limit(depth, -1.0, 1.0), dryGain = std::fmin(1.0, 2.0 - std::fabs(depth));
     double loop = ZpFlangerFeedback(feedback);
-    ZpAudioFilters::Vibrato<float>& line = mLines[c];
-    ZpAudioFilters::Delay<float>& preDelay = mPreDelay[c];
-    ZpAudioFilters::Delay<float>& dryLine = mDry[c];
-    History& low = mLowHistory[c];
-    History& high = mHighHistory[c];
+    double phase[kWidth];
+    const float* in[kWidth];
+    float* out[kWidth];
+    for (int k = 0; k < kWidth; k++)
+    {
+        const int32_t c = first + k;
+        phase[k] = mPhase + (pd < 0.0 ? -8.0 * pd : 0.0) + c * pd;
+        in[k] = inputs[c];
+        out[k] = outputs[c];
+    }
     for (int32_t i = 0; i < count; i++)
     {
-        const double x = (Lfo(phase) - 1.0) * range;
-        phase += rate;
+        // The range each channel reads at this sample, then its glide (the same for every channel).
+        const double read = range;
         if (step != 0.0)
         {
             range += step;
@@ -153,27 +160,29 @@ void ZpFlangerProcessor::Channel(int32_t c, const float* in, float* out, int32_t
                 step = 0.0;
             }
         }
-        double gain = 1.0;
-        if constexpr (kJet)
+        for (int k = 0; k < kWidth; k++)
         {
-            const double l = (Lfo(phase + jetPhase) + 1.0) * 0.5;
-            gain = jet >= 0.0 ? 1.0 + jet * (l - 1.0) : 1.0 + jet * l;
+            const int32_t c = first + k;
+            const double x = (Lfo(phase[k]) - 1.0) * read;
+            phase[k] += rate;
+            double gain = 1.0;
+            if constexpr (kJet)
+            {
+                const double l = (Lfo(phase[k] + jetPhase) + 1.0) * 0.5;
+                gain = jet >= 0.0 ? 1.0 + jet * (l - 1.0) : 1.0 + jet * l;
+            }
+            ZpAudioFilters::Vibrato<float>& line = mLines[c];
+            const double r = kSinc ? line.ReadSincAt(x) : line.ReadCubicAt(x);
+            const float sample = in[k][i];
+            const double d = mPreDelay[c].Process(sample);
+            const double f = Run(mHighPass, mHighHistory[c], Run(mLowPass, mLowHistory[c], d));
+            double e = f;
+            if constexpr (kSaturate)
+                e = ZpFlangerSaturate(mSaturator, mEven, s, f);
+            line.Write(static_cast<float>(e + static_cast<float>(loop * r)));
+            const double dry = dryDelayed ? mDry[c].Process(sample) : sample;
+            out[k][i] = static_cast<float>(wet * gain * r + dryGain * dry);
         }
-        const double r = kSinc ? line.ReadSincAt(x) : line.ReadCubicAt(x);
-        const float sample = in[i];
-        const double d = preDelay.Process(sample);
-        const double f = Run(mHighPass, high, Run(mLowPass, low, d));
-        double e = f;
-        if constexpr (kSaturate)
-            e = ZpFlangerSaturate(mSaturator, mEven, s, f);
-        line.Write(static_cast<float>(e + static_cast<float>(loop * r)));
-        if constexpr (kRamps)
-        {
-            wet = Limit(depth, -1.0, 1.0);
-            dryGain = std::fmin(1.0, 2.0 - std::fabs(depth));
-        }
-        const double dry = dryDelayed ? dryLine.Process(sample) : sample;
-        out[i] = static_cast<float>(wet * gain * r + dryGain * dry);
         if constexpr (kRamps)
         {
             depth += ramps.depthStep;
@@ -181,6 +190,8 @@ void ZpFlangerProcessor::Channel(int32_t c, const float* in, float* out, int32_t
             jetPhase += ramps.jetPhaseStep;
             feedback += ramps.feedbackStep;
             loop = ZpFlangerFeedback(feedback);
+            wet = Limit(depth, -1.0, 1.0);
+            dryGain = std::fmin(1.0, 2.0 - std::fabs(depth));
         }
     }
 }
@@ -194,22 +205,27 @@ void ZpFlangerProcessor::Process(const float* const* inputs, float* const* outpu
     const bool jet = std::fabs(ramps.jet) >= 1e-50 || std::fabs(ramps.jetStep) >= 1e-50;
     const bool moving = ramps.depthStep != 0.0 || ramps.jetStep != 0.0 || ramps.jetPhaseStep != 0.0 ||
                         ramps.feedbackStep != 0.0;
-    using Body = void (ZpFlangerProcessor::*)(int32_t, const float*, float*, int32_t, const ZpFlangerRamps&, double&,
-                                               double&);
-    // Indexed by sinc, ramps, jet, saturation (one bit each).
-    static constexpr Body kBodies[16] = {
-        &ZpFlangerProcessor::Channel<false, false, false, false>, &ZpFlangerProcessor::Channel<false, false, false, true>,
-        &ZpFlangerProcessor::Channel<false, false, true, false>,  &ZpFlangerProcessor::Channel<false, false, true, true>,
-        &ZpFlangerProcessor::Channel<false, true, false, false>,  &ZpFlangerProcessor::Channel<false, true, false, true>,
-        &ZpFlangerProcessor::Channel<false, true, true, false>,   &ZpFlangerProcessor::Channel<false, true, true, true>,
-        &ZpFlangerProcessor::Channel<true, false, false, false>,  &ZpFlangerProcessor::Channel<true, false, false, true>,
-        &ZpFlangerProcessor::Channel<true, false, true, false>,   &ZpFlangerProcessor::Channel<true, false, true, true>,
-        &ZpFlangerProcessor::Channel<true, true, false, false>,   &ZpFlangerProcessor::Channel<true, true, false, true>,
-        &ZpFlangerProcessor::Channel<true, true, true, false>,    &ZpFlangerProcessor::Channel<true, true, true, true>,
+    using Body = void (ZpFlangerProcessor::*)(int32_t, const float* const*, float* const*, int32_t,
+                                               const ZpFlangerRamps&, double&, double&);
+    // Indexed by sinc, ramps, jet, saturation (one bit each); one channel, then a pair.
+    static constexpr Body kBodies[2][16] = {
+#define ZP_FLANGER_BODIES(W)                                                                                         \
+    {&ZpFlangerProcessor::Channels<false, false, false, false, W>, &ZpFlangerProcessor::Channels<false, false, false, true, W>, \
+     &ZpFlangerProcessor::Channels<false, false, true, false, W>,  &ZpFlangerProcessor::Channels<false, false, true, true, W>,  \
+     &ZpFlangerProcessor::Channels<false, true, false, false, W>,  &ZpFlangerProcessor::Channels<false, true, false, true, W>,  \
+     &ZpFlangerProcessor::Channels<false, true, true, false, W>,   &ZpFlangerProcessor::Channels<false, true, true, true, W>,   \
+     &ZpFlangerProcessor::Channels<true, false, false, false, W>,  &ZpFlangerProcessor::Channels<true, false, false, true, W>,  \
+     &ZpFlangerProcessor::Channels<true, false, true, false, W>,   &ZpFlangerProcessor::Channels<true, false, true, true, W>,   \
+     &ZpFlangerProcessor::Channels<true, true, false, false, W>,   &ZpFlangerProcessor::Channels<true, true, false, true, W>,   \
+     &ZpFlangerProcessor::Channels<true, true, true, false, W>,    &ZpFlangerProcessor::Channels<true, true, true, true, W>}
+        ZP_FLANGER_BODIES(1),
+        ZP_FLANGER_BODIES(2),
+#undef ZP_FLANGER_BODIES
     };
-    const Body body = kBodies[(mSettings.sinc ? 8 : 0) | (moving ? 4 : 0) | (jet ? 2 : 0) | (saturating ? 1 : 0)];
-    ProcessChannels(count, [&](int32_t c, double& range, double& step) {
-        (this->*body)(c, inputs[c], outputs[c], count, ramps, range, step);
+    const int index = (mSettings.sinc ? 8 : 0) | (moving ? 4 : 0) | (jet ? 2 : 0) | (saturating ? 1 : 0);
+    const Body one = kBodies[0][index], pair = kBodies[1][index];
+    ProcessChannelPairs(count, [&](int32_t c, int32_t width, double& range, double& step) {
+        (this->*(width == 2 ? pair : one))(c, inputs, outputs, count, ramps, range, step);
     });
 }
 

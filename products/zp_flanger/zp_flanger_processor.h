@@ -78,11 +78,11 @@ private:
     };
     static double Run(const Section& s, History& h, double in);
     double Lfo(double phase) const;
-    // One channel's block, specialised on the read and the stages in use; returns the range and
-    // its step after the block.
-    template <bool kSinc, bool kRamps, bool kJet, bool kSaturate>
-    void Channel(int32_t c, const float* in, float* out, int32_t count, const ZpFlangerRamps& ramps, double& range,
-                 double& step);
+    // The block of kWidth channels (one, or a pair side by side), specialised on the read and the
+    // stages in use; returns the range and its step after the block.
+    template <bool kSinc, bool kRamps, bool kJet, bool kSaturate, int kWidth>
+    void Channels(int32_t first, const float* const* inputs, float* const* outputs, int32_t count,
+                  const ZpFlangerRamps& ramps, double& range, double& step);
 
     ZpFlangerSettings mSettings;
     double mMaxDepth = 0.0;
