@@ -130,14 +130,17 @@ TEST(ZpClipboard, DataBeyondTheCapAreRefusedBeforeAnyParsing)
     // Up to the cap the data come whole; one byte more is refused for every reader: the block,
     // the stream (left as it was), an XML document (before its text is parsed) and text.
     const uint32_t format = ZpRegisterClipboardFormat("Zephane Test Oversized");
-    std::string document = "<big>";
-    document.resize(size_t(kZpMaxClipboardBytes) - 6, 'x');
-    document.append("</big>");
-    put(format, blockOf(document));
+    // Appends only: gcc 12 at -O3 warns falsely (-Wrestrict) on an insert into a text this long.
+    auto document = [](size_t bytes) {
+        std::string text = "<big>";
+        text.append(bytes - 11, 'x');
+        text.append("</big>");
+        return text;
+    };
+    put(format, blockOf(document(size_t(kZpMaxClipboardBytes))));
     EXPECT_EQ(read(format).size(), size_t(kZpMaxClipboardBytes));
 
-    document.insert(5, "x");
-    put(format, blockOf(document));
+    put(format, blockOf(document(size_t(kZpMaxClipboardBytes) + 1)));
     const std::string tooLarge = "The clipboard data are too large.";
     ZpMemoryBlock block = blockOf("kept");
     EXPECT_EQ(failureOf([&] { WhileBusy([&] { ZpGetClipboardData(format, block); }); }), tooLarge);
