@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -84,7 +85,11 @@ void fuzzNumbers(const ZpString& text, uint8_t radix)
     // A real written with 17 decimals or as its shortest form reads back within rounding.
     if (back.ToDouble() != back.ToDouble())
         __builtin_trap();
-    (void)ZpString::FromInteger(static_cast<int64_t>(real), radix % 18, radix % 70, u'0');
+    // The real's whole part, saturated: converting a real beyond the int64 range is undefined.
+    const int64_t whole = std::fabs(real) < 0x1p63 ? static_cast<int64_t>(real)
+                          : real < 0          ? std::numeric_limits<int64_t>::min()
+                                              : std::numeric_limits<int64_t>::max();
+    (void)ZpString::FromInteger(whole, radix % 18, radix % 70, u'0');
 }
 
 void fuzzEditing(ZpString text, const uint8_t* data, size_t size)

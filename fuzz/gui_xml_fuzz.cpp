@@ -1,5 +1,5 @@
-// GUI descriptions from untrusted bytes: the loader builds values, layouts and controls under a
-// root, the tree is measured and laid out on the headless window system, every element with a
+// GUI descriptions from untrusted bytes: the loader builds values, layouts and controls of every
+// family under a root, the tree is measured and laid out on the headless window system, every element with a
 // "type" is tried as a value, and the tree is destroyed. Loading may refuse with an exception;
 // nothing may crash, hang or leak.
 #include <cstddef>
@@ -7,6 +7,10 @@
 #include <memory>
 
 #include "core/zp_exception.h"
+#include "gui/analyzer/zp_analyzer_advanced.h"
+#include "gui/graphs/zp_color_editor.h"
+#include "gui/graphs/zp_signal_generator_editor.h"
+#include "gui/styles/stml/zp_stml.h"
 #include "gui/window/layouts/zp_xml_loader.h"
 #include "gui/window/values/zp_value.h"
 #include "gui/window/zp_control.h"
@@ -25,9 +29,26 @@ public:
     int32_t GetMetric(int32_t index) override { return index == kMetricLayoutSpace ? 3 : 0; }
 };
 
+// Every element name a description may use: the standard controls, the lists, the graphs with
+// the analyzer's, the signal-generator and colour editors, and styled text. A family that is not
+// registered would never be reached: the first run stops when one of them is missing.
+void RegisterEveryControl()
+{
+    ZpRegisterAnalyzerControls();
+    ZpRegisterSignalGeneratorEditor();
+    ZpRegisterColorEditor();
+    ZpRegisterSTMLContent();
+    for (const char* name : {"button", "checkbox", "static", "scrollbar", "tabset", "piano", "edit", "listbox",
+                             "treecontrol", "filelistbox", "fileselector", "menubar", "grapheditor",
+                             "analyzergraph", "signalgeneratoreditor", "coloreditor"})
+        if (ZpControl::ZpXmlLoader::FindCreator(ZpString::FromText(name)) == nullptr)
+            __builtin_trap();
+}
+
 ZpWindows& Windows()
 {
     static ZpWindows* windows = [] {
+        RegisterEveryControl();
         auto* w = new ZpWindows(new SpacedStyle, new ZpWindowSystemHeadless);
         ZpSetWindows(w);
         return w;

@@ -6,6 +6,7 @@
 #include "core/zp_translation.h"
 #include "io/zp_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -118,7 +119,11 @@ void ZpBitmap::LoadTGA(ZpStream& stream, bool system)
         throwInvalidContents("No TGA header present.");
 
     const int32_t idLength = header[0];
-    const bool colorMapped = header[1] != 0;
+    const bool hasColorMap = header[1] != 0;
+    // The image type decides how the pixels are stored (1 colour-mapped, 2 true colour, 3 grey; bit
+    // 3 run-length); a colour map that a true-colour image carries is skipped.
+    const int32_t kind = header[2] & 7;
+    const bool colorMapped = kind == 1;
     const bool runLength = (header[2] & 8) != 0;
     const int32_t mapLength = int32_t(header[5]) | int32_t(header[6]) << 8;
     const int32_t mapEntryBits = header[7];
@@ -130,12 +135,28 @@ void ZpBitmap::LoadTGA(ZpStream& stream, bool system)
     if (idLength > 0)
         stream.Seek(idLength, kZpSeekCurrent);
 
-    // Only entry sizes that can be read (24 and 32 bits) and true-colour depths of whole bytes that
-    // the decoder knows are accepted; anything else would leave the pixels undefined.
-    if (colorMapped && (mapLength > 256 || (mapEntryBits != 24 && mapEntryBits != 32)))
+    // Only entry sizes that can be read (24 and 32 bits), indices of one byte and true-colour depths
+    // of whole bytes that the decoder knows are accepted; anything else would leave the pixels
+    // undefined.
+    if (kind != 1 && kind != 2 && kind != 3)
+        throwInvalidContents("Invalid TGA header.");
+    if (colorMapped &&
+        (!hasColorMap || mapLength > 256 || (mapEntryBits != 24 && mapEntryBits != 32) || depth != 8))
         throwInvalidContents("Invalid TGA header.");
     if (!colorMapped && depth != 8 && depth != 16 && depth != 24 && depth != 32)
         throwInvalidContents("Invalid TGA header.");
+    if (!colorMapped && hasColorMap && mapLength > 0)
+    {
+        // Entries of (bits + 7) / 8 bytes each, read past: a short map is short data.
+        uint8_t skipped[256];
+        int64_t rest = int64_t(mapLength) * ((mapEntryBits + 7) / 8);
+        while (rest > 0)
+        {
+            const int32_t n = int32_t(std::min<int64_t>(rest, sizeof(skipped)));
+            readRequired(stream, skipped, n);
+            rest -= n;
+        }
+    }
     if (width == 0 || height == 0)
         return;
 

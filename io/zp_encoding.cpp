@@ -137,8 +137,8 @@ public:
         Flush();
         const int32_t length = mLine.GetLength();
         const int32_t needed = length + n + 1;
-        char16_t* out = mLine.GetBuffer(needed > mCapacity ? std::max(needed, 2 * mCapacity) : mCapacity);
-        mCapacity = std::max(mCapacity, needed);
+        // Blocks grow to the next power of two: asking for more would double the size once more.
+        char16_t* out = mLine.GetBuffer(needed);
         for (int32_t i = 0; i < n; ++i)
             out[length + i] = char16_t(bytes[i]);
         mLine.SetLength(length + n);
@@ -160,7 +160,6 @@ private:
     ZpString& mLine;
     char16_t mChunk[kChunk];
     int32_t mCount = 0;
-    int32_t mCapacity = 64; // asked of the line's block so far (characters with the terminator)
 };
 
 inline char16_t widenByte(uint8_t byte)

@@ -10,6 +10,9 @@ namespace ZpLibraryInternals {
 
 // Opens a file with a C mode string ("rb", "r+b", "w+b"); null on failure.
 FILE* ZpOpenCFile(const ZpString& path, const char* mode);
+// Creates a new file for reading and writing ("w+b"), never opening one that exists (nor following
+// a link in its place); null on failure, with exists set when the name was taken.
+FILE* ZpCreateNewCFile(const ZpString& path, bool& exists);
 bool ZpSeekCFile(FILE* file, int64_t offset, int origin);
 int64_t ZpTellCFile(FILE* file);
 // Sets the file's length; the file's buffer has been flushed.

@@ -2,7 +2,9 @@
 
 #include "io/zp_encoding.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -22,6 +24,24 @@ std::string toNativePath(const ZpString& path)
 FILE* ZpOpenCFile(const ZpString& path, const char* mode)
 {
     return fopen(toNativePath(path).c_str(), mode);
+}
+
+FILE* ZpCreateNewCFile(const ZpString& path, bool& exists)
+{
+    exists = false;
+    const int fd = open(toNativePath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        exists = errno == EEXIST;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "w+b");
+    if (file == nullptr)
+    {
+        close(fd);
+        unlink(toNativePath(path).c_str());
+    }
+    return file;
 }
 
 bool ZpSeekCFile(FILE* file, int64_t offset, int origin)

@@ -1,5 +1,6 @@
 #include "io/zp_file_platform_internal.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <string>
 #include <wchar.h>
@@ -29,6 +30,35 @@ FILE* ZpOpenCFile(const ZpString& path, const char* mode)
     for (int i = 0; i < 7 && mode[i] != 0; ++i)
         wideMode[i] = wchar_t(mode[i]);
     return _wfopen(toWide(path).c_str(), wideMode);
+}
+
+FILE* ZpCreateNewCFile(const ZpString& path, bool& exists)
+{
+    exists = false;
+    const std::wstring wide = toWide(path);
+    // CREATE_NEW fails on any existing name, a link's included.
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+    {
+        const DWORD error = GetLastError();
+        exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0)
+    {
+        CloseHandle(handle);
+        DeleteFileW(wide.c_str());
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, "w+b");
+    if (file == nullptr)
+    {
+        _close(fd);
+        DeleteFileW(wide.c_str());
+    }
+    return file;
 }
 
 bool ZpSeekCFile(FILE* file, int64_t offset, int origin)

@@ -40,4 +40,11 @@ void ZpThrowInvalidContents(const char* detail)
     throw ZpException(ZpString(), message, kZpErrorStreamContent);
 }
 
+void ZpThrowDocumentTooLarge()
+{
+    ZpString message = ZpTranslate("Invalid file contents. ");
+    message.Append(ZpTranslate("The document is too large."));
+    throw ZpDocumentTooLarge(ZpString(), message, kZpErrorStreamContent);
+}
+
 } // namespace ZpLibraryInternals

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/zp_exception.h"
 #include "core/zp_string.h"
 
 namespace ZpLibraryInternals {
@@ -17,5 +18,14 @@ namespace ZpLibraryInternals {
 [[noreturn]] void ZpThrowIoUntranslated(int32_t code, const char* pattern, const ZpString& arg0);
 // "Invalid file contents. " followed by the translated detail (code 256).
 [[noreturn]] void ZpThrowInvalidContents(const char* detail);
+
+// A document refused by the load limits: "Invalid file contents. The document is too large." (code
+// 256), of this type so that the loaders can tell it from other failures.
+class ZpDocumentTooLarge : public ZpException
+{
+public:
+    using ZpException::ZpException;
+};
+[[noreturn]] void ZpThrowDocumentTooLarge();
 
 } // namespace ZpLibraryInternals

@@ -459,18 +459,25 @@ ZpSafeFileStream::ZpSafeFileStream(const ZpString& path)
     // A name of this save's own in the target's folder (the rename then stays on one volume):
     // saves of one file from several threads or processes never share a temporary file, so the
     // target is always one whole document.
+    // The file is created new: a name already there (a file a crashed save left, or one put in its
+    // way) is never opened, truncated or followed; the next name is taken.
     static std::atomic<uint32_t> sSaveCount{0};
-    char suffix[40] = ".zptmp";
-    char* end = suffix + 6;
-    end = std::to_chars(end, suffix + sizeof(suffix), ZpCurrentProcessId(), 16).ptr;
-    *end++ = '-';
-    end = std::to_chars(end, suffix + sizeof(suffix), sSaveCount.fetch_add(1) + 1, 16).ptr;
-    mPath = path.Concat(ZpString::FromText(suffix, int32_t(end - suffix)));
-    FILE* file = ZpOpenCFile(mPath, "w+b");
-    if (file == nullptr)
-        ZpThrowIo(kZpErrorOpen,
-                  "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.",
-                  mTarget);
+    FILE* file = nullptr;
+    for (int32_t attempt = 0; file == nullptr; ++attempt)
+    {
+        char suffix[40] = ".zptmp";
+        char* end = suffix + 6;
+        end = std::to_chars(end, suffix + sizeof(suffix), ZpCurrentProcessId(), 16).ptr;
+        *end++ = '-';
+        end = std::to_chars(end, suffix + sizeof(suffix), sSaveCount.fetch_add(1) + 1, 16).ptr;
+        mPath = path.Concat(ZpString::FromText(suffix, int32_t(end - suffix)));
+        bool exists = false;
+        file = ZpCreateNewCFile(mPath, exists);
+        if (file == nullptr && (!exists || attempt >= kMaxTemporaryNames))
+            ZpThrowIo(kZpErrorOpen,
+                      "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.",
+                      mTarget);
+    }
     mReadHandle = file;
     mWriteHandle = file;
     mSizeAtOpening = 0;

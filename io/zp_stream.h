@@ -111,6 +111,9 @@ protected:
 class ZpSafeFileStream : public ZpStdFileStream
 {
 public:
+    // Names tried for the temporary file before the save fails.
+    static constexpr int32_t kMaxTemporaryNames = 1000;
+
     explicit ZpSafeFileStream(const ZpString& path);
     ~ZpSafeFileStream() override;
 

@@ -91,6 +91,11 @@ void ZpTokenizer::ThrowNoEnd()
     ZpThrowInvalidContents("No ending delimiter found.");
 }
 
+void ZpTokenizer::ThrowRunTooLong()
+{
+    ZpThrowDocumentTooLarge();
+}
+
 namespace {
 
 // One-character literals for the ASCII delimiters: returning one costs no allocation.
@@ -230,6 +235,7 @@ const ZpString& ZpTokenizer::ReadWordsUntilView(char16_t stop)
         while (mPosition < mLength && mChars[mPosition] > 32 && mChars[mPosition] != stop)
             ++mPosition;
         result.AppendWide(mChars + start, mPosition - start);
+        CheckRun(result.GetLength());
         if (mPosition < mLength && mChars[mPosition] == stop)
         {
             ++mPosition;
@@ -281,6 +287,7 @@ ZpString ZpTokenizer::ReadUntilChar(char16_t stop, bool collapse)
             while (mPosition < mLength && mChars[mPosition] > 32 && mChars[mPosition] != stop)
                 ++mPosition;
             result.AppendWide(mChars + start, mPosition - start);
+            CheckRun(result.GetLength());
             if (mPosition < mLength && mChars[mPosition] == stop)
             {
                 ++mPosition;
@@ -309,6 +316,7 @@ ZpString ZpTokenizer::ReadUntilChar(char16_t stop, bool collapse)
             ++mPosition;
         if (mPosition > start)
             result.AppendWide(mChars + start, mPosition - start);
+        CheckRun(result.GetLength());
         if (mPosition < mLength)
         {
             ++mPosition;
@@ -365,6 +373,7 @@ ZpString ZpTokenizer::ReadUntilText(const ZpString& terminator)
             if (result.GetLength() != 0)
                 result.AppendChar(u' ');
             result.AppendWide(mChars + start, keep);
+            CheckRun(result.GetLength());
         }
         if (found >= 0)
         {

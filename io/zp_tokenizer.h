@@ -29,6 +29,10 @@ public:
     // even for an empty line). False at the end of the data (end flag set).
     bool HasData();
     bool IsEnd() const { return mEnd; }
+    // Bounds the runs that ReadWordsUntil, ReadWordsUntilView, ReadUntilChar and ReadUntilText
+    // gather (characters; 0 for none): a longer run throws "Invalid file contents. The document is
+    // too large." (code 256) while it is read.
+    void SetMaxRunLength(int32_t characters) { mMaxRunLength = characters; }
     // The text reader of the reader form, or null.
     ZpTextReader* GetReader() const { return mReader; }
 
@@ -86,6 +90,13 @@ private:
     char16_t ReadDelimiterAfterSeparators();
     void SetLine(const ZpString& line);
     [[noreturn]] void ThrowNoEnd();
+    // Throws when a run of length characters is beyond the bound.
+    void CheckRun(int32_t length) const
+    {
+        if (mMaxRunLength > 0 && length > mMaxRunLength)
+            ThrowRunTooLong();
+    }
+    [[noreturn]] static void ThrowRunTooLong();
     ZpString TakeScratch();
 
     ZpTextReader* mReader = nullptr; // not owned
@@ -95,6 +106,7 @@ private:
     const char16_t* mChars = nullptr; // the line's characters, terminated
     int32_t mLength = 0;
     int32_t mPosition = 0;
+    int32_t mMaxRunLength = 0;
     bool mEnd = false;
     bool mLineAvailable = false;
 };

@@ -1,6 +1,7 @@
 #include "io/zp_xml_parser.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -329,6 +330,7 @@ void assignValue(ZpMarkupParser& parser, ZpString& value, const char16_t* chars,
 bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
 {
     tokenizer.SetCharClasses(nullptr, "<>\"/!=");
+    tokenizer.SetMaxRunLength(parser.GetMaxRunLength());
     bool markupSeen = false;
     ZpAttributeList attributes;
     ZpAttributeList none;  // of closing tags
@@ -478,6 +480,7 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
                 assignValue(parser, attribute->mValue, chars, length, scratch);
             else
                 attribute->mValue = ZpString();
+            parser.AttributeRead(used - 1, *attribute);
         }
         putInOrder();
         if (name[0] == u'?')
@@ -502,12 +505,21 @@ bool ZpParseMarkup(ZpMarkupParser& parser, ZpTokenizer& tokenizer)
 
 namespace ZpLibraryInternals {
 
+ZpXMLParser::ZpXMLParser(ZpXmlItem* root, const ZpXmlLoadLimits& limits)
+    : mRoot(root)
+    , mLimits(limits)
+{
+    mHoldsValues = true;
+    // A run of text is kept at two bytes a character: a longer one cannot fit in the tree.
+    mMaxRunLength = int32_t(std::clamp<int64_t>(limits.mMaxBytes / 2, 1, INT32_MAX));
+}
+
 void ZpXMLParser::Account(int32_t nodes, int64_t bytes)
 {
     mNodes += nodes;
     mBytes += bytes;
     if (mNodes > mLimits.mMaxNodes || mBytes > mLimits.mMaxBytes)
-        ZpThrowInvalidContents("The document is too large.");
+        ZpThrowDocumentTooLarge();
 }
 
 namespace {
@@ -519,17 +531,25 @@ inline int64_t textCost(const ZpString& text)
     return text.GetLength() == 0 ? 0 : kBlockCost + 2 * int64_t(text.GetLength());
 }
 
+inline int64_t attributeCost(const ZpAttribute& attribute)
+{
+    return int64_t(sizeof(ZpAttribute)) + kBlockCost + 8 + 2 * int64_t(attribute.mName.GetLength()) +
+           textCost(attribute.mValue);
+}
+
 } // namespace
 
 bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attributes, int32_t closing)
 {
     if (closing == 0)
     {
-        int64_t bytes = int64_t(sizeof(ZpXmlItem)) + kBlockCost;
+        // The attributes were counted as they were read; what a tag without them leaves counted
+        // is of one that was not reported.
         const int32_t count = attributes.GetCount();
-        for (int32_t i = 0; i < count; ++i)
-            bytes += int64_t(sizeof(ZpAttribute)) + kBlockCost + 8 + textCost(attributes[i]->mValue);
-        Account(1, bytes);
+        if (count == 0)
+            mBytes -= mTagBytes;
+        mTagBytes = 0;
+        Account(1, int64_t(sizeof(ZpXmlItem)) + kBlockCost + 2 * int64_t(name.GetLength()));
         // What the tree keeps below the root is held in the arena: values that came decoded or
         // across lines, and names of refilled records, are held here.
         for (int32_t i = 0; i < count; ++i)
@@ -566,6 +586,19 @@ bool ZpXMLParser::ProcessElement(const ZpString& name, ZpAttributeList& attribut
     }
     mCurrent = mCurrent->GetParent();
     return false;
+}
+
+void ZpXMLParser::AttributeRead(int32_t index, const ZpAttribute& attribute)
+{
+    // A tag that was not reported (a processing instruction) keeps nothing.
+    if (index == 0)
+    {
+        mBytes -= mTagBytes;
+        mTagBytes = 0;
+    }
+    const int64_t bytes = attributeCost(attribute);
+    mTagBytes += bytes;
+    Account(0, bytes);
 }
 
 ZpAttribute* ZpXMLParser::NewAttribute(const ZpString& name)
@@ -814,9 +847,25 @@ void ZpXmlItem::LoadCompressed(ZpStream& stream, const ZpXmlLoadLimits& limits)
         // The text never needs more bytes than the tree it may build.
         ZpZLibStream zlib(&stream, false, 100);
         zlib.SetOutputLimit(std::min(ZpZLibStream::kDefaultOutputLimit, limits.mMaxBytes));
-        if (!LoadFromStream(zlib, limits))
-            throw ZpException(ZpString(), ZpString(), kZpErrorGeneral);
-        return;
+        try
+        {
+            if (!LoadFromStream(zlib, limits))
+                throw ZpException(ZpString(), ZpString(), kZpErrorGeneral);
+            return;
+        }
+        catch (const ZpException&)
+        {
+            // Inflated text beyond the limits: a compressed document, and too large. Its bytes
+            // read as plain text would only give a misleading error.
+            if (zlib.IsOutputLimitReached())
+                ZpThrowDocumentTooLarge();
+            throw;
+        }
+    }
+    catch (const ZpDocumentTooLarge&)
+    {
+        ClearContent();
+        throw;
     }
     catch (const ZpException& e)
     {

@@ -21,11 +21,18 @@ public:
     // With mHoldsValues set, a value without entities is handed over as characters: value becomes
     // a string over memory of the parser's own.
     virtual void HoldValue(ZpString& value, const char16_t* chars, int32_t length) { value = ZpString(chars, length); }
+    // Each attribute of a tag as soon as its value is read (index from 0 within the tag), before the
+    // tag ends: a parser that bounds what it keeps counts it here and may throw.
+    virtual void AttributeRead(int32_t /*index*/, const Attribute& /*attribute*/) {}
+    // Characters that one run of text, a quoted value or a comment may hold while it is read; 0 for
+    // no bound. A longer run throws "Invalid file contents. The document is too large." (code 256).
+    int32_t GetMaxRunLength() const { return mMaxRunLength; }
 
     bool HoldsValues() const { return mHoldsValues; }
 
 protected:
     bool mHoldsValues = false;
+    int32_t mMaxRunLength = 0;
 };
 
 using ZpMarkupParser = ZpMLParser<ZpAttribute, ZpAttributeList>;
@@ -65,18 +72,15 @@ class ZpXMLParser : public ZpMarkupParser
 public:
     static constexpr int32_t kMaxDepth = 1000;
 
-    explicit ZpXMLParser(ZpXmlItem* root, const ZpXmlLoadLimits& limits = ZpXmlLoadLimits())
-        : mRoot(root)
-        , mLimits(limits)
-    {
-        mHoldsValues = true;
-    }
+    explicit ZpXMLParser(ZpXmlItem* root, const ZpXmlLoadLimits& limits = ZpXmlLoadLimits());
     bool ProcessElement(const ZpString& name, ZpAttributeList& attributes, int32_t closing) override;
     bool ProcessText(const ZpString& text) override;
     // From the root's arena: the tree frees its records at once; names and values are held strings
     // in the arena (ZpString::MakeHeld).
     ZpAttribute* NewAttribute(const ZpString& name) override;
     void HoldValue(ZpString& value, const char16_t* chars, int32_t length) override;
+    // Counts the attributes of a tag against the limits while the tag is read.
+    void AttributeRead(int32_t index, const ZpAttribute& attribute) override;
     // True while an element is open (the data ended inside the document).
     bool IsInsideElement() const { return mCurrent != nullptr; }
 
@@ -93,6 +97,7 @@ private:
     ZpXmlLoadLimits mLimits;
     int32_t mNodes = 0;
     int64_t mBytes = 0;
+    int64_t mTagBytes = 0; // of the attributes of the tag being read, in mBytes already
     static constexpr int32_t kNameSlots = 256;
     ZpString mNames[kNameSlots];
 };

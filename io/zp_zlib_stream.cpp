@@ -50,6 +50,7 @@ void ZpZLibStream::Initialize(ZpStream* inner, bool compress, int32_t quality)
     mInner = inner;
     mTotal = 0;
     mEnded = false;
+    mLimitReached = false;
     if (inner == nullptr)
         return;
     mState = new z_stream_s();
@@ -151,7 +152,10 @@ int32_t ZpZLibStream::Read(void* buffer, int32_t count)
         const int result = inflate(mState, Z_SYNC_FLUSH);
         const int32_t produced = count - int32_t(mState->avail_out);
         if (mTotal + produced > mOutputLimit)
+        {
+            mLimitReached = true;
             ZpThrowIo(kZpErrorStreamContent, "Decompressed data exceed the size limit.");
+        }
         if (result == Z_STREAM_END)
         {
             mEnded = true;

@@ -35,6 +35,8 @@ public:
     virtual void Finish();
 
     void SetOutputLimit(int64_t limit) { mOutputLimit = limit; }
+    // True once a read stopped at the output limit.
+    bool IsOutputLimitReached() const { return mLimitReached; }
     static int32_t QualityToLevel(int32_t quality);
 
 private:
@@ -46,5 +48,6 @@ private:
     bool mEnded = false;
     int64_t mTotal = 0;
     int64_t mOutputLimit = kDefaultOutputLimit;
+    bool mLimitReached = false;
     uint8_t mWork[8192];
 };

@@ -12,6 +12,9 @@ shopt -s nullglob
 # memory limit is kept small, so that decoders that allocate and free large images in turn are not
 # reported as running out of memory.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=64}"
+# Undefined behaviour is a finding, as in the native tests: the build makes it fatal, and the
+# report carries its stack.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:abort_on_error=1:print_stacktrace=1}"
 mkdir -p build/fuzz/findings
 # The targets are single-threaded: run half as many side by side as there are cores.
 parallel=$(( $(nproc) / 2 )); [ "$parallel" -ge 1 ] || parallel=1

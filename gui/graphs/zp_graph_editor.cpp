@@ -572,7 +572,7 @@ void ZpGraphEditor::DrawXAxis(ZpDrawer& drawer, const Colors& colors)
         const int32_t n = W / spacing;
         for (int32_t k = 1; k < n; ++k)
         {
-            const int32_t x = p.left + (k * W) / n;
+            const int32_t x = p.left + int32_t((int64_t(k) * W) / n);
             const ZpRect box(x - spacing, strip.top, x + spacing, strip.bottom);
             drawer.AlignedTextOut(colors.font, box, FormatX(left + (right - left) * k / n), 0x19, colors.axis,
                                   ZpColorOp(1));
@@ -637,7 +637,7 @@ void ZpGraphEditor::DrawYLabels(ZpDrawer& drawer, const Colors& colors, const Zp
     const int32_t n = H / std::max(1, mLabelSpacingY);
     for (int32_t k = 1; k < n; ++k)
     {
-        const int32_t y = p.bottom - (k * H) / n;
+        const int32_t y = p.bottom - int32_t((int64_t(k) * H) / n);
         const ZpRect box(strip.left, y - 10, strip.right, y + 10);
         drawer.AlignedTextOut(colors.font, box, format(*this, bottom + (top - bottom) * k / n), 0x18 | right,
                               colors.axis, ZpColorOp(1));

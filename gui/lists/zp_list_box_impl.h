@@ -40,6 +40,22 @@ inline bool ReadInt(ZpXmlItem& item, const char* name, int32_t& value)
     return true;
 }
 
+// A size or a count of rows or columns from a description, within what a screen can hold (one
+// pixel a row or column at least), so that products of them fit an int32.
+inline bool ReadExtent(ZpXmlItem& item, const char* name, int32_t low, int32_t& value)
+{
+    if (!ReadInt(item, name, value))
+        return false;
+    value = std::clamp(value, low, kZpMaxLayoutExtent);
+    return true;
+}
+
+// a * b, within what a layout can hold.
+inline int32_t Extent(int32_t a, int32_t b)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(a) * b, -kZpMaxLayoutExtent, kZpMaxLayoutExtent));
+}
+
 // Integer division that never divides by less than 1.
 inline int32_t Div(int32_t a, int32_t b)
 {
@@ -111,17 +127,17 @@ void ZpListBoxT<ItemList>::LoadListProperties(ZpXmlItem& item)
     ReadFlag(item, "itemchecks", mItemChecks);
     ReadFlag(item, "itemmovable", mItemMovable);
     int32_t value = 0;
-    if (ReadInt(item, "itemheight", value))
-        mItemHeight = std::max(value, 0);
-    if (ReadInt(item, "columncount", value))
-        mColumnCount = std::max(value, 1);
-    if (ReadInt(item, "columnwidth", value))
-        mColumnWidth = std::max(value, 1);
+    if (ReadExtent(item, "itemheight", 0, value))
+        mItemHeight = value;
+    if (ReadExtent(item, "columncount", 1, value))
+        mColumnCount = value;
+    if (ReadExtent(item, "columnwidth", 1, value))
+        mColumnWidth = value;
     bool compute = false;
     if (ReadFlag(item, "computecolumncount", compute))
         SetComputeColumnCount(compute);
-    if (ReadInt(item, "minvisiblerows", value))
-        mMinVisibleRows = std::max(value, 0);
+    if (ReadExtent(item, "minvisiblerows", 0, value))
+        mMinVisibleRows = value;
     if (ReadInt(item, "selected", value))
         SetCurrentItem(value, false);
 }
@@ -143,8 +159,8 @@ template <class ItemList>
 void ZpListBoxT<ItemList>::GetMinimalSize(int32_t& width, int32_t& height)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
-    width = GetCheckColumnWidth() * mColumnCount;
-    height = GetRowHeight() * mMinVisibleRows;
+    width = zp_list_box_detail::Extent(GetCheckColumnWidth(), mColumnCount);
+    height = zp_list_box_detail::Extent(GetRowHeight(), mMinVisibleRows);
 }
 
 template <class ItemList>

@@ -52,10 +52,10 @@ void ZpTreeControlT<Item>::LoadTreeProperties(ZpXmlItem& item)
     ReadFlag(item, "showroot", mShowRoot);
     ReadFlag(item, "itemchecks", mItemChecks);
     int32_t value = 0;
-    if (ReadInt(item, "itemheight", value))
-        mItemHeight = std::max(value, 1);
-    if (ReadInt(item, "minvisiblerows", value))
-        mMinVisibleRows = std::max(value, 0);
+    if (ReadExtent(item, "itemheight", 1, value))
+        mItemHeight = value;
+    if (ReadExtent(item, "minvisiblerows", 0, value))
+        mMinVisibleRows = value;
 }
 
 template <class Item>
@@ -70,7 +70,7 @@ void ZpTreeControlT<Item>::GetMinimalSize(int32_t& width, int32_t& height)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
     width = 0;
-    height = GetRowHeight() * mMinVisibleRows;
+    height = zp_list_box_detail::Extent(GetRowHeight(), mMinVisibleRows);
 }
 
 template <class Item>

@@ -752,6 +752,13 @@ void ZpTexturedStyle::SetCaptionInstanceMaker(CaptionInstanceMaker maker)
     sCaptionInstanceMaker.store(maker);
 }
 
+bool ZpTexturedStyle::IsOwnControl(ZpControl& target)
+{
+    ZpControl* parent = target.GetParent();
+    const CaptionInstance* instance = parent != nullptr ? FindCaptionInstance(*parent) : nullptr;
+    return instance != nullptr && instance->GetPanel() == &target;
+}
+
 ZpTexturedStyle::CaptionInstance* ZpTexturedStyle::FindCaptionInstance(ZpControl& target)
 {
     return static_cast<CaptionInstance*>(target.GetProperties().FindObject(kCaptionInstanceKey));

@@ -251,6 +251,8 @@ public:
     // Drops the control's caption instance: the buttons made for its caption buttons, the panel
     // with the standard buttons, then the instance. A control without one is left alone.
     void ForgetControl(ZpControl& control) override;
+    // The caption panels.
+    bool IsOwnControl(ZpControl& target) override;
 
     // The background and frame of a control of that type, size and visual state.
     void DrawTypeFrame(ZpDrawer& drawer, int32_t type, int32_t captionType, int32_t width, int32_t height,

@@ -26,4 +26,9 @@ void ZpThrowClipboardError(const char* message, const ZpString& systemText)
     throw ZpException(text);
 }
 
+void ZpThrowClipboardTooLarge()
+{
+    throw ZpException(ZpTranslate("The clipboard data are too large."));
+}
+
 } // namespace ZpLibraryInternals

@@ -83,6 +83,8 @@ void ZpGetClipboardData(uint32_t format, ZpMemoryBlock& block)
         if (found == board.mData.end())
             fail("No data present in clipboard. ");
         const std::vector<uint8_t>& bytes = found->second;
+        if (bytes.size() > size_t(kZpMaxClipboardBytes))
+            ZpLibraryInternals::ZpThrowClipboardTooLarge();
         copy.AllocateData(static_cast<int32_t>(bytes.size()));
         if (!bytes.empty())
             std::memcpy(copy.GetData(), bytes.data(), bytes.size());

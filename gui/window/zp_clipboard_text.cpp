@@ -16,8 +16,10 @@ bool ReadFormat(uint32_t format, ZpMemoryBlock& block)
         ZpGetClipboardData(format, block);
         return true;
     }
-    catch (const ZpException&)
+    catch (const ZpException& e)
     {
+        if (e.GetMessage() == ZpTranslate("The clipboard data are too large."))
+            ZpThrow("Clipboard text is too long.");
         return false;
     }
 }

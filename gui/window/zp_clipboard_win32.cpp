@@ -176,8 +176,9 @@ void ZpGetClipboardData(uint32_t format, ZpMemoryBlock& block)
     if (lock.GetData() == nullptr)
         fail("System memory error occured. ");
     const SIZE_T size = GlobalSize(static_cast<HGLOBAL>(data));
-    if (size > static_cast<SIZE_T>(std::numeric_limits<int32_t>::max()))
-        fail("System memory error occured. ");
+    // Refused before anything is copied (the scopes close the clipboard).
+    if (size > static_cast<SIZE_T>(kZpMaxClipboardBytes))
+        ZpLibraryInternals::ZpThrowClipboardTooLarge();
     ZpMemoryBlock copy;
     copy.AllocateData(static_cast<int32_t>(size));
     if (size > 0)

@@ -4,10 +4,15 @@
 #include "core/zp_file_system.h"
 #include "core/zp_path.h"
 #include "graphics/zp_bitmap.h"
+#include "graphics/zp_drawer_to_bitmap.h"
+#include "gui/window/zp_caption_button.h"
 #include "gui/window/zp_control.h"
+#include "gui/window/zp_style.h"
 #include "io/zp_stream.h"
 #include "io/zp_xml_item.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 // ---------------------------------------------------------------- markup
@@ -294,6 +299,50 @@ ZpString ZpSafeFileName(const ZpString& name)
 
 // ---------------------------------------------------------------- snapshots
 
+namespace
+{
+
+// The name of a picture: base and ".png", numbered on collisions with files in folder.
+ZpString FreePictureName(const ZpString& folder, const ZpString& base)
+{
+    ZpString name = base.Concat(ZpString::FromText(".png"));
+    for (int32_t i = 0; i < 1000 && ZpPathExists(ZpJoinPath(folder, name)); ++i)
+    {
+        name = base.Concat(ZpString::FromInteger(i));
+        name.AppendText(".png");
+    }
+    return name;
+}
+
+ZpString PicturePathName(ZpControl& control)
+{
+    ZpString base = control.GetPathName(56);
+    base.ReplaceChar(u'/', ZpString());
+    return base;
+}
+
+} // namespace
+
+ZpString ZpTakeCaptionButtonSnapshot(ZpControl& control, ZpCaptionButton& button, const ZpString& folder)
+{
+    ZpStyle& style = control.GetStyle();
+    std::unique_ptr<ZpDrawerToZpBitmap> measurer = style.CreateDrawer(nullptr, control);
+    const ZpContent& content = button.GetContent();
+    const ZpSize size = content->ComputeSize(&control, *measurer);
+    if (size.width <= 0 || size.height <= 0)
+        return ZpString();
+    ZpBitmap picture;
+    picture.Create(ZpSize{std::min(size.width, 1024), std::min(size.height, 1024)}, false);
+    std::unique_ptr<ZpDrawerToZpBitmap> drawer = style.CreateDrawer(&picture, control);
+    content->Draw(&control, *drawer, ZpRect(0, 0, picture.GetWidth() - 1, picture.GetHeight() - 1));
+    ZpString base = PicturePathName(control);
+    base.AppendChar(u'_');
+    base.Append(button.GetName());
+    const ZpString name = FreePictureName(folder, ZpSafeFileName(base));
+    picture.SavePNGFile(ZpJoinPath(folder, name));
+    return name;
+}
+
 ZpString ZpTakeSnapshot(ZpControl& control, ZpBitmap& windowBitmap, const ZpString& folder)
 {
     if (windowBitmap.IsEmpty())
@@ -310,15 +359,7 @@ ZpString ZpTakeSnapshot(ZpControl& control, ZpBitmap& windowBitmap, const ZpStri
     picture.Create(ZpSize{width, height}, false);
     picture.CopyRegion(ZpRect(0, 0, width - 1, height - 1), windowBitmap,
                        ZpPoint{control.GetOriginX(), control.GetOriginY()});
-    ZpString base = control.GetPathName(56);
-    base.ReplaceChar(u'/', ZpString());
-    base = ZpSafeFileName(base);
-    ZpString name = base.Concat(ZpString::FromText(".png"));
-    for (int32_t i = 0; i < 1000 && ZpPathExists(ZpJoinPath(folder, name)); ++i)
-    {
-        name = base.Concat(ZpString::FromInteger(i));
-        name.AppendText(".png");
-    }
+    const ZpString name = FreePictureName(folder, ZpSafeFileName(PicturePathName(control)));
     picture.SavePNGFile(ZpJoinPath(folder, name));
     return name;
 }
@@ -425,6 +466,27 @@ void ZpWriteHelpHtml(ZpControl& control, ZpStream& stream, ZpBitmap& windowBitma
         }
         stream.WriteTextLine(out);
     }
+    // The control's caption buttons, each with a title of its own.
+    for (int32_t i = 0; i < control.GetCaptionButtonCount(); ++i)
+    {
+        ZpCaptionButton* button = control.GetCaptionButton(i);
+        const ZpString help = button != nullptr ? button->GetHelpText() : ZpString();
+        if (help.IsEmpty())
+            continue;
+        bool found = false;
+        const ZpString title = Between(help, "<name>", "</name>", found);
+        if (!found)
+            continue;
+        const ZpString shot = title.FindNoCase(ZpString::FromText("<img icon")) >= 0
+                                  ? ZpTakeCaptionButtonSnapshot(control, *button, images)
+                                  : ZpString();
+        ZpString out = ZpString::FromText("<h3>");
+        out.Append(Markup(ReplaceIconTags(title, ImageTag("", shot, false))));
+        out.AppendText("</h3><div class=\"helptext\">");
+        out.Append(Markup(ReplaceIconTags(help, ZpString::FromText("the"))));
+        out.AppendText("</div>");
+        stream.WriteTextLine(out);
+    }
     if (control.GetRoot()->GetOwner() == nullptr)
     {
         const ZpString typeName = record.GetAttribute(ZpString::FromText("controlname"), ZpString());
@@ -460,7 +522,7 @@ void ZpWriteHelpHtml(ZpControl& control, ZpStream& stream, ZpBitmap& windowBitma
     for (int32_t i = 0; i < control.GetChildCount(); ++i)
     {
         ZpControl* child = control.GetChild(i);
-        if (child != nullptr && child->IsVisible())
+        if (child != nullptr && child->IsVisible() && !child->GetStyle().IsOwnControl(*child))
             ZpWriteHelpHtml(*child, stream, windowBitmap, images, registry);
     }
 }

@@ -11,6 +11,7 @@
 #include <map>
 
 class ZpBitmap;
+class ZpCaptionButton;
 class ZpControl;
 class ZpStream;
 
@@ -38,7 +39,13 @@ using ZpHelpTypeRegistry = std::map<std::u16string, ZpString>;
 // (made safe) and numbered on collisions; returns the file name, empty for an empty bitmap.
 ZpString ZpTakeSnapshot(ZpControl& control, ZpBitmap& windowBitmap, const ZpString& folder);
 
-// Writes the control's help and that of its visible descendants as XHTML to stream; control types
+// A PNG of the caption button's content, drawn alone at the size it measures with the control's
+// style, in folder, named after the control's path name and the button's name; returns the file
+// name, empty when the content measures nothing.
+ZpString ZpTakeCaptionButtonSnapshot(ZpControl& control, ZpCaptionButton& button, const ZpString& folder);
+
+// Writes the control's help, that of its caption buttons and that of its visible descendants
+// (without the controls its style added for itself) as XHTML to stream; control types
 // are described once each into registry when the window has no owner.
 void ZpWriteHelpHtml(ZpControl& control, ZpStream& stream, ZpBitmap& windowBitmap, const ZpString& images,
                      ZpHelpTypeRegistry& registry);

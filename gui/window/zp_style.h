@@ -64,6 +64,9 @@ public:
     // Per-control data: prepared by the visible-rectangle pass, dropped when the control goes.
     virtual void PrepareControl(ZpControl&) {}
     virtual void ForgetControl(ZpControl&) {}
+    // True for a control the style added to the tree for its own use (the textured style's caption
+    // panels): no part of what the window shows of its own, so the help export passes over it.
+    virtual bool IsOwnControl(ZpControl&) { return false; }
     virtual void ControlHidden(ZpControl&) {}
     // A part of the control (control coordinates) changed; true when it must be repainted.
     virtual bool MarkDirty(ZpControl&, const ZpRect& rect) { return !rect.IsEmpty(); }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -474,10 +475,14 @@ intptr_t ZpWindowSystemMSWindows::WindowProc(uintptr_t handle, uint32_t id, uint
         UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
         for (UINT i = 0; i < count; ++i)
         {
-            wchar_t name[1024];
-            if (DragQueryFileW(drop, i, name, 1024) == 0)
+            // Each path at its full length (long paths exceed MAX_PATH).
+            const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+            if (length == 0)
                 break;
-            paths.Add(ZpNormalizePath(FromWide(name)));
+            std::vector<wchar_t> name(size_t(length) + 1, L'\0');
+            if (DragQueryFileW(drop, i, name.data(), length + 1) == 0)
+                break;
+            paths.Add(ZpNormalizePath(FromWide(name.data())));
         }
         DragFinish(drop);
         if (HandleDropFiles(window, paths))

@@ -188,6 +188,32 @@ TEST(ZpBitmapTGA, PaletteIndicesBeyondTheColourMapStayInside)
     EXPECT_EQ(ToRGBA(bitmap), (std::vector<uint8_t>{7, 6, 5, 8, 3, 2, 1, 4, 0, 0, 0, 255}));
 }
 
+TEST(ZpBitmapTGA, TheImageTypeDecidesBetweenPaletteAndTrueColour)
+{
+    // A true-colour image may carry a colour map it does not use (of any entry size): skipped, the
+    // pixels read as colours, plain and run-length.
+    ZpBitmap bitmap;
+    loadTga(bitmap, tga(1, 2, 2, 24, 2, 1, 24, 0x20, {90, 91, 92, 93, 94, 95, 1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(bitmap.IsPalette());
+    EXPECT_EQ(ToRGBA(bitmap), (std::vector<uint8_t>{3, 2, 1, 255, 6, 5, 4, 255}));
+    loadTga(bitmap, tga(1, 10, 3, 16, 2, 1, 32, 0x20, {0, 0, 0, 0, 0, 0, 0x81, 1, 2, 3, 4}));
+    EXPECT_FALSE(bitmap.IsPalette());
+    EXPECT_EQ(ToRGBA(bitmap), (std::vector<uint8_t>{3, 2, 1, 4, 3, 2, 1, 4}));
+    loadTga(bitmap, tga(1, 3, 1, 32, 1, 1, 8, 0x20, {9, 9, 9, 9, 77}));
+    EXPECT_EQ(ToRGBA(bitmap), (std::vector<uint8_t>{77, 77, 77, 255}));
+
+    // Refused: a colour-mapped image without its map, or with indices other than bytes; image types
+    // without pixels or of other kinds; an unused map cut short.
+    const char* badHeader = "Invalid file contents. Invalid TGA header.";
+    EXPECT_EQ(loadError(tga(0, 1, 0, 0, 1, 1, 8, 0, {5})), badHeader);
+    EXPECT_EQ(loadError(tga(0, 9, 0, 0, 1, 1, 8, 0, {0x80, 5})), badHeader);
+    EXPECT_EQ(loadError(tga(1, 1, 1, 24, 1, 1, 16, 0, {1, 2, 3, 0, 0})), badHeader);
+    for (uint8_t type : {0, 4, 8, 32, 33})
+        EXPECT_EQ(loadError(tga(0, type, 0, 0, 1, 1, 32, 0, {1, 2, 3, 4})), badHeader) << int(type);
+    EXPECT_EQ(loadError(tga(1, 2, 200, 32, 1, 1, 32, 0, std::vector<uint8_t>(100, 0))),
+              "Could not read required data from stream.");
+}
+
 TEST(ZpBitmapTGA, EmptyImagesLoadWithoutError)
 {
     ZpBitmap bitmap(ZpSize{5, 5}, false);

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "io/zp_hexa_stream.h"
@@ -230,6 +232,65 @@ TEST(ZpSafeFileStream, FailedSaveKeepsThePreviousFile)
                                  ".d/x.txt\" could not be created. Make sure there is no write-protected file already "
                                  "existing.",
                              257));
+}
+
+// The temporary file is created new: names already taken (a file left behind, a link put in the
+// way) are passed over untouched, and the next free name is used.
+TEST(ZpSafeFileStream, TemporaryFileIsNewAndTakesTheNextFreeName)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(TempPath("safe_names"));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = folder / "doc.xml";
+    WriteFileBytes(target.string(), Bytes("previous"));
+    // The name this process's saves use now: seen in the folder while a save is open.
+    std::string open;
+    {
+        ZpSafeFileStream file(ZpString::FromUTF8(target.generic_string()));
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != "doc.xml")
+                open = entry.path().filename().string();
+    }
+    ASSERT_EQ(open.rfind("doc.xml.zptmp", 0), 0u) << open;
+    const size_t dash = open.rfind('-');
+    ASSERT_NE(dash, std::string::npos);
+    const unsigned long used = std::stoul(open.substr(dash + 1), nullptr, 16);
+    auto name = [&](unsigned long n) {
+        char digits[16];
+        std::snprintf(digits, sizeof(digits), "%lx", n);
+        return folder / (open.substr(0, dash + 1) + digits);
+    };
+    // The next names are taken: files of others, and (where the system has them) a link to a
+    // file outside that a save through it would overwrite.
+    const fs::path outside = folder / "outside.txt";
+    WriteFileBytes(outside.string(), Bytes("outside"));
+    std::vector<fs::path> taken;
+    for (unsigned long n = used + 1; n <= used + 4; ++n)
+    {
+        taken.push_back(name(n));
+        WriteFileBytes(taken.back().string(), Bytes("taken"));
+    }
+#if !defined(_WIN32)
+    taken.push_back(name(used + 5));
+    fs::create_symlink(outside, taken.back());
+#endif
+    {
+        ZpSafeFileStream file(ZpString::FromUTF8(target.generic_string()));
+        file.Write("new content", 11);
+        file.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(target.string()), Bytes("new content"));
+    for (const fs::path& path : taken)
+    {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+        if (!fs::is_symlink(path))
+        {
+            EXPECT_EQ(ReadFileBytes(path.string()), Bytes("taken")) << path;
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(outside.string()), Bytes("outside"));
+    fs::remove_all(folder);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "io/zp_tokenizer.h"
 #include "io/zp_zlib_stream.h"
 #include "tests/io/zp_io_test_util.h"
+#include "tests/support/zp_peak_memory.h"
 
 using namespace ZpIoTest;
 
@@ -619,6 +620,77 @@ TEST(ZpXmlParser, LoadedTreesAreBounded)
     ZpXmlItem inflated;
     EXPECT_NE(Catch([&] { inflated.LoadCompressed(packed, small); }).second, -1);
     EXPECT_EQ(inflated.GetValue().GetLength(), 0);
+
+    // Refused while read, plain or compressed: long text, values across lines, comments, and blanks
+    // that build nothing but fill the inflated text.
+    const std::string longRun(12000, 'x');
+    const std::string spread = [] {
+        std::string lines;
+        for (int i = 0; i < 3000; ++i)
+            lines.append("word\n");
+        return lines;
+    }();
+    for (const std::string& text :
+         {"<r>" + spread + "</r>", "<r v=\"" + spread + "\"/>", "<r><!-- " + spread + " --></r>",
+          "<r" + std::string(30000, ' ') + "/>", "<r" + std::string(300, ' ') + "a=\"" + longRun + "\"/>"})
+    {
+        ZpMemoryStream deflated;
+        {
+            ZpZLibStream zlib(&deflated, true, 100);
+            zlib.Write(text.data(), int32_t(text.size()));
+            zlib.Finish();
+        }
+        deflated.Seek(0, kZpSeekBegin);
+        ZpXmlItem item;
+        EXPECT_EQ(Catch([&] { item.LoadCompressed(deflated, small); }), tooLarge) << text.substr(0, 12);
+        if (text.size() < 20000)
+        {
+            EXPECT_EQ(load(text, small), tooLarge) << text.substr(0, 12);
+        }
+    }
+}
+
+// One tag with 4,000,000 attributes (20 MB of text, on one line): the limits refuse it while the
+// tag is read, plain or deflated (to some 95 kB), before its attributes fill the memory. Measured:
+// every block the load takes through the library's allocator, at its highest.
+TEST(ZpXmlParser, OneHugeTagStaysWithinTheLimits)
+{
+    constexpr int32_t kAttributes = 4000000;
+    std::string text = "<r";
+    text.reserve(size_t(kAttributes) * 5 + 8);
+    for (int32_t i = 0; i < kAttributes; ++i)
+    {
+        const char name[6] = {' ', char('a' + i % 26), char('a' + i / 26 % 26), '=', '1', 0};
+        text.append(name);
+    }
+    text.append("/>");
+    ZpMemoryStream plain;
+    plain.Write(text.data(), int32_t(text.size()));
+    ZpMemoryStream packed;
+    {
+        ZpZLibStream zlib(&packed, true, 100);
+        zlib.Write(text.data(), int32_t(text.size()));
+        zlib.Finish();
+    }
+    const std::pair<std::string, int32_t> tooLarge{"Invalid file contents. The document is too large.", 256};
+    // What the limits let the tree hold, plus the line being read (UTF-16 in a block of a power of
+    // two: at most twice its characters' bytes) and 8 MB for the reader and the lists. Before the
+    // attributes were counted as read, 480 MB.
+    const int64_t bound = ZpXmlLoadLimits().mMaxBytes + 4 * int64_t(text.size()) + (int64_t(8) << 20);
+    for (ZpMemoryStream* source : {&plain, &packed})
+    {
+        source->Seek(0, kZpSeekBegin);
+        int64_t peak = 0;
+        std::pair<std::string, int32_t> failure;
+        {
+            ZpPeakMemoryHooks hooks;
+            ZpXmlItem item;
+            failure = Catch([&] { item.LoadCompressed(*source); });
+            peak = hooks.GetPeak();
+        }
+        EXPECT_EQ(failure, tooLarge) << (source == &plain ? "plain" : "deflated");
+        EXPECT_LT(peak, bound) << (source == &plain ? "plain" : "deflated") << ": " << (peak >> 20) << " MB";
+    }
 }
 
 TEST(ZpXmlParser, CompressedDocuments)

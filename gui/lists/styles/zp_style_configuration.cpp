@@ -289,9 +289,9 @@ ZpFileFilterList* StyleFilters(ZpFileFilterList& filters)
     return &filters;
 }
 
-void ShowDefinitionError(ZpControl* owner)
+void ShowDefinitionError(ZpControl* owner, const char* text)
 {
-    ZpContent message(Tr("Error loading specified style definition."));
+    ZpContent message(Tr(text));
     message.Edit().mTextFlags = 8;
     ShowErrorMessage(message, owner);
 }
@@ -314,7 +314,7 @@ void ZpStyleConfigurationWindow::OnLoadDefinition(const ZpOnClickParams&)
     }
     catch (const ZpException&)
     {
-        ShowDefinitionError(this);
+        ShowDefinitionError(this, "Error loading specified style definition.");
     }
 }
 
@@ -332,7 +332,7 @@ void ZpStyleConfigurationWindow::OnSaveDefinition(const ZpOnClickParams&)
     }
     catch (const ZpException&)
     {
-        ShowDefinitionError(this);
+        ShowDefinitionError(this, "Error saving specified style definition.");
     }
 }
 

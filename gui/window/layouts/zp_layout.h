@@ -15,9 +15,11 @@ class ZpStyle;
 class ZpXmlItem;
 
 // What a description may give a control, a layout or a placed control: positions, sizes,
-// borders, gaps and margins within plus or minus kZpMaxLayoutExtent, ratios within 0 to
-// kZpMaxLayoutRatio, so that the layouts' sums stay far from the int32 range.
-constexpr int32_t kZpMaxLayoutExtent = 1 << 20;
+// borders, gaps and margins within plus or minus kZpMaxLayoutExtent (what a screen can hold; the
+// back buffers of larger windows would not fit in memory), ratios within 0 to kZpMaxLayoutRatio,
+// so that the layouts' sums stay far from the int32 range. Counts of rows and columns and item
+// sizes of a description are bounded alike.
+constexpr int32_t kZpMaxLayoutExtent = 1 << 15;
 constexpr int32_t kZpMaxLayoutRatio = 1 << 16;
 
 // The accumulators of a measurement, all 0 when the owner starts.

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/zp_exception.h"
+#include "gui/window/zp_xml_clipboard.h"
 #include "io/zp_stream.h"
+#include "io/zp_xml_item.h"
 #include "tests/gui/window/zp_clipboard_test_util.h"
 
 using ZpClipboardTest::WhileBusy;
@@ -119,6 +121,38 @@ TEST(ZpClipboard, MissingDataIsAnErrorAndLeavesTheStream)
 
     EXPECT_FALSE(failureOf([&] { read(0); }).empty()) << "format 0 holds nothing";
     // The clipboard was closed again: it can be used at once.
+    put(format, blockOf("after"));
+    EXPECT_EQ(read(format), "after");
+}
+
+TEST(ZpClipboard, DataBeyondTheCapAreRefusedBeforeAnyParsing)
+{
+    // Up to the cap the data come whole; one byte more is refused for every reader: the block,
+    // the stream (left as it was), an XML document (before its text is parsed) and text.
+    const uint32_t format = ZpRegisterClipboardFormat("Zephane Test Oversized");
+    // Appends only: gcc 12 at -O3 warns falsely (-Wrestrict) on an insert into a text this long.
+    auto document = [](size_t bytes) {
+        std::string text = "<big>";
+        text.append(bytes - 11, 'x');
+        text.append("</big>");
+        return text;
+    };
+    put(format, blockOf(document(size_t(kZpMaxClipboardBytes))));
+    EXPECT_EQ(read(format).size(), size_t(kZpMaxClipboardBytes));
+
+    put(format, blockOf(document(size_t(kZpMaxClipboardBytes) + 1)));
+    const std::string tooLarge = "The clipboard data are too large.";
+    ZpMemoryBlock block = blockOf("kept");
+    EXPECT_EQ(failureOf([&] { WhileBusy([&] { ZpGetClipboardData(format, block); }); }), tooLarge);
+    EXPECT_EQ(bytesOf(block), "kept");
+    ZpMemoryStream stream;
+    stream.Write("kept", 4);
+    EXPECT_EQ(failureOf([&] { WhileBusy([&] { ZpGetClipboardStream(format, stream); }); }), tooLarge);
+    EXPECT_EQ(stream.GetSize(), 4);
+    ZpXmlItem kept("kept");
+    EXPECT_EQ(failureOf([&] { WhileBusy([&] { ZpLoadXmlFromClipboard(format, kept); }); }), tooLarge);
+    EXPECT_EQ(kept.GetName().ToUTF8String(), "kept");
+    // The clipboard was closed again.
     put(format, blockOf("after"));
     EXPECT_EQ(read(format), "after");
 }

@@ -69,5 +69,9 @@ TEST(ZpClipboardText, OversizedTextIsRefused)
     ZpSetClipboardData(kZpClipboardUnicodeText, block);
     ZpString text;
     EXPECT_THROW(ZpGetClipboardText(text), ZpException);
+    // Beyond what the clipboard hands out at all: the same refusal.
+    block.AllocateData(kZpMaxClipboardBytes + 2);
+    ZpSetClipboardData(kZpClipboardUnicodeText, block);
+    EXPECT_THROW(ZpGetClipboardText(text), ZpException);
     ZpEmptyClipboard();
 }

@@ -14,6 +14,9 @@
 #include "zp_window_test_controls.h"
 
 #include "core/zp_platform_win32.h"
+#include "core/zp_string_list.h"
+
+#include <shlobj.h>
 
 #undef CreateWindow
 
@@ -218,4 +221,61 @@ TEST_F(ZpWindowSystemMSWindowsTest, AParentlessPanelStartsFromBlackAndAWindowFro
         EXPECT_EQ(copy.GetPixel(20, 0).b, 10) << type;
         owned.push_back(std::move(window));
     }
+}
+
+// A list of files dropped on a window reaches the control that accepts it with every path at its
+// full length, beyond MAX_PATH and the 1,023 characters once read.
+TEST_F(ZpWindowSystemMSWindowsTest, DroppedFilesArriveAtTheirFullLength)
+{
+    class DropTarget : public Box
+    {
+    public:
+        using Box::Box;
+        bool OnDropFiles(const ZpStringList& paths) override
+        {
+            for (int32_t i = 0; i < paths.GetCount(); ++i)
+                dropped.push_back(paths[i].ToUTF8String());
+            return true;
+        }
+        std::vector<std::string> dropped;
+    };
+    auto target = std::make_unique<DropTarget>(nullptr, S("drop"), ZpColor(10, 20, 30, 255));
+    target->SetSize(120, 80);
+    target->SetFlag(ZpControl::kAutoSaveState, false);
+    target->SetFlag(ZpControl::kAcceptDropFiles, true);
+    target->CreateWindow(nullptr, true);
+    const HWND hwnd = reinterpret_cast<HWND>(ws->GetSystemHandle(target.get()));
+    ASSERT_NE(hwnd, nullptr);
+
+    std::string longName = "C:/dropped/";
+    for (int i = 0; i < 300; ++i)
+        longName += "folder" + std::to_string(i % 10) + "/";
+    longName += "file.zprf";
+    const std::vector<std::string> names = {"C:/short.txt", longName};
+    // The shell's form: a DROPFILES header, then the wide paths each ended by a zero, and one more.
+    std::wstring list;
+    for (const std::string& name : names)
+    {
+        list.append(name.begin(), name.end());
+        list.push_back(L'\0');
+    }
+    list.push_back(L'\0');
+    const size_t bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    ASSERT_NE(memory, nullptr);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    // The window frees the list (DragFinish).
+    SendMessageW(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    ASSERT_EQ(target->dropped.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ(target->dropped[i].size(), names[i].size()) << i;
+        EXPECT_EQ(target->dropped[i].substr(target->dropped[i].size() - 9), names[i].substr(names[i].size() - 9))
+            << i;
+    }
+    target.reset();
 }

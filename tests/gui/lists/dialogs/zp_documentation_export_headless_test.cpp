@@ -3,6 +3,8 @@
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_statics.h"
 #include "gui/lists/dialogs/zp_documentation_export.h"
+#include "gui/styles/zp_textured_style.h"
+#include "gui/window/zp_caption_button.h"
 #include "gui/window/zp_help_html.h"
 #include "zp_dialogs_fixture.h"
 
@@ -148,4 +150,68 @@ TEST_F(ZpDocumentationExportTest, PageIsWellFormedUtf8AndItsPicturesAreValidPng)
             << name;
     }
     EXPECT_GE(pictures, 2);
+}
+
+// One exported window with caption buttons of its own: each button with a titled help text gets its
+// heading, its picture drawn from its content, and its text; buttons without help or without a
+// title are passed over. The caption panel the style lays over the caption (whose buttons repeat
+// the caption buttons' help) is not exported, even with its help on.
+TEST_F(ZpDocumentationExportTest, CaptionButtonsAreDescribedAndTheStylesOwnControlsAreNot)
+{
+    main->SetControlType(2);
+    main->SetHelpText(ZpString("<name>Main</name> window"));
+    struct Button
+    {
+        const char* name;
+        const char* help;
+    };
+    const Button buttons[] = {
+        {"bypass", "<name>Bypass <img icon=1></name> switches the effect off"},
+        {"reset", "<name>Reset</name> sets every value back <b>at once</b>"},
+        {"silent", ""},
+        {"untitled", "a text without a title"},
+    };
+    for (const Button& b : buttons)
+    {
+        auto* button = new ZpCaptionButton(ZpString(b.name), ZpContent(ZpString::FromText(b.name)), false,
+                                           ZpStorageRef<bool>());
+        button->SetHelpText(ZpString(b.help));
+        main->AddCaptionButton(button);
+    }
+    main->RelayoutWindow();
+    Pump();
+    ZpTexturedStyle::CaptionInstance* caption = ZpTexturedStyle::FindCaptionInstance(*main);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(caption->GetPanel(), nullptr);
+    caption->GetPanel()->SetFlag(ZpControl::kHelpEnabled, true);
+
+    const std::filesystem::path out = mFolder / "manual";
+    std::filesystem::create_directories(out);
+    ZpGenerateDocumentation(main.get(), ZpString::FromUTF8((out / "manual.htm").generic_string()));
+    const std::string html = ReadAll(out / "manual.htm");
+
+    EXPECT_NE(html.find("<h3>Bypass <img src=\"images/main_bypass.png\" alt=\"\" /></h3><div class=\"helptext\">"
+                        "<span class=\"name\">Bypass the</span> switches the effect off</div>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<h3>Reset</h3><div class=\"helptext\"><span class=\"name\">Reset</span> sets every value "
+                        "back <b>at once</b></div>"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("without a title"), std::string::npos) << html;
+    // Each once: the style's panel of real caption buttons is not walked.
+    for (const char* title : {"Bypass", "Reset"})
+    {
+        const std::string heading = std::string("<h3>") + title;
+        const size_t first = html.find(heading);
+        EXPECT_NE(first, std::string::npos) << title;
+        EXPECT_EQ(html.find(heading, first + 1), std::string::npos) << title << " twice: " << html;
+    }
+    EXPECT_EQ(html.find("CaptionPanel"), std::string::npos) << html;
+    // The button's picture: its content drawn alone, a valid PNG of that size.
+    ZpBitmap picture;
+    picture.LoadPNGFile(ZpString::FromUTF8((out / "images" / "main_bypass.png").generic_string()));
+    EXPECT_GT(picture.GetWidth(), 0);
+    EXPECT_GT(picture.GetHeight(), 0);
+    EXPECT_LT(picture.GetHeight(), 64);
 }

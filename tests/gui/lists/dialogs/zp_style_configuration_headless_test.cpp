@@ -4,6 +4,8 @@
 #include "graphics/zp_bitmap.h"
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_value_controls.h"
+#include "gui/lists/dialogs/zp_dialogs.h"
+#include "gui/lists/files/zp_file_selector.h"
 #include "gui/lists/styles/zp_style_configuration.h"
 #include "gui/lists/zp_list_box.h"
 #include "gui/styles/zp_base_style.h"
@@ -11,6 +13,8 @@
 #include "zp_dialogs_fixture.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -119,4 +123,67 @@ TEST_F(ZpStyleConfigurationTest, OkKeepsTheChangeAndAnUnchangedOkAnswersFalse)
     EXPECT_TRUE(ZpEditStyleConfiguration(Style(), main.get()));
     EXPECT_EQ(list->GetRowHeight(), 30);
     EXPECT_NEAR(Style().GetResizeY(), 1.5, 1e-9);
+}
+
+// Save definition writes the style's pack through the file dialog; a save that fails says so.
+TEST_F(ZpStyleConfigurationTest, SaveDefinitionWritesThePackAndReportsAFailedSaveAsOne)
+{
+    auto findNamed = [](ZpControl* control, const char* name) {
+        std::function<ZpControl*(ZpControl*)> find = [&](ZpControl* c) -> ZpControl* {
+            if (c->GetName().ToUTF8String() == name)
+                return c;
+            for (int32_t i = 0; i < c->GetChildCount(); ++i)
+                if (ZpControl* hit = find(c->GetChild(i)))
+                    return hit;
+            return nullptr;
+        };
+        return find(control);
+    };
+    std::string messages;
+    // Save definition, then the file name in the test's folder, as the user types it.
+    auto save = [&](const std::string& name) -> std::vector<std::function<void()>> {
+        return {[&, this] {
+                    ZpControl* button = Active() != nullptr ? findNamed(Active(), "savedef") : nullptr;
+                    ASSERT_NE(button, nullptr);
+                    ClickOn(button);
+                },
+                [&, this, name] {
+                    auto* dialog = dynamic_cast<ZpFileDialog*>(ws->GetActiveWindow());
+                    ASSERT_NE(dialog, nullptr) << "no file dialog open";
+                    // The dialog lists every drive: the name is typed with its folder.
+                    dialog->GetFileNameEdit()->SetText(ZpString::FromUTF8((mFolder / name).generic_string()));
+                    ClickOn(dialog->GetOkButton());
+                }};
+    };
+    auto closeMessage = [&, this] {
+        auto* box = dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow());
+        ASSERT_NE(box, nullptr) << "no message box open";
+        messages += box->GetInfo()->GetContent()->mText.ToUTF8String() + "|";
+        ClickOn(box->GetButton(0));
+    };
+    auto cancel = [this] { ClickOn(Active()->GetCancelButton()); };
+    // A base style offers the definition's buttons (a textured one keeps its pack).
+    ZpBaseStyle base;
+    const std::vector<uint8_t> pack = ZpReadFileBytes(ZpTestEnv("ZP_BINARY_DIR", ".") + "/zpstyle.zprf");
+    ZpMemoryStream packStream;
+    packStream.AttachBuffer(pack.data(), int32_t(pack.size()));
+    base.LoadResources(packStream);
+    base.ReadDefinition();
+
+    std::vector<std::function<void()>> steps = save("saved");
+    steps.push_back(cancel);
+    Script(steps);
+    ZpEditStyleConfiguration(base, main.get());
+    EXPECT_EQ(messages, "");
+    const std::filesystem::path saved = mFolder / "saved.zprf";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_GT(std::filesystem::file_size(saved), 12u);
+
+    // A name the file system refuses (longer than any allows): the save failed, and says so.
+    steps = save(std::string(300, 'n'));
+    steps.push_back(closeMessage);
+    steps.push_back(cancel);
+    Script(steps);
+    ZpEditStyleConfiguration(base, main.get());
+    EXPECT_EQ(messages, "Error saving specified style definition.|");
 }
