@@ -16,6 +16,7 @@
 #include "plugin/editor/zp_controller_editor.h"
 #include "io/zp_xml_item.h"
 #include "plugin/editor/presets/zp_preset_exchange.h"
+#include "plugin/editor/presets/zp_preset_window.h"
 #include "plugin/editor/zp_editor_prompts.h"
 #include "plugin/editor/zp_plugin_editor.h"
 #include "plugin/framework/zp_maker_plugin.h"
@@ -173,8 +174,14 @@ void ZpContactSupport(const ZpString& productName, ZpControl* owner)
         host = host + ZpString(":") + ZpString::FromInteger(gSite.mPort);
     try
     {
+        // The address the user typed in the form they chose to send goes along, so that the maker
+        // can answer; without one the field stays empty.
+        ZpNoteSettings settings;
+        ZpString email = window.GetEmail();
+        email.Trim();
+        settings.mPersonalConfirmed = !email.IsEmpty();
         ZpSubmitNote(ZpString("http://") + host + ZpString("/submitnoteprog.php"), ZpNoteSubject(productName),
-                     MakeSubmissionCheckText(), window.GetText(), window.GetEmail(), ZpNoteSettings());
+                     MakeSubmissionCheckText(), window.GetText(), email, settings);
         prompts.Inform(Tr("Your message has been sent."), owner);
     }
     catch (const ZpException& e)
@@ -396,10 +403,13 @@ void ZpSettingsWindow::ExchangeNow()
     settings.mEnabled = !manager.mExchangeAddress.IsEmpty();
     try
     {
-        // The click is the user's explicit consent, also while the automatic exchange is off.
+        // The click is the user's explicit consent, also while the automatic exchange is off. The
+        // exchange runs under its progress window, off the GUI thread.
         const ZpPresetExchangeResult result =
-            ZpExchangePresetsOnline(manager.GetPresetsFilePath(), manager.GetRootName(), manager.mStoreName,
-                                    ZpPluginEditor::ExchangeAddress(), settings, true, nullptr);
+            ZpRunPresetExchange(manager.GetPresetsFilePath(), manager.GetRootName(), manager.mStoreName,
+                                ZpPluginEditor::ExchangeAddress(), settings, true, this);
+        if (result.mKind == ZpPresetExchangeResult::Kind::kCancelled)
+            return;
         if (result.mKind == ZpPresetExchangeResult::Kind::kDamagedFile)
             ZpGetEditorPrompts().Error(Tr("The presets file cannot be read; nothing was exchanged."), this);
         else if (result.mAdded > 0)
