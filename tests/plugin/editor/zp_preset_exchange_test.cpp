@@ -2,7 +2,12 @@
 
 #include "plugin/editor/presets/zp_preset_exchange.h"
 
+#include "gui/controls/zp_edit.h"
+#include "gui/lists/dialogs/zp_note_windows.h"
+#include "gui/window/zp_windows.h"
 #include "io/zp_http_stream.h"
+#include "plugin/editor/zp_editor_prompts.h"
+#include "plugin/editor/zp_settings_window.h"
 
 #include <atomic>
 #include <chrono>
@@ -417,6 +422,49 @@ TEST_F(PresetExchange, ANoteRefusedWithAReasonShowsTheReason)
     {
         EXPECT_EQ(e.GetMessage().ToUTF8String(), "Notes from this address are  blocked.");
     }
+}
+
+// "Contact support": the address typed in the form goes along (the user wrote it to be answered),
+// with the hash over it; an empty field stays empty.
+TEST_F(PresetExchange, TheContactFormSendsTheAddressTheUserTyped)
+{
+    struct FormPrompts : ZpEditorPrompts
+    {
+        int32_t RunModal(ZpControl& window, ZpControl*) override
+        {
+            auto& form = dynamic_cast<ZpNoteWindow&>(window);
+            form.GetEmailEdit()->SetText(ZpString::FromUTF8(email));
+            form.GetTextEdit()->SetText("Hello");
+            return 1;
+        }
+        void Inform(const ZpString& text, ZpControl*) override { told.push_back(text.ToUTF8String()); }
+        void Error(const ZpString& text, ZpControl*) override { errors.push_back(text.ToUTF8String()); }
+        std::string email;
+        std::vector<std::string> told, errors;
+    } prompts;
+    ZpSetWindows(nullptr);
+    auto* windows = new ZpWindows(nullptr, nullptr);
+    ZpSetWindows(windows);
+    ZpSetEditorPrompts(&prompts);
+    const ZpMakerSite saved = ZpGetMakerSite();
+    ZpMakerSite site = saved;
+    site.mHost = "127.0.0.1";
+    site.mPort = uint16_t(sPort);
+    ZpSetMakerSite(site);
+    for (const char* email : {"me@example.org", ""})
+    {
+        prompts.email = email;
+        prompts.told.clear();
+        ZpContactSupport("ZpEqualizer", nullptr);
+        // The server checks the hash over the address it receives.
+        EXPECT_EQ(prompts.errors, std::vector<std::string>{}) << email;
+        EXPECT_EQ(prompts.told.size(), 1u) << email;
+        EXPECT_EQ(Request("/form", nullptr).rfind("email=" + std::string(email) + "\ntext=Hello\n", 0), 0u) << email;
+    }
+    ZpSetMakerSite(saved);
+    ZpSetEditorPrompts(nullptr);
+    ZpSetWindows(nullptr);
+    delete windows;
 }
 
 TEST(PresetExchangeDue, LastExchangeDatesAsTable)

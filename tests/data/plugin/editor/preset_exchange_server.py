@@ -147,7 +147,7 @@ def handle(conn, stop):
             exchange(conn, parts[0], form)
         elif url.path == "/reason/submitnoteprog.php":
             reply(conn, b"403 Forbidden", "Notes from this address are \x01blocked.\r\n")
-        elif url.path == "/note/submitnoteprog.php":
+        elif url.path in ("/note/submitnoteprog.php", "/submitnoteprog.php"):
             last_form[0] = "".join("%s=%s\n" % (k, v[0]) for k, v in form.items()).encode("utf-8")
             expected = hashlib.md5((check_text() + form["subject"][0] + form.get("email", [""])[0])
                                    .encode("utf-8")).hexdigest()
