@@ -84,7 +84,9 @@ SIGNATURES = {b"/dir/": SIGNATURE, b"/tampered/": SIGNATURE, b"/otherkey/": sign
 
 # The downloader's mirrors: /mirror/NAME/ with NAME fast, slow (answers after 0.8 s), zero (size 0),
 # notxml, stall (never answers), flaky (each chunk's first 3 replies carry a wrong digest), evilname (names another file),
-# gated (as fast, but after /mirror-arm?K the request for chunk K is held until /mirror-release).
+# gated (as fast, but after /mirror-arm?K the request for chunk K is held until /mirror-release),
+# bigger (claims a size 1000 bytes beyond the file's), stallchunk (holds every chunk request
+# without a byte), tricklechunk (sends a chunk's reply one byte every 0.1 s).
 # /mirror-held waits until that request has come (its reply: "held", or "none" after 20 s).
 # /mirror-log gives "kind start" lines of the chunk, hash and fix requests since the last call;
 # /mirror-raw the whole file, /mirror-digests its MD5 and SHA-256.
@@ -107,6 +109,11 @@ def answer_mirror(conn, name, query):
     if name == "stall":
         time.sleep(10)
         return
+    if name == "bigger" and "start" not in fields:
+        # Another file than the definition's: it claims a different size.
+        body = '<file size="%d" filename="setup-full.exe"/>' % (len(MIRROR_FILE) + 1000)
+        reply(conn, b"200 OK", [], body.encode())
+        return
     if "start" not in fields:
         if name == "slow":
             time.sleep(0.8)
@@ -123,6 +130,17 @@ def answer_mirror(conn, name, query):
         mirror_log.append("%s %d" % (kind, start))
     if kind == "hash":
         reply(conn, b"200 OK", [], md5(data).encode() + b"\n")
+        return
+    if name == "stallchunk" and kind == "chunk":
+        # Answers the information, then holds every chunk without a byte.
+        time.sleep(10)
+        return
+    if name == "tricklechunk" and kind == "chunk":
+        # A chunk's reply one byte every 0.1 s: every byte comes before any time-out ends.
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % (len(data) + 32))
+        for byte in (data + md5(data).encode())[:200]:
+            time.sleep(0.1)
+            conn.sendall(bytes([byte]))
         return
     if name == "gated" and kind == "chunk" and start == gate["start"]:
         gate["start"] = -1
