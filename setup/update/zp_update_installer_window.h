@@ -12,6 +12,7 @@
 #include "setup/engine/zp_update_manager.h"
 #include "setup/engine/zp_update_protocol.h"
 
+#include <atomic>
 #include <vector>
 
 class ZpButton;
@@ -80,6 +81,7 @@ private:
     ZpXmlItem mLog;
     ZpXmlItem mIndex;
     ZpUpdateServer mServer;
+    std::atomic<bool> mCancelTransfers{false};
     bool mHasServer = false;
     std::vector<ZpXmlItem*> mUpdates;
     std::vector<ZpXmlItem*> mPackages;

@@ -5,7 +5,7 @@ or an idle time-out.
 
 Paths: /dir/?op=getindex (the index), /dir/?op=getupdate&updatename=NAME (the packages below),
 /rN/... (N redirects, then the /dir reply), /missing/... (404), /notxml/... (no XML),
-/huge/?op=getindex (2 MiB), /stall/... (never answered), /log (the request heads received since the
+/huge/?op=getindex (2 MiB), /stall/... (never answered), /trickle/... (a byte every 0.1 s), /log (the request heads received since the
 last /log).
 
 /pkg/?op=getindex is a signed index of the archive fixtures' update packages (package-update.dat,
@@ -261,6 +261,13 @@ def answer(conn, path):
     if base == b"/stall/":
         # Accepted, never answered: only the client's time-out ends the request.
         time.sleep(10)
+        return
+    if base == b"/trickle/":
+        # A header, then a byte every 0.1 s for 20 s: no time-out ever ends the wait for one.
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n")
+        for _ in range(200):
+            time.sleep(0.1)
+            conn.sendall(b"<")
         return
     if base == b"/pkg/" and query in (b"op=getindex", b"op=getindexsignature"):
         answer_packages(conn, base, query)

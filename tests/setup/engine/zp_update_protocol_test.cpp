@@ -335,6 +335,40 @@ TEST_F(UpdateServer, EveryRequestEndsAtTheTimeOut)
     get("/notedelay?0");
 }
 
+// A server that trickles cannot hold a request beyond its deadline; the server record's cancel
+// flag (the window that closes) ends a stalled one within a second.
+TEST_F(UpdateServer, TricklingAndCancelledRequestsEnd)
+{
+    using Clock = std::chrono::steady_clock;
+    const ZpString key = publicKey();
+    ZpSetUpdateTimeout(300);
+    // The index may carry 1 MiB: 300 ms times 8.
+    EXPECT_EQ(ZpUpdateRequestDeadline(kZpUpdateIndexMaxBytes), 2400);
+    auto start = Clock::now();
+    EXPECT_NE(Message([&] { ZpXmlItem index; ZpRequestUpdateIndex(server("/trickle"), key, index); }), "no error");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3500));
+    ZpSetUpdateTimeout(kZpUpdateTimeoutMs);
+
+    std::atomic<bool> cancel{false};
+    ZpUpdateServer stalled = server("/stall");
+    stalled.cancel = &cancel;
+    std::thread closing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    start = Clock::now();
+    EXPECT_EQ(Message([&] { ZpXmlItem index; ZpRequestUpdateIndex(stalled, key, index); }),
+              "The network request has been cancelled.");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1300));
+    closing.join();
+    ZpXmlItem entry("update");
+    entry.SetAttribute("filename", "new.dat");
+    entry.SetAttribute("size", "4");
+    ZpMemoryStream body;
+    EXPECT_EQ(Message([&] { ZpDownloadUpdatePackage(stalled, entry, body, nullptr); }),
+              "The network request has been cancelled.");
+}
+
 TEST(UpdateProtocol, UnreachableServerGivesTheConnectionMessage)
 {
     ZpXmlItem log("setup");
