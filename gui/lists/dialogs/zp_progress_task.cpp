@@ -212,8 +212,9 @@ void ZpProgressTask::Run(const std::function<void()>& work)
                 system->RunModalLoop(mWindow);
                 if (ZpControl::FindLive(id) != mWindow)
                 {
-                    mWindow = nullptr;
+                    // The worker wakes the loop no more before the window is forgotten.
                     abandon();
+                    mWindow = nullptr;
                     break;
                 }
                 // A loop that ended without a wake-up ended for a quit: the work stops.
