@@ -208,6 +208,8 @@ void ZpRunUpdateCheck(const ZpString& productName, ZpControl* owner)
     {
         ZpHTTPStream http;
         http.SetTimeout(5000);
+        // A short answer: the whole request ends within 10 s, however slowly it comes.
+        http.SetRequestTimeout(10000);
         http.SetMaxBodySize(4096);
         ZpAttributeList fields;
         fields.Add(new ZpAttribute{ZpString("cmd"), ZpString("check")});
