@@ -619,6 +619,29 @@ TEST_F(Updater, ListsAndInstallsTheSignedIndexsEntries)
     EXPECT_EQ(nothing, "No updates or packages are available at the moment.");
 }
 
+// Leaving while the server holds the index request: the window closes at once, its request
+// cancelled rather than waited for until its time-out.
+TEST_F(Updater, ExitWhileTheIndexIsHeldClosesAtOnce)
+{
+    Address("/stall");
+    std::string asked;
+    std::chrono::steady_clock::time_point start{};
+    {
+        ZpUpdateInstallerWindow window(mMain, nullptr, nullptr);
+        Script({
+            [&] {
+                ClickOn(Find<ZpButton>(&window, "Exit"));
+                return true;
+            },
+            Box(asked),
+        });
+        EXPECT_EQ(window.ShowModal(nullptr), 1);
+        start = std::chrono::steady_clock::now();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(asked, "Are you sure you want to close the application?");
+}
+
 TEST_F(Updater, ATamperedIndexIsRefusedAndChangesNothing)
 {
     Address("/pkgtampered");
