@@ -11,6 +11,8 @@
 #include "gui/window/layouts/zp_layout_grid.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/lists/dialogs/zp_note_windows.h"
+#include "gui/lists/dialogs/zp_progress_task.h"
+#include "gui/lists/dialogs/zp_progress_window.h"
 #include "gui/lists/menus/zp_menu.h"
 #include "io/zp_http_stream.h"
 #include "plugin/editor/zp_controller_editor.h"
@@ -206,21 +208,36 @@ void ZpRunUpdateCheck(const ZpString& productName, ZpControl* owner)
     ZpUpdateCheckAnswer answer;
     try
     {
-        ZpHTTPStream http;
-        http.SetTimeout(5000);
-        // A short answer: the whole request ends within 10 s, however slowly it comes.
-        http.SetRequestTimeout(10000);
-        http.SetMaxBodySize(4096);
-        ZpAttributeList fields;
-        fields.Add(new ZpAttribute{ZpString("cmd"), ZpString("check")});
-        fields.Add(new ZpAttribute{ZpString("product"), productName});
-        http.PrepareGet(gSite.mHost, ZpString("/updatecheck.php"), &fields, gSite.mPort);
+        // The request runs off the GUI thread under a progress window whose Cancel ends it.
         std::string body;
-        if (http.SendRequest(2))
+        ZpProgressWindowScope window(ZpContent(Tr("Checking for updates...")), owner, 0.0, 1.0, 0.0, true, 1);
+        ZpProgressTask task(window.Get());
+        try
         {
-            char piece[1024];
-            for (int32_t n; body.size() < 4096 && (n = http.Read(piece, sizeof(piece))) > 0;)
-                body.append(piece, size_t(n));
+            task.Run([&] {
+                ZpHTTPStream http;
+                http.SetTimeout(5000);
+                // A short answer: the whole request ends within 10 s, however slowly it comes.
+                http.SetRequestTimeout(10000);
+                http.SetCancelFlag(&task.GetCancelFlag());
+                http.SetMaxBodySize(4096);
+                ZpAttributeList fields;
+                fields.Add(new ZpAttribute{ZpString("cmd"), ZpString("check")});
+                fields.Add(new ZpAttribute{ZpString("product"), productName});
+                http.PrepareGet(gSite.mHost, ZpString("/updatecheck.php"), &fields, gSite.mPort);
+                if (http.SendRequest(2))
+                {
+                    char piece[1024];
+                    for (int32_t n; body.size() < 4096 && (n = http.Read(piece, sizeof(piece))) > 0;)
+                        body.append(piece, size_t(n));
+                }
+            });
+        }
+        catch (const ZpException&)
+        {
+            if (task.IsCancelled())
+                return;
+            throw;
         }
         answer = ZpReadUpdateReply(body, ZpString("5.03"));
     }

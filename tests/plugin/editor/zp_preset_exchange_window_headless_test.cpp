@@ -9,6 +9,8 @@
 #include "gui/controls/zp_statics.h"
 #include "io/zp_http_stream.h"
 #include "plugin/editor/presets/zp_preset_window.h"
+#include "plugin/editor/zp_editor_prompts.h"
+#include "plugin/editor/zp_settings_window.h"
 #include "zp_preset_test_support.h"
 
 #include <atomic>
@@ -186,4 +188,31 @@ TEST_F(ExchangeWindow, CancelInTheProgressWindowEndsAStalledExchangeWithinASecon
     ASSERT_NE(confirmed, Clock::time_point{}) << "the question was never asked";
     EXPECT_LT(end - confirmed, std::chrono::seconds(1));
     EXPECT_EQ(mStore.ReadFile(mStore.Path()), local) << "a cancelled exchange saves nothing";
+}
+
+// "Check for updates" against a server that answers slowly: the main window's timer keeps firing
+// while the answer comes, and the answer is the one the server gave.
+TEST_F(ExchangeWindow, TheUpdateCheckRunsOffTheGuiThread)
+{
+    struct Told : ZpEditorPrompts
+    {
+        bool Ask(const ZpString& question, ZpControl*, bool) override
+        {
+            asked = question.ToUTF8String();
+            return false;
+        }
+        std::string asked;
+    } prompts;
+    ZpSetEditorPrompts(&prompts);
+    const ZpMakerSite saved = ZpGetMakerSite();
+    ZpMakerSite site = saved;
+    site.mHost = "127.0.0.1";
+    site.mPort = uint16_t(sPort);
+    ZpSetMakerSite(site);
+    const int32_t before = mWatchdog->mFired;
+    ZpRunUpdateCheck("ZpEqualizer", main.get());
+    ZpSetMakerSite(saved);
+    ZpSetEditorPrompts(nullptr);
+    EXPECT_GE(mWatchdog->mFired - before, 10) << "the GUI thread's timers stood still";
+    EXPECT_EQ(prompts.asked, "There is a newer version 9.99 available. Would you like to proceed to the download page?");
 }

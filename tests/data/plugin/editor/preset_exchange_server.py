@@ -6,7 +6,8 @@ Prints "PORT" (or writes "PORT PID" to --ports-file) and serves on 127.0.0.1 unt
 ok, plainhex, refuse (upload not accepted), 5xx, empty, truncated, oversized, bomb, blackhole, and
 the slow senders trickle (the reply one byte every 0.2 s), slowchunk (as 1-byte chunks) and stall
 (the header, then nothing). Like a strict server, it answers a request whose lines do not end in
-CR LF with 400. /reason/submitnoteprog.php refuses every note with 403 and a reason.
+CR LF with 400. /reason/submitnoteprog.php refuses every note with 403 and a reason;
+/updatecheck.php answers that version 9.99 is out, one byte every 0.2 s.
 POST /set with id and xml sets the document the exchange hands out for that id; /upload?id=...
 returns the last upload of that id as XML text, /form the last form as "name=value" lines.
 /note/submitnoteprog.php checks the hash of a note with its own multiplier."""
@@ -145,6 +146,12 @@ def handle(conn, stop):
         elif len(parts) == 2 and parts[1] == "zponlinepresetexchange.php":
             last_form[0] = "".join("%s=%s\n" % (k, v[0]) for k, v in form.items() if k != "data").encode()
             exchange(conn, parts[0], form)
+        elif url.path == "/updatecheck.php":
+            # The update check's answer, one byte every 0.2 s.
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\n")
+            for byte in b"OK\n9.99\n":
+                time.sleep(0.2)
+                conn.sendall(bytes([byte]))
         elif url.path == "/reason/submitnoteprog.php":
             reply(conn, b"403 Forbidden", "Notes from this address are \x01blocked.\r\n")
         elif url.path in ("/note/submitnoteprog.php", "/submitnoteprog.php"):
