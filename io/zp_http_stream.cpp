@@ -152,6 +152,7 @@ void ZpHTTPStream::Prepare(int32_t kind, const ZpString& host, const ZpString& p
     mBodyEnded = false;
     mChunked = false;
     mDelivered = 0;
+    SetDeadline(Clock::now() + std::chrono::milliseconds(std::max(mRequestTimeoutMs, 1)));
     Connect(port, host);
     mBody.Clear();
     mHost = host;
@@ -217,13 +218,18 @@ bool ZpHTTPStream::SendRequest(int32_t redirects)
     if (mKind != kGet && mKind != kPost)
         return false;
     {
+        // Every line ends in CR LF, as HTTP asks (strict servers and proxies refuse a bare LF).
         ZpTextWriter writer(*this, "utf-8");
+        auto line = [&writer](const ZpString& text) {
+            writer.Write(text);
+            writer.Write(ZpString("\r\n"));
+        };
         ZpString target = ZpURLEscapePath(mPath);
         if (mKind == kPost)
         {
-            writer.WriteLine(ZpConcat("POST ", target).Concat(" HTTP/1.0"));
-            writer.WriteLine("Content-Type: application/x-www-form-urlencoded");
-            writer.WriteLine(ZpConcat("Content-Length: ", ZpString::FromInteger(mBody.GetSize())));
+            line(ZpConcat("POST ", target).Concat(" HTTP/1.0"));
+            line("Content-Type: application/x-www-form-urlencoded");
+            line(ZpConcat("Content-Length: ", ZpString::FromInteger(mBody.GetSize())));
         }
         else
         {
@@ -232,14 +238,14 @@ bool ZpHTTPStream::SendRequest(int32_t redirects)
                 target.AppendChar(u'?');
                 target.Append(mQuery);
             }
-            writer.WriteLine(ZpConcat("GET ", target).Concat(" HTTP/1.0"));
+            line(ZpConcat("GET ", target).Concat(" HTTP/1.0"));
         }
         ZpString hostLine = ZpConcat("Host: ", mHost);
         hostLine.AppendChar(u':');
         hostLine.Append(ZpString::FromInteger(mRequestPort));
-        writer.WriteLine(hostLine);
-        writer.WriteLine("Connection: Close");
-        writer.WriteLine("");
+        line(hostLine);
+        line("Connection: Close");
+        line("");
         writer.Close();
     }
     if (mBody.GetSize() > 0)
@@ -369,7 +375,9 @@ int32_t ZpHTTPStream::Read(void* buffer, int32_t count)
         return 0;
     auto* out = static_cast<uint8_t*>(buffer);
     int32_t got = 0;
-    while (got < count && !mBodyEnded)
+    // What has arrived is returned at once: a slow sender never holds the caller until the buffer
+    // is full.
+    while (got == 0 && !mBodyEnded)
     {
         int32_t want = count - got;
         if (mChunked)

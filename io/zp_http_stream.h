@@ -9,13 +9,15 @@
 #include "io/zp_xml_item.h"
 
 // A small blocking HTTP/1.0 client as a stream: Prepare (which connects), SendRequest, then Read
-// the reply body. Reply headers and bodies have size limits and every transfer a time-out.
+// the reply body. Reply headers and bodies have size limits, every transfer a time-out, and the
+// whole request (connect, redirects and the body read to its end) the request deadline.
 class ZpHTTPStream : public ZpTCPClient
 {
 public:
     static constexpr int32_t kMaxHeaderLines = 100;
     static constexpr int32_t kMaxHeaderLineBytes = 8192;
     static constexpr int64_t kDefaultMaxBody = int64_t(64) << 20;
+    static constexpr int32_t kDefaultRequestTimeoutMs = 120000;
 
     ZpHTTPStream();
     ~ZpHTTPStream() override;
@@ -36,12 +38,14 @@ public:
     int32_t GetStatus() const { return mStatus; }
     // The Content-Length of the reply, 0 when absent.
     int64_t GetSize() override;
-    // The reply body: stops at the announced length, decodes chunked transfers, and throws beyond
-    // the body limit. 0 at the end.
+    // The reply body as it arrives (at most count bytes, what came in so far): stops at the
+    // announced length, decodes chunked transfers, and throws beyond the body limit. 0 at the end.
     int32_t Read(void* buffer, int32_t count) override;
     virtual void AddReplyHeader(const ZpString& name, const ZpString& value);
 
     void SetMaxBodySize(int64_t bytes) { mMaxBody = bytes; }
+    // The longest time of one request from Prepare to the body's last byte; Prepare starts it.
+    void SetRequestTimeout(int32_t milliseconds) { mRequestTimeoutMs = milliseconds; }
     const ZpString& GetPath() const { return mPath; }
     const ZpString& GetHost() const { return mHost; }
     uint16_t GetPort() const { return mRequestPort; }
@@ -69,6 +73,7 @@ private:
     int64_t mMaxBody = kDefaultMaxBody;
     int32_t mStatus = -1;
     int32_t mKind = 0;
+    int32_t mRequestTimeoutMs = kDefaultRequestTimeoutMs;
     std::chrono::steady_clock::time_point mHeaderDeadline{};
 };
 

@@ -20,8 +20,12 @@ inline constexpr int32_t kZpSocketTimeout = -2;
 bool ZpSocketStartup();
 ZpSocketHandle ZpSocketCreateTCP();
 void ZpSocketClose(ZpSocketHandle socket);
-// Connects within timeoutMs; false on failure or time-out.
-bool ZpSocketConnect(ZpSocketHandle socket, uint32_t address, uint16_t port, int32_t timeoutMs);
+// Starts connecting without waiting: 1 connected, kZpSocketTimeout while it is under way (then
+// ZpSocketConnectWait until it ends), kZpSocketError on failure.
+int32_t ZpSocketConnectStart(ZpSocketHandle socket, uint32_t address, uint16_t port);
+// Waits at most timeoutMs for the connection that ZpSocketConnectStart began: 1 connected (the
+// socket is blocking again), kZpSocketTimeout still under way, kZpSocketError failed.
+int32_t ZpSocketConnectWait(ZpSocketHandle socket, int32_t timeoutMs);
 // Sends at most count bytes once the socket is writable; a count, kZpSocketError or kZpSocketTimeout.
 int32_t ZpSocketSend(ZpSocketHandle socket, const void* data, int32_t count, int32_t timeoutMs);
 // Receives at most count bytes once data arrive; a count, kZpSocketClosed, kZpSocketError or

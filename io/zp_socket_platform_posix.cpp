@@ -48,25 +48,32 @@ void ZpSocketClose(ZpSocketHandle socket)
         close(int(socket));
 }
 
-bool ZpSocketConnect(ZpSocketHandle socket, uint32_t address, uint16_t port, int32_t timeoutMs)
+int32_t ZpSocketConnectStart(ZpSocketHandle socket, uint32_t address, uint16_t port)
 {
     const int s = int(socket);
-    const int flags = fcntl(s, F_GETFL, 0);
-    fcntl(s, F_SETFL, flags | O_NONBLOCK);
+    fcntl(s, F_SETFL, fcntl(s, F_GETFL, 0) | O_NONBLOCK);
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
     memcpy(&target.sin_addr, &address, 4);
-    bool ok = connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) == 0;
-    if (!ok && errno == EINPROGRESS && waitFor(socket, POLLOUT, timeoutMs) == 1)
-    {
-        int error = 0;
-        socklen_t length = sizeof(error);
-        ok = getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-    }
+    if (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) == 0)
+        return ZpSocketConnectWait(socket, 0);
+    return errno == EINPROGRESS ? kZpSocketTimeout : kZpSocketError;
+}
+
+int32_t ZpSocketConnectWait(ZpSocketHandle socket, int32_t timeoutMs)
+{
+    const int s = int(socket);
+    const int ready = waitFor(socket, POLLOUT, timeoutMs);
+    if (ready == 0)
+        return kZpSocketTimeout;
+    int error = 0;
+    socklen_t length = sizeof(error);
+    if (ready < 0 || getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+        return kZpSocketError;
     // Back to blocking mode; every transfer waits with its own time-out.
-    fcntl(s, F_SETFL, flags & ~O_NONBLOCK);
-    return ok;
+    fcntl(s, F_SETFL, fcntl(s, F_GETFL, 0) & ~O_NONBLOCK);
+    return 1;
 }
 
 int32_t ZpSocketSend(ZpSocketHandle socket, const void* data, int32_t count, int32_t timeoutMs)

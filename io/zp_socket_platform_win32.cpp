@@ -53,7 +53,7 @@ void ZpSocketClose(ZpSocketHandle socket)
         closesocket(SOCKET(socket));
 }
 
-bool ZpSocketConnect(ZpSocketHandle socket, uint32_t address, uint16_t port, int32_t timeoutMs)
+int32_t ZpSocketConnectStart(ZpSocketHandle socket, uint32_t address, uint16_t port)
 {
     const SOCKET s = SOCKET(socket);
     u_long nonBlocking = 1;
@@ -62,13 +62,23 @@ bool ZpSocketConnect(ZpSocketHandle socket, uint32_t address, uint16_t port, int
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
     memcpy(&target.sin_addr, &address, 4);
-    bool ok = connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) == 0;
-    if (!ok && WSAGetLastError() == WSAEWOULDBLOCK)
-        ok = waitFor(socket, true, timeoutMs) == 1;
+    if (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) == 0)
+        return ZpSocketConnectWait(socket, 0);
+    return WSAGetLastError() == WSAEWOULDBLOCK ? kZpSocketTimeout : kZpSocketError;
+}
+
+int32_t ZpSocketConnectWait(ZpSocketHandle socket, int32_t timeoutMs)
+{
+    // A failed connect shows in the exception set, a finished one as writable.
+    const int ready = waitFor(socket, true, timeoutMs);
+    if (ready == 0)
+        return kZpSocketTimeout;
+    if (ready < 0)
+        return kZpSocketError;
     // Back to blocking mode; every transfer waits with its own time-out.
     u_long blocking = 0;
-    ioctlsocket(s, FIONBIO, &blocking);
-    return ok;
+    ioctlsocket(SOCKET(socket), FIONBIO, &blocking);
+    return 1;
 }
 
 int32_t ZpSocketSend(ZpSocketHandle socket, const void* data, int32_t count, int32_t timeoutMs)

@@ -1,5 +1,6 @@
 #include "io/zp_socket_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -100,24 +101,37 @@ void ZpSocketStream::CloseSocket()
     mSocket = kZpNoSocket;
 }
 
+int32_t ZpSocketStream::NextWait(Clock::time_point since) const
+{
+    if (IsCancelRequested())
+        ZpThrowIo(kZpErrorSocket, "The network request has been cancelled.");
+    const Clock::time_point now = Clock::now();
+    int64_t wait = INT32_MAX;
+    if (mTimeoutMs >= 0)
+        wait = mTimeoutMs - std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
+    if (mHasDeadline)
+        wait = std::min<int64_t>(wait, std::chrono::duration_cast<std::chrono::milliseconds>(mDeadline - now).count());
+    if (wait <= 0)
+        ZpThrowIo(kZpErrorSocket, "The network connection timed out.");
+    if (mCancel != nullptr)
+        wait = std::min<int64_t>(wait, kCancelSliceMs);
+    return int32_t(wait);
+}
+
 int32_t ZpSocketStream::Read(void* buffer, int32_t count)
 {
     if (mSocket == kZpNoSocket)
         ZpThrowIo(kZpErrorSocket, "The network socket stream has not been initialized.");
     if (count <= 0)
         return 0;
-    auto* out = static_cast<uint8_t*>(buffer);
-    int32_t got = 0;
-    while (got < count)
+    const Clock::time_point since = Clock::now();
+    for (;;)
     {
-        const int32_t n = ZpSocketReceive(mSocket, out + got, count - got, mTimeoutMs);
+        const int32_t n = ZpSocketReceive(mSocket, buffer, count, NextWait(since));
         if (n == kZpSocketTimeout)
-            ZpThrowIo(kZpErrorSocket, "The network connection timed out.");
-        if (n <= 0)
-            return got > 0 ? got : -1;
-        got += n;
+            continue;
+        return n > 0 ? n : -1;
     }
-    return got;
 }
 
 void ZpSocketStream::Write(const void* data, int32_t count)
@@ -126,11 +140,12 @@ void ZpSocketStream::Write(const void* data, int32_t count)
         ZpThrowIo(kZpErrorSocket, "Could not write to socket stream.");
     auto* bytes = static_cast<const uint8_t*>(data);
     int32_t sent = 0;
+    Clock::time_point since = Clock::now();
     while (sent < count)
     {
-        const int32_t n = ZpSocketSend(mSocket, bytes + sent, count - sent, mTimeoutMs);
+        const int32_t n = ZpSocketSend(mSocket, bytes + sent, count - sent, NextWait(since));
         if (n == kZpSocketTimeout)
-            ZpThrowIo(kZpErrorSocket, "The network connection timed out.");
+            continue;
         if (n <= 0)
         {
             if (sent == 0)
@@ -138,6 +153,7 @@ void ZpSocketStream::Write(const void* data, int32_t count)
             ZpThrowIo(kZpErrorSocket, "Not all data have been sent.");
         }
         sent += n;
+        since = Clock::now();
     }
 }
 
@@ -183,7 +199,26 @@ void ZpTCPClient::ConnectSocket(uint16_t port)
 {
     if (port != 0)
         mPort = port;
-    if (!ZpSocketConnect(mSocket, mRemote.mAddress, mPort, mTimeoutMs))
+    const Clock::time_point since = Clock::now();
+    int32_t state = ZpSocketConnectStart(mSocket, mRemote.mAddress, mPort);
+    while (state == kZpSocketTimeout)
+    {
+        int32_t wait = 0;
+        try
+        {
+            wait = NextWait(since);
+        }
+        catch (const ZpException&)
+        {
+            const bool cancelled = IsCancelRequested();
+            CloseSocket();
+            if (cancelled)
+                throw;
+            break;
+        }
+        state = ZpSocketConnectWait(mSocket, wait);
+    }
+    if (state != 1)
     {
         CloseSocket();
         ZpThrowIo(kZpErrorSocket, "Could not connect to a TCP server (host {0}, port {1}, code {2}).",

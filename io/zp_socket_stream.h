@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "core/zp_string.h"
@@ -28,27 +30,51 @@ public:
     uint32_t mAddress = 0; // network byte order
 };
 
-// A stream over a TCP socket. Every send and receive waits at most the time-out.
+// A stream over a TCP socket. Every connect, send and receive waits at most the time-out, never
+// beyond the deadline when one is set, and looks at the cancel flag every kCancelSliceMs while it
+// waits.
 class ZpSocketStream : public ZpStream, public ZpNetEntity
 {
 public:
+    using Clock = std::chrono::steady_clock;
     static constexpr int32_t kDefaultTimeoutMs = 30000;
+    static constexpr int32_t kCancelSliceMs = 100;
 
     ZpSocketStream();
     ~ZpSocketStream() override;
 
-    // Fills the buffer unless the peer closes first; returns the bytes read, -1 when none could be
-    // read. A time-out throws (code 512).
+    // Returns what has arrived (at least one byte, at most count) once anything has; -1 when the
+    // peer closed or the connection failed. A time-out or the deadline throws "The network
+    // connection timed out.", the cancel flag "The network request has been cancelled." (code 512).
     int32_t Read(void* buffer, int32_t count) override;
     void Write(const void* data, int32_t count) override;
     void CloseSocket();
 
+    // The longest wait for one connect, send or receive (negative: no limit of its own).
     void SetTimeout(int32_t milliseconds) { mTimeoutMs = milliseconds; }
     int32_t GetTimeout() const { return mTimeoutMs; }
+    // No wait lasts beyond the deadline, whatever arrives meanwhile.
+    void SetDeadline(Clock::time_point deadline)
+    {
+        mDeadline = deadline;
+        mHasDeadline = true;
+    }
+    void ClearDeadline() { mHasDeadline = false; }
+    // Another thread sets the flag to end the transfers (null: none).
+    void SetCancelFlag(const std::atomic<bool>* flag) { mCancel = flag; }
+    bool IsCancelRequested() const { return mCancel != nullptr && mCancel->load(); }
 
 protected:
+    // Milliseconds the next wait of a transfer that began waiting at since may last: the time-out
+    // left, cut at the deadline and, with a cancel flag, to one slice. Throws when the flag is set
+    // or no time is left.
+    int32_t NextWait(Clock::time_point since) const;
+
     intptr_t mSocket;
     int32_t mTimeoutMs = kDefaultTimeoutMs;
+    Clock::time_point mDeadline{};
+    bool mHasDeadline = false;
+    const std::atomic<bool>* mCancel = nullptr;
 };
 
 // A TCP client: resolves, connects (within the time-out) and then reads and writes.

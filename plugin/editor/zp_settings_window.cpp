@@ -11,11 +11,14 @@
 #include "gui/window/layouts/zp_layout_grid.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/lists/dialogs/zp_note_windows.h"
+#include "gui/lists/dialogs/zp_progress_task.h"
+#include "gui/lists/dialogs/zp_progress_window.h"
 #include "gui/lists/menus/zp_menu.h"
 #include "io/zp_http_stream.h"
 #include "plugin/editor/zp_controller_editor.h"
 #include "io/zp_xml_item.h"
 #include "plugin/editor/presets/zp_preset_exchange.h"
+#include "plugin/editor/presets/zp_preset_window.h"
 #include "plugin/editor/zp_editor_prompts.h"
 #include "plugin/editor/zp_plugin_editor.h"
 #include "plugin/framework/zp_maker_plugin.h"
@@ -173,8 +176,14 @@ void ZpContactSupport(const ZpString& productName, ZpControl* owner)
         host = host + ZpString(":") + ZpString::FromInteger(gSite.mPort);
     try
     {
+        // The address the user typed in the form they chose to send goes along, so that the maker
+        // can answer; without one the field stays empty.
+        ZpNoteSettings settings;
+        ZpString email = window.GetEmail();
+        email.Trim();
+        settings.mPersonalConfirmed = !email.IsEmpty();
         ZpSubmitNote(ZpString("http://") + host + ZpString("/submitnoteprog.php"), ZpNoteSubject(productName),
-                     MakeSubmissionCheckText(), window.GetText(), window.GetEmail(), ZpNoteSettings());
+                     MakeSubmissionCheckText(), window.GetText(), email, settings);
         prompts.Inform(Tr("Your message has been sent."), owner);
     }
     catch (const ZpException& e)
@@ -199,19 +208,36 @@ void ZpRunUpdateCheck(const ZpString& productName, ZpControl* owner)
     ZpUpdateCheckAnswer answer;
     try
     {
-        ZpHTTPStream http;
-        http.SetTimeout(5000);
-        http.SetMaxBodySize(4096);
-        ZpAttributeList fields;
-        fields.Add(new ZpAttribute{ZpString("cmd"), ZpString("check")});
-        fields.Add(new ZpAttribute{ZpString("product"), productName});
-        http.PrepareGet(gSite.mHost, ZpString("/updatecheck.php"), &fields, gSite.mPort);
+        // The request runs off the GUI thread under a progress window whose Cancel ends it.
         std::string body;
-        if (http.SendRequest(2))
+        ZpProgressWindowScope window(ZpContent(Tr("Checking for updates...")), owner, 0.0, 1.0, 0.0, true, 1);
+        ZpProgressTask task(window.Get());
+        try
         {
-            char piece[1024];
-            for (int32_t n; body.size() < 4096 && (n = http.Read(piece, sizeof(piece))) > 0;)
-                body.append(piece, size_t(n));
+            task.Run([&] {
+                ZpHTTPStream http;
+                http.SetTimeout(5000);
+                // A short answer: the whole request ends within 10 s, however slowly it comes.
+                http.SetRequestTimeout(10000);
+                http.SetCancelFlag(&task.GetCancelFlag());
+                http.SetMaxBodySize(4096);
+                ZpAttributeList fields;
+                fields.Add(new ZpAttribute{ZpString("cmd"), ZpString("check")});
+                fields.Add(new ZpAttribute{ZpString("product"), productName});
+                http.PrepareGet(gSite.mHost, ZpString("/updatecheck.php"), &fields, gSite.mPort);
+                if (http.SendRequest(2))
+                {
+                    char piece[1024];
+                    for (int32_t n; body.size() < 4096 && (n = http.Read(piece, sizeof(piece))) > 0;)
+                        body.append(piece, size_t(n));
+                }
+            });
+        }
+        catch (const ZpException&)
+        {
+            if (task.IsCancelled())
+                return;
+            throw;
         }
         answer = ZpReadUpdateReply(body, ZpString("5.03"));
     }
@@ -396,10 +422,13 @@ void ZpSettingsWindow::ExchangeNow()
     settings.mEnabled = !manager.mExchangeAddress.IsEmpty();
     try
     {
-        // The click is the user's explicit consent, also while the automatic exchange is off.
+        // The click is the user's explicit consent, also while the automatic exchange is off. The
+        // exchange runs under its progress window, off the GUI thread.
         const ZpPresetExchangeResult result =
-            ZpExchangePresetsOnline(manager.GetPresetsFilePath(), manager.GetRootName(), manager.mStoreName,
-                                    ZpPluginEditor::ExchangeAddress(), settings, true, nullptr);
+            ZpRunPresetExchange(manager.GetPresetsFilePath(), manager.GetRootName(), manager.mStoreName,
+                                ZpPluginEditor::ExchangeAddress(), settings, true, this);
+        if (result.mKind == ZpPresetExchangeResult::Kind::kCancelled)
+            return;
         if (result.mKind == ZpPresetExchangeResult::Kind::kDamagedFile)
             ZpGetEditorPrompts().Error(Tr("The presets file cannot be read; nothing was exchanged."), this);
         else if (result.mAdded > 0)

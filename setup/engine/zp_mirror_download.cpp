@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/zp_exception.h"
@@ -23,6 +24,11 @@ bool ZpDownloadObserver::Cancelled()
     return false;
 }
 
+const std::atomic<bool>* ZpDownloadObserver::GetCancelFlag()
+{
+    return nullptr;
+}
+
 bool ZpDownloadObserver::RestartCorrupt()
 {
     return true;
@@ -36,20 +42,78 @@ bool ZpDownloadObserver::Repair()
 namespace
 {
 
+std::atomic<int32_t> gRetryBudgetMs{kZpDownloadRetryBudgetMs};
+
 [[noreturn]] void Fail(const char* message)
 {
     throw ZpException(ZpString(), ZpTranslate(ZpString(message)), 0);
 }
 
+// The run was cancelled: it ends as stopped.
+struct Stopped
+{
+};
+
+bool CancelRequested(ZpDownloadObserver& observer)
+{
+    const std::atomic<bool>* flag = observer.GetCancelFlag();
+    return (flag != nullptr && flag->load()) || observer.Cancelled();
+}
+
+// The attempts of one chunk or range: at most 100, within the retry budget, a pause after a failed
+// request (not after a wrong digest, which is asked again at once); a cancel between them stops
+// the run.
+class Attempts
+{
+public:
+    explicit Attempts(ZpDownloadObserver& observer)
+        : mObserver(observer),
+          mEnd(std::chrono::steady_clock::now() + std::chrono::milliseconds(ZpGetDownloadRetryBudget()))
+    {
+    }
+    // Before each attempt: false when no attempt is left.
+    bool Next()
+    {
+        if (CancelRequested(mObserver))
+            throw Stopped();
+        if (mPause)
+        {
+            mPause = false;
+            // The pause, cut into slices so that a cancel is seen meanwhile.
+            const auto resume = std::chrono::steady_clock::now() + std::chrono::milliseconds(kZpDownloadRetryPauseMs);
+            while (std::chrono::steady_clock::now() < resume)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (CancelRequested(mObserver))
+                    throw Stopped();
+            }
+        }
+        return mCount++ < kZpDownloadAttempts && std::chrono::steady_clock::now() < mEnd;
+    }
+
+    // The request of this attempt failed: the next one waits a little.
+    void RequestFailed() { mPause = true; }
+
+private:
+    ZpDownloadObserver& mObserver;
+    std::chrono::steady_clock::time_point mEnd;
+    int32_t mCount = 0;
+    bool mPause = false;
+};
+
 // A reply larger than this is no answer of the protocol (a chunk and its digest, an information
 // document, a digest line).
 constexpr int64_t kMaxReply = kZpDownloadChunk + 4096;
 
-// One GET to the mirror with the fields; the body when the final status is 2xx.
-bool Request(const ZpMirror& mirror, const ZpAttributeList& fields, ZpMemoryStream& body)
+// One GET to the mirror with the fields; the body when the final status is 2xx. The request ends at
+// twice the time-out however slowly the mirror sends, and at once on the cancel flag.
+bool Request(const ZpMirror& mirror, const ZpAttributeList& fields, ZpMemoryStream& body,
+             const std::atomic<bool>* cancel)
 {
     ZpHTTPStream http;
     http.SetTimeout(ZpGetUpdateTimeout());
+    http.SetRequestTimeout(2 * ZpGetUpdateTimeout());
+    http.SetCancelFlag(cancel);
     http.SetMaxBodySize(kMaxReply);
     http.PrepareGet(mirror.host, mirror.path, &fields, mirror.port);
     if (!http.SendRequest(kZpUpdateRedirects))
@@ -87,15 +151,21 @@ ZpAttributeList Fields(const ZpString& fileName, int64_t start, int64_t size, co
 // A chunk or fix reply: data then the 32 hexadecimal digits of its MD5. Up to 100 attempts; the
 // verified data, at most size bytes.
 std::vector<uint8_t> FetchRange(const ZpMirror& mirror, const ZpString& fileName, int64_t start, int64_t size,
-                                const char* extra)
+                                const char* extra, ZpDownloadObserver& observer)
 {
     const ZpAttributeList fields = Fields(fileName, start, size, extra);
-    for (int32_t attempt = 0; attempt < kZpDownloadAttempts; ++attempt)
+    Attempts attempts(observer);
+    while (attempts.Next())
     {
         try
         {
             ZpMemoryStream body;
-            if (!Request(mirror, fields, body) || body.GetSize() <= 32 || body.GetSize() - 32 > size)
+            if (!Request(mirror, fields, body, observer.GetCancelFlag()))
+            {
+                attempts.RequestFailed();
+                continue;
+            }
+            if (body.GetSize() <= 32 || body.GetSize() - 32 > size)
                 continue;
             const int64_t count = body.GetSize() - 32;
             const uint8_t* data = body.GetData();
@@ -105,6 +175,7 @@ std::vector<uint8_t> FetchRange(const ZpMirror& mirror, const ZpString& fileName
         }
         catch (const ZpException&)
         {
+            attempts.RequestFailed();
         }
     }
     Fail("Connection has been lost. Please check your internet connection or try later.");
@@ -112,16 +183,20 @@ std::vector<uint8_t> FetchRange(const ZpMirror& mirror, const ZpString& fileName
 
 // The mirror's digest of a range equals the local one; false also when no attempt got an answer.
 bool RangeMatches(const ZpMirror& mirror, const ZpString& fileName, int64_t start, int64_t size,
-                  const ZpString& local)
+                  const ZpString& local, ZpDownloadObserver& observer)
 {
     const ZpAttributeList fields = Fields(fileName, start, size, "cmd");
-    for (int32_t attempt = 0; attempt < kZpDownloadAttempts; ++attempt)
+    Attempts attempts(observer);
+    while (attempts.Next())
     {
         try
         {
             ZpMemoryStream body;
-            if (!Request(mirror, fields, body))
+            if (!Request(mirror, fields, body, observer.GetCancelFlag()))
+            {
+                attempts.RequestFailed();
                 continue;
+            }
             std::string line(reinterpret_cast<const char*>(body.GetData()), size_t(body.GetSize()));
             line = line.substr(0, line.find_first_of("\r\n"));
             if (int32_t(line.size()) == local.GetLength())
@@ -129,6 +204,7 @@ bool RangeMatches(const ZpMirror& mirror, const ZpString& fileName, int64_t star
         }
         catch (const ZpException&)
         {
+            attempts.RequestFailed();
         }
     }
     return false;
@@ -185,9 +261,34 @@ ZpString ZpDownloadFileName(const ZpXmlItem& information)
     return name;
 }
 
-ZpMirror ZpFindMirror(const ZpXmlItem& information)
+int32_t ZpGetDownloadRetryBudget()
+{
+    return gRetryBudgetMs.load();
+}
+
+void ZpSetDownloadRetryBudget(int32_t milliseconds)
+{
+    gRetryBudgetMs.store(milliseconds);
+}
+
+int64_t ZpDownloadDefinedSize(const ZpXmlItem& information)
+{
+    // An absent "size" reads as the empty text.
+    const ZpString text = information.GetAttribute(ZpString("size"), ZpString());
+    if (text.IsEmpty())
+        return -1;
+    int32_t used = 0;
+    const int64_t size = text.ToInteger(10, &used);
+    if (used == 0 || used != text.GetLength() || size < 0)
+        Fail("The download definition's size is not valid.");
+    return size;
+}
+
+ZpMirror ZpFindMirror(const ZpXmlItem& information, ZpDownloadObserver* observer)
 {
     const ZpString fileName = ZpDownloadFileName(information);
+    const int64_t defined = ZpDownloadDefinedSize(information);
+    const std::atomic<bool>* cancel = observer != nullptr ? observer->GetCancelFlag() : nullptr;
     ZpMirror best;
     bool found = false;
     ZpXmlItem::Iterator mirrors(&information, ZpString("mirror"));
@@ -195,11 +296,13 @@ ZpMirror ZpFindMirror(const ZpXmlItem& information)
     {
         ZpMirror mirror;
         ZpSplitURL(item->GetValue(), mirror.host, mirror.path, mirror.port);
+        if (observer != nullptr && CancelRequested(*observer))
+            Fail("Processing has been cancelled.");
         const auto begin = std::chrono::steady_clock::now();
         try
         {
             ZpMemoryStream body;
-            if (!Request(mirror, Fields(fileName, -1, 0, nullptr), body))
+            if (!Request(mirror, Fields(fileName, -1, 0, nullptr), body, cancel))
                 continue;
             body.Seek(0, kZpSeekBegin);
             ZpXmlItem reply;
@@ -212,7 +315,8 @@ ZpMirror ZpFindMirror(const ZpXmlItem& information)
         {
             continue;
         }
-        if (mirror.size <= 0)
+        // A mirror that has another file than the definition names is not used.
+        if (mirror.size <= 0 || (defined >= 0 && mirror.size != defined))
             continue;
         mirror.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         if (!found || mirror.seconds < best.seconds)
@@ -221,15 +325,23 @@ ZpMirror ZpFindMirror(const ZpXmlItem& information)
             found = true;
         }
     }
+    if (observer != nullptr && CancelRequested(*observer))
+        Fail("Processing has been cancelled.");
     if (!found)
         Fail("No mirrors have been found. Please check your internet connection or try later.");
     return best;
 }
 
-ZpDownloadOutcome ZpDownloadFromMirror(const ZpXmlItem& information, const ZpMirror& mirror, const ZpString& target,
-                                       ZpDownloadObserver& observer)
+namespace
+{
+
+ZpDownloadOutcome Download(const ZpXmlItem& information, const ZpMirror& mirror, const ZpString& target,
+                           ZpDownloadObserver& observer)
 {
     const ZpString fileName = ZpDownloadFileName(information);
+    // The definition's size, not the mirror's claim, when the definition gives one.
+    const int64_t defined = ZpDownloadDefinedSize(information);
+    const int64_t expected = defined >= 0 ? defined : mirror.size;
     // Continued from the end of a partial file; the file on disk always ends at a verified chunk.
     int64_t position = 0;
     if (ZpPathExists(target))
@@ -237,38 +349,38 @@ ZpDownloadOutcome ZpDownloadFromMirror(const ZpXmlItem& information, const ZpMir
         ZpStdFileStream existing(target, ZpStdFileStream::kRead);
         position = existing.GetSize();
     }
-    if (position > mirror.size && observer.RestartCorrupt())
+    if (position > expected && observer.RestartCorrupt())
         position = 0;
     ZpStdFileStream file(target, position > 0 ? uint8_t(ZpStdFileStream::kRead | ZpStdFileStream::kWrite)
                                               : uint8_t(ZpStdFileStream::kRead | ZpStdFileStream::kWrite |
                                                         ZpStdFileStream::kCreate));
     const int64_t resume = position;
-    while (position < mirror.size)
+    while (position < expected)
     {
-        observer.Progress(ZpTranslate(ZpString("Downloading...")), resume, mirror.size, position);
-        if (observer.Cancelled())
+        observer.Progress(ZpTranslate(ZpString("Downloading...")), resume, expected, position);
+        if (CancelRequested(observer))
             return ZpDownloadOutcome::kStopped;
-        const int64_t size = std::min<int64_t>(kZpDownloadChunk, mirror.size - position);
-        const std::vector<uint8_t> data = FetchRange(mirror, fileName, position, size, nullptr);
+        const int64_t size = std::min<int64_t>(kZpDownloadChunk, expected - position);
+        const std::vector<uint8_t> data = FetchRange(mirror, fileName, position, size, nullptr, observer);
         WriteAt(file, position, data);
         position += int64_t(data.size());
     }
     if (mirror.md5.IsEmpty())
         return ZpDownloadOutcome::kComplete;
-    while (WholeMd5(file, mirror.size).CompareNoCase(mirror.md5) != 0)
+    while (WholeMd5(file, expected).CompareNoCase(mirror.md5) != 0)
     {
         if (!observer.Repair())
             return ZpDownloadOutcome::kUnrepaired;
         std::vector<uint8_t> local;
-        for (position = 0; position < mirror.size;)
+        for (position = 0; position < expected;)
         {
-            observer.Progress(ZpTranslate(ZpString("Repairing...")), 0, mirror.size, position);
-            if (observer.Cancelled())
+            observer.Progress(ZpTranslate(ZpString("Repairing...")), 0, expected, position);
+            if (CancelRequested(observer))
                 return ZpDownloadOutcome::kStopped;
-            const int64_t range = std::min<int64_t>(kZpRepairRange, mirror.size - position);
+            const int64_t range = std::min<int64_t>(kZpRepairRange, expected - position);
             const int64_t n = ReadAt(file, position, local, range);
             const ZpString digest = Md5Hex(local.data(), n);
-            if (n == range && RangeMatches(mirror, fileName, position, range, digest))
+            if (n == range && RangeMatches(mirror, fileName, position, range, digest, observer))
             {
                 position += range;
                 continue;
@@ -277,7 +389,7 @@ ZpDownloadOutcome ZpDownloadFromMirror(const ZpXmlItem& information, const ZpMir
             for (int64_t end = position + range; position < end;)
             {
                 const int64_t size = std::min<int64_t>(kZpDownloadChunk, end - position);
-                const std::vector<uint8_t> data = FetchRange(mirror, fileName, position, size, "xxx");
+                const std::vector<uint8_t> data = FetchRange(mirror, fileName, position, size, "xxx", observer);
                 WriteAt(file, position, data);
                 position += int64_t(data.size());
             }
@@ -286,15 +398,41 @@ ZpDownloadOutcome ZpDownloadFromMirror(const ZpXmlItem& information, const ZpMir
     return ZpDownloadOutcome::kComplete;
 }
 
+} // namespace
+
+ZpDownloadOutcome ZpDownloadFromMirror(const ZpXmlItem& information, const ZpMirror& mirror, const ZpString& target,
+                                       ZpDownloadObserver& observer)
+{
+    try
+    {
+        return Download(information, mirror, target, observer);
+    }
+    catch (const Stopped&)
+    {
+        return ZpDownloadOutcome::kStopped;
+    }
+}
+
 bool ZpDownloadedFileVerified(const ZpXmlItem& information, const ZpString& target)
 {
     const ZpString expected = information.GetAttribute(ZpString("sha256"), ZpString());
     if (expected.IsEmpty() || ZpGetFileName(target).CompareNoCase(ZpDownloadFileName(information)) != 0)
         return false;
     ZpStdFileStream file(target, ZpStdFileStream::kRead);
-    std::vector<uint8_t> data;
-    ReadAt(file, 0, data, file.GetSize());
-    return ZpSha256Hex(data.data(), data.size()).CompareNoCase(expected) == 0;
+    const int64_t defined = ZpDownloadDefinedSize(information);
+    if (defined >= 0 && file.GetSize() != defined)
+        return false;
+    ZpSha256 hash;
+    std::vector<uint8_t> block;
+    for (int64_t position = 0;;)
+    {
+        const int64_t n = ReadAt(file, position, block, kZpRepairRange);
+        if (n <= 0)
+            break;
+        hash.Update(block.data(), size_t(n));
+        position += n;
+    }
+    return hash.FinishHex().CompareNoCase(expected) == 0;
 }
 
 ZpDownloadLaunch ZpDownloadedLaunch(const ZpXmlItem& information, const ZpString& target)

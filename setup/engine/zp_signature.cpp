@@ -2,6 +2,55 @@
 
 #include "core/zp_exception.h"
 
+namespace
+{
+
+ZpString DigestHex(const uint8_t digest[32])
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < 32; ++i)
+    {
+        text.push_back(digits[digest[i] >> 4]);
+        text.push_back(digits[digest[i] & 15]);
+    }
+    return ZpString::FromUTF8(text);
+}
+
+} // namespace
+
+ZpSha256::ZpSha256()
+    : mState(ZpPlatformSha256Begin())
+{
+    if (mState == nullptr)
+        throw ZpException(ZpString("The SHA-256 digest could not be computed."));
+}
+
+ZpSha256::~ZpSha256()
+{
+    if (mState != nullptr)
+    {
+        uint8_t digest[32];
+        ZpPlatformSha256End(mState, digest);
+    }
+}
+
+void ZpSha256::Update(const uint8_t* data, size_t size)
+{
+    if (mState == nullptr || (!mFailed && !ZpPlatformSha256Update(mState, data, size)))
+        mFailed = true;
+}
+
+ZpString ZpSha256::FinishHex()
+{
+    uint8_t digest[32];
+    const bool done = mState != nullptr && ZpPlatformSha256End(mState, digest) && !mFailed;
+    mState = nullptr;
+    if (!done)
+        throw ZpException(ZpString("The SHA-256 digest could not be computed."));
+    return DigestHex(digest);
+}
+
 ZpString ZpSha256Hex(const uint8_t* data, size_t size)
 {
     uint8_t digest[32];

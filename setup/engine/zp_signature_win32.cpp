@@ -26,6 +26,58 @@ bool ZpPlatformSha256(const uint8_t* data, size_t size, uint8_t digest[32])
     return done;
 }
 
+namespace
+{
+
+struct Sha256State
+{
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    BCRYPT_HASH_HANDLE hash = nullptr;
+};
+
+} // namespace
+
+void* ZpPlatformSha256Begin()
+{
+    auto* state = new Sha256State;
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&state->algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
+    {
+        delete state;
+        return nullptr;
+    }
+    if (!BCRYPT_SUCCESS(BCryptCreateHash(state->algorithm, &state->hash, nullptr, 0, nullptr, 0, 0)))
+    {
+        BCryptCloseAlgorithmProvider(state->algorithm, 0);
+        delete state;
+        return nullptr;
+    }
+    return state;
+}
+
+bool ZpPlatformSha256Update(void* state, const uint8_t* data, size_t size)
+{
+    auto* s = static_cast<Sha256State*>(state);
+    while (size > 0)
+    {
+        const ULONG piece = size > 0x40000000u ? 0x40000000u : ULONG(size);
+        if (!BCRYPT_SUCCESS(BCryptHashData(s->hash, const_cast<PUCHAR>(data), piece, 0)))
+            return false;
+        data += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+bool ZpPlatformSha256End(void* state, uint8_t digest[32])
+{
+    auto* s = static_cast<Sha256State*>(state);
+    const bool done = BCRYPT_SUCCESS(BCryptFinishHash(s->hash, digest, 32, 0));
+    BCryptDestroyHash(s->hash);
+    BCryptCloseAlgorithmProvider(s->algorithm, 0);
+    delete s;
+    return done;
+}
+
 bool ZpPlatformVerifyRsaSha256(const std::vector<uint8_t>& publicKeyDer, const uint8_t* data, size_t size,
                                const std::vector<uint8_t>& signature)
 {

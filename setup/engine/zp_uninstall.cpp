@@ -173,6 +173,7 @@ void ZpSendUninstallNote(const ZpUninstallNoteSite& site, const ZpString& produc
     fields.Add(new ZpAttribute{"hash", md5.GetDigestHex()});
     ZpHTTPStream http;
     http.SetTimeout(ZpGetUpdateTimeout());
+    http.SetRequestTimeout(ZpUpdateRequestDeadline(65536));
     http.SetMaxBodySize(65536);
     http.PreparePost(site.host, ZpString("/submitnoteprog.php"), &fields, site.port);
     if (!http.SendRequest(0))

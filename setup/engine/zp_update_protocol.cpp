@@ -1,5 +1,7 @@
 #include "setup/engine/zp_update_protocol.h"
 
+#include <algorithm>
+
 #include "core/zp_datetime.h"
 #include "core/zp_exception.h"
 #include "core/zp_formatter.h"
@@ -81,11 +83,20 @@ ZpString ZpUpdatePackageRequest(const ZpXmlItem& entry)
     return ZpConcat("op=getupdate&updatename=", ZpURLEncode(name));
 }
 
+int32_t ZpUpdateRequestDeadline(int64_t maxBytes)
+{
+    const int64_t timeout = ZpGetUpdateTimeout();
+    const int64_t deadline = timeout * (4 + std::max<int64_t>(maxBytes, 0) / 262144);
+    return int32_t(std::min<int64_t>(deadline, INT32_MAX));
+}
+
 int64_t ZpDownloadUpdateFile(const ZpUpdateServer& server, const ZpString& request, ZpStream& out,
                              int64_t maxBytes, const ZpUpdateProgress& progress)
 {
     ZpHTTPStream http;
     http.SetTimeout(ZpGetUpdateTimeout());
+    http.SetRequestTimeout(ZpUpdateRequestDeadline(maxBytes));
+    http.SetCancelFlag(server.cancel);
     http.SetMaxBodySize(maxBytes);
     if (progress)
         progress(0, 0);
@@ -95,6 +106,8 @@ int64_t ZpDownloadUpdateFile(const ZpUpdateServer& server, const ZpString& reque
     }
     catch (const ZpException&)
     {
+        if (server.cancel != nullptr && server.cancel->load())
+            throw;
         const ZpString message = ZpTranslate(ZpString("Could not connect to the update server. The computer "
                                                       "probably does not have internet access. Please check "))
                                      .Concat(ZpString(kZpUpdateWebSite))
@@ -171,8 +184,9 @@ void ZpDownloadUpdatePackage(const ZpUpdateServer& server, const ZpXmlItem& entr
     catch (const ZpException& error)
     {
         // The HTTP client's body errors (cut short, beyond the cap) mean a damaged package; the
-        // connection and status messages stand as they are.
-        if (error.GetCode() != kZpErrorHTTP && error.GetCode() != kZpErrorSocket)
+        // connection and status messages, and a cancel, stand as they are.
+        if ((error.GetCode() != kZpErrorHTTP && error.GetCode() != kZpErrorSocket) ||
+            (server.cancel != nullptr && server.cancel->load()))
             throw;
     }
     if (received != size)

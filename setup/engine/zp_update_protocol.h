@@ -3,6 +3,7 @@
 // reply body (time-outs, redirect budget, size caps) and the choice of the index entries that an
 // installation still lacks.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -28,7 +29,14 @@ struct ZpUpdateServer
     // The start of every request path: a request is the prefix followed by its text.
     ZpString prefix;
     uint16_t port = 80;
+    // Set by another thread (the window that closes): the request under way ends within a tenth
+    // of a second with "The network request has been cancelled.".
+    const std::atomic<bool>* cancel = nullptr;
 };
+
+// The longest time of one request for at most maxBytes: the time-out four times, and once more
+// for every 256 KiB it may carry.
+int32_t ZpUpdateRequestDeadline(int64_t maxBytes);
 
 // From the log root: "updateaddress" (host, an optional ":port", then the path; "/" appended unless
 // present, then "?"), else the maker's server with "/downloadupdate/?name=" + the encoded "id" + "&".
@@ -43,7 +51,8 @@ ZpString ZpUpdatePackageRequest(const ZpXmlItem& entry);
 using ZpUpdateProgress = std::function<void(int64_t received, int64_t length)>;
 
 // GETs prefix + request and writes the reply body to out. Every connect, send and receive waits at
-// most 30 s; up to 5 redirects are followed; a body beyond maxBytes is refused. Throws the
+// most 30 s, the whole request at most ZpUpdateRequestDeadline (maxBytes), however slowly the
+// server sends; up to 5 redirects are followed; a body beyond maxBytes is refused. Throws the
 // connection message, "Could not download a file from the update server." for a final status that
 // is not 2xx, "The reply of the update server is too large." (HTTP code) for an announced length
 // beyond maxBytes, and the HTTP client's errors for a broken or oversized body. Returns the body's size.

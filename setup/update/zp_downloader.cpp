@@ -7,6 +7,7 @@
 #include "core/zp_shell.h"
 #include "core/zp_translation.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
+#include "gui/lists/dialogs/zp_progress_task.h"
 #include "gui/lists/dialogs/zp_progress_window.h"
 #include "setup/engine/zp_large_resource_library.h"
 #include "setup/engine/zp_mirror_download.h"
@@ -16,6 +17,7 @@
 #include "setup/update/zp_role_window.h"
 
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -25,49 +27,49 @@ ZpString Tr(const char* text)
     return ZpTranslate(ZpString(text));
 }
 
-// The engine's side of the progress window: its text and bar, its Cancel button, its questions.
+// The engine's side of the progress window, from the worker thread that downloads: its text and
+// bar, its Cancel (a flag the transfers look at), its questions (asked on the GUI thread).
 class WindowObserver : public ZpDownloadObserver
 {
 public:
-    explicit WindowObserver(ZpProgressWindow* window)
-        : mWindow(window)
+    WindowObserver(ZpProgressWindow* window, ZpProgressTask& task)
+        : mWindow(window),
+          mTask(task)
     {
     }
     void Progress(const ZpString& text, int64_t minimum, int64_t maximum, int64_t value) override
     {
-        if (mWindow->IsCancelled())
-            return;
         mRepairing = text == ZpTranslate(ZpString("Repairing..."));
         const ZpString line = mRepairing ? ZpFormat(Tr("Repairing {0} of {1}..."), ZpFormatSize(value),
                                                     ZpFormatSize(maximum))
                                          : ZpFormat(Tr("Downloading {0} of {1}..."), ZpFormatSize(value),
                                                     ZpFormatSize(maximum));
-        try
-        {
-            mWindow->SetBar(ZpContent(line), double(minimum), double(maximum), double(value), 0);
-        }
-        catch (const ZpException&)
-        {
-            // Cancelled while it repainted: Cancelled tells the engine.
-        }
+        mTask.Post(line, double(minimum), double(maximum), double(value));
     }
-    bool Cancelled() override { return mWindow->IsCancelled(); }
+    bool Cancelled() override { return mTask.IsCancelled(); }
+    const std::atomic<bool>* GetCancelFlag() override { return &mTask.GetCancelFlag(); }
     bool RestartCorrupt() override
     {
-        return AskQuestion(ZpContent(Tr("The setup file is already downloaded, but it is probably corrupt. Do you want "
-                                        "to restart the download?")),
-                           mWindow, true, ZpString());
+        ZpProgressWindow* window = mWindow;
+        return mTask.Ask([window] {
+            return AskQuestion(ZpContent(Tr("The setup file is already downloaded, but it is probably corrupt. Do "
+                                            "you want to restart the download?")),
+                               window, true, ZpString());
+        });
     }
     bool Repair() override
     {
-        return AskQuestion(ZpContent(Tr("The file has not been downloaded correctly, do you want to fix it be "
-                                        "cross-checking with the server?")),
-                           nullptr, true, ZpString());
+        return mTask.Ask([] {
+            return AskQuestion(ZpContent(Tr("The file has not been downloaded correctly, do you want to fix it be "
+                                            "cross-checking with the server?")),
+                               nullptr, true, ZpString());
+        });
     }
     bool WasRepairing() const { return mRepairing; }
 
 private:
     ZpProgressWindow* mWindow;
+    ZpProgressTask& mTask;
     bool mRepairing = false;
 };
 
@@ -90,27 +92,45 @@ void ZpRunDownloader(const ZpXmlItem& information, const ZpString& folder, ZpSfx
         {
             ZpProgressWindowScope progress(ZpContent(Tr("Searching for a mirror server...")), nullptr, 0.0, 1.0, 0.0,
                                            true, 1);
-            // The file's name is the definition's own, never the mirror's.
+            // The transfers run on a worker thread; the window stays live and its Cancel ends them
+            // within a second.
+            ZpProgressTask task(progress.Get());
+            WindowObserver observer(progress.Get(), task);
+            // The file's name is the definition's own, never the mirror's, and so is its size
+            // when the definition gives one.
             const ZpString fileName = ZpDownloadFileName(information);
-            const ZpMirror mirror = ZpFindMirror(information);
+            const int64_t defined = ZpDownloadDefinedSize(information);
+            ZpMirror mirror;
+            try
+            {
+                task.Run([&] { mirror = ZpFindMirror(information, &observer); });
+            }
+            catch (const ZpException&)
+            {
+                if (task.IsCancelled())
+                    return;
+                throw;
+            }
+            const int64_t size = defined >= 0 ? defined : mirror.size;
             target = ZpJoinPath(folder, fileName);
-            const int64_t position = std::min(FileSize(target), mirror.size);
+            const int64_t position = std::min(FileSize(target), size);
             const ZpString question = ZpFormat(
                 Tr("<b>Setup will now download the program installer.</b><p><p>File size: <cred>{0}</cred> ({1}B)<p>"
                    "Already downloaded: <cred>{2}</cred> ({3}B)<p><p>Target file: {4}<p>Mirror: {5}<p><p><b>You can "
                    "stop the download any time, start it again and it will continue downloading. Do you want to "
                    "proceed?</b>"),
-                ZpFormatSize(mirror.size), mirror.size, ZpFormatSize(position), position, target, mirror.host);
+                ZpFormatSize(size), size, ZpFormatSize(position), position, target, mirror.host);
             if (!AskQuestion(ZpRoleStyled(question), progress.Get(), true, ZpString()))
                 return;
             const ZpDriveInfo drive = ZpGetDriveInfo(ZpGetPathDrivePart(target));
-            if (drive.type != ZpDriveInfo::kUnknown && drive.freeBytes < mirror.size - position)
+            if (drive.type != ZpDriveInfo::kUnknown && drive.freeBytes < size - position)
                 throw ZpException(ZpString(),
                                   Tr("Sorry the file cannot fit into the target drive. Please move this installer to "
                                      "a destination with more free space."),
                                   0);
-            WindowObserver observer(progress.Get());
-            switch (ZpDownloadFromMirror(information, mirror, target, observer))
+            ZpDownloadOutcome outcome = ZpDownloadOutcome::kStopped;
+            task.Run([&] { outcome = ZpDownloadFromMirror(information, mirror, target, observer); });
+            switch (outcome)
             {
             case ZpDownloadOutcome::kStopped:
                 ShowInformationMessage(ZpContent(observer.WasRepairing()
@@ -157,5 +177,9 @@ void ZpRunDownloader(const ZpXmlItem& information, const ZpString& folder, ZpSfx
     catch (const ZpException& error)
     {
         ShowErrorMessage(ZpContent(error.GetMessage()), nullptr, ZpString());
+    }
+    catch (const std::bad_alloc&)
+    {
+        ShowErrorMessage(ZpContent(Tr("There is not enough memory to download the file.")), nullptr, ZpString());
     }
 }

@@ -169,6 +169,8 @@ ZpUpdateInstallerWindow::ZpUpdateInstallerWindow(const ZpString& folder, ZpXmlIt
 
 ZpUpdateInstallerWindow::~ZpUpdateInstallerWindow()
 {
+    // A request under way ends at once: the window does not wait for its time-out.
+    mCancelTransfers = true;
     mIndexThread.mOnThreadNotify.Disconnect(this);
     mWorker.mOnThreadNotify.Disconnect(this);
     mIndexThread.Stop();
@@ -256,6 +258,7 @@ int32_t ZpUpdateInstallerWindow::ShowModal(ZpControl* owner)
         try
         {
             mServer = ZpGetUpdateServer(mHasDefinition ? *mDefinition : mLog);
+            mServer.cancel = &mCancelTransfers;
             mHasServer = true;
         }
         catch (const ZpException& error)

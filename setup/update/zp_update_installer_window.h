@@ -12,6 +12,7 @@
 #include "setup/engine/zp_update_manager.h"
 #include "setup/engine/zp_update_protocol.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<ZpXmlItem> mDefinition;
     ZpXmlItem mIndex;
     ZpUpdateServer mServer;
+    std::atomic<bool> mCancelTransfers{false};
     bool mHasServer = false;
     std::vector<ZpXmlItem*> mUpdates;
     std::vector<ZpXmlItem*> mPackages;

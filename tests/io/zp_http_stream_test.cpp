@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "tests/io/zp_io_test_util.h"
 
@@ -136,20 +138,22 @@ ZpAttributeList* fields(std::initializer_list<std::pair<const char*, std::u16str
 TEST_F(HttpServer, SendsExactGetAndPostRequests)
 {
     std::unique_ptr<ZpAttributeList> form(fields({{"name", u"a b"}, {"id", u"7"}, {"city", u"\u0141\u00f3d\u017a"}}));
-    const std::string hostLine = "Host: 127.0.0.1:" + std::to_string(port()) + "\n";
+    // Every line of the request ends in CR LF.
+    const std::string hostLine = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
     ZpHTTPStream get;
     get.PrepareGet("127.0.0.1", "/echo/my presets/x.php", form.get(), port());
     ASSERT_TRUE(get.SendRequest(1));
     EXPECT_EQ(get.GetStatus(), 200);
-    EXPECT_EQ(body(get), "GET /echo/my%20presets/x.php?name=a%20b&id=7&city=%C5%81%C3%B3d%C5%BA HTTP/1.0\n" + hostLine +
-                             "Connection: Close\n\n");
+    EXPECT_EQ(body(get), "GET /echo/my%20presets/x.php?name=a%20b&id=7&city=%C5%81%C3%B3d%C5%BA HTTP/1.0\r\n" +
+                             hostLine + "Connection: Close\r\n\r\n");
 
     ZpHTTPStream post;
     post.PreparePost("127.0.0.1", "/echo", form.get(), port());
     ASSERT_TRUE(post.SendRequest(1));
     const std::string formBody = "name=a%20b&id=7&city=%C5%81%C3%B3d%C5%BA";
-    EXPECT_EQ(body(post), "POST /echo HTTP/1.0\nContent-Type: application/x-www-form-urlencoded\nContent-Length: " +
-                              std::to_string(formBody.size()) + "\n" + hostLine + "Connection: Close\n\n" + formBody);
+    EXPECT_EQ(body(post), "POST /echo HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                              std::to_string(formBody.size()) + "\r\n" + hostLine + "Connection: Close\r\n\r\n" +
+                              formBody);
 }
 
 TEST_F(HttpServer, FollowsRedirectsSafely)
@@ -268,4 +272,65 @@ TEST_F(HttpServer, BrokenRepliesAndTimeOuts)
     const auto failure = Catch([&] { refused.PrepareGet("127.0.0.1", "/", nullptr, 1); });
     EXPECT_EQ(failure,
               std::make_pair(std::string("Could not connect to a TCP server (host 127.0.0.1, port 1, code -1)."), 512));
+}
+
+// Slow senders: a read returns what has arrived, the request deadline holds however the bytes
+// trickle in, and the cancel flag ends any wait within a slice.
+TEST_F(HttpServer, SlowSendersNeverHoldTheCaller)
+{
+    using Clock = std::chrono::steady_clock;
+    ZpHTTPStream trickle;
+    trickle.PrepareGet("127.0.0.1", "/trickle", nullptr, port());
+    ASSERT_TRUE(trickle.SendRequest(1));
+    char buffer[16384];
+    auto start = Clock::now();
+    const int32_t first = trickle.Read(buffer, int32_t(sizeof(buffer)));
+    EXPECT_GE(first, 1);
+    EXPECT_LT(first, 6);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(800));
+    std::string rest(buffer, size_t(std::max(first, 0)));
+    rest += body(trickle);
+    EXPECT_EQ(rest, "abcdef");
+
+    // A byte every 0.3 s restarts no clock: the request ends at its deadline, plain or chunked.
+    for (const char* path : {"/trickle-forever", "/slow-chunks"})
+    {
+        ZpHTTPStream slow;
+        slow.SetTimeout(1000);
+        slow.SetRequestTimeout(2000);
+        start = Clock::now();
+        slow.PrepareGet("127.0.0.1", path, nullptr, port());
+        ASSERT_TRUE(slow.SendRequest(1)) << path;
+        int32_t reads = 0;
+        const auto failure = Catch([&] {
+            while (slow.Read(buffer, int32_t(sizeof(buffer))) > 0)
+                ++reads;
+        });
+        EXPECT_EQ(failure, std::make_pair(std::string("The network connection timed out."), 512)) << path;
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(1900)) << path;
+        EXPECT_LT(took, std::chrono::milliseconds(3000)) << path;
+        EXPECT_GE(reads, 3) << path << ": every byte is handed on as it comes";
+    }
+
+    // A stalled body and the cancel flag set by another thread: the read ends within a second.
+    std::atomic<bool> cancel{false};
+    ZpHTTPStream stalled;
+    stalled.SetCancelFlag(&cancel);
+    stalled.PrepareGet("127.0.0.1", "/stall", nullptr, port());
+    ASSERT_TRUE(stalled.SendRequest(1));
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    start = Clock::now();
+    EXPECT_EQ(Catch([&] { stalled.Read(buffer, int32_t(sizeof(buffer))); }),
+              std::make_pair(std::string("The network request has been cancelled."), 512));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    user.join();
+    // Set before the request: nothing is connected.
+    ZpHTTPStream late;
+    late.SetCancelFlag(&cancel);
+    EXPECT_EQ(Catch([&] { late.PrepareGet("127.0.0.1", "/echo", nullptr, port()); }),
+              std::make_pair(std::string("The network request has been cancelled."), 512));
 }

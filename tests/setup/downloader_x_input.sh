@@ -4,7 +4,8 @@
 # has it, downloads the file in checked chunks beside itself after the user's Yes, and asks whether
 # to run it; the file's md5sum equals the mirror's original, and the No leaves it unstarted. A
 # second run with a definition whose SHA-256 is not the file's refuses to offer it. A download
-# cancelled in its progress window keeps its verified chunks and the next run continues it.
+# cancelled in its progress window while the mirror holds a chunk stops at once, keeps its
+# verified chunks, and the next run continues it.
 set -uo pipefail
 source_dir="$1"
 setup="$2"
@@ -93,9 +94,9 @@ answer Question yes 3-confirm
 answer Error ok 4-refused
 finish "the downloader (wrong digest)"
 
-# Cancel in the progress window: the gated mirror holds chunk 3 until the click is in the queue,
-# so the download stops after it with 4 chunks on disk. The next run continues from there (its
-# first request is chunk 4) and ends with the mirror's file.
+# Cancel in the progress window: the gated mirror holds chunk 3 until the run has ended, so the
+# download stops while chunk 3 is under way, with chunks 0 to 2 on disk. The next run continues
+# from there (its first request is chunk 3) and ends with the mirror's file.
 curl -s "http://127.0.0.1:$port/mirror-arm?3" >/dev/null
 curl -s "http://127.0.0.1:$port/mirror-log" >/dev/null
 run resume "$sha256" gated
@@ -112,20 +113,20 @@ if [ "$(curl -s -m 30 "http://127.0.0.1:$port/mirror-held")" = held ]; then
 else
     echo "the download never reached chunk 3"; status=1
 fi
-curl -s "http://127.0.0.1:$port/mirror-release" >/dev/null
 answer Question yes 7-cancel
 answer Information ok 8-stopped
 finish "the cancelled downloader"
+curl -s "http://127.0.0.1:$port/mirror-release" >/dev/null
 size=$(stat -c %s "$out/resume/setup-full.exe" 2>/dev/null || echo 0)
-[ "$size" -eq 262144 ] || { echo "the cancelled download kept $size bytes, not 4 chunks"; status=1; }
+[ "$size" -eq 196608 ] || { echo "the cancelled download kept $size bytes, not 3 chunks"; status=1; }
 cmp -s -n "$size" "$out/resume/setup-full.exe" "$out/original.bin" || { echo "the partial file differs"; status=1; }
 curl -s "http://127.0.0.1:$port/mirror-log" >/dev/null
 run resume "$sha256" fast
 answer Question yes 9-confirm-resume
 answer Question no 10-run-now
 finish "the resumed downloader"
-[ "$(curl -s "http://127.0.0.1:$port/mirror-log" | head -1)" = "chunk 262144" ] ||
-    { echo "the second run did not continue at chunk 4"; status=1; }
+[ "$(curl -s "http://127.0.0.1:$port/mirror-log" | head -1)" = "chunk 196608" ] ||
+    { echo "the second run did not continue at chunk 3"; status=1; }
 [ "$(md5sum <"$out/resume/setup-full.exe" | cut -d' ' -f1)" = "$md5" ] || { echo "the resumed download differs"; status=1; }
 [ $status -eq 0 ] && echo "downloaded, checked, refused, cancelled and resumed as it should"
 exit $status

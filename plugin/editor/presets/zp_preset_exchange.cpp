@@ -25,6 +25,7 @@ struct Cancelled
 
 struct Transfer
 {
+    const std::atomic<bool>* mCancel;
     int32_t mTimeoutMs;
     int32_t mDeadlineMs;
     int64_t mMaxReplyBytes;
@@ -33,29 +34,20 @@ struct Transfer
     int32_t mStage;
 };
 
-// Posts the form and returns the reply body. Throws ZpException for every transport failure and
-// for a status other than 2xx, Cancelled when the progress asks to stop.
-std::string Post(const ZpString& address, const ZpAttributeList& fields, const Transfer& transfer)
+bool CancelRequested(const Transfer& transfer)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(transfer.mDeadlineMs);
-    ZpString host;
-    ZpString path;
-    uint16_t port = 80;
-    ZpSplitURL(address, host, path, port);
-    ZpHTTPStream http;
-    http.SetTimeout(transfer.mTimeoutMs);
-    http.SetMaxBodySize(transfer.mMaxReplyBytes);
-    http.PreparePost(host, path, &fields, port);
-    if (!http.SendRequest(0))
-        throw ZpException(ZpString("HTTP status ").Concat(ZpString::FromInteger(http.GetStatus())), kZpErrorGeneral);
+    return transfer.mCancel != nullptr && transfer.mCancel->load();
+}
+
+// The reply body, within the size limit; a progress callback asking to stop throws Cancelled.
+std::string ReadBody(ZpHTTPStream& http, const Transfer& transfer)
+{
     std::string body;
     char buffer[16384];
     for (;;)
     {
         if (transfer.mProgress != nullptr && !transfer.mProgress->Report(transfer.mLine, transfer.mStage))
             throw Cancelled();
-        if (std::chrono::steady_clock::now() > deadline)
-            throw ZpException("The server took too long to answer.", kZpErrorGeneral);
         const int32_t n = http.Read(buffer, int32_t(sizeof(buffer)));
         if (n <= 0)
             break;
@@ -63,10 +55,54 @@ std::string Post(const ZpString& address, const ZpAttributeList& fields, const T
         if (int64_t(body.size()) > transfer.mMaxReplyBytes)
             throw ZpException("The server's answer is too large.", kZpErrorGeneral);
     }
-    // A body shorter than announced is a broken transfer.
-    if (http.HasHeader("Content-Length") && int64_t(body.size()) != http.GetSize())
-        throw ZpException("The server's answer is incomplete.", kZpErrorGeneral);
     return body;
+}
+
+// Posts the form and returns the reply body. Throws ZpException for every transport failure and
+// for a status other than 2xx (with the server's own text when its answer has one), Cancelled when
+// the progress or the cancel flag asks to stop. The whole request, every byte of the reply
+// included, ends at the deadline.
+std::string Post(const ZpString& address, const ZpAttributeList& fields, const Transfer& transfer)
+{
+    try
+    {
+        ZpString host;
+        ZpString path;
+        uint16_t port = 80;
+        ZpSplitURL(address, host, path, port);
+        ZpHTTPStream http;
+        http.SetTimeout(transfer.mTimeoutMs);
+        http.SetRequestTimeout(transfer.mDeadlineMs);
+        http.SetCancelFlag(transfer.mCancel);
+        http.SetMaxBodySize(transfer.mMaxReplyBytes);
+        http.PreparePost(host, path, &fields, port);
+        if (!http.SendRequest(0))
+        {
+            ZpString message;
+            try
+            {
+                message = ZpPlainServerText(ReadBody(http, transfer));
+            }
+            catch (const ZpException&)
+            {
+                // The status alone, then.
+            }
+            if (message.IsEmpty())
+                message = ZpString("HTTP status ").Concat(ZpString::FromInteger(http.GetStatus()));
+            throw ZpException(message, kZpErrorGeneral);
+        }
+        const std::string body = ReadBody(http, transfer);
+        // A body shorter than announced is a broken transfer.
+        if (http.HasHeader("Content-Length") && int64_t(body.size()) != http.GetSize())
+            throw ZpException("The server's answer is incomplete.", kZpErrorGeneral);
+        return body;
+    }
+    catch (const ZpException&)
+    {
+        if (CancelRequested(transfer))
+            throw Cancelled();
+        throw;
+    }
 }
 
 int HexValue(char c)
@@ -304,8 +340,8 @@ ZpPresetExchangeResult ZpExchangePresetsOnline(const ZpString& path, const ZpStr
     };
     try
     {
-        Transfer transfer{settings.mTimeoutMs, settings.mDeadlineMs, settings.mMaxReplyBytes, progress,
-                          ZpTranslate("Searching for internet connection for online preset exchange"), 0};
+        Transfer transfer{settings.mCancel, settings.mTimeoutMs, settings.mDeadlineMs, settings.mMaxReplyBytes,
+                          progress, ZpTranslate("Searching for internet connection for online preset exchange"), 0};
         if (progress != nullptr && !progress->Report(transfer.mLine, 0))
             throw Cancelled();
 
@@ -470,8 +506,18 @@ void ZpSubmitNoteWithAttachment(const ZpString& address, const ZpString& subject
         fields.Add(new ZpAttribute{"attachementname", attachmentName});
         fields.Add(new ZpAttribute{hexadecimal ? "attachementhex" : "attachement", attachment});
     }
-    const Transfer transfer{settings.mTimeoutMs, settings.mDeadlineMs, settings.mMaxReplyBytes, nullptr, ZpString(), 0};
-    const std::string reply = Post(address, fields, transfer);
+    const Transfer transfer{settings.mCancel,        settings.mTimeoutMs, settings.mDeadlineMs,
+                            settings.mMaxReplyBytes, nullptr,         ZpString(),
+                            0};
+    std::string reply;
+    try
+    {
+        reply = Post(address, fields, transfer);
+    }
+    catch (const Cancelled&)
+    {
+        throw ZpException(ZpTranslate("The network request has been cancelled."), kZpErrorGeneral);
+    }
     // Success is a 2xx status (Post) and an empty answer; any text is the server's error message.
     const ZpString message = ZpPlainServerText(reply);
     if (!message.IsEmpty())

@@ -1,19 +1,24 @@
 #pragma once
 // The online preset exchange of one preset store and the note submission: blocking HTTP/1.0 posts
 // to the maker's web server with short time-outs, an overall deadline and a cancel through the
-// progress callback. Everything received is bounded and checked before it touches a document.
+// progress callback or a flag that another thread sets (the GUI thread, while the exchange runs on a
+// worker). Everything received is bounded and checked before it touches a document.
 
 #include "core/zp_datetime.h"
 #include "core/zp_string.h"
 #include "io/zp_xml_item.h"
 #include "plugin/editor/presets/zp_preset_document.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 struct ZpPresetExchangeSettings
 {
+    // Set by another thread: the transfer under way ends within a tenth of a second and the run
+    // ends as cancelled (nothing saved).
+    const std::atomic<bool>* mCancel = nullptr;
     // The exchange is opt-in: nothing is sent while this is off. "Exchange now!" is the user's
     // explicit consent; the caller passes that as consent to ZpExchangePresetsOnline.
     bool mEnabled = false;
@@ -80,6 +85,7 @@ ZpString ZpPlainServerText(const std::string& body, int32_t maxLength = 300);
 
 struct ZpNoteSettings
 {
+    const std::atomic<bool>* mCancel = nullptr;
     int32_t mTimeoutMs = 5000;
     int32_t mDeadlineMs = 30000;
     int64_t mMaxReplyBytes = 64 * 1024;
@@ -107,7 +113,7 @@ ZpString ZpMakeSubmissionCheckText(int32_t multiplier, int32_t year);
 ZpString ZpNoteSubject(const ZpString& productName);
 // Posts "email", "text", "subject" and "hash" (MD5 of check text, subject and e-mail in UTF-8, upper-
 // case hexadecimal) to the address. An empty note throws "You did not specify any note."; a reply
-// body that is not empty is thrown as plain capped text.
+// body that is not empty, whatever the status, is thrown as plain capped text.
 void ZpSubmitNote(const ZpString& address, const ZpString& subject, const ZpString& checkText,
                   const ZpString& text, const ZpString& email, const ZpNoteSettings& settings);
 // The same with an attachment: "attachementname" and then "attachementhex" (hexadecimal text) or

@@ -7,6 +7,7 @@
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_splitter.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
+#include "gui/lists/dialogs/zp_progress_task.h"
 #include "gui/lists/dialogs/zp_progress_window.h"
 #include "gui/lists/files/zp_file_selector.h"
 #include "gui/lists/menus/zp_menu.h"
@@ -103,30 +104,22 @@ ZpXmlItem* Find(const ZpPresetDocument& document, const Place& place)
     return node;
 }
 
-// The exchange's stages in a progress window with Cancel.
+// The exchange's stages, from the worker to the progress window; the window's Cancel stops it.
 class ExchangeProgress : public ZpPresetExchangeProgress
 {
 public:
-    explicit ExchangeProgress(ZpProgressWindow& window)
-        : mWindow(window)
+    explicit ExchangeProgress(ZpProgressTask& task)
+        : mTask(task)
     {
     }
     bool Report(const ZpString& line, int32_t stage) override
     {
-        try
-        {
-            mWindow.SetLine(ZpContent(line), 0);
-            mWindow.SetProgress(double(std::clamp(stage, 0, 5)), 0);
-        }
-        catch (const ZpException&)
-        {
-            return false;
-        }
-        return !mWindow.IsCancelled();
+        mTask.Post(line, 0.0, 5.0, double(std::clamp(stage, 0, 5)));
+        return !mTask.IsCancelled();
     }
 
 private:
-    ZpProgressWindow& mWindow;
+    ZpProgressTask& mTask;
 };
 
 } // namespace
@@ -279,11 +272,8 @@ void ZpPresetWindow::RunExchange()
         ZpPresetExchangeSettings settings;
         // A store with an address took part by the user's choice.
         settings.mEnabled = true;
-        // Shown over the window's parent, closed on every path.
-        ZpProgressWindowScope window(ZpContent(Tr("Online preset exchange")), mParent, 0.0, 5.0, 0.0, true, 1);
-        ExchangeProgress progress(*window.Get());
-        ZpExchangePresetsOnline(mDocument.GetPath(), mManager.GetRootName(), mManager.mStoreName,
-                                mManager.mExchangeAddress, settings, false, &progress);
+        ZpRunPresetExchange(mDocument.GetPath(), mManager.GetRootName(), mManager.mStoreName, mManager.mExchangeAddress,
+                            settings, false, mParent);
     }
     catch (const ZpException&)
     {
@@ -291,6 +281,20 @@ void ZpPresetWindow::RunExchange()
     }
     // Whatever the exchange did (its attempt is written even when it failed), the copy follows.
     mDocument.Load();
+}
+
+ZpPresetExchangeResult ZpRunPresetExchange(const ZpString& path, const ZpString& rootName, const ZpString& storeName,
+                                           const ZpString& address, ZpPresetExchangeSettings settings, bool consent,
+                                           ZpControl* owner)
+{
+    // Shown over the owner, closed on every path.
+    ZpProgressWindowScope window(ZpContent(Tr("Online preset exchange")), owner, 0.0, 5.0, 0.0, true, 1);
+    ZpProgressTask task(window.Get());
+    ExchangeProgress progress(task);
+    settings.mCancel = &task.GetCancelFlag();
+    ZpPresetExchangeResult result;
+    task.Run([&] { result = ZpExchangePresetsOnline(path, rootName, storeName, address, settings, consent, &progress); });
+    return result;
 }
 
 // ---------------------------------------------------------------- showing the document

@@ -10,6 +10,7 @@
 #include "gui/window/values/zp_content_data.h"
 #include "gui/window/zp_control.h"
 #include "plugin/editor/presets/zp_preset_document.h"
+#include "plugin/editor/presets/zp_preset_exchange.h"
 #include "plugin/editor/presets/zp_preset_manager.h"
 
 #include <cstdint>
@@ -134,6 +135,13 @@ private:
 
 // Runs the preset window modally over parent; true when a preset was loaded from it.
 bool ZpShowPresetWindow(ZpPresetManager& manager, ZpControl* parent);
+
+// One online exchange of the file at path under a progress window over owner: the exchange runs on
+// a worker thread while the GUI thread keeps the windows going, shows its stages, and the window's
+// Cancel ends it within a second (as cancelled: nothing saved). Throws what the exchange throws.
+ZpPresetExchangeResult ZpRunPresetExchange(const ZpString& path, const ZpString& rootName, const ZpString& storeName,
+                                           const ZpString& address, ZpPresetExchangeSettings settings, bool consent,
+                                           ZpControl* owner);
 
 // The presets menu for owner: one entry per "preset" directly in the file's root, then "Edit"
 // with helpText. A chosen preset is loaded. True when the caller is to open the full editor

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Scripted HTTP server for the client tests, on 127.0.0.1 only. Prints "PORT1 PORT2" (two listening
 ports; the second stands for another host) and serves until /quit or 120 s without requests.
-/echo* answers with the exact bytes of the request as its body.
+/echo* answers with the exact bytes of the request as its body. Slow senders: /trickle sends a
+6-byte body one byte every 0.2 s, /trickle-forever (plain) and /slow-chunks (1-byte chunks) one
+byte every 0.3 s for a minute, /stall the header and then nothing for a minute.
 
 With --ports-file PATH (the Wine suite's fixture, which starts the server before the tests) the
 line "PORT1 PORT2 PID" goes to that file instead, written whole, and the server waits up to 900 s
@@ -84,6 +86,24 @@ def handle(conn, ports):
                 conn.sendall(b"X")
                 time.sleep(0.1)
             conn.sendall(b": y\r\n\r\n")
+        elif path == b"/trickle":
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\n")
+            for byte in b"abcdef":
+                time.sleep(0.2)
+                conn.sendall(bytes([byte]))
+        elif path == b"/trickle-forever":
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n")
+            for _ in range(200):
+                time.sleep(0.3)
+                conn.sendall(b"t")
+        elif path == b"/slow-chunks":
+            conn.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+            for _ in range(200):
+                time.sleep(0.3)
+                conn.sendall(b"1\r\nc\r\n")
+        elif path == b"/stall":
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n")
+            time.sleep(60)
         elif path == b"/noheader":
             pass
         elif path == b"/badline":

@@ -5,7 +5,7 @@ or an idle time-out.
 
 Paths: /dir/?op=getindex (the index), /dir/?op=getupdate&updatename=NAME (the packages below),
 /rN/... (N redirects, then the /dir reply), /missing/... (404), /notxml/... (no XML),
-/huge/?op=getindex (2 MiB), /stall/... (never answered), /log (the request heads received since the
+/huge/?op=getindex (2 MiB), /stall/... (never answered), /trickle/... (a byte every 0.1 s), /log (the request heads received since the
 last /log).
 
 /pkg/?op=getindex is a signed index of the archive fixtures' update packages (package-update.dat,
@@ -88,7 +88,9 @@ SIGNATURES = {b"/dir/": SIGNATURE, b"/tampered/": SIGNATURE, b"/otherkey/": sign
 
 # The downloader's mirrors: /mirror/NAME/ with NAME fast, slow (answers after 0.8 s), zero (size 0),
 # notxml, stall (never answers), flaky (each chunk's first 3 replies carry a wrong digest), evilname (names another file),
-# gated (as fast, but after /mirror-arm?K the request for chunk K is held until /mirror-release).
+# gated (as fast, but after /mirror-arm?K the request for chunk K is held until /mirror-release),
+# bigger (claims a size 1000 bytes beyond the file's), stallchunk (holds every chunk request
+# without a byte), tricklechunk (sends a chunk's reply one byte every 0.1 s).
 # /mirror-held waits until that request has come (its reply: "held", or "none" after 20 s).
 # /mirror-log gives "kind start" lines of the chunk, hash and fix requests since the last call;
 # /mirror-raw the whole file, /mirror-digests its MD5 and SHA-256.
@@ -111,6 +113,11 @@ def answer_mirror(conn, name, query):
     if name == "stall":
         time.sleep(10)
         return
+    if name == "bigger" and "start" not in fields:
+        # Another file than the definition's: it claims a different size.
+        body = '<file size="%d" filename="setup-full.exe"/>' % (len(MIRROR_FILE) + 1000)
+        reply(conn, b"200 OK", [], body.encode())
+        return
     if "start" not in fields:
         if name == "slow":
             time.sleep(0.8)
@@ -127,6 +134,17 @@ def answer_mirror(conn, name, query):
         mirror_log.append("%s %d" % (kind, start))
     if kind == "hash":
         reply(conn, b"200 OK", [], md5(data).encode() + b"\n")
+        return
+    if name == "stallchunk" and kind == "chunk":
+        # Answers the information, then holds every chunk without a byte.
+        time.sleep(10)
+        return
+    if name == "tricklechunk" and kind == "chunk":
+        # A chunk's reply one byte every 0.1 s: every byte comes before any time-out ends.
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % (len(data) + 32))
+        for byte in (data + md5(data).encode())[:200]:
+            time.sleep(0.1)
+            conn.sendall(bytes([byte]))
         return
     if name == "gated" and kind == "chunk" and start == gate["start"]:
         gate["start"] = -1
@@ -251,6 +269,13 @@ def answer(conn, path):
     if base == b"/stall/":
         # Accepted, never answered: only the client's time-out ends the request.
         time.sleep(10)
+        return
+    if base == b"/trickle/":
+        # A header, then a byte every 0.1 s for 20 s: no time-out ever ends the wait for one.
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n")
+        for _ in range(200):
+            time.sleep(0.1)
+            conn.sendall(b"<")
         return
     if base == b"/pkg/" and query in (b"op=getindex", b"op=getindexsignature"):
         answer_packages(conn, base, query)

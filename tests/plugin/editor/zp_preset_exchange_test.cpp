@@ -2,11 +2,18 @@
 
 #include "plugin/editor/presets/zp_preset_exchange.h"
 
+#include "gui/controls/zp_edit.h"
+#include "gui/lists/dialogs/zp_note_windows.h"
+#include "gui/window/zp_windows.h"
 #include "io/zp_http_stream.h"
+#include "plugin/editor/zp_editor_prompts.h"
+#include "plugin/editor/zp_settings_window.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -346,6 +353,118 @@ TEST_F(PresetExchange, NoteFormAndHashAreCheckedByTheServer)
 
     // Signed 32-bit arithmetic.
     EXPECT_EQ(ZpMakeSubmissionCheckText(2000000, 2026).ToUTF8String(), std::to_string(int32_t(uint32_t(2026u * 2000000u))));
+}
+
+// Servers that trickle, send 1-byte chunks or stall: the run ends at its deadline (the progress
+// hears of every byte meanwhile, so a window can take Cancel), or within a second of the cancel
+// flag that another thread sets; nothing of the local file changes but the attempt.
+TEST_F(PresetExchange, SlowServersEndAtTheDeadlineOrOnCancel)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string local = "<Testpresets ExchangeIndex=\"3\"><preset name=\"Keep\" ExchangeIndex=\"0\"/></Testpresets>";
+    mSettings.mTimeoutMs = 1000;
+    mSettings.mDeadlineMs = 2000;
+    for (const char* mode : {"trickle", "slowchunk", "stall"})
+    {
+        WriteFile(mPath, local);
+        CountingProgress progress;
+        mProgress = &progress;
+        const auto start = Clock::now();
+        try
+        {
+            Exchange(mode);
+            ADD_FAILURE() << mode << " did not throw";
+        }
+        catch (const ZpException& e)
+        {
+            EXPECT_EQ(e.GetMessage().ToUTF8String(), "Could not access the preset exchange server.") << mode;
+        }
+        const auto took = Clock::now() - start;
+        EXPECT_LT(took, std::chrono::milliseconds(3500)) << mode;
+        if (std::string(mode) != "stall")
+        {
+            EXPECT_GE(progress.calls, 5) << mode << ": the progress hears of the bytes as they come";
+        }
+        EXPECT_EQ(PresetNames(), std::vector<std::string>{"Keep#0"}) << mode;
+    }
+
+    mSettings.mDeadlineMs = 30000;
+    mSettings.mTimeoutMs = 30000;
+    for (const char* mode : {"trickle", "stall"})
+    {
+        WriteFile(mPath, local);
+        std::atomic<bool> cancel{false};
+        mSettings.mCancel = &cancel;
+        mProgress = nullptr;
+        std::thread user([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            cancel = true;
+        });
+        const auto start = Clock::now();
+        EXPECT_EQ(Exchange(mode).mKind, Kind::kCancelled) << mode;
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << mode;
+        user.join();
+        EXPECT_EQ(ReadFile(mPath), local) << mode << ": a cancelled run saves nothing";
+    }
+}
+
+// A refusal with a reason in its body: the reason is the message, as plain text.
+TEST_F(PresetExchange, ANoteRefusedWithAReasonShowsTheReason)
+{
+    const std::string address = "http://127.0.0.1:" + std::to_string(sPort) + "/reason/submitnoteprog.php";
+    ZpNoteSettings settings;
+    try
+    {
+        ZpSubmitNote(ZpString::FromUTF8(address), ZpNoteSubject("ZpEqualizer"), "1", "note", "", settings);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const ZpException& e)
+    {
+        EXPECT_EQ(e.GetMessage().ToUTF8String(), "Notes from this address are  blocked.");
+    }
+}
+
+// "Contact support": the address typed in the form goes along (the user wrote it to be answered),
+// with the hash over it; an empty field stays empty.
+TEST_F(PresetExchange, TheContactFormSendsTheAddressTheUserTyped)
+{
+    struct FormPrompts : ZpEditorPrompts
+    {
+        int32_t RunModal(ZpControl& window, ZpControl*) override
+        {
+            auto& form = dynamic_cast<ZpNoteWindow&>(window);
+            form.GetEmailEdit()->SetText(ZpString::FromUTF8(email));
+            form.GetTextEdit()->SetText("Hello");
+            return 1;
+        }
+        void Inform(const ZpString& text, ZpControl*) override { told.push_back(text.ToUTF8String()); }
+        void Error(const ZpString& text, ZpControl*) override { errors.push_back(text.ToUTF8String()); }
+        std::string email;
+        std::vector<std::string> told, errors;
+    } prompts;
+    ZpSetWindows(nullptr);
+    auto* windows = new ZpWindows(nullptr, nullptr);
+    ZpSetWindows(windows);
+    ZpSetEditorPrompts(&prompts);
+    const ZpMakerSite saved = ZpGetMakerSite();
+    ZpMakerSite site = saved;
+    site.mHost = "127.0.0.1";
+    site.mPort = uint16_t(sPort);
+    ZpSetMakerSite(site);
+    for (const char* email : {"me@example.org", ""})
+    {
+        prompts.email = email;
+        prompts.told.clear();
+        ZpContactSupport("ZpEqualizer", nullptr);
+        // The server checks the hash over the address it receives.
+        EXPECT_EQ(prompts.errors, std::vector<std::string>{}) << email;
+        EXPECT_EQ(prompts.told.size(), 1u) << email;
+        EXPECT_EQ(Request("/form", nullptr).rfind("email=" + std::string(email) + "\ntext=Hello\n", 0), 0u) << email;
+    }
+    ZpSetMakerSite(saved);
+    ZpSetEditorPrompts(nullptr);
+    ZpSetWindows(nullptr);
+    delete windows;
 }
 
 TEST(PresetExchangeDue, LastExchangeDatesAsTable)

@@ -28,6 +28,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <chrono>
 
 namespace {
 
@@ -183,6 +185,18 @@ protected:
         ADD_FAILURE() << "no folder row " << name;
     }
     std::function<void()> Do(std::function<void()> step) { return step; }
+    // Waits, one idle call after another, until the preset window is the active window: an exchange
+    // on opening keeps the GUI thread in its own loop first.
+    std::function<void()> AwaitWindow()
+    {
+        return [this] {
+            if (dynamic_cast<ZpPresetWindow*>(ws->GetActiveWindow()) != nullptr)
+                return;
+            ws->AdvanceClock(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            mSteps.push_front(AwaitWindow());
+        };
+    }
     // Types into the active text entry (after noting its proposal) and presses OK.
     std::function<void()> Type(const char* text)
     {
@@ -746,7 +760,7 @@ TEST_F(PresetWindowTest, AFailedExchangeOnOpeningLeavesTheWindowWorkingOnTheFile
     // Nothing listens there: the exchange fails at once, after writing its attempt into the file.
     mManager.mExchangeAddress = ZpString("http://127.0.0.1:1/zponlinepresetexchange.php");
     std::string seen;
-    Script({Do([&] {
+    Script({AwaitWindow(), Do([&] {
                 seen = Selected() + ": " + Rows() +
                        (Window()->GetDocument().GetRoot()->HasAttribute("LastOnlineExchange") ? "| read again" : "");
             }),

@@ -23,6 +23,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -214,8 +216,9 @@ TEST_F(UpdateServer, IndexRequestLinesAndSelection)
     const ZpString key = publicKey();
     requestLog();
     ZpRequestUpdateIndex(server("/dir"), key, index);
-    EXPECT_EQ(requestLog(), "GET /dir/?op=getindex HTTP/1.0\n" + host() + "\nConnection: Close\n--\n" +
-                                "GET /dir/?op=getindexsignature HTTP/1.0\n" + host() + "\nConnection: Close");
+    // The heads as sent, CR LF line ends included (the log drops the last one).
+    EXPECT_EQ(requestLog(), "GET /dir/?op=getindex HTTP/1.0\r\n" + host() + "\r\nConnection: Close\r\n--\n" +
+                                "GET /dir/?op=getindexsignature HTTP/1.0\r\n" + host() + "\r\nConnection: Close\r");
 
     ZpXmlItem log("setup");
     log.SetAttribute("time", "2026-01-01 10:00:00");
@@ -233,7 +236,7 @@ TEST_F(UpdateServer, IndexRequestLinesAndSelection)
     ZpDownloadUpdatePackage(server("/dir"), *packages[0], body, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(body.GetData()), size_t(body.GetSize())), "PACK");
     EXPECT_EQ(requestLog(),
-              "GET /dir/?op=getupdate&updatename=pack%20one HTTP/1.0\n" + host() + "\nConnection: Close");
+              "GET /dir/?op=getupdate&updatename=pack%20one HTTP/1.0\r\n" + host() + "\r\nConnection: Close\r");
 }
 
 TEST_F(UpdateServer, DownloadFailuresAreReported)
@@ -332,6 +335,40 @@ TEST_F(UpdateServer, EveryRequestEndsAtTheTimeOut)
     get("/notedelay?0");
 }
 
+// A server that trickles cannot hold a request beyond its deadline; the server record's cancel
+// flag (the window that closes) ends a stalled one within a second.
+TEST_F(UpdateServer, TricklingAndCancelledRequestsEnd)
+{
+    using Clock = std::chrono::steady_clock;
+    const ZpString key = publicKey();
+    ZpSetUpdateTimeout(300);
+    // The index may carry 1 MiB: 300 ms times 8.
+    EXPECT_EQ(ZpUpdateRequestDeadline(kZpUpdateIndexMaxBytes), 2400);
+    auto start = Clock::now();
+    EXPECT_NE(Message([&] { ZpXmlItem index; ZpRequestUpdateIndex(server("/trickle"), key, index); }), "no error");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3500));
+    ZpSetUpdateTimeout(kZpUpdateTimeoutMs);
+
+    std::atomic<bool> cancel{false};
+    ZpUpdateServer stalled = server("/stall");
+    stalled.cancel = &cancel;
+    std::thread closing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    start = Clock::now();
+    EXPECT_EQ(Message([&] { ZpXmlItem index; ZpRequestUpdateIndex(stalled, key, index); }),
+              "The network request has been cancelled.");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1300));
+    closing.join();
+    ZpXmlItem entry("update");
+    entry.SetAttribute("filename", "new.dat");
+    entry.SetAttribute("size", "4");
+    ZpMemoryStream body;
+    EXPECT_EQ(Message([&] { ZpDownloadUpdatePackage(stalled, entry, body, nullptr); }),
+              "The network request has been cancelled.");
+}
+
 TEST(UpdateProtocol, UnreachableServerGivesTheConnectionMessage)
 {
     ZpXmlItem log("setup");
@@ -344,6 +381,19 @@ TEST(UpdateProtocol, UnreachableServerGivesTheConnectionMessage)
 
 TEST(UpdateSignature, Sha256AndBase64AgainstPublishedValues)
 {
+    // FIPS 180-2's vectors, the million "a" hashed in uneven pieces as a large file is.
+    {
+        ZpSha256 abc;
+        abc.Update(reinterpret_cast<const uint8_t*>("abc"), 3);
+        EXPECT_EQ(U(abc.FinishHex()), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+        const std::string a(1000000, 'a');
+        ZpSha256 million;
+        for (size_t at = 0; at < a.size(); at += 7777)
+            million.Update(reinterpret_cast<const uint8_t*>(a.data()) + at, std::min<size_t>(7777, a.size() - at));
+        EXPECT_EQ(U(million.FinishHex()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+        ZpSha256 empty;
+        EXPECT_EQ(U(empty.FinishHex()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    }
     // FIPS 180-2 examples.
     const std::string million(1000000, 'a');
     const std::pair<std::string, const char*> digests[] = {
@@ -609,6 +659,77 @@ TEST_F(Mirrors, TheFasterMirrorWinsAndUnusableOnesAreSkipped)
     mirrors({"fast"});
     mInfo.SetAttribute("filename", "setup full&op=x.exe");
     EXPECT_EQ(ZpFindMirror(mInfo).size, int64_t(mRaw.size()));
+}
+
+// A mirror that stalls or trickles cannot hold the download: the attempts of a chunk end at the
+// retry budget with the connection message, and the cancel flag (the window's Cancel, from the GUI
+// thread) stops the run within a second, the verified chunks kept.
+TEST_F(Mirrors, StallingMirrorsEndAtTheRetryBudgetOrOnCancel)
+{
+    using Clock = std::chrono::steady_clock;
+    const int32_t timeout = ZpGetUpdateTimeout();
+    const int32_t budget = ZpGetDownloadRetryBudget();
+    ZpSetUpdateTimeout(400);
+    ZpSetDownloadRetryBudget(1500);
+    for (const char* name : {"stallchunk", "tricklechunk"})
+    {
+        mirrors({name});
+        const ZpMirror mirror = ZpFindMirror(mInfo);
+        ZpDownloadObserver observer;
+        const auto start = Clock::now();
+        EXPECT_EQ(Message([&] { ZpDownloadFromMirror(mInfo, mirror, mTarget, observer); }),
+                  "Connection has been lost. Please check your internet connection or try later.")
+            << name;
+        // The budget, plus at most one request's deadline begun just before it ended.
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2800)) << name;
+        ZpDeleteFile(mTarget);
+    }
+    ZpSetUpdateTimeout(timeout);
+    ZpSetDownloadRetryBudget(budget);
+
+    struct Flagged : ZpDownloadObserver
+    {
+        const std::atomic<bool>* GetCancelFlag() override { return &cancel; }
+        std::atomic<bool> cancel{false};
+    } observer;
+    mirrors({"stallchunk"});
+    const ZpMirror mirror = ZpFindMirror(mInfo);
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        observer.cancel = true;
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, mirror, mTarget, observer), ZpDownloadOutcome::kStopped);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1300));
+    user.join();
+}
+
+// The definition's "size" is the file's: a mirror that claims another is not used, the download
+// stops at that size, and a file of another size is not run.
+TEST_F(Mirrors, TheDefinitionsSizeIsTheFilesSize)
+{
+    mInfo.SetAttribute("size", ZpString::FromInteger(int64_t(mRaw.size())));
+    mirrors({"bigger"});
+    EXPECT_EQ(Message([&] { ZpFindMirror(mInfo); }),
+              "No mirrors have been found. Please check your internet connection or try later.");
+    mirrors({"bigger", "fast"});
+    const ZpMirror mirror = ZpFindMirror(mInfo);
+    EXPECT_EQ(U(mirror.path), "/mirror/fast/");
+    ZpDownloadObserver observer;
+    // A mirror record that claims more (a resumed run's own, say) still gets the definition's size.
+    ZpMirror claiming = mirror;
+    claiming.size += 65536;
+    claiming.md5 = ZpString();
+    EXPECT_EQ(ZpDownloadFromMirror(mInfo, claiming, mTarget, observer), ZpDownloadOutcome::kComplete);
+    EXPECT_EQ(target(), mRaw);
+    EXPECT_TRUE(ZpDownloadedFileVerified(mInfo, mTarget));
+    mInfo.SetAttribute("size", ZpString::FromInteger(int64_t(mRaw.size()) + 1));
+    EXPECT_FALSE(ZpDownloadedFileVerified(mInfo, mTarget));
+    for (const char* bad : {"-1", "12x", "0x10"})
+    {
+        mInfo.SetAttribute("size", bad);
+        EXPECT_EQ(Message([&] { ZpDownloadDefinedSize(mInfo); }), "The download definition's size is not valid.") << bad;
+    }
 }
 
 TEST_F(Mirrors, ResumesAfterSomeChunksAndEndsWithTheWholeFile)

@@ -639,6 +639,29 @@ TEST_F(Updater, ListsAndInstallsTheSignedIndexsEntries)
     EXPECT_EQ(nothing, "No updates or packages are available at the moment.");
 }
 
+// Leaving while the server holds the index request: the window closes at once, its request
+// cancelled rather than waited for until its time-out.
+TEST_F(Updater, ExitWhileTheIndexIsHeldClosesAtOnce)
+{
+    Address("/stall");
+    std::string asked;
+    std::chrono::steady_clock::time_point start{};
+    {
+        ZpUpdateInstallerWindow window(mMain, nullptr, nullptr);
+        Script({
+            [&] {
+                ClickOn(Find<ZpButton>(&window, "Exit"));
+                return true;
+            },
+            Box(asked),
+        });
+        EXPECT_EQ(window.ShowModal(nullptr), 1);
+        start = std::chrono::steady_clock::now();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(asked, "Are you sure you want to close the application?");
+}
+
 TEST_F(Updater, ATamperedIndexIsRefusedAndChangesNothing)
 {
     Address("/pkgtampered");
@@ -914,9 +937,10 @@ TEST_F(Downloader, AFileThatIsNotTheDefinitionsIsNeverOffered)
     EXPECT_EQ(refused, "The downloaded file could not be verified and is not started.");
 }
 
-// Cancel in the progress window stops the download between two chunks and keeps what came; the
-// next run continues from there (its first request is the next chunk) and ends with the mirror's
-// file. The gated mirror holds chunk 3 until the click is queued, so the stop comes after chunk 3.
+// Cancel in the progress window stops the download within a second, even while the mirror holds a
+// chunk, and keeps the verified chunks; the next run continues from there (its first request is
+// the chunk that was held) and ends with the mirror's file. The gated mirror holds chunk 3 until
+// the run has ended, so the stop comes while chunk 3 is under way, with chunks 0 to 2 on disk.
 TEST_F(Downloader, CancelKeepsThePartialFileAndTheNextRunContinuesIt)
 {
     const ZpString target = ZpJoinPath(mRoot, "setup-full.exe");
@@ -925,6 +949,7 @@ TEST_F(Downloader, CancelKeepsThePartialFileAndTheNextRunContinuesIt)
     MirrorLog();
     std::thread clicker;
     std::string confirm, cancelling, stopped;
+    std::chrono::steady_clock::time_point confirmed{}, ended{};
     Script({
         [&] {
             auto* box = dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow());
@@ -938,33 +963,42 @@ TEST_F(Downloader, CancelKeepsThePartialFileAndTheNextRunContinuesIt)
             const ZpRect frame = ws->GetWindowRect(progress);
             const int32_t x = frame.left + cancel->GetOriginX() + cancel->GetWidth() / 2;
             const int32_t y = frame.top + cancel->GetOriginY() + cancel->GetHeight() / 2;
-            // While chunk 3 is held the window pumps nothing: the click waits in the queue for the
-            // progress call after it.
+            // While chunk 3 is held the window keeps taking input: the click is handled at once.
             clicker = std::thread([this, x, y] {
                 if (Server::Get("/mirror-held") != "held")
                     return;
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 ws->InjectMouseAtScreen(ZpSystemEvent::kLeftDown, x, y);
                 ws->InjectMouseAtScreen(ZpSystemEvent::kLeftUp, x, y);
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                Server::Get("/mirror-release");
             });
             ClickOn(box->GetButton(0));
             return true;
         },
-        Box(cancelling),
-        Box(stopped),
+        [&] {
+            const bool pressed = Box(cancelling)();
+            if (pressed)
+                confirmed = std::chrono::steady_clock::now();
+            return pressed;
+        },
+        [&] {
+            const bool found = dynamic_cast<ZpMessageDialogWindow*>(ws->GetActiveWindow()) != nullptr;
+            if (found)
+                ended = std::chrono::steady_clock::now();
+            return found && Box(stopped)();
+        },
     });
     ZpRunDownloader(mInfo, mRoot, nullptr, nullptr);
     if (clicker.joinable())
         clicker.join();
+    Server::Get("/mirror-release");
+    EXPECT_LT(ended - confirmed, std::chrono::seconds(1)) << "the held chunk did not end at Cancel";
     EXPECT_TRUE(mSteps.empty());
     EXPECT_EQ(confirm, "asked");
     EXPECT_EQ(cancelling, "Are you sure you want to cancel the operation?");
     EXPECT_EQ(stopped, "The download has been stopped. It will continue when you run the setup next time.");
     const std::string raw = Server::Get("/mirror-raw");
     const std::string partial = ReadText(target);
-    EXPECT_EQ(partial.size(), 4u * 65536);
+    EXPECT_EQ(partial.size(), 3u * 65536);
     EXPECT_TRUE(partial == raw.substr(0, partial.size()));
     std::vector<std::string> log = MirrorLog();
     EXPECT_EQ(log.size(), 4u);
@@ -976,8 +1010,8 @@ TEST_F(Downloader, CancelKeepsThePartialFileAndTheNextRunContinuesIt)
     EXPECT_EQ(run, "The file has successfuly been downloaded. Do you want to run the installer now?");
     log = MirrorLog();
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "chunk 262144");
-    EXPECT_EQ(log.size(), (raw.size() - 262144 + 65535) / 65536);
+    EXPECT_EQ(log.front(), "chunk 196608");
+    EXPECT_EQ(log.size(), (raw.size() - 196608 + 65535) / 65536);
     EXPECT_EQ(Md5sum(target), mMd5);
     EXPECT_TRUE(ReadText(target) == raw);
 }

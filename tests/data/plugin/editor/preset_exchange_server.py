@@ -3,7 +3,11 @@
 
 Prints "PORT" (or writes "PORT PID" to --ports-file) and serves on 127.0.0.1 until /quit or
 --idle seconds without requests. The first path component picks the behaviour of the page:
-ok, plainhex, refuse (upload not accepted), 5xx, empty, truncated, oversized, bomb, blackhole.
+ok, plainhex, refuse (upload not accepted), 5xx, empty, truncated, oversized, bomb, blackhole, and
+the slow senders trickle (the reply one byte every 0.2 s), slowchunk (as 1-byte chunks) and stall
+(the header, then nothing). Like a strict server, it answers a request whose lines do not end in
+CR LF with 400. /reason/submitnoteprog.php refuses every note with 403 and a reason;
+/updatecheck.php answers that version 9.99 is out, one byte every 0.2 s.
 POST /set with id and xml sets the document the exchange hands out for that id; /upload?id=...
 returns the last upload of that id as XML text, /form the last form as "name=value" lines.
 /note/submitnoteprog.php checks the hash of a note with its own multiplier."""
@@ -25,7 +29,7 @@ last = [time.time()]
 
 
 def read_request(conn):
-    # The client ends its lines with a line feed alone; either form is accepted.
+    # Either line end is read; a bare line feed is refused afterwards.
     data = b""
     while b"\n\n" not in data and b"\r\n\r\n" not in data:
         chunk = conn.recv(65536)
@@ -34,10 +38,14 @@ def read_request(conn):
         data += chunk
     end = data.find(b"\n\n")
     crlf = data.find(b"\r\n\r\n")
-    if end < 0 or (0 <= crlf < end):
+    strict = end < 0 or (0 <= crlf < end)
+    if strict:
         head, body = data[:crlf], data[crlf + 4:]
+        strict = head.count(b"\n") == head.count(b"\r\n")
     else:
         head, body = data[:end], data[end + 2:]
+    if not strict:
+        return b"BARE-LF", b"/", b""
     head = head.replace(b"\r", b"")
     length = 0
     for line in head.split(b"\n")[1:]:
@@ -65,6 +73,17 @@ def check_text():
     return str(((datetime.datetime.now(datetime.timezone.utc).year * MULTIPLIER + 2**31) % 2**32) - 2**31)
 
 
+def slow(conn, chunked):
+    text = zlib.compress(b"<presets/>", 9).hex().upper().encode() * 100
+    if chunked:
+        conn.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+    else:
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(text))
+    for byte in text[:300]:
+        time.sleep(0.2)
+        conn.sendall(b"1\r\n%c\r\n" % byte if chunked else bytes([byte]))
+
+
 def exchange(conn, mode, form):
     ident = form.get("id", [""])[0]
     cmd = form.get("cmd", [""])[0]
@@ -74,6 +93,12 @@ def exchange(conn, mode, form):
             conn.recv(1)
         except OSError:
             pass
+        return
+    if mode in ("trickle", "slowchunk"):
+        return slow(conn, mode == "slowchunk")
+    if mode == "stall":
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n")
+        time.sleep(60)
         return
     if mode == "5xx":
         return reply(conn, b"503 Service Unavailable", "busy")
@@ -102,6 +127,8 @@ def handle(conn, stop):
         last[0] = time.time()
         if method is None:
             return
+        if method == b"BARE-LF":
+            return reply(conn, b"400 Bad Request", "request lines must end in CR LF")
         url = urllib.parse.urlsplit(target.decode())
         query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
         form = urllib.parse.parse_qs(body.decode("ascii"), keep_blank_values=True, strict_parsing=False)
@@ -119,7 +146,15 @@ def handle(conn, stop):
         elif len(parts) == 2 and parts[1] == "zponlinepresetexchange.php":
             last_form[0] = "".join("%s=%s\n" % (k, v[0]) for k, v in form.items() if k != "data").encode()
             exchange(conn, parts[0], form)
-        elif url.path == "/note/submitnoteprog.php":
+        elif url.path == "/updatecheck.php":
+            # The update check's answer, one byte every 0.2 s.
+            conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\n")
+            for byte in b"OK\n9.99\n":
+                time.sleep(0.2)
+                conn.sendall(bytes([byte]))
+        elif url.path == "/reason/submitnoteprog.php":
+            reply(conn, b"403 Forbidden", "Notes from this address are \x01blocked.\r\n")
+        elif url.path in ("/note/submitnoteprog.php", "/submitnoteprog.php"):
             last_form[0] = "".join("%s=%s\n" % (k, v[0]) for k, v in form.items()).encode("utf-8")
             expected = hashlib.md5((check_text() + form["subject"][0] + form.get("email", [""])[0])
                                    .encode("utf-8")).hexdigest()
