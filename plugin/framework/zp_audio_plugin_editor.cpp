@@ -7,6 +7,7 @@
 #include "gui/window/zp_windows.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_plugin_configuration.h"
+#include "plugin/framework/zp_plugin_parameters.h"
 
 
 ZpAudioPlugin::ZpEditor::ZpEditor(ZpAudioPlugin* plugin, const ZpString& name)
@@ -19,6 +20,24 @@ void ZpAudioPlugin::ZpEditor::UpdateVisibleRect()
 {
     ZpControl::UpdateVisibleRect();
     SetTimer(kUpdateInterval);
+}
+
+namespace {
+
+void DetachParameterViews(ZpControl& control)
+{
+    if (auto* parameters = dynamic_cast<ZpPluginParameters*>(&control))
+        parameters->Detach();
+    for (ZpControl* child : control.GetChildren())
+        DetachParameterViews(*child);
+}
+
+} // namespace
+
+void ZpAudioPlugin::ZpEditor::ReleaseViews()
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    DetachParameterViews(*this);
 }
 
 void ZpAudioPlugin::ZpEditor::OnTimer()
@@ -49,7 +68,15 @@ void ZpAudioPlugin::SetEditorControl(ZpControl* control)
 void ZpAudioPlugin::DestroyEditor()
 {
     SetEditorOpen(false);
-    delete mEditorControl;
+    if (ZpControl* editor = mEditorControl)
+    {
+        // One order for every editor: the parameters' views detached, then the control tree
+        // deleted, then the editor.
+        if (auto* own = dynamic_cast<ZpEditor*>(editor))
+            own->ReleaseViews();
+        editor->DeleteChildren(0);
+        delete editor;
+    }
     mEditorControl = nullptr;
     if (mEditorShown && --sShownEditors == 0 && sOwnedWindows != nullptr)
     {

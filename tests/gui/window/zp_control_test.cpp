@@ -121,6 +121,41 @@ TEST(ZpControl, TreeOwnsChildrenAndPathNamesRootFirst)
     EXPECT_EQ(t.root->GetChild(0), t.children[0]);
 }
 
+// Clearing a container destroys each child as deleting it alone does, from the top down: a
+// control's destructor still finds its own children (a scale resetting its axis, a panel
+// unhooking its parts), whether the tree is cleared or the control deleted.
+TEST(ZpControl, ClearingChildrenDestroysEachSubtreeFromTheTop)
+{
+    struct Owner : ZpControl
+    {
+        Owner(ZpControl* parent, std::vector<std::string>& record)
+            : ZpControl(parent, S("owner"))
+            , part(new ZpControl(this, S("part")))
+            , log(record)
+        {
+            new ZpControl(part, S("leaf"));
+        }
+        ~Owner() override
+        {
+            // The part and its child are still there.
+            log.push_back(Str(part->GetName()) + " " + std::to_string(part->GetChildCount()));
+            part->SetName(S("released"));
+        }
+        ZpControl* part;
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    ZpControl root(nullptr, S("root"));
+    auto* box = new ZpControl(&root, S("box"));
+    new Owner(box, log);
+    new Owner(&root, log);
+    box->DeleteChildren(0);
+    EXPECT_EQ(box->GetChildCount(), 0);
+    root.DeleteChildren(0);
+    EXPECT_EQ(root.GetChildCount(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"part 1", "part 1"}));
+}
+
 TEST(ZpControl, PropertyTableDeletesOwnedObjects)
 {
     struct Tracked : ZpObject

@@ -40,6 +40,7 @@ constexpr int kBlock = 256;
 constexpr double kSampleRate = 48000.0;
 
 std::atomic<int> sFailures{0};
+std::vector<std::unique_ptr<struct Product>>* sProducts = nullptr;
 
 void Fail(const std::string& what)
 {
@@ -507,7 +508,10 @@ int main(int argc, char** argv)
     if (files.empty() || instances < 1 || audioThreads < 1 || !(seconds > 0))
         return Usage();
 
-    std::vector<std::unique_ptr<Product>> products;
+    // The plug-in files stay loaded until the process ends, as hosts keep them: what their
+    // globals still hold at exit is reachable, and the leak check sees only real leaks.
+    sProducts = new std::vector<std::unique_ptr<Product>>;
+    auto& products = *sProducts;
     for (const std::string& f : files)
     {
         auto p = std::make_unique<Product>();
