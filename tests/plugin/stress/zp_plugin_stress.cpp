@@ -9,7 +9,10 @@
 //
 // --teardown  each plug-in alone, in turn: editors opened and the instances closed without
 //             effEditClose, in creation order and in reverse, with and without a shown window.
-// --lifecycle the threaded session without parameter traffic: instances, editors and processing.
+// --lifecycle first each product's last editor closed on one thread while the GUI thread makes the
+//             next, then the threaded session without parameter traffic: instances made and closed, editors
+//             opened and closed on instances that are not processed meanwhile, the other instances
+//             of the same products processed.
 // --full      the threaded session with parameters, display texts and state (the default).
 // The session runs S seconds (default ZP_STRESS_SECONDS, else 3). Exit 0 when every instance was
 // made, every output stayed finite and no call failed; the sanitizers report the rest.
@@ -303,6 +306,68 @@ void RunTeardown(std::vector<std::unique_ptr<Product>>& products)
     }
 }
 
+// ---------------------------------------------------------------- handover
+
+// The last editor of a product goes while another one is being made: the GUI thread shows the
+// editor of instance A, then builds and shows B's while another thread closes A, its editor still
+// open; then B closes too, so that no editor of the product is left. Repeated for the given time
+// per product.
+void RunHandover(std::vector<std::unique_ptr<Product>>& products, double seconds)
+{
+    for (auto& product : products)
+    {
+        Instance probe(*product);
+        if (!probe.Create())
+            return;
+        if (!probe.HasEditor())
+            continue;
+        probe.Close();
+        std::atomic<int> step{0};
+        std::atomic<bool> done{false};
+        std::unique_ptr<Instance> a, b;
+        int rounds = 0;
+        std::thread gui([&] {
+            ParentWindow parents[2];
+            // Each round: 4k+1 this thread may begin, 4k+2 A's editor is open, 4k+3 A is closed, 4k+4 the
+            // round is over.
+            for (int expected = 1;; expected += 4)
+            {
+                while (step.load() != expected && !done.load())
+                    std::this_thread::yield();
+                if (done.load())
+                    return;
+                a->OpenEditor(parents[0].Handle());
+                step = expected + 1;
+                b->OpenEditor(parents[1].Handle());
+                b->IdleEditor();
+                b->CloseEditor();
+                while (step.load() != expected + 2)
+                    std::this_thread::yield();
+                step = expected + 3;
+            }
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (int expected = 1; std::chrono::steady_clock::now() < end; expected += 4, ++rounds)
+        {
+            a = std::make_unique<Instance>(*product);
+            b = std::make_unique<Instance>(*product);
+            if (!a->Create() || !b->Create())
+                break;
+            step = expected;
+            while (step.load() != expected + 1)
+                std::this_thread::yield();
+            a.reset(); // while B's editor is being made on the GUI thread
+            step = expected + 2;
+            while (step.load() != expected + 3)
+                std::this_thread::yield();
+            b.reset();
+        }
+        done = true;
+        gui.join();
+        std::fprintf(stderr, "handover %s: %d rounds\n", product->path.c_str(), rounds);
+    }
+}
+
 // ---------------------------------------------------------------- the threaded session
 
 // A slot holds one instance at a time. Processing and the GUI thread's calls share the slot;
@@ -332,6 +397,8 @@ void AudioThread(Session& s, size_t first, size_t step)
         for (size_t i = first; i < s.slots.size() && !s.stop.load(); i += step)
         {
             Slot& slot = *s.slots[i];
+            if (slot.editorSlot && !s.parameters)
+                continue;
             std::shared_lock<std::shared_mutex> life(slot.life);
             if (slot.instance == nullptr)
                 continue;
@@ -531,6 +598,8 @@ int main(int argc, char** argv)
     }
     if (teardown && sFailures.load() == 0)
         RunTeardown(products);
+    if (session && !parameters && sFailures.load() == 0)
+        RunHandover(products, seconds / 4 / static_cast<double>(products.size()) + 0.1);
     if (session && sFailures.load() == 0)
         RunSession(products, instances, audioThreads, seconds, parameters);
     const int failures = sFailures.load();
