@@ -53,6 +53,23 @@ ZpEventTarget::~ZpEventTarget()
     }
 }
 
+void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t size)
+{
+    target->DisconnectEvents();
+    void* whole = dynamic_cast<void*>(target);
+    target->~ZpEventTarget();
+    ::operator delete(whole, size);
+}
+
+void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t size,
+                                    std::align_val_t alignment)
+{
+    target->DisconnectEvents();
+    void* whole = dynamic_cast<void*>(target);
+    target->~ZpEventTarget();
+    ::operator delete(whole, size, alignment);
+}
+
 ZpEventTarget::RunningCall::RunningCall(ZpEventTarget* target)
     : mTarget(target)
     , mOuter(tRunningCalls)

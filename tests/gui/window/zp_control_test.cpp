@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/zp_event.h"
 #include "core/zp_exception.h"
 #include "io/zp_xml_item.h"
 
@@ -154,6 +158,58 @@ TEST(ZpControl, ClearingChildrenDestroysEachSubtreeFromTheTop)
     root.DeleteChildren(0);
     EXPECT_EQ(root.GetChildCount(), 0);
     EXPECT_EQ(log, (std::vector<std::string>{"part 1", "part 1"}));
+}
+
+// A control is an event target like any other: one deleted (alone, or with its parent's
+// children) while another thread runs its handler is disconnected and waited for before its own
+// members and its children go.
+TEST(ZpControl, ControlDeletedWhileAnotherThreadRunsItsHandlerOutlivesTheCall)
+{
+    struct TickParams
+    {
+        ZpEventProcessor* processor = nullptr;
+        int32_t value = 0;
+    };
+    struct Ticked : ZpControl
+    {
+        explicit Ticked(ZpControl* parent)
+            : ZpControl(parent, S("ticked"))
+            , label(new ZpControl(this, S("label")))
+        {
+        }
+        void OnTick(const TickParams& p)
+        {
+            entered = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            history.push_back(p.value);
+            label->SetName(S("ticked"));
+            *returned = true;
+        }
+        ZpControl* label;
+        std::vector<int32_t> history = std::vector<int32_t>(16, 0);
+        std::atomic<bool> entered{false};
+        std::atomic<bool>* returned = nullptr;
+    };
+    for (const bool withParent : {false, true})
+    {
+        ZpEvent<TickParams> tick;
+        ZpControl root(nullptr, S("root"));
+        std::atomic<bool> returned{false};
+        auto* control = new Ticked(&root);
+        control->returned = &returned;
+        tick.Connect(control, &Ticked::OnTick);
+        std::thread deliverer([&] { tick.Fire(TickParams{nullptr, 1}); });
+        while (!control->entered)
+            std::this_thread::yield();
+        if (withParent)
+            root.DeleteChildren(0);
+        else
+            delete control;
+        EXPECT_TRUE(returned.load()) << withParent;
+        deliverer.join();
+        EXPECT_EQ(tick.GetHandlerCount(), 0) << withParent;
+        EXPECT_EQ(root.GetChildCount(), 0) << withParent;
+    }
 }
 
 TEST(ZpControl, PropertyTableDeletesOwnedObjects)
