@@ -70,6 +70,51 @@ void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delet
     ::operator delete(whole, size, alignment);
 }
 
+void* ZpEventTarget::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void* ZpEventTarget::operator new(std::size_t size, std::align_val_t alignment)
+{
+    return ::operator new(size, alignment);
+}
+
+void* ZpEventTarget::operator new(std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, tag);
+}
+
+void* ZpEventTarget::operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, alignment, tag);
+}
+
+void ZpEventTarget::operator delete(void* memory, std::size_t size) noexcept
+{
+    ::operator delete(memory, size);
+}
+
+void ZpEventTarget::operator delete(void* memory, std::align_val_t alignment) noexcept
+{
+    ::operator delete(memory, alignment);
+}
+
+void ZpEventTarget::operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept
+{
+    ::operator delete(memory, size, alignment);
+}
+
+void ZpEventTarget::operator delete(void* memory, const std::nothrow_t& tag) noexcept
+{
+    ::operator delete(memory, tag);
+}
+
+void ZpEventTarget::operator delete(void* memory, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
+{
+    ::operator delete(memory, alignment, tag);
+}
+
 ZpEventTarget::RunningCall::RunningCall(ZpEventTarget* target)
     : mTarget(target)
     , mOuter(tRunningCalls)

@@ -43,6 +43,20 @@ public:
     static void operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t size);
     static void operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t size,
                                 std::align_val_t alignment);
+    // The global forms, declared here so that every new of a target pairs with this class's
+    // deletes (the compiler checks the pairs); the plain deletes free a target whose constructor
+    // threw.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept;
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* memory, std::size_t size) noexcept;
+    static void operator delete(void* memory, std::align_val_t alignment) noexcept;
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept;
+    static void operator delete(void* memory, const std::nothrow_t& tag) noexcept;
+    static void operator delete(void* memory, std::align_val_t alignment, const std::nothrow_t& tag) noexcept;
+    static void operator delete(void*, void*) noexcept {}
 
     // Both under the event lock.
     void AddEvent(ZpEventBase* event);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -884,6 +885,17 @@ TEST(ZpEventProcessor, OrdinaryTargetDeletedDuringDeliveryIsDisconnectedBeforeIt
     event.Connect(owned.get(), &PlainTarget::OnValue);
     owned.reset();
     EXPECT_EQ(event.GetHandlerCount(), 0);
+    // A target whose constructor throws is freed (the leak check sees any loss), aligned or not.
+    struct Refusing : ZpEventTarget
+    {
+        Refusing() { throw std::runtime_error("refused"); }
+    };
+    struct alignas(64) AlignedRefusing : AlignedTarget
+    {
+        AlignedRefusing() { throw std::runtime_error("refused"); }
+    };
+    EXPECT_THROW(new Refusing(), std::runtime_error);
+    EXPECT_THROW(new AlignedRefusing(), std::runtime_error);
 }
 
 // The library's function handler, destroyed on another thread while its function runs.
