@@ -53,21 +53,23 @@ ZpEventTarget::~ZpEventTarget()
     }
 }
 
-void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t size)
+// The unsized global forms free: sized global deletes are not declared by every compiler's default
+// mode, and the library's allocator needs no size.
+void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t)
 {
     target->DisconnectEvents();
     void* whole = dynamic_cast<void*>(target);
     target->~ZpEventTarget();
-    ::operator delete(whole, size);
+    ::operator delete(whole);
 }
 
-void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t size,
+void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t,
                                     std::align_val_t alignment)
 {
     target->DisconnectEvents();
     void* whole = dynamic_cast<void*>(target);
     target->~ZpEventTarget();
-    ::operator delete(whole, size, alignment);
+    ::operator delete(whole, alignment);
 }
 
 void* ZpEventTarget::operator new(std::size_t size)
@@ -90,9 +92,9 @@ void* ZpEventTarget::operator new(std::size_t size, std::align_val_t alignment, 
     return ::operator new(size, alignment, tag);
 }
 
-void ZpEventTarget::operator delete(void* memory, std::size_t size) noexcept
+void ZpEventTarget::operator delete(void* memory, std::size_t) noexcept
 {
-    ::operator delete(memory, size);
+    ::operator delete(memory);
 }
 
 void ZpEventTarget::operator delete(void* memory, std::align_val_t alignment) noexcept
@@ -100,9 +102,9 @@ void ZpEventTarget::operator delete(void* memory, std::align_val_t alignment) no
     ::operator delete(memory, alignment);
 }
 
-void ZpEventTarget::operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept
+void ZpEventTarget::operator delete(void* memory, std::size_t, std::align_val_t alignment) noexcept
 {
-    ::operator delete(memory, size, alignment);
+    ::operator delete(memory, alignment);
 }
 
 void ZpEventTarget::operator delete(void* memory, const std::nothrow_t& tag) noexcept

@@ -874,7 +874,7 @@ TEST(ZpEventProcessor, OrdinaryTargetDeletedDuringDeliveryIsDisconnectedBeforeIt
         deliverer.join();
         EXPECT_EQ(event.GetHandlerCount(), 0) << throughTarget;
     }
-    // Deleting frees with the object's own alignment and size (the sanitizer checks both).
+    // Deleting frees with the object's own alignment (the sanitizer checks it).
     ValueEvent event;
     auto* aligned = new AlignedTarget();
     event.Connect(aligned, &AlignedTarget::OnValue);
