@@ -53,6 +53,70 @@ ZpEventTarget::~ZpEventTarget()
     }
 }
 
+// The unsized global forms free: sized global deletes are not declared by every compiler's default
+// mode, and the library's allocator needs no size.
+void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t)
+{
+    target->DisconnectEvents();
+    void* whole = dynamic_cast<void*>(target);
+    target->~ZpEventTarget();
+    ::operator delete(whole);
+}
+
+void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t,
+                                    std::align_val_t alignment)
+{
+    target->DisconnectEvents();
+    void* whole = dynamic_cast<void*>(target);
+    target->~ZpEventTarget();
+    ::operator delete(whole, alignment);
+}
+
+void* ZpEventTarget::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void* ZpEventTarget::operator new(std::size_t size, std::align_val_t alignment)
+{
+    return ::operator new(size, alignment);
+}
+
+void* ZpEventTarget::operator new(std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, tag);
+}
+
+void* ZpEventTarget::operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, alignment, tag);
+}
+
+void ZpEventTarget::operator delete(void* memory, std::size_t) noexcept
+{
+    ::operator delete(memory);
+}
+
+void ZpEventTarget::operator delete(void* memory, std::align_val_t alignment) noexcept
+{
+    ::operator delete(memory, alignment);
+}
+
+void ZpEventTarget::operator delete(void* memory, std::size_t, std::align_val_t alignment) noexcept
+{
+    ::operator delete(memory, alignment);
+}
+
+void ZpEventTarget::operator delete(void* memory, const std::nothrow_t& tag) noexcept
+{
+    ::operator delete(memory, tag);
+}
+
+void ZpEventTarget::operator delete(void* memory, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
+{
+    ::operator delete(memory, alignment, tag);
+}
+
 ZpEventTarget::RunningCall::RunningCall(ZpEventTarget* target)
     : mTarget(target)
     , mOuter(tRunningCalls)

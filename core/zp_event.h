@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -19,6 +20,14 @@ class ZpControl;
 // An object whose member functions handle events. It lists the events that hold at least one of its
 // handlers (each once), so that destroying it disconnects it from all of them. Copies start
 // unconnected.
+//
+// Deleting a target (delete, and so unique_ptr, the control tree, owned pointers) is done in two
+// steps by the class's own operator delete: first DisconnectEvents, while the whole object still
+// stands, then the destructors of every class, from the most derived one. So no handler that
+// another thread runs ever meets a half-destroyed target, whatever the class, and no class has to
+// remember to disconnect. A target that is not deleted (a member, a local) is disconnected by
+// ~ZpEventTarget, after its derived parts: one that another thread may still deliver to belongs on
+// the heap, or its owner disconnects it first.
 class ZpEventTarget : public ZpObject
 {
 public:
@@ -28,6 +37,26 @@ public:
     // DisconnectEvents: a target destroyed while another thread runs one of its handlers outlives
     // that call.
     ~ZpEventTarget() override;
+
+    // The two-step deletion above (destroying deletes, with the size and alignment of the most
+    // derived class).
+    static void operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t size);
+    static void operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t size,
+                                std::align_val_t alignment);
+    // The global forms, declared here so that every new of a target pairs with this class's
+    // deletes (the compiler checks the pairs); the plain deletes free a target whose constructor
+    // threw.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept;
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* memory, std::size_t size) noexcept;
+    static void operator delete(void* memory, std::align_val_t alignment) noexcept;
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept;
+    static void operator delete(void* memory, const std::nothrow_t& tag) noexcept;
+    static void operator delete(void* memory, std::align_val_t alignment, const std::nothrow_t& tag) noexcept;
+    static void operator delete(void*, void*) noexcept {}
 
     // Both under the event lock.
     void AddEvent(ZpEventBase* event);

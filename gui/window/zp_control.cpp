@@ -131,6 +131,11 @@ ZpControl::~ZpControl()
             delete mLayouts[mLayouts.GetCount() - 1];
         if (HasFlag(kStylePrepared))
             GetStyle().ForgetControl(*this);
+        // What the caption buttons hold (the buttons a style made for them, among the children)
+        // goes before the children, whichever style the tree has by now.
+        for (int32_t i = 0; i < mCaptionButtonList.GetCount(); ++i)
+            if (ZpCaptionButton* button = mCaptionButtonList[i])
+                button->GetHeldObjects().Clear();
         while (!mChildren.IsEmpty())
             delete mChildren[0];
         // Nothing in the tree may keep pointing here: focus, capture, hover, key handlers, tab ring.
@@ -284,11 +289,11 @@ bool ZpControl::DeleteChildren(int32_t first)
             ++index;
             continue;
         }
-        child->DeleteChildren(0);
         if (mRoot->mFocused == child || child->HasFocusWithin())
             focusInside = true;
         if (child->IsCapturing())
             child->ReleaseMouse();
+        // Top down, as a control's own destruction goes: its destructor still finds its children.
         delete child;
     }
     if (focusInside)

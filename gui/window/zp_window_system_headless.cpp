@@ -115,6 +115,7 @@ bool ZpWindowSystemHeadless::TakeSynthesized(ZpWindowMessage& message)
             }
         }
     }
+    std::lock_guard<std::mutex> order(mOrderMutex);
     for (uint32_t id : mWindowOrder)
     {
         ZpControl* window = ZpControl::FindLive(id);
@@ -324,6 +325,7 @@ void ZpWindowSystemHeadless::CreateWindow(ZpControl* window, const ZpString& tit
     d->state.rect = ZpRect(position.x, position.y, position.x + size.width - 1, position.y + size.height - 1);
     d->state.title = title;
     d->state.inTaskbar = inTaskbar;
+    std::lock_guard<std::mutex> order(mOrderMutex);
     mWindowOrder.push_back(window->GetControlId());
 }
 
@@ -331,13 +333,15 @@ void ZpWindowSystemHeadless::DestroyWindow(ZpControl* window)
 {
     ZpMessageLoopGuard guard(GetMessageLoopCounter());
     uint32_t id = window->GetControlId();
-    if (mCapture == id)
-        mCapture = 0;
-    if (mActive == id)
-        mActive = 0;
-    if (mTracking == id)
-        mTracking = 0;
-    mWindowOrder.erase(std::remove(mWindowOrder.begin(), mWindowOrder.end(), id), mWindowOrder.end());
+    for (std::atomic<uint32_t>* held : {&mCapture, &mActive, &mTracking})
+    {
+        uint32_t expected = id;
+        held->compare_exchange_strong(expected, 0);
+    }
+    {
+        std::lock_guard<std::mutex> order(mOrderMutex);
+        mWindowOrder.erase(std::remove(mWindowOrder.begin(), mWindowOrder.end(), id), mWindowOrder.end());
+    }
     {
         std::lock_guard<std::mutex> lock(mStateMutex);
         for (auto it = mTimers.begin(); it != mTimers.end();)
@@ -753,6 +757,7 @@ void ZpWindowSystemHeadless::TrackMouseLeave(ZpControl* window, bool on)
 
 ZpControl* ZpWindowSystemHeadless::WindowAtPointer()
 {
+    std::lock_guard<std::mutex> order(mOrderMutex);
     for (auto it = mWindowOrder.rbegin(); it != mWindowOrder.rend(); ++it)
     {
         ZpControl* window = ZpControl::FindLive(*it);

@@ -149,6 +149,10 @@ private:
     std::map<uint32_t, Timer> mTimers;
     std::vector<ZpWindowMessage> mTrace;
     std::vector<ZpStringList> mDrops;
+    // The windows' ids in their order. Editors of several plug-ins make and delete their windows
+    // on different threads: every use holds the lock, and a scan holds it while it reads a window
+    // found in the list, which its destruction takes out of the list before it goes.
+    std::mutex mOrderMutex;
     std::vector<uint32_t> mWindowOrder;
     uint32_t mClock = 0;
     std::atomic<bool> mWakeUpPending{false};
@@ -156,9 +160,10 @@ private:
     int32_t mIdleLimit = 2000;
     ZpPoint mPointer;
     uint8_t mModifiers = 0;
-    uint32_t mActive = 0;
-    uint32_t mCapture = 0;
-    uint32_t mTracking = 0;
+    // Written on the GUI thread, cleared by a window's destruction on any thread.
+    std::atomic<uint32_t> mActive{0};
+    std::atomic<uint32_t> mCapture{0};
+    std::atomic<uint32_t> mTracking{0};
     int32_t mLastCursor = -1;
     void* mLastSystemCursor = nullptr;
     int32_t mPaintCount = 0;

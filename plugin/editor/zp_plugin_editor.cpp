@@ -423,18 +423,30 @@ ZpPluginEditor::ZpPluginEditor(ZpZephaneAudioEffectPlugin& plugin)
 
 ZpPluginEditor::~ZpPluginEditor()
 {
+    ReleaseViews();
+}
+
+void ZpPluginEditor::ReleaseViews()
+{
     mPlugin.mOnMeters = nullptr;
-    for (ZpPeakMeterItem* meter : mMeters)
+    for (ZpPeakMeterItem*& meter : mMeters)
+    {
         if (meter != nullptr)
             meter->SetGroup(nullptr);
+        meter = nullptr;
+    }
     if (mMultiControlsBuilt)
         for (int32_t i = 0; i < ZpAudioEffectPluginToAudioPluginAdapter::kMultiParameters; ++i)
             mPlugin.GetMultiParameter(i).mOnHostChange = nullptr;
     // The product forgets its panel while the whole tree still stands.
     if (mParameters != nullptr)
+    {
         mParameters->Detach();
-    if (mPlugin.mParametersPanel == mParameters)
-        mPlugin.mParametersPanel = nullptr;
+        if (mPlugin.mParametersPanel == mParameters)
+            mPlugin.mParametersPanel = nullptr;
+        mParameters = nullptr;
+    }
+    ZpAudioPlugin::ZpEditor::ReleaseViews();
 }
 
 bool ZpPluginEditor::Build(ZpZephaneAudioEffectPlugin& plugin)

@@ -174,6 +174,9 @@ public:
     // A tree built before the window manager had a style measured nothing: the first layout of
     // the window gives it the size its controls need, before the host asks for it.
     void WindowCreated() override { RelayoutWindow(); }
+    // The meters leave their group, the multi-parameter strip and the parameters panel let go of
+    // the plug-in.
+    void ReleaseViews() override;
 
 private:
     void BuildTree();

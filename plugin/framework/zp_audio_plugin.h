@@ -473,6 +473,12 @@ public:
     // Deletes the editor tree (and its window); a plug-in whose editor refers to parts that it
     // destroys itself calls this first.
     void DestroyEditor();
+    // The window manager, window system and style that editors bring into a host without a window
+    // manager of ours are shared by the module's plug-ins: each plug-in counts as their user from
+    // the moment it starts making an editor until its tree is deleted, and the last user, on
+    // whichever thread, deletes them. Both are idempotent.
+    void AcquireEditorWindows();
+    void ReleaseEditorWindows();
     // Set while the host shows the editor; the editor's refresh ticks do nothing without it.
     bool IsEditorOpen() const { return mEditorOpen.load(std::memory_order_acquire) != 0; }
     void SetEditorOpen(bool open) { mEditorOpen.store(open ? 1 : 0, std::memory_order_release); }
@@ -646,6 +652,7 @@ protected:
     ZpLock mEditorLock;
     ZpControl* mEditorControl = nullptr; // owns
     bool mEditorShown = false;
+    bool mUsesEditorWindows = false; // counted among the users of the editors' window manager
     std::atomic<uint8_t> mEditorOpen{0};
 
     ZpSampleDelayLine mBypassDelay[kChannelSlots];

@@ -7,6 +7,9 @@
 #include "gui/window/zp_windows.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_plugin_configuration.h"
+#include "plugin/framework/zp_plugin_parameters.h"
+
+#include <mutex>
 
 
 ZpAudioPlugin::ZpEditor::ZpEditor(ZpAudioPlugin* plugin, const ZpString& name)
@@ -21,6 +24,24 @@ void ZpAudioPlugin::ZpEditor::UpdateVisibleRect()
     SetTimer(kUpdateInterval);
 }
 
+namespace {
+
+void DetachParameterViews(ZpControl& control)
+{
+    if (auto* parameters = dynamic_cast<ZpPluginParameters*>(&control))
+        parameters->Detach();
+    for (ZpControl* child : control.GetChildren())
+        DetachParameterViews(*child);
+}
+
+} // namespace
+
+void ZpAudioPlugin::ZpEditor::ReleaseViews()
+{
+    ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
+    DetachParameterViews(*this);
+}
+
 void ZpAudioPlugin::ZpEditor::OnTimer()
 {
     if (mPlugin != nullptr && mPlugin->IsEditorOpen())
@@ -31,34 +52,66 @@ void ZpAudioPlugin::ZpEditor::OnTimer()
 
 namespace {
 
-// The window manager that editors made in a host without one of ours share: it lives while one of
-// their trees does, so that none of its threads or windows outlives the library in the host.
+// The window manager that editors made in a host without one of ours share, and the number of its
+// users (plug-ins making or keeping an editor tree): it lives while one of them does, so that none
+// of its threads or windows outlives the library in the host, and none goes while another thread
+// still builds, shows or deletes an editor with it. Made and deleted under the lock. The mutex is
+// constant-initialised and never destroyed before the module's last plug-in.
+std::mutex sEditorWindowsLock;
 ZpWindows* sOwnedWindows = nullptr;
-int32_t sShownEditors = 0;
+int32_t sEditorWindowsUsers = 0;
 
 } // namespace
 
-void ZpAudioPlugin::SetEditorControl(ZpControl* control)
+void ZpAudioPlugin::AcquireEditorWindows()
 {
-    if (control == mEditorControl)
+    std::lock_guard<std::mutex> guard(sEditorWindowsLock);
+    if (mUsesEditorWindows)
         return;
-    DestroyEditor();
-    mEditorControl = control;
+    mUsesEditorWindows = true;
+    ++sEditorWindowsUsers;
 }
 
-void ZpAudioPlugin::DestroyEditor()
+void ZpAudioPlugin::ReleaseEditorWindows()
 {
-    SetEditorOpen(false);
-    delete mEditorControl;
-    mEditorControl = nullptr;
-    if (mEditorShown && --sShownEditors == 0 && sOwnedWindows != nullptr)
+    std::lock_guard<std::mutex> guard(sEditorWindowsLock);
+    if (!mUsesEditorWindows)
+        return;
+    mUsesEditorWindows = false;
+    if (--sEditorWindowsUsers == 0 && sOwnedWindows != nullptr)
     {
         if (ZpGetWindows() == sOwnedWindows)
             ZpSetWindows(nullptr);
         delete sOwnedWindows;
         sOwnedWindows = nullptr;
     }
+}
+
+void ZpAudioPlugin::SetEditorControl(ZpControl* control)
+{
+    if (control == mEditorControl)
+        return;
+    DestroyEditor();
+    if (control != nullptr)
+        AcquireEditorWindows();
+    mEditorControl = control;
+}
+
+void ZpAudioPlugin::DestroyEditor()
+{
+    SetEditorOpen(false);
+    if (ZpControl* editor = mEditorControl)
+    {
+        // One order for every editor: the parameters' views detached, then the control tree
+        // deleted, then the editor.
+        if (auto* own = dynamic_cast<ZpEditor*>(editor))
+            own->ReleaseViews();
+        editor->DeleteChildren(0);
+        delete editor;
+    }
+    mEditorControl = nullptr;
     mEditorShown = false;
+    ReleaseEditorWindows();
 }
 
 void ZpAudioPlugin::ApplyEditorStyleConfiguration(ZpTexturedStyle& style, ZpWindows* windows)
@@ -112,6 +165,8 @@ void ZpAudioPlugin::ShowEditor()
         return;
     // A plug-in inside a host that runs no window manager of ours brings its own.
     // Its style is the module's own pack; without a readable pack the plain fallback draws.
+    AcquireEditorWindows();
+    std::unique_lock<std::mutex> guard(sEditorWindowsLock);
     if (ZpGetWindows() == nullptr)
     {
         ZpWindows* windows = nullptr;
@@ -128,6 +183,7 @@ void ZpAudioPlugin::ShowEditor()
         ZpSetWindows(windows);
         sOwnedWindows = windows;
     }
+    guard.unlock();
     int32_t width = 0;
     int32_t height = 0;
     GetDefaultEditorSize(width, height);
@@ -140,7 +196,6 @@ void ZpAudioPlugin::ShowEditor()
     if (auto* own = dynamic_cast<ZpEditor*>(editor))
         own->WindowCreated();
     mEditorShown = true;
-    ++sShownEditors;
 }
 
 void ZpAudioPlugin::GetEditorSize(int32_t& width, int32_t& height)
@@ -236,8 +291,14 @@ bool ZpAudioPlugin::EnsureEditor()
 {
     if (!mEditorShown)
     {
+        // A user of the shared window manager before the tree is made with its style.
+        AcquireEditorWindows();
         if (!CreateEditor())
+        {
+            if (mEditorControl == nullptr)
+                ReleaseEditorWindows();
             return false;
+        }
         ShowEditor();
     }
     return mEditorControl != nullptr && mEditorShown;

@@ -19,6 +19,11 @@ public:
     void OnTimer() override;
     // Once its top-level window exists (with the window manager's style): nothing here.
     virtual void WindowCreated() {}
+    // The first step of every editor's teardown, while the whole tree still stands: the
+    // parameters' views let go of the plug-in (each parameters panel of the tree detached) and the
+    // editor forgets the controls it keeps pointers to. The plug-in then deletes the control tree,
+    // then the editor (DestroyEditor). May run more than once.
+    virtual void ReleaseViews();
 
     ZpAudioPlugin* GetPlugin() const { return mPlugin; }
 

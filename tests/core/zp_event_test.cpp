@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -773,6 +774,38 @@ public:
     std::atomic<bool>* mReturned = nullptr;
 };
 
+// An ordinary target: nothing in its destructor, members of its own that its handler uses, and a
+// second base beside the target's, through which it may be deleted.
+struct Counters
+{
+    virtual ~Counters() = default;
+    std::vector<int32_t> mCounts = std::vector<int32_t>(64, 0);
+};
+
+class PlainTarget : public ZpEventTarget, public Counters
+{
+public:
+    void OnValue(const ValueParams& p)
+    {
+        mEntered = true;
+        std::this_thread::sleep_for(20ms);
+        mText += std::to_string(p.value); // the derived members must still exist here
+        mCounts[static_cast<size_t>(p.value) % mCounts.size()]++;
+        *mReturned = true;
+    }
+    std::string mText = std::string(100, 'x');
+    std::atomic<bool> mEntered{false};
+    std::atomic<bool>* mReturned = nullptr;
+};
+
+// Over-aligned, so that deleting it frees with its alignment.
+class alignas(64) AlignedTarget : public ZpEventTarget
+{
+public:
+    void OnValue(const ValueParams& p) { mSamples[0] = static_cast<float>(p.value); }
+    float mSamples[32] = {};
+};
+
 // Destroys its own target from the handler.
 class SelfDeleting : public ZpEventTarget
 {
@@ -814,6 +847,55 @@ TEST(ZpEventProcessor, TargetDestroyedOnAnotherThreadDuringDelivery)
         EXPECT_EQ(event.GetHandlerCount(), 0) << posted;
         EXPECT_EQ(event.Fire(ValueParams{nullptr, 3}), false) << posted;
     }
+}
+
+// The same for a target that does nothing about it in its own destructor, deleted through either
+// of its bases: it is disconnected, and the running call waited for, before any of its destructors
+// runs.
+TEST(ZpEventProcessor, OrdinaryTargetDeletedDuringDeliveryIsDisconnectedBeforeItsMembersGo)
+{
+    for (bool throughTarget : {true, false})
+    {
+        ValueEvent event;
+        ZpEventProcessor processor;
+        std::atomic<bool> returned{false};
+        auto* target = new PlainTarget();
+        target->mReturned = &returned;
+        event.Connect(target, &PlainTarget::OnValue);
+        event.Post(&processor, 7);
+        std::thread deliverer([&] { processor.ProcessEvents(); });
+        while (!target->mEntered)
+            std::this_thread::yield();
+        if (throughTarget)
+            delete static_cast<ZpEventTarget*>(target);
+        else
+            delete static_cast<Counters*>(target);
+        EXPECT_TRUE(returned.load()) << throughTarget;
+        deliverer.join();
+        EXPECT_EQ(event.GetHandlerCount(), 0) << throughTarget;
+    }
+    // Deleting frees with the object's own alignment (the sanitizer checks it).
+    ValueEvent event;
+    auto* aligned = new AlignedTarget();
+    event.Connect(aligned, &AlignedTarget::OnValue);
+    EXPECT_TRUE(event.Fire(ValueParams{nullptr, 3}));
+    delete aligned;
+    EXPECT_EQ(event.GetHandlerCount(), 0);
+    auto owned = std::make_unique<PlainTarget>();
+    event.Connect(owned.get(), &PlainTarget::OnValue);
+    owned.reset();
+    EXPECT_EQ(event.GetHandlerCount(), 0);
+    // A target whose constructor throws is freed (the leak check sees any loss), aligned or not.
+    struct Refusing : ZpEventTarget
+    {
+        Refusing() { throw std::runtime_error("refused"); }
+    };
+    struct alignas(64) AlignedRefusing : AlignedTarget
+    {
+        AlignedRefusing() { throw std::runtime_error("refused"); }
+    };
+    EXPECT_THROW(new Refusing(), std::runtime_error);
+    EXPECT_THROW(new AlignedRefusing(), std::runtime_error);
 }
 
 // The library's function handler, destroyed on another thread while its function runs.

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/zp_event.h"
 #include "core/zp_exception.h"
 #include "io/zp_xml_item.h"
 
@@ -119,6 +123,93 @@ TEST(ZpControl, TreeOwnsChildrenAndPathNamesRootFirst)
     t.root->DeleteChildren(0);
     ASSERT_EQ(t.root->GetChildCount(), 1);
     EXPECT_EQ(t.root->GetChild(0), t.children[0]);
+}
+
+// Clearing a container destroys each child as deleting it alone does, from the top down: a
+// control's destructor still finds its own children (a scale resetting its axis, a panel
+// unhooking its parts), whether the tree is cleared or the control deleted.
+TEST(ZpControl, ClearingChildrenDestroysEachSubtreeFromTheTop)
+{
+    struct Owner : ZpControl
+    {
+        Owner(ZpControl* parent, std::vector<std::string>& record)
+            : ZpControl(parent, S("owner"))
+            , part(new ZpControl(this, S("part")))
+            , log(record)
+        {
+            new ZpControl(part, S("leaf"));
+        }
+        ~Owner() override
+        {
+            // The part and its child are still there.
+            log.push_back(Str(part->GetName()) + " " + std::to_string(part->GetChildCount()));
+            part->SetName(S("released"));
+        }
+        ZpControl* part;
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    ZpControl root(nullptr, S("root"));
+    auto* box = new ZpControl(&root, S("box"));
+    new Owner(box, log);
+    new Owner(&root, log);
+    box->DeleteChildren(0);
+    EXPECT_EQ(box->GetChildCount(), 0);
+    root.DeleteChildren(0);
+    EXPECT_EQ(root.GetChildCount(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"part 1", "part 1"}));
+}
+
+// A control is an event target like any other: one deleted (alone, or with its parent's
+// children) while another thread runs its handler is disconnected and waited for before its own
+// members and its children go.
+TEST(ZpControl, ControlDeletedWhileAnotherThreadRunsItsHandlerOutlivesTheCall)
+{
+    struct TickParams
+    {
+        ZpEventProcessor* processor = nullptr;
+        int32_t value = 0;
+    };
+    struct Ticked : ZpControl
+    {
+        explicit Ticked(ZpControl* parent)
+            : ZpControl(parent, S("ticked"))
+            , label(new ZpControl(this, S("label")))
+        {
+        }
+        void OnTick(const TickParams& p)
+        {
+            entered = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            history.push_back(p.value);
+            label->SetName(S("ticked"));
+            *returned = true;
+        }
+        ZpControl* label;
+        std::vector<int32_t> history = std::vector<int32_t>(16, 0);
+        std::atomic<bool> entered{false};
+        std::atomic<bool>* returned = nullptr;
+    };
+    for (const bool withParent : {false, true})
+    {
+        ZpEvent<TickParams> tick;
+        ZpControl root(nullptr, S("root"));
+        std::atomic<bool> returned{false};
+        auto* control = new Ticked(&root);
+        control->returned = &returned;
+        tick.Connect(control, &Ticked::OnTick);
+        std::thread deliverer([&] { tick.Fire(TickParams{nullptr, 1}); });
+        while (!control->entered)
+            std::this_thread::yield();
+        if (withParent)
+            root.DeleteChildren(0);
+        else
+            delete control;
+        EXPECT_TRUE(returned.load()) << withParent;
+        deliverer.join();
+        EXPECT_EQ(tick.GetHandlerCount(), 0) << withParent;
+        EXPECT_EQ(root.GetChildCount(), 0) << withParent;
+    }
 }
 
 TEST(ZpControl, PropertyTableDeletesOwnedObjects)

@@ -1,6 +1,8 @@
 #include "plugin/framework/zp_audio_plugin_editor.h"
 
 #include "gui/controls/zp_controls_fixture.h"
+#include "gui/window/zp_windows.h"
+#include "tests/plugin/zp_editor_test_plugin.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +73,35 @@ TEST_F(ZpEditorTimerTest, TicksEvery50MsCallTheUpdateOnlyWhileTheEditorIsOpen)
     plugin.SetEditorOpen(false);
     Advance(200);
     EXPECT_EQ(plugin.updates, 4);
+}
+
+// In a host without a window manager of ours the editors bring one and share it: it stays while
+// any plug-in makes or keeps an editor tree (one made but not shown yet included) and goes with the
+// last tree, whichever plug-in had it made.
+TEST(ZpEditorWindows, TheSharedWindowManagerLivesWhileAnyEditorTreeDoes)
+{
+    using ZpEditorTesting::EditorPlugin;
+    ASSERT_EQ(ZpGetWindows(), nullptr) << "a test of a host without a window manager";
+    auto first = std::make_unique<EditorPlugin>(true);
+    auto second = std::make_unique<EditorPlugin>(true);
+    ASSERT_TRUE(first->EnsureEditor());
+    ZpWindows* shared = ZpGetWindows();
+    ASSERT_NE(shared, nullptr);
+    // The second tree is made with the shared style before it is shown; the first plug-in goes.
+    ASSERT_TRUE(second->CreateEditor());
+    first.reset();
+    EXPECT_EQ(ZpGetWindows(), shared);
+    ASSERT_TRUE(second->EnsureEditor());
+    EXPECT_EQ(ZpGetWindows(), shared);
+    second.reset();
+    EXPECT_EQ(ZpGetWindows(), nullptr);
+    // A plug-in without an editor never counts.
+    EditorPlugin none(false);
+    EXPECT_FALSE(none.EnsureEditor());
+    EXPECT_EQ(ZpGetWindows(), nullptr);
+    auto again = std::make_unique<EditorPlugin>(true);
+    ASSERT_TRUE(again->EnsureEditor());
+    EXPECT_NE(ZpGetWindows(), nullptr);
+    again.reset();
+    EXPECT_EQ(ZpGetWindows(), nullptr);
 }

@@ -7,11 +7,13 @@
 #include "gui/lists/files/zp_file_selector.h"
 #include "gui/lists/menus/zp_menu.h"
 #include "gui/window/zp_caption_button.h"
+#include "support/zp_caption_checks.h"
 #include "zp_dialogs_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,8 +177,8 @@ TEST_F(ZpCaptionPanelTest, DestroyingTheControlDropsEverythingOnce)
     EXPECT_EQ(main->GetChildCount(), before - 1);
     Relayout(*main);
 
-    // Clearing a container clears its children's children first: a captioned grandchild's panel is
-    // left to its own control's destruction.
+    // Clearing a container deletes each child whole: a captioned grandchild's panel goes with its
+    // own control's destruction.
     auto* box = new ZpPanel(main.get(), ZpString("box"), false);
     box->SetPosition(10, 10);
     box->SetSize(200, 80);
@@ -190,6 +192,31 @@ TEST_F(ZpCaptionPanelTest, DestroyingTheControlDropsEverythingOnce)
     EXPECT_EQ(box->GetChildCount(), 0);
     main->DeleteChildren(0);
     Relayout(*main);
+}
+
+// A tree that outlives the style that made its caption panels (the window manager's style gone or
+// replaced) still deletes each made button once: the control's caption buttons drop what they hold
+// before its children go, whichever style it has by then.
+TEST_F(ZpCaptionPanelTest, ATreeDestroyedAfterItsStyleWentDropsItsButtonsOnce)
+{
+    for (const bool clear : {false, true})
+    {
+        auto root = std::make_unique<ZpPanel>(nullptr, ZpString("own"), true);
+        root->SetStyle(&main->GetStyle());
+        auto* captioned = new ZpPanel(root.get(), ZpString("captioned"), true);
+        captioned->SetCaption(ZpString("Captioned"), 2);
+        captioned->SetSize(200, 60);
+        auto* description = new ZpCaptionButton(ZpString("A"), ZpContent(ZpString("A")), false, ZpStorageRef<bool>());
+        captioned->AddCaptionButton(description);
+        root->SetSize(240, 100);
+        root->RelayoutWindow();
+        ASSERT_NE(Of(*captioned), nullptr);
+        ASSERT_NE(ZpMadeCaptionButton(*description), nullptr);
+        root->SetStyle(&ZpGetFallbackStyle());
+        if (clear)
+            root->DeleteChildren(0);
+        root.reset();
+    }
 }
 
 TEST_F(ZpCaptionPanelTest, HelpWithCtrlAltShiftExportsTheWindowsHelp)

@@ -1,0 +1,608 @@
+// A busy host session in one process: every plug-in file given is loaded through its VST 2 entry,
+// several instances of each, processed in 256-sample blocks on audio threads while a GUI thread
+// opens, idles and closes editors (and, with parameter traffic, sets parameters, reads their texts
+// and saves and loads state), and another thread closes and re-creates instances meanwhile, some
+// of them with their editor still open.
+//
+//   zp_plugin_stress [--teardown] [--lifecycle | --full] [--seconds S] [--instances N]
+//                    [--audio-threads N] PLUGIN...
+//
+// --teardown  each plug-in alone, in turn: editors opened and the instances closed without
+//             effEditClose, in creation order and in reverse, with and without a shown window.
+// --lifecycle first each product's last editor closed on one thread while the GUI thread makes the
+//             next, then the threaded session without parameter traffic: instances made and closed, editors
+//             opened and closed on instances that are not processed meanwhile, the other instances
+//             of the same products processed.
+// --full      the threaded session with parameters, display texts and state (the default).
+// The session runs S seconds (default ZP_STRESS_SECONDS, else 3). Exit 0 when every instance was
+// made, every output stayed finite and no call failed; the sanitizers report the rest.
+
+#include "host/zp_host_platform.h"
+#include "platform/vst2/zp_vst2_abi.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Vst2;
+
+namespace {
+
+constexpr int kBlock = 256;
+constexpr double kSampleRate = 48000.0;
+
+std::atomic<int> sFailures{0};
+std::vector<std::unique_ptr<struct Product>>* sProducts = nullptr;
+
+void Fail(const std::string& what)
+{
+    ++sFailures;
+    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+}
+
+VstIntPtr VSTCALLBACK HostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    switch (opcode)
+    {
+    case audioMasterVersion:
+        return 2400;
+    case audioMasterGetSampleRate:
+        return static_cast<VstIntPtr>(kSampleRate);
+    case audioMasterGetBlockSize:
+        return kBlock;
+    case audioMasterAutomate:
+    case audioMasterIdle:
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+struct Product
+{
+    std::string path;
+    zphost::DynamicLibrary library;
+    VstPluginMainProc entry = nullptr;
+};
+
+// One running instance, driven as a host drives it.
+class Instance
+{
+public:
+    explicit Instance(Product& product)
+        : mProduct(product)
+    {
+    }
+    ~Instance() { Close(); }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    bool Create()
+    {
+        mEffect = mProduct.entry(&HostCallback);
+        if (mEffect == nullptr || mEffect->magic != kEffectMagic)
+        {
+            mEffect = nullptr;
+            Fail(mProduct.path + ": VSTPluginMain made no effect");
+            return false;
+        }
+        Dispatch(effOpen);
+        Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
+        Dispatch(effSetBlockSize, 0, kBlock);
+        Dispatch(effSetProcessPrecision, 0, 0);
+        Dispatch(effMainsChanged, 0, 1);
+        Dispatch(effStartProcess);
+        const int32_t ins = std::max<int32_t>(mEffect->numInputs, 0);
+        const int32_t outs = std::max<int32_t>(mEffect->numOutputs, 0);
+        mIn.assign(static_cast<size_t>(ins), std::vector<float>(kBlock));
+        mOut.assign(static_cast<size_t>(outs), std::vector<float>(kBlock));
+        for (auto& c : mIn)
+            mInPointers.push_back(c.data());
+        for (auto& c : mOut)
+            mOutPointers.push_back(c.data());
+        return true;
+    }
+
+    // effClose as hosts do it: processing stopped, then the instance closed, whether its editor
+    // is open or not (the editor is not closed first).
+    void Close()
+    {
+        if (mEffect == nullptr)
+            return;
+        Dispatch(effStopProcess);
+        Dispatch(effMainsChanged, 0, 0);
+        Dispatch(effClose);
+        mEffect = nullptr;
+        mEditorOpen = false;
+    }
+
+    void Process(uint32_t& seed)
+    {
+        for (auto& c : mIn)
+            for (float& s : c)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                s = static_cast<float>(static_cast<int32_t>(seed)) * (0.5f / 2147483648.0f);
+            }
+        mEffect->processReplacing(mEffect, mInPointers.data(), mOutPointers.data(), kBlock);
+        for (auto& c : mOut)
+            for (float s : c)
+                if (!std::isfinite(s))
+                {
+                    Fail(mProduct.path + ": non-finite output");
+                    return;
+                }
+    }
+
+    bool HasEditor() const { return (mEffect->flags & effFlagsHasEditor) != 0; }
+
+    bool OpenEditor(void* parent)
+    {
+        if (!HasEditor() || mEditorOpen)
+            return false;
+        ERect* rect = nullptr;
+        Dispatch(effEditGetRect, 0, 0, &rect);
+        if (Dispatch(effEditOpen, 0, 0, parent) == 0)
+        {
+            Fail(mProduct.path + ": effEditOpen failed");
+            return false;
+        }
+        mEditorOpen = true;
+        return true;
+    }
+    void IdleEditor()
+    {
+        if (mEditorOpen)
+            Dispatch(effEditIdle);
+    }
+    void CloseEditor()
+    {
+        if (mEditorOpen)
+            Dispatch(effEditClose);
+        mEditorOpen = false;
+    }
+    bool IsEditorOpen() const { return mEditorOpen; }
+
+    // Parameter traffic as a GUI thread makes it: a value, its text, and the state round trip.
+    void TouchParameters(std::mt19937& random)
+    {
+        const int32_t count = mEffect->numParams;
+        if (count <= 0)
+            return;
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto index = static_cast<VstInt32>(random() % static_cast<uint32_t>(count));
+            const float value = static_cast<float>(random() % 1001u) / 1000.0f;
+            mEffect->setParameter(mEffect, index, value);
+            const float back = mEffect->getParameter(mEffect, index);
+            if (!(back >= 0.0f && back <= 1.0f))
+                Fail(mProduct.path + ": parameter " + std::to_string(index) + " read back out of range");
+            char text[512] = {};
+            Dispatch(effGetParamDisplay, index, 0, text);
+            Dispatch(effGetParamLabel, index, 0, text);
+            Dispatch(effGetParamName, index, 0, text);
+        }
+    }
+    void SaveAndLoadState()
+    {
+        if ((mEffect->flags & effFlagsProgramChunks) == 0)
+            return;
+        void* data = nullptr;
+        const VstIntPtr size = Dispatch(effGetChunk, 0, 0, &data);
+        if (size <= 0 || data == nullptr)
+        {
+            Fail(mProduct.path + ": effGetChunk gave no state");
+            return;
+        }
+        std::vector<uint8_t> state(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        if (Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data()) == 0)
+            Fail(mProduct.path + ": effSetChunk refused its own state");
+    }
+
+    const std::string& Path() const { return mProduct.path; }
+
+private:
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
+    {
+        return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
+    }
+
+    Product& mProduct;
+    AEffect* mEffect = nullptr;
+    bool mEditorOpen = false;
+    std::vector<std::vector<float>> mIn, mOut;
+    std::vector<float*> mInPointers, mOutPointers;
+};
+
+// What an editor embeds into: a real window where the system has them for the host, else an
+// address that stands for one (the headless window system only keeps it).
+class ParentWindow
+{
+public:
+    ParentWindow()
+    {
+        std::string error;
+        if (mWindow.Create(800, 600, error))
+            mHandle = mWindow.Handle();
+        else
+            mHandle = &mStandIn;
+    }
+    void* Handle() const { return mHandle; }
+    // Window messages of this thread (where there are windows).
+    void Pump()
+    {
+        if (mWindow.Handle() != nullptr)
+            mWindow.Run(0, nullptr, nullptr);
+    }
+
+private:
+    zphost::EditorWindow mWindow;
+    void* mHandle = nullptr;
+    int mStandIn = 0;
+};
+
+// ---------------------------------------------------------------- teardown
+
+// Editors open when their instance closes: alone, two of one product closed in creation order
+// and in reverse, and one whose editor was opened and closed before (its tree built but hidden).
+void RunTeardown(std::vector<std::unique_ptr<Product>>& products)
+{
+    for (auto& product : products)
+    {
+        std::fprintf(stderr, "teardown %s\n", product->path.c_str());
+        std::vector<ParentWindow> parents(2);
+        for (int order = 0; order < 2; ++order)
+        {
+            Instance a(*product);
+            Instance b(*product);
+            if (!a.Create() || !b.Create())
+                return;
+            uint32_t seed = 1;
+            a.Process(seed);
+            if (!a.HasEditor())
+                continue;
+            a.OpenEditor(parents[0].Handle());
+            b.OpenEditor(parents[1].Handle());
+            for (int i = 0; i < 3; ++i)
+            {
+                a.IdleEditor();
+                b.IdleEditor();
+                parents[0].Pump();
+                a.Process(seed);
+            }
+            if (order == 0)
+            {
+                a.Close();
+                b.Close();
+            }
+            else
+            {
+                b.Close();
+                a.Close();
+            }
+        }
+        {
+            Instance c(*product);
+            if (!c.Create() || !c.HasEditor())
+                continue;
+            c.OpenEditor(parents[0].Handle());
+            c.IdleEditor();
+            c.CloseEditor();
+            c.Close();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- handover
+
+// The last editor of a product goes while another one is being made: the GUI thread shows the
+// editor of instance A, then builds and shows B's while another thread closes A, its editor still
+// open; then B closes too, so that no editor of the product is left. Repeated for the given time
+// per product.
+void RunHandover(std::vector<std::unique_ptr<Product>>& products, double seconds)
+{
+    for (auto& product : products)
+    {
+        Instance probe(*product);
+        if (!probe.Create())
+            return;
+        if (!probe.HasEditor())
+            continue;
+        probe.Close();
+        std::atomic<int> step{0};
+        std::atomic<bool> done{false};
+        std::unique_ptr<Instance> a, b;
+        int rounds = 0;
+        std::thread gui([&] {
+            ParentWindow parents[2];
+            // Each round: 4k+1 this thread may begin, 4k+2 A's editor is open, 4k+3 A is closed, 4k+4 the
+            // round is over.
+            for (int expected = 1;; expected += 4)
+            {
+                while (step.load() != expected && !done.load())
+                    std::this_thread::yield();
+                if (done.load())
+                    return;
+                a->OpenEditor(parents[0].Handle());
+                step = expected + 1;
+                b->OpenEditor(parents[1].Handle());
+                b->IdleEditor();
+                b->CloseEditor();
+                while (step.load() != expected + 2)
+                    std::this_thread::yield();
+                step = expected + 3;
+            }
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (int expected = 1; std::chrono::steady_clock::now() < end; expected += 4, ++rounds)
+        {
+            a = std::make_unique<Instance>(*product);
+            b = std::make_unique<Instance>(*product);
+            if (!a->Create() || !b->Create())
+                break;
+            step = expected;
+            while (step.load() != expected + 1)
+                std::this_thread::yield();
+            a.reset(); // while B's editor is being made on the GUI thread
+            step = expected + 2;
+            while (step.load() != expected + 3)
+                std::this_thread::yield();
+            b.reset();
+        }
+        done = true;
+        gui.join();
+        std::fprintf(stderr, "handover %s: %d rounds\n", product->path.c_str(), rounds);
+    }
+}
+
+// ---------------------------------------------------------------- the threaded session
+
+// A slot holds one instance at a time. Processing and the GUI thread's calls share the slot;
+// closing and re-creating it takes it alone, as a host stops using an instance before it closes it.
+struct Slot
+{
+    std::shared_mutex life;
+    std::mutex calls; // the dispatcher calls of the GUI thread and the closing thread, one at a time
+    std::unique_ptr<Instance> instance;
+    Product* product = nullptr;
+    bool editorSlot = false;
+};
+
+struct Session
+{
+    std::vector<std::unique_ptr<Slot>> slots;
+    std::atomic<bool> stop{false};
+    bool parameters = true;
+    std::atomic<long> blocks{0}, editorsOpened{0}, closedWithEditor{0}, recreated{0}, parameterCalls{0};
+};
+
+void AudioThread(Session& s, size_t first, size_t step)
+{
+    uint32_t seed = static_cast<uint32_t>(first * 7919 + 1);
+    while (!s.stop.load())
+    {
+        for (size_t i = first; i < s.slots.size() && !s.stop.load(); i += step)
+        {
+            Slot& slot = *s.slots[i];
+            if (slot.editorSlot && !s.parameters)
+                continue;
+            std::shared_lock<std::shared_mutex> life(slot.life);
+            if (slot.instance == nullptr)
+                continue;
+            slot.instance->Process(seed);
+            ++s.blocks;
+        }
+    }
+}
+
+void GuiThread(Session& s)
+{
+    std::mt19937 random(1234);
+    ParentWindow parent;
+    while (!s.stop.load())
+    {
+        Slot& slot = *s.slots[random() % s.slots.size()];
+        if (random() % 32 == 0)
+        {
+            // Now and then this thread closes an instance itself, editor open or not.
+            std::unique_lock<std::shared_mutex> life(slot.life);
+            std::lock_guard<std::mutex> calls(slot.calls);
+            if (slot.instance != nullptr && slot.instance->IsEditorOpen())
+                ++s.closedWithEditor;
+            slot.instance.reset();
+            auto instance = std::make_unique<Instance>(*slot.product);
+            if (instance->Create())
+                slot.instance = std::move(instance);
+            ++s.recreated;
+            continue;
+        }
+        std::shared_lock<std::shared_mutex> life(slot.life);
+        std::lock_guard<std::mutex> calls(slot.calls);
+        Instance* instance = slot.instance.get();
+        if (instance == nullptr)
+            continue;
+        if (slot.editorSlot)
+        {
+            // Open, some idle ticks, then closed again or left open for whoever closes the instance.
+            if (!instance->IsEditorOpen())
+            {
+                if (instance->OpenEditor(parent.Handle()))
+                    ++s.editorsOpened;
+            }
+            else
+            {
+                instance->IdleEditor();
+                parent.Pump();
+                if (random() % 4 == 0)
+                    instance->CloseEditor();
+            }
+        }
+        if (s.parameters)
+        {
+            instance->TouchParameters(random);
+            if (random() % 8 == 0)
+                instance->SaveAndLoadState();
+            ++s.parameterCalls;
+        }
+    }
+    // Half of the editors still open close here, on their own thread; the rest stay open until
+    // their instances close on the main thread.
+    for (auto& slot : s.slots)
+    {
+        std::unique_lock<std::shared_mutex> life(slot->life);
+        if (slot->instance != nullptr && slot->instance->IsEditorOpen() && random() % 2 == 0)
+            slot->instance->CloseEditor();
+    }
+}
+
+// Every 20 ms one instance is closed on this thread, editor open or not, and a new one of the same
+// product made in its place, while the GUI thread shows the other editors.
+void LifecycleThread(Session& s)
+{
+    std::mt19937 random(99);
+    while (!s.stop.load())
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Slot& slot = *s.slots[random() % s.slots.size()];
+        std::unique_lock<std::shared_mutex> life(slot.life);
+        std::lock_guard<std::mutex> calls(slot.calls);
+        if (slot.instance != nullptr && slot.instance->IsEditorOpen())
+            ++s.closedWithEditor;
+        slot.instance.reset();
+        auto instance = std::make_unique<Instance>(*slot.product);
+        if (instance->Create())
+            slot.instance = std::move(instance);
+        ++s.recreated;
+    }
+}
+
+void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, int audioThreads, double seconds,
+                bool parameters)
+{
+    Session s;
+    s.parameters = parameters;
+    for (auto& product : products)
+        for (int k = 0; k < instances; ++k)
+        {
+            auto slot = std::make_unique<Slot>();
+            slot->product = product.get();
+            // Every other instance shows its editor from time to time.
+            slot->editorSlot = k % 2 == 0;
+            slot->instance = std::make_unique<Instance>(*product);
+            if (!slot->instance->Create())
+                return;
+            s.slots.push_back(std::move(slot));
+        }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < audioThreads; ++t)
+        threads.emplace_back(AudioThread, std::ref(s), static_cast<size_t>(t), static_cast<size_t>(audioThreads));
+    std::thread gui(GuiThread, std::ref(s));
+    std::thread lifecycle(LifecycleThread, std::ref(s));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    s.stop = true;
+    lifecycle.join();
+    gui.join();
+    for (auto& t : threads)
+        t.join();
+    // The rest close on this thread, editors open or not.
+    for (auto& slot : s.slots)
+        slot->instance.reset();
+    std::fprintf(stderr,
+                 "session: %zu instances, %d audio threads, %.1f s: %ld blocks, %ld editors opened, %ld instances "
+                 "re-created (%ld with the editor open), %ld parameter rounds\n",
+                 s.slots.size(), audioThreads, seconds, s.blocks.load(), s.editorsOpened.load(), s.recreated.load(),
+                 s.closedWithEditor.load(), s.parameterCalls.load());
+    if (s.blocks.load() == 0)
+        Fail("no block was processed");
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: zp_plugin_stress [--teardown] [--lifecycle | --full] [--seconds S] [--instances N] "
+                         "[--audio-threads N] PLUGIN...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool teardown = false;
+    bool session = false;
+    bool parameters = true;
+    double seconds = 3;
+    if (const char* env = std::getenv("ZP_STRESS_SECONDS"); env != nullptr && std::atof(env) > 0)
+        seconds = std::atof(env);
+    int instances = 2;
+    int audioThreads = 4;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--teardown")
+            teardown = true;
+        else if (a == "--lifecycle")
+            session = true, parameters = false;
+        else if (a == "--full")
+            session = true, parameters = true;
+        else if (a == "--seconds" && hasValue)
+            seconds = std::atof(argv[++i]);
+        else if (a == "--instances" && hasValue)
+            instances = std::atoi(argv[++i]);
+        else if (a == "--audio-threads" && hasValue)
+            audioThreads = std::atoi(argv[++i]);
+        else if (!a.empty() && a[0] == '-')
+            return Usage();
+        else
+            files.push_back(a);
+    }
+    if (!teardown && !session)
+        session = true;
+    if (files.empty() || instances < 1 || audioThreads < 1 || !(seconds > 0))
+        return Usage();
+
+    // The plug-in files stay loaded until the process ends, as hosts keep them: what their
+    // globals still hold at exit is reachable, and the leak check sees only real leaks.
+    sProducts = new std::vector<std::unique_ptr<Product>>;
+    auto& products = *sProducts;
+    for (const std::string& f : files)
+    {
+        auto p = std::make_unique<Product>();
+        p->path = f;
+        if (!p->library.Open(f))
+        {
+            Fail("cannot load " + f + ": " + p->library.Error());
+            continue;
+        }
+        p->entry = reinterpret_cast<VstPluginMainProc>(p->library.Symbol("VSTPluginMain"));
+        if (p->entry == nullptr)
+        {
+            Fail(f + " has no VSTPluginMain");
+            continue;
+        }
+        products.push_back(std::move(p));
+    }
+    if (teardown && sFailures.load() == 0)
+        RunTeardown(products);
+    if (session && !parameters && sFailures.load() == 0)
+        RunHandover(products, seconds / 4 / static_cast<double>(products.size()) + 0.1);
+    if (session && sFailures.load() == 0)
+        RunSession(products, instances, audioThreads, seconds, parameters);
+    const int failures = sFailures.load();
+    std::fprintf(stderr, "%s: %d failure(s)\n", failures == 0 ? "ok" : "FAILED", failures);
+    return failures == 0 ? 0 : 1;
+}
