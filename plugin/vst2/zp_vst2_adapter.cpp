@@ -307,9 +307,10 @@ VstInt32 ZpAudioPluginVSTAdapter::processEvents(VstEvents* events)
         }
         for (VstInt32 i = 0; i < events->numEvents; i++)
         {
+            // Dispatched on the type alone: hosts fill byteSize as 32, 24 (without the first two
+            // fields) or not at all, and a MIDI event always has the fixed layout.
             const VstEvent* event = events->events[i];
-            if (event == nullptr || event->type != kVstMidiType ||
-                event->byteSize < static_cast<VstInt32>(offsetof(VstMidiEvent, midiData) + 3))
+            if (event == nullptr || event->type != kVstMidiType)
                 continue;
             const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
             const uint8_t bytes[3] = {static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
