@@ -29,6 +29,7 @@ void printInfo(const HostedInfo& info, std::ostream& out)
         out << "bus: " << bus << "\n";
     out << "latency: " << info.latency << "\n";
     out << "tail: " << info.tail << "\n";
+    out << "editor: " << (info.editor ? "yes" : "no") << "\n";
     out << "parameters: " << info.parameters.size() << "\n";
     for (const HostedParameter& p : info.parameters)
     {

@@ -90,6 +90,7 @@ public:
         info.numOutputs = mEffect->numOutputs;
         info.latency = mEffect->initialDelay;
         info.tail = dispatch(effGetTailSize);
+        info.editor = (mEffect->flags & effFlagsHasEditor) != 0;
         info.buses.push_back("inputs: " + std::to_string(mEffect->numInputs));
         info.buses.push_back("outputs: " + std::to_string(mEffect->numOutputs));
         for (int32_t i = 0; i < mEffect->numParams; ++i)

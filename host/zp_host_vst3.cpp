@@ -366,6 +366,12 @@ public:
         info.buses = mBusTexts;
         info.latency = mProcessor->getLatencySamples();
         info.tail = mProcessor->getTailSamples();
+        if (mView == nullptr)
+            if (IPlugView* view = mController->createView(Vst::kEditor))
+            {
+                info.editor = true;
+                view->release();
+            }
         readParameters();
         for (size_t i = 0; i < mParameters.size(); ++i)
         {

@@ -35,6 +35,7 @@ struct HostedInfo
     int32_t numOutputs = 0;
     int64_t latency = 0;
     int64_t tail = 0;
+    bool editor = false; // the plug-in offers an editor of its own
     std::vector<HostedParameter> parameters;
 };
 

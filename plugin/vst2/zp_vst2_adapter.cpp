@@ -73,8 +73,8 @@ ZpAudioPluginVSTAdapter::ZpAudioPluginVSTAdapter(audioMasterCallback hostCallbac
             PrepareProcessing();
             resume();
         }
-        // effFlagsHasEditor only for a plug-in that has one.
-        if (mPlugin->HasEditor())
+        // effFlagsHasEditor only for a plug-in that has one, where it can be drawn.
+        if (mPlugin->HasEditor() && ZpPluginEditorsOffered())
             setEditor(new ZpEditor(this));
         mPlugin->InitProcessing();
         mAutomating = false;

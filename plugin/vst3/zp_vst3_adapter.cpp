@@ -669,7 +669,8 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::getParamValueByString(ParamID id, T
 IPlugView* PLUGIN_API ZpAudioPluginVST3Adapter::createView(FIDString name)
 {
     return ZpGuardEntry("ZpAudioPluginVST3Adapter::createView", static_cast<IPlugView*>(nullptr), [&]() -> IPlugView* {
-        if (mPlugin == nullptr || !mPlugin->HasEditor() || (name != nullptr && std::strcmp(name, "editor") != 0))
+        if (mPlugin == nullptr || !mPlugin->HasEditor() || !ZpPluginEditorsOffered() ||
+            (name != nullptr && std::strcmp(name, "editor") != 0))
             return nullptr;
         auto* view = new ZpEditor(this);
         mViews.push_back(view);

@@ -158,7 +158,11 @@ TEST_F(Vst2Fixture, DescribesThePlugin)
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->flags & (effFlagsCanReplacing | effFlagsProgramChunks),
               effFlagsCanReplacing | effFlagsProgramChunks);
+#if defined(_WIN32)
     EXPECT_NE(effect->flags & effFlagsHasEditor, 0) << "the parameters panel";
+#else
+    EXPECT_EQ(effect->flags & effFlagsHasEditor, 0) << "no window system a host's window could hold";
+#endif
     EXPECT_EQ(effect->initialDelay, ZpTestProduct::kLatency);
     EXPECT_EQ(ZpGetPluginInstanceCount(), 1);
 }

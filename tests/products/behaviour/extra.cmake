@@ -5,7 +5,8 @@ target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpCompressor ZpPhaser ZpFreqShifter
 # The remaining products for their parameter IDs.
 target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpAnalyzer ZpAutoPitch ZpEqualizer ZpFlanger ZpOscillator ZpVibrato)
 
-# Every product's parameter titles as hosts list them, through the built files and both interfaces.
+# Every product as hosts list it, through the built files and both interfaces: unique parameter
+# titles, and natively no editor (there is no window system a host's window could hold).
 if(NOT ZP_WIN32)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(products)
@@ -15,9 +16,9 @@ if(NOT ZP_WIN32)
         list(APPEND products "${name}=$<TARGET_FILE:${name}Plugin>=$<TARGET_PROPERTY:${name}Plugin,ZP_VST3_BUNDLE>")
         add_dependencies(${ZP_TEST_EXE} ${name}Plugin)
     endforeach()
-    add_test(NAME zp_products_parameter_titles
-             COMMAND Python3::Interpreter "${CMAKE_CURRENT_SOURCE_DIR}/products/zp_parameter_titles_check.py"
-                     "$<TARGET_FILE:zp_host>" ${products})
-    set_tests_properties(zp_products_parameter_titles PROPERTIES LABELS "products/behaviour" TIMEOUT 300)
+    add_test(NAME zp_products_host_listing
+             COMMAND Python3::Interpreter "${CMAKE_CURRENT_SOURCE_DIR}/products/zp_host_listing_check.py"
+                     "$<TARGET_FILE:zp_host>" no ${products})
+    set_tests_properties(zp_products_host_listing PROPERTIES LABELS "products/behaviour" TIMEOUT 300)
     add_dependencies(${ZP_TEST_EXE} zp_host)
 endif()

@@ -1,8 +1,9 @@
-"""Every product's parameter titles as hosts list them, through the project's host and the built
-plug-in files: unique within the product in both interfaces (the VST 2 name as the host's buffer
-receives it, the VST 3 title), the same parameters at the same indices in both.
+"""Every product as a host lists it, through the project's host and the built plug-in files:
+parameter titles unique within the product in both interfaces (the VST 2 name as the host's
+buffer receives it, the VST 3 title), the same parameters at the same indices in both, and an
+editor offered through both interfaces or through neither, as EDITOR (yes or no) says.
 
-Usage: zp_parameter_titles_check.py HOST NAME=PLUGIN_FILE=BUNDLE...
+Usage: zp_host_listing_check.py HOST EDITOR NAME=PLUGIN_FILE=BUNDLE...
 """
 import re
 import subprocess
@@ -21,16 +22,20 @@ def titles(host, plugin, iface):
     found = [(int(i), int(pid), title) for i, pid, title in LINE.findall(text)]
     if len(found) != declared:
         raise SystemExit("%s --%s: %d parameters declared, %d listed" % (plugin, iface, declared, len(found)))
-    return found
+    editor = re.search(r"^editor: (yes|no)$", text, re.M).group(1)
+    return found, editor
 
 
 def main():
-    host, products = sys.argv[1], sys.argv[2:]
+    host, editor, products = sys.argv[1], sys.argv[2], sys.argv[3:]
     failures = []
     for spec in products:
         name, plugin, bundle = spec.split("=")
-        vst2 = titles(host, plugin, "vst2")
-        vst3 = titles(host, bundle, "vst3")
+        vst2, editor2 = titles(host, plugin, "vst2")
+        vst3, editor3 = titles(host, bundle, "vst3")
+        if (editor2, editor3) != (editor, editor):
+            failures.append("%s: editor offered through VST 2: %s, through VST 3: %s; expected %s" %
+                            (name, editor2, editor3, editor))
         own = [p for p in vst3 if p[1] < len(vst2)]
         if [p[1] for p in own] != list(range(len(vst2))):
             failures.append("%s: the VST 3 ids are not the VST 2 indices 0..%d" % (name, len(vst2) - 1))
@@ -50,7 +55,7 @@ def main():
         print("%s: %d parameters" % (name, len(vst2)))
     if failures:
         print("\n".join(failures))
-        print("%d titles repeated or missing" % len(failures))
+        print("%d faults" % len(failures))
         return 1
     return 0
 
