@@ -103,7 +103,8 @@ TransportState TransportAt(const HostTransport& transport, int64_t processed, do
     const double seconds = state.playing ? static_cast<double>(played) / sampleRate : 0.0;
     state.quarters = transport.startQuarters + seconds * transport.tempo / 60.0;
     const double startSeconds = transport.startQuarters * 60.0 / transport.tempo;
-    state.samplePosition = std::floor(startSeconds * sampleRate + 0.5) + (state.playing ? static_cast<double>(played) : 0.0);
+    state.samplePosition =
+        std::floor(startSeconds * sampleRate + 0.5) + (state.playing ? static_cast<double>(played) : 0.0);
     const double bar = 4.0 * transport.numerator / transport.denominator;
     // The small allowance keeps a position that lands on a bar line in that bar.
     state.barStart = std::floor(state.quarters / bar + 1e-9) * bar;
@@ -267,7 +268,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             o.transport.numerator = parseNumber<int32_t>(n, a);
             o.transport.denominator = parseNumber<int32_t>(d, a);
             const int32_t den = o.transport.denominator;
-            if (o.transport.numerator < 1 || o.transport.numerator > 64 || den < 1 || den > 64 || (den & (den - 1)) != 0)
+            if (o.transport.numerator < 1 || o.transport.numerator > 64 || den < 1 || den > 64 ||
+                (den & (den - 1)) != 0)
                 throw UsageError("--time-signature wants N/D with N 1 to 64 and D a power of two to 64");
         }
         else if (a == "--position")

@@ -260,9 +260,9 @@ private:
         case audioMasterIdle:
             return 1;
         case audioMasterGetTime:
+        {
             if (self == nullptr)
                 return 0;
-        {
             self->mTime = VstTimeInfo{};
             const TransportState state = TransportAt(self->mTransport, self->mPosition, self->mSampleRate);
             self->mTime.samplePos = state.samplePosition;

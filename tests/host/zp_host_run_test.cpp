@@ -1,5 +1,5 @@
-#include "host/zp_wav.h"
 #include "host/zp_host_test_util.h"
+#include "host/zp_wav.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ TEST(ZpHostRun, ProcessesAFileWithChangesRampsAndMidi)
     const std::string out = "zp_host_run_out.wav";
     // Gain 1 until sample 64, then 2x; a note-on at 100 adds 64/127 from that sample on.
     const HostRun r = runHost({"--in", DataPath("pcm24_mono.wav"), "--out", out, "--block", "16", "--format", "float",
-                           "--set", "0=0.5@0", "--set", "0=1@20", "--midi", "30:90,3c,40"});
+                               "--set", "0=0.5@0", "--set", "0=1@20", "--midi", "30:90,3c,40"});
     ASSERT_EQ(r.code, 0) << r.err;
     const zphost::WavData in = zphost::ReadWavFile(DataPath("pcm24_mono.wav"));
     const zphost::WavData res = zphost::ReadWavFile(out);
@@ -141,9 +141,13 @@ TEST(ZpHostTransport, OptionsAndTheirLimits)
     EXPECT_EQ(o.timeRounds, 5);
     EXPECT_EQ(zphost::ParseHostOptions({"--time", "9", "p.dll"}).timeRounds, 9);
     EXPECT_EQ(zphost::ParseHostOptions({"p.dll"}).timeRounds, 0);
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--tempo", "0"}, {"--tempo", "nan"},
-                                         {"--time-signature", "3/5"}, {"--time-signature", "0/4"},
-                                         {"--time-signature", "4"}, {"--position", "-1"}, {"--stopped", "-1"},
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--tempo", "0"},
+                                         {"--tempo", "nan"},
+                                         {"--time-signature", "3/5"},
+                                         {"--time-signature", "0/4"},
+                                         {"--time-signature", "4"},
+                                         {"--position", "-1"},
+                                         {"--stopped", "-1"},
                                          {"--time", "0"}})
     {
         bad.insert(bad.begin(), "p.dll");
@@ -157,11 +161,11 @@ TEST(ZpHostTransport, ReachesAVst2PlugInBlockByBlock)
 {
     const std::string out = "zp_host_time.wav";
     std::ostringstream o, e;
-    const int code = zphost::RunHost(
-        zphost::ParseHostOptions({ZP_FIXTURE_TIME_VST2, "--vst2", "--frames", "1000", "--block", "64", "--format",
-                                  "float", "--out", out, "--tempo", "90", "--time-signature", "3/4", "--position", "6",
-                                  "--stopped", "100"}),
-        o, e);
+    const int code =
+        zphost::RunHost(zphost::ParseHostOptions({ZP_FIXTURE_TIME_VST2, "--vst2", "--frames", "1000", "--block", "64",
+                                                  "--format", "float", "--out", out, "--tempo", "90",
+                                                  "--time-signature", "3/4", "--position", "6", "--stopped", "100"}),
+                        o, e);
     ASSERT_EQ(code, 0) << e.str();
     const zphost::WavData w = zphost::ReadWavFile(out);
     ASSERT_EQ(w.channels.size(), 5u);
