@@ -34,6 +34,11 @@ PRODUCTS = sorted(PARAMETERS)
 # Products whose defaults pass the signal through unchanged; every other one changes it.
 TRANSPARENT = {"ZpAnalyzer", "ZpCompressor", "ZpEqualizer", "ZpTuner", "ZpUtility", "ZpWaveShaper"}
 
+# Products whose oscillators and LFOs run on freely while a host is idle: in a host whose engine
+# runs between renders (Ardour), two renders start at different phases.
+FREE_RUNNING = {"ZpAutopan", "ZpFlanger", "ZpFreqShifter", "ZpOscillator", "ZpPhaser", "ZpRingModulator",
+                "ZpTremolo", "ZpVibrato"}
+
 # The instrument: plays notes from MIDI.
 INSTRUMENT = "ZpOscillator"
 
@@ -101,6 +106,19 @@ def read_wav(path):
     else:
         raise ValueError("%s: format %d with %d bits" % (path, tag, bits))
     return [list(values[c::count]) for c in range(count)]
+
+
+def zero_crossing_frequency(samples, start, end):
+    """Frequency of a periodic signal from its upward zero crossings between two frames."""
+    part = samples[start:end]
+    ups = [i for i in range(1, len(part)) if part[i - 1] < 0 <= part[i]]
+    if len(ups) < 3:
+        return 0.0
+    return (len(ups) - 1) * RATE / (ups[-1] - ups[0])
+
+
+def note_frequency(note):
+    return 440.0 * 2 ** ((note - 69) / 12.0)
 
 
 def all_finite(channels):

@@ -262,9 +262,14 @@ def main():
         if states_default.get(name) is None:
             fail("the saved project holds no state of the plug-in (it did not load)")
         if name == "Instrument":
-            # Nothing but the notes makes it sound.
-            if common.peak(a) < 1e-3:
-                fail("silent with notes (peak %.2g): the notes did not reach it" % common.peak(a))
+            # It sounds at the pitch of each note LMMS plays: A3, then E4 (keys 57 and 64 are MIDI
+            # notes 57 and 64); without the notes it keeps a pitch of its own.
+            for note, start, end in ((57, 0.1, 0.45), (64, 0.55, 0.7)):
+                heard = common.zero_crossing_frequency(a[0], int(start * common.RATE), int(end * common.RATE))
+                expected = common.note_frequency(note)
+                if abs(heard - expected) > 0.03 * expected:
+                    fail("plays %.1f Hz during MIDI note %d (%.1f Hz): the notes did not reach it"
+                         % (heard, note, expected))
         else:
             changed = common.difference(a, dry)
             if product in common.TRANSPARENT and changed > 1e-4:
