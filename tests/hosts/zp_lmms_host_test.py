@@ -248,7 +248,8 @@ def main():
     for name, product in tracks:
         def fail(text):
             line = "%s (%s): %s" % (product, name, text)
-            if product in KNOWN_FAULTS and name != "Instrument":
+            glitch = text.startswith(("output not finite", "a glitch", "the saved project did not restore"))
+            if product in KNOWN_FAULTS and name != "Instrument" and glitch:
                 known.append(line + " [known: %s]" % KNOWN_FAULTS[product])
             else:
                 failures.append(line)
