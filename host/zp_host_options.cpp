@@ -95,6 +95,22 @@ MidiMessage parseMidi(const std::string& text)
 
 } // namespace
 
+TransportState TransportAt(const HostTransport& transport, int64_t processed, double sampleRate)
+{
+    TransportState state;
+    const int64_t played = processed - transport.stoppedSamples;
+    state.playing = played >= 0;
+    const double seconds = state.playing ? static_cast<double>(played) / sampleRate : 0.0;
+    state.quarters = transport.startQuarters + seconds * transport.tempo / 60.0;
+    const double startSeconds = transport.startQuarters * 60.0 / transport.tempo;
+    state.samplePosition =
+        std::floor(startSeconds * sampleRate + 0.5) + (state.playing ? static_cast<double>(played) : 0.0);
+    const double bar = 4.0 * transport.numerator / transport.denominator;
+    // The small allowance keeps a position that lands on a bar line in that bar.
+    state.barStart = std::floor(state.quarters / bar + 1e-9) * bar;
+    return state;
+}
+
 double ParameterMove::ValueAt(int64_t sample) const
 {
     if (sample >= end || end == start)
@@ -142,7 +158,13 @@ const char* HostUsage()
            "                               --midi messages at their positions (they are not sent again)\n"
            "  --editor-signal FILE.wav     as --editor-process, playing the file in a loop (at its rate\n"
            "                               unless --rate says otherwise)\n"
-           "  --editor-cycles N            then close and reopen it N times, with GDI/USER counts\n";
+           "  --editor-cycles N            then close and reopen it N times, with GDI/USER counts\n"
+           "  --tempo BPM                  the transport's tempo (default 120), passed as time information\n"
+           "  --time-signature N/D         its time signature (default 4/4)\n"
+           "  --position Q                 the musical position (quarter notes) where playing starts\n"
+           "  --stopped N                  the transport stays stopped for the first N samples, then plays\n"
+           "  --time [ROUNDS]              process the input ROUNDS times (default 5) and print the\n"
+           "                               plug-in's own processing time per sample (median of the rounds)\n";
 }
 
 HostOptions ParseHostOptions(const std::vector<std::string>& args)
@@ -234,6 +256,45 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             o.moves.push_back(parseRamp(next()));
         else if (a == "--midi")
             o.midi.push_back(parseMidi(next()));
+        else if (a == "--tempo")
+        {
+            o.transport.tempo = parseNumber<double>(next(), a);
+            if (o.transport.tempo < 1 || o.transport.tempo > 1000)
+                throw UsageError("--tempo must be 1 to 1000");
+        }
+        else if (a == "--time-signature")
+        {
+            const auto [n, d] = splitAt(next(), '/', a);
+            o.transport.numerator = parseNumber<int32_t>(n, a);
+            o.transport.denominator = parseNumber<int32_t>(d, a);
+            const int32_t den = o.transport.denominator;
+            if (o.transport.numerator < 1 || o.transport.numerator > 64 || den < 1 || den > 64 ||
+                (den & (den - 1)) != 0)
+                throw UsageError("--time-signature wants N/D with N 1 to 64 and D a power of two to 64");
+        }
+        else if (a == "--position")
+        {
+            o.transport.startQuarters = parseNumber<double>(next(), a);
+            if (o.transport.startQuarters < 0)
+                throw UsageError("--position must not be negative");
+        }
+        else if (a == "--stopped")
+        {
+            o.transport.stoppedSamples = parseNumber<int64_t>(next(), a);
+            if (o.transport.stoppedSamples < 0)
+                throw UsageError("--stopped must not be negative");
+        }
+        else if (a == "--time")
+        {
+            o.timeRounds = 5;
+            if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-' &&
+                args[i + 1].find_first_not_of("0123456789") == std::string::npos)
+            {
+                o.timeRounds = parseNumber<int32_t>(next(), a);
+                if (o.timeRounds < 1 || o.timeRounds > 1000)
+                    throw UsageError("--time wants 1 to 1000 rounds");
+            }
+        }
         else if (a == "--load-state")
             o.loadState = next();
         else if (a == "--save-state")

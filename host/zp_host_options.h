@@ -36,6 +36,29 @@ struct MidiMessage
     uint8_t bytes[3] = {0, 0, 0};
 };
 
+// The host's transport: a tempo and time signature, where the music starts, and how many samples
+// the transport stays stopped (at that position) before it plays.
+struct HostTransport
+{
+    double tempo = 120.0; // quarter notes a minute
+    int32_t numerator = 4;
+    int32_t denominator = 4;
+    double startQuarters = 0.0; // musical position at the first played sample
+    int64_t stoppedSamples = 0;
+};
+
+// The transport at a processed sample: whether it plays, its timeline sample and musical position
+// (quarter notes), and where the bar holding that position starts.
+struct TransportState
+{
+    bool playing = true;
+    double samplePosition = 0.0;
+    double quarters = 0.0;
+    double barStart = 0.0;
+};
+
+TransportState TransportAt(const HostTransport& transport, int64_t processed, double sampleRate);
+
 struct HostOptions
 {
     std::string plugin;
@@ -59,6 +82,8 @@ struct HostOptions
     std::string editorSignal;   // with editorProcess: a WAV file played in a loop instead of silence
     int32_t editorWidth = 0;  // > 0: the host resizes the editor to width x height
     int32_t editorHeight = 0;
+    HostTransport transport;
+    int32_t timeRounds = 0; // > 0: process the input that many times and print the plug-in's time
 };
 
 class UsageError : public std::runtime_error

@@ -29,6 +29,7 @@ void printInfo(const HostedInfo& info, std::ostream& out)
         out << "bus: " << bus << "\n";
     out << "latency: " << info.latency << "\n";
     out << "tail: " << info.tail << "\n";
+    out << "editor: " << (info.editor ? "yes" : "no") << "\n";
     out << "parameters: " << info.parameters.size() << "\n";
     for (const HostedParameter& p : info.parameters)
     {
@@ -331,6 +332,7 @@ int RunHost(const HostOptions& options, std::ostream& out, std::ostream& err)
             }
             const double rate = options.sampleRate > 0 ? options.sampleRate : input.sampleRate;
             const int32_t block = options.blockSize;
+            plugin->SetTransport(options.transport);
             if (!plugin->Start(rate, std::max(block, 1)))
             {
                 err << "the plug-in cannot process 32-bit audio\n";
@@ -372,40 +374,66 @@ int RunHost(const HostOptions& options, std::ostream& out, std::ostream& err)
                 moved.insert(m.index);
                 maxIndex = std::max(maxIndex, m.index);
             }
-            std::vector<double> lastSent(static_cast<size_t>(maxIndex + 1), NAN);
-            // Messages sent while the editor showed are not sent again.
-            size_t nextMidi = options.editorProcess ? options.midi.size() : 0;
+            // With --time the input is processed that many rounds, the plug-in's calls alone timed;
+            // the first round's output is the result.
+            const int32_t rounds = std::max(options.timeRounds, 1);
+            std::vector<double> roundSeconds;
+            for (int32_t round = 0; round < rounds; ++round)
+            {
+                std::vector<double> lastSent(static_cast<size_t>(maxIndex + 1), NAN);
+                // Messages sent while the editor showed are not sent again.
+                size_t nextMidi = options.editorProcess ? options.midi.size() : 0;
+                std::chrono::steady_clock::duration spent{};
 
-            size_t pos = 0;
-            if (block == 0)
-            {
-                // Zero-length blocks only: the plug-in must accept them and produce nothing.
-                plugin->Process(inPointers.data(), outPointers.data(), 0, 0, {}, {});
-            }
-            while (block > 0 && pos < frames)
-            {
-                const int32_t n = static_cast<int32_t>(std::min(bufferFrames, frames - pos));
-                for (size_t c = 0; c < inBuffers.size(); ++c)
-                    for (int32_t i = 0; i < n; ++i)
-                        inBuffers[c][static_cast<size_t>(i)] =
-                            c < input.channels.size() ? input.channels[c][pos + static_cast<size_t>(i)] : 0.0f;
-                std::vector<BlockParameterPoint> points =
-                    blockPoints(options.moves, static_cast<int64_t>(pos), n, lastSent, moved);
-                std::vector<BlockMidiEvent> midi;
-                while (nextMidi < options.midi.size() &&
-                       options.midi[nextMidi].sample < static_cast<int64_t>(pos) + n)
+                size_t pos = 0;
+                if (block == 0)
                 {
-                    const MidiMessage& m = options.midi[nextMidi++];
-                    BlockMidiEvent e;
-                    e.offset = static_cast<int32_t>(std::max<int64_t>(0, m.sample - static_cast<int64_t>(pos)));
-                    std::copy(m.bytes, m.bytes + 3, e.bytes);
-                    midi.push_back(e);
+                    // Zero-length blocks only: the plug-in must accept them and produce nothing.
+                    plugin->Process(inPointers.data(), outPointers.data(), 0, 0, {}, {});
                 }
-                plugin->Process(inPointers.data(), outPointers.data(), n, static_cast<int64_t>(pos), points, midi);
-                for (size_t c = 0; c < outBuffers.size(); ++c)
-                    std::copy(outBuffers[c].begin(), outBuffers[c].begin() + n, result.channels[c].begin() +
-                                                                                   static_cast<std::ptrdiff_t>(pos));
-                pos += static_cast<size_t>(n);
+                while (block > 0 && pos < frames)
+                {
+                    size_t take = std::min(bufferFrames, frames - pos);
+                    // A block lies wholly before the transport plays or wholly after.
+                    const int64_t playsAt = options.transport.stoppedSamples;
+                    if (static_cast<int64_t>(pos) < playsAt)
+                        take = std::min(take, static_cast<size_t>(playsAt - static_cast<int64_t>(pos)));
+                    const int32_t n = static_cast<int32_t>(take);
+                    for (size_t c = 0; c < inBuffers.size(); ++c)
+                        for (int32_t i = 0; i < n; ++i)
+                            inBuffers[c][static_cast<size_t>(i)] =
+                                c < input.channels.size() ? input.channels[c][pos + static_cast<size_t>(i)] : 0.0f;
+                    std::vector<BlockParameterPoint> points =
+                        blockPoints(options.moves, static_cast<int64_t>(pos), n, lastSent, moved);
+                    std::vector<BlockMidiEvent> midi;
+                    while (nextMidi < options.midi.size() &&
+                           options.midi[nextMidi].sample < static_cast<int64_t>(pos) + n)
+                    {
+                        const MidiMessage& m = options.midi[nextMidi++];
+                        BlockMidiEvent e;
+                        e.offset = static_cast<int32_t>(std::max<int64_t>(0, m.sample - static_cast<int64_t>(pos)));
+                        std::copy(m.bytes, m.bytes + 3, e.bytes);
+                        midi.push_back(e);
+                    }
+                    const auto before = std::chrono::steady_clock::now();
+                    plugin->Process(inPointers.data(), outPointers.data(), n, static_cast<int64_t>(pos), points, midi);
+                    spent += std::chrono::steady_clock::now() - before;
+                    if (round == 0)
+                        for (size_t c = 0; c < outBuffers.size(); ++c)
+                            std::copy(outBuffers[c].begin(), outBuffers[c].begin() + n,
+                                      result.channels[c].begin() + static_cast<std::ptrdiff_t>(pos));
+                    pos += static_cast<size_t>(n);
+                }
+                roundSeconds.push_back(std::chrono::duration<double>(spent).count());
+            }
+            if (options.timeRounds > 0 && frames > 0)
+            {
+                std::vector<double> sorted = roundSeconds;
+                std::sort(sorted.begin(), sorted.end());
+                const size_t m = sorted.size() / 2;
+                const double median = sorted.size() % 2 == 1 ? sorted[m] : 0.5 * (sorted[m - 1] + sorted[m]);
+                out << "processing time: " << std::setprecision(4) << median * 1e9 / static_cast<double>(frames)
+                    << " ns per sample (median of " << rounds << " rounds of " << frames << " samples)\n";
             }
             out << "latency at end: " << plugin->Latency() << "\n";
             plugin->Stop();

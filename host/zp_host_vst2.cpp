@@ -90,6 +90,7 @@ public:
         info.numOutputs = mEffect->numOutputs;
         info.latency = mEffect->initialDelay;
         info.tail = dispatch(effGetTailSize);
+        info.editor = (mEffect->flags & effFlagsHasEditor) != 0;
         info.buses.push_back("inputs: " + std::to_string(mEffect->numInputs));
         info.buses.push_back("outputs: " + std::to_string(mEffect->numOutputs));
         for (int32_t i = 0; i < mEffect->numParams; ++i)
@@ -259,19 +260,26 @@ private:
         case audioMasterIdle:
             return 1;
         case audioMasterGetTime:
+        {
             if (self == nullptr)
                 return 0;
             self->mTime = VstTimeInfo{};
-            self->mTime.samplePos = static_cast<double>(self->mPosition);
+            const TransportState state = TransportAt(self->mTransport, self->mPosition, self->mSampleRate);
+            self->mTime.samplePos = state.samplePosition;
             self->mTime.sampleRate = self->mSampleRate;
-            self->mTime.tempo = 120.0;
-            self->mTime.ppqPos = self->mTime.samplePos / self->mSampleRate * 2.0;
-            self->mTime.timeSigNumerator = 4;
-            self->mTime.timeSigDenominator = 4;
-            self->mTime.flags =
-                kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstTimeSigValid | kVstBarsValid;
-            self->mTime.barStartPos = std::floor(self->mTime.ppqPos / 4.0) * 4.0;
+            self->mTime.tempo = self->mTransport.tempo;
+            self->mTime.ppqPos = state.quarters;
+            self->mTime.timeSigNumerator = self->mTransport.numerator;
+            self->mTime.timeSigDenominator = self->mTransport.denominator;
+            self->mTime.flags = kVstTempoValid | kVstPpqPosValid | kVstTimeSigValid | kVstBarsValid;
+            if (state.playing)
+                self->mTime.flags |= kVstTransportPlaying;
+            if (state.playing != self->mWasPlaying)
+                self->mTime.flags |= kVstTransportChanged;
+            self->mWasPlaying = state.playing;
+            self->mTime.barStartPos = state.barStart;
             return reinterpret_cast<VstIntPtr>(&self->mTime);
+        }
         case audioMasterGetSampleRate:
             return self != nullptr ? static_cast<VstIntPtr>(self->mSampleRate) : 44100;
         case audioMasterGetBlockSize:
@@ -326,6 +334,7 @@ private:
     double mSampleRate = 44100;
     int32_t mBlockSize = 512;
     int64_t mPosition = 0;
+    bool mWasPlaying = true;
     bool mRunning = false;
     VstTimeInfo mTime{};
     std::vector<VstMidiEvent> mMidiEvents;

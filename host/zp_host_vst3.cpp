@@ -366,6 +366,12 @@ public:
         info.buses = mBusTexts;
         info.latency = mProcessor->getLatencySamples();
         info.tail = mProcessor->getTailSamples();
+        if (mView == nullptr)
+            if (IPlugView* view = mController->createView(Vst::kEditor))
+            {
+                info.editor = true;
+                view->release();
+            }
         readParameters();
         for (size_t i = 0; i < mParameters.size(); ++i)
         {
@@ -481,16 +487,20 @@ public:
         }
 
         ProcessContext context{};
-        context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
-                        ProcessContext::kProjectTimeMusicValid | ProcessContext::kBarPositionValid;
+        const TransportState state = TransportAt(mTransport, position, mSampleRate);
+        context.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
+                        ProcessContext::kProjectTimeMusicValid | ProcessContext::kBarPositionValid |
+                        ProcessContext::kContTimeValid;
+        if (state.playing)
+            context.state |= ProcessContext::kPlaying;
         context.sampleRate = mSampleRate;
-        context.projectTimeSamples = position;
+        context.projectTimeSamples = static_cast<int64>(state.samplePosition);
         context.continousTimeSamples = position;
-        context.tempo = 120.0;
-        context.projectTimeMusic = static_cast<double>(position) / mSampleRate * 2.0;
-        context.barPositionMusic = static_cast<double>(static_cast<int64>(context.projectTimeMusic / 4.0)) * 4.0;
-        context.timeSigNumerator = 4;
-        context.timeSigDenominator = 4;
+        context.tempo = mTransport.tempo;
+        context.projectTimeMusic = state.quarters;
+        context.barPositionMusic = state.barStart;
+        context.timeSigNumerator = mTransport.numerator;
+        context.timeSigDenominator = mTransport.denominator;
 
         ProcessData data{};
         data.processMode = kRealtime;

@@ -35,6 +35,7 @@ struct HostedInfo
     int32_t numOutputs = 0;
     int64_t latency = 0;
     int64_t tail = 0;
+    bool editor = false; // the plug-in offers an editor of its own
     std::vector<HostedParameter> parameters;
 };
 
@@ -81,6 +82,12 @@ public:
     // The host resized the editor's window: the size the editor took (false when it cannot follow).
     virtual bool ResizeEditor(int32_t& /*width*/, int32_t& /*height*/) { return false; }
     virtual void CloseEditor() {}
+
+    // The transport the time information of every block describes.
+    void SetTransport(const HostTransport& transport) { mTransport = transport; }
+
+protected:
+    HostTransport mTransport;
 };
 
 std::unique_ptr<HostedPlugin> LoadVst2Plugin(DynamicLibrary& library, std::string& error);

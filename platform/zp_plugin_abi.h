@@ -16,6 +16,20 @@
 #define PLUGIN_API
 #endif
 
+// Whether the plug-in interfaces offer a host the plug-in's own editor. The Windows build draws
+// into the host's window; the native build has no window system a host's window could hold (the
+// products need none), so a host shows its generic controls. The tests of the editor through the
+// interfaces turn it on.
+inline bool& ZpPluginEditorsOffered()
+{
+#if defined(_WIN32)
+    static bool offered = true;
+#else
+    static bool offered = false;
+#endif
+    return offered;
+}
+
 #if defined(_WIN32)
 // VST 3 ids use the COM/GUID byte layout and tresult values are HRESULT codes.
 #define ZP_VST3_COM_COMPATIBLE 1

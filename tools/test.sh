@@ -139,6 +139,7 @@ if [ "${ZP_SKIP_EXTRA:-0}" != 1 ]; then
 fi
 phase "tests native" native_tests
 phase "tests win32 (Wine)" wine_tests
+phase "real hosts (Ardour, LMMS)" bash tests/hosts/run.sh
 
 echo
 echo "=== phases"

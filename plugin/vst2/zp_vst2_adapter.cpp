@@ -19,6 +19,18 @@ ZpAudioEffectPluginToAudioPluginAdapter* AsEffectAdapter(ZpAudioPlugin* plugin)
     return dynamic_cast<ZpAudioEffectPluginToAudioPluginAdapter*>(plugin);
 }
 
+// A parameter's title in a host's lists: its owner (section, modulator) in front of its name,
+// "LFO 1 Range", as the IDs are unique only with the owner.
+ZpString ParameterTitle(ZpAudioPlugin& plugin, int32_t index)
+{
+    ZpString title = plugin.GetParameterSection(index);
+    const ZpString name = plugin.GetParameterNameWithoutSection(index);
+    if (!title.IsEmpty() && !name.IsEmpty())
+        title.AppendText(" ");
+    title.Append(name);
+    return title;
+}
+
 } // namespace
 
 ZpAudioPluginVSTAdapter::ZpAudioPluginVSTAdapter(audioMasterCallback hostCallback, ZpAudioPlugin* plugin,
@@ -61,8 +73,8 @@ ZpAudioPluginVSTAdapter::ZpAudioPluginVSTAdapter(audioMasterCallback hostCallbac
             PrepareProcessing();
             resume();
         }
-        // effFlagsHasEditor only for a plug-in that has one.
-        if (mPlugin->HasEditor())
+        // effFlagsHasEditor only for a plug-in that has one, where it can be drawn.
+        if (mPlugin->HasEditor() && ZpPluginEditorsOffered())
             setEditor(new ZpEditor(this));
         mPlugin->InitProcessing();
         mAutomating = false;
@@ -143,9 +155,11 @@ float ZpAudioPluginVSTAdapter::getParameter(VstInt32 index)
 void ZpAudioPluginVSTAdapter::getParameterName(VstInt32 index, char* text)
 {
     ZpGuardEntry("ZpAudioPluginVSTAdapter::getParameterName", [&]() {
-        ZpString id = mPlugin->GetParameterID(index);
-        id.Delete(24, 0x7FFFFFFF);
-        CopyText(text, id, kVstTextScratchSize);
+        // The title the VST 3 interface shows.
+        ZpString title = ParameterTitle(*mPlugin, index);
+        if (title.IsEmpty())
+            title = ZpString("Parameter ").Concat(ZpString::FromInteger(index + 1));
+        CopyText(text, title, kVstTextScratchSize);
     });
 }
 
@@ -307,9 +321,10 @@ VstInt32 ZpAudioPluginVSTAdapter::processEvents(VstEvents* events)
         }
         for (VstInt32 i = 0; i < events->numEvents; i++)
         {
+            // Dispatched on the type alone: hosts fill byteSize as 32, 24 (without the first two
+            // fields) or not at all, and a MIDI event always has the fixed layout.
             const VstEvent* event = events->events[i];
-            if (event == nullptr || event->type != kVstMidiType ||
-                event->byteSize < static_cast<VstInt32>(offsetof(VstMidiEvent, midiData) + 3))
+            if (event == nullptr || event->type != kVstMidiType)
                 continue;
             const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
             const uint8_t bytes[3] = {static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),

@@ -140,7 +140,15 @@ double ZpLFORecordAdapter::GetValue(int32_t)
 ZpString ZpLFORecordAdapter::GetName(int32_t)
 {
     const ZpEffectParameter* r = GetRecord();
-    return r != nullptr ? r->mName : ZpString();
+    if (r == nullptr)
+        return ZpString();
+    // A host lists the random source's phase and interval apart from the envelope's, as their
+    // identifiers do.
+    if (r == &mLFOs[mLFO]->random.PhaseShift)
+        return ZpString("Randomizer phase");
+    if (r == &mLFOs[mLFO]->random.IntervalSize)
+        return ZpString("Randomizer interval size");
+    return r->mName;
 }
 
 // The section and the name, which VST 2 hosts also show; the random source's phase and interval

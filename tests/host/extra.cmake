@@ -5,14 +5,22 @@ add_library(zp_fixture_vst2 MODULE ${CMAKE_CURRENT_SOURCE_DIR}/host/fixture/zp_f
 target_include_directories(zp_fixture_vst2 PRIVATE "${PROJECT_SOURCE_DIR}")
 set_target_properties(zp_fixture_vst2 PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
 target_link_libraries(zp_fixture_vst2 PRIVATE ZpVst2)
-add_dependencies(${ZP_TEST_EXE} zp_fixture_vst2 zp_host)
+# One that plays back the host's time information as audio.
+add_library(zp_fixture_time_vst2 MODULE ${CMAKE_CURRENT_SOURCE_DIR}/host/fixture/zp_fixture_time_vst2.cpp)
+target_include_directories(zp_fixture_time_vst2 PRIVATE "${PROJECT_SOURCE_DIR}")
+set_target_properties(zp_fixture_time_vst2 PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
+target_link_libraries(zp_fixture_time_vst2 PRIVATE ZpVst2)
+add_dependencies(${ZP_TEST_EXE} zp_fixture_vst2 zp_fixture_time_vst2 zp_host)
 set(fixture "$<TARGET_FILE:zp_fixture_vst2>")
+set(timefixture "$<TARGET_FILE:zp_fixture_time_vst2>")
 set(hostexe "$<TARGET_FILE:zp_host>")
 if(ZP_WIN32)
     set(fixture "Z:${fixture}")
+    set(timefixture "Z:${timefixture}")
     set(hostexe "Z:${hostexe}")
 endif()
-target_compile_definitions(${ZP_TEST_EXE} PRIVATE "ZP_FIXTURE_VST2=\"${fixture}\"" "ZP_HOST_EXE=\"${hostexe}\"")
+target_compile_definitions(${ZP_TEST_EXE} PRIVATE "ZP_FIXTURE_VST2=\"${fixture}\"" "ZP_HOST_EXE=\"${hostexe}\""
+                           "ZP_FIXTURE_TIME_VST2=\"${timefixture}\"")
 
 # The framework's test product, driven end to end through both interfaces: the plain file for
 # VST 2, the bundle folder for VST 3.

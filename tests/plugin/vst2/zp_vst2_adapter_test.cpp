@@ -158,7 +158,11 @@ TEST_F(Vst2Fixture, DescribesThePlugin)
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->flags & (effFlagsCanReplacing | effFlagsProgramChunks),
               effFlagsCanReplacing | effFlagsProgramChunks);
+#if defined(_WIN32)
     EXPECT_NE(effect->flags & effFlagsHasEditor, 0) << "the parameters panel";
+#else
+    EXPECT_EQ(effect->flags & effFlagsHasEditor, 0) << "no window system a host's window could hold";
+#endif
     EXPECT_EQ(effect->initialDelay, ZpTestProduct::kLatency);
     EXPECT_EQ(ZpGetPluginInstanceCount(), 1);
 }
@@ -241,18 +245,80 @@ TEST_F(Vst2Fixture, ProcessesWithLatencyAndMIDI)
     note.midiData[0] = static_cast<char>(0x90);
     note.midiData[1] = 60;
     note.midiData[2] = 64;
-    VstMidiEvent shortEvent = note;
-    shortEvent.byteSize = 8; // too small to hold MIDI data: skipped
-    shortEvent.midiData[2] = 1;
     struct
     {
         VstInt32 numEvents;
         VstIntPtr reserved;
-        VstEvent* events[3];
-    } events{3, 0, {reinterpret_cast<VstEvent*>(&note), nullptr, reinterpret_cast<VstEvent*>(&shortEvent)}};
+        VstEvent* events[2];
+    } events{2, 0, {reinterpret_cast<VstEvent*>(&note), nullptr}};
     EXPECT_EQ(Call(effProcessEvents, 0, 0, &events), 1);
     std::vector<float> out = Block(64);
     EXPECT_NEAR(out[63], 63.0f / 127.0f, 1e-6);
+}
+
+// MIDI events as hosts fill them: read by their type and the fixed layout, whatever byteSize says.
+TEST_F(Vst2Fixture, MidiEventLayoutsOfDifferentHosts)
+{
+    struct Case
+    {
+        const char* host;
+        VstInt32 type;
+        VstInt32 byteSize;
+        VstInt32 flags;
+        VstInt32 noteLength;
+        char fourthByte;
+        bool heard;
+    } cases[] = {
+        {"2.4 host: the whole structure", kVstMidiType, 32, 0, 0, 0, true},
+        {"size without type and byteSize (24)", kVstMidiType, 24, 0, 0, 0, true},
+        {"live input, realtime flag", kVstMidiType, 32, kVstMidiEventIsRealtime, 0, 0, true},
+        {"byteSize left zero", kVstMidiType, 0, 0, 0, 0, true},
+        {"byteSize garbage", kVstMidiType, -7, 0, 0, 0, true},
+        {"sequencer: note length and a fourth byte", kVstMidiType, 32, 0, 4410, 0x7F, true},
+        {"header size only (8)", kVstMidiType, 8, 0, 0, 0, true},
+        {"deprecated audio event", 2, 32, 0, 0, 0, false},
+        {"deprecated parameter event", 4, 32, 0, 0, 0, false},
+        {"unknown type", 99, 32, 0, 0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        VstMidiEvent note{};
+        note.type = c.type;
+        note.byteSize = c.byteSize;
+        note.deltaFrames = 10;
+        note.flags = c.flags;
+        note.noteLength = c.noteLength;
+        note.midiData[0] = static_cast<char>(0x90);
+        note.midiData[1] = 60;
+        note.midiData[2] = 64;
+        note.midiData[3] = c.fourthByte;
+        // A system-exclusive event of the host's beside it leaves the notes alone.
+        char dump[] = {static_cast<char>(0xF0), 0x7E, 0x7F, 0x09, 0x01, static_cast<char>(0xF7)};
+        VstMidiSysexEvent sysex{};
+        sysex.type = kVstSysExType;
+        sysex.byteSize = sizeof(VstMidiSysexEvent);
+        sysex.dumpBytes = sizeof(dump);
+        sysex.sysexDump = dump;
+        struct
+        {
+            VstInt32 numEvents;
+            VstIntPtr reserved;
+            VstEvent* events[2];
+        } events{2, 0, {reinterpret_cast<VstEvent*>(&sysex), reinterpret_cast<VstEvent*>(&note)}};
+        EXPECT_EQ(Call(effProcessEvents, 0, 0, &events), 1);
+        const std::vector<float> out = Block(64);
+        EXPECT_NEAR(out[63], c.heard ? 63.0f / 127.0f : 1.0f, 1e-6); // the framework's velocity scale
+        // Release the note for the next case.
+        VstMidiEvent off = note;
+        off.type = kVstMidiType;
+        off.midiData[0] = static_cast<char>(0x80);
+        off.midiData[2] = 0;
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<VstEvent*>(&off);
+        Call(effProcessEvents, 0, 0, &events);
+        EXPECT_NEAR(Block(64)[63], 1.0f, 1e-6);
+    }
 }
 
 TEST_F(Vst2Fixture, SetParameterAndAutomationBracketed)

@@ -28,6 +28,13 @@ VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32 opcode, VstInt32 index, VstI
 class ZpVst2EditorTest : public ZpControlsTest
 {
 protected:
+    // The editor through the interface on the headless window system, which the native build
+    // does not offer a host.
+    void SetUp() override
+    {
+        ZpControlsTest::SetUp();
+        ZpPluginEditorsOffered() = true;
+    }
     AEffect* Make(EditorPlugin* plugin)
     {
         mPlugin = plugin;
@@ -49,6 +56,7 @@ protected:
     {
         if (mEffect != nullptr)
             Call(effClose);
+        ZpPluginEditorsOffered() = kOffered;
         ZpControlsTest::TearDown();
     }
     VstIntPtr Call(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr)
@@ -72,6 +80,7 @@ protected:
         return Call(down ? effEditKeyDown : effEditKeyUp, character, virt);
     }
 
+    const bool kOffered = ZpPluginEditorsOffered();
     EditorPlugin* mPlugin = nullptr;
     ZpAudioPluginVSTAdapter* mAdapter = nullptr;
     AEffect* mEffect = nullptr;

@@ -300,11 +300,15 @@ TEST_F(Vst3Fixture, ParametersWithUniqueIdsTitlesAndOneBypass)
     ASSERT_NE(requirements, nullptr);
     EXPECT_NE(requirements->getProcessContextRequirements() & kNeedTempo, 0u);
     requirements->release();
-    // The parameters panel is the test product's editor.
+    // The parameters panel is the test product's editor, where one can be drawn.
     IPlugView* view = controller->createView("editor");
+#if defined(_WIN32)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
     EXPECT_EQ(view->release(), 0u);
+#else
+    EXPECT_EQ(view, nullptr) << "no window system a host's window could hold";
+#endif
 }
 
 TEST_F(Vst3Fixture, MidiMappingAndControllerIds)

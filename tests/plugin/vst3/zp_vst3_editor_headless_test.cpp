@@ -31,6 +31,13 @@ struct Frame final : IPlugFrame
 class ZpVst3EditorTest : public ZpControlsTest
 {
 protected:
+    // The editor through the interface on the headless window system, which the native build
+    // does not offer a host.
+    void SetUp() override
+    {
+        ZpControlsTest::SetUp();
+        ZpPluginEditorsOffered() = true;
+    }
     void Make(EditorPlugin* plugin)
     {
         mPlugin = plugin;
@@ -44,8 +51,10 @@ protected:
             static_cast<Vst::AudioEffect*>(mAdapter)->terminate();
             static_cast<Vst::AudioEffect*>(mAdapter)->release();
         }
+        ZpPluginEditorsOffered() = kOffered;
         ZpControlsTest::TearDown();
     }
+    const bool kOffered = ZpPluginEditorsOffered();
     EditorPlugin* mPlugin = nullptr;
     ZpAudioPluginVST3Adapter* mAdapter = nullptr;
     int mParent = 0; // its address stands for the host's window
