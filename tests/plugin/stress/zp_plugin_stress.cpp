@@ -260,8 +260,14 @@ private:
 // and in reverse, and one whose editor was opened and closed before (its tree built but hidden).
 void RunTeardown(std::vector<std::unique_ptr<Product>>& products)
 {
+    int withEditor = 0;
     for (auto& product : products)
     {
+        {
+            Instance probe(*product);
+            if (probe.Create() && probe.HasEditor())
+                ++withEditor;
+        }
         std::fprintf(stderr, "teardown %s\n", product->path.c_str());
         std::vector<ParentWindow> parents(2);
         for (int order = 0; order < 2; ++order)
@@ -304,6 +310,9 @@ void RunTeardown(std::vector<std::unique_ptr<Product>>& products)
             c.Close();
         }
     }
+    // Editors are the point here: a build that offers none tests nothing.
+    if (withEditor == 0)
+        Fail("no product offered an editor");
 }
 
 // ---------------------------------------------------------------- handover
