@@ -287,6 +287,10 @@ public:
     virtual int32_t GetParameterType(int32_t index);
     virtual double GetParameterDefaultValue(int32_t index);
     virtual void SetParameterIfChanged(int32_t index, double value, bool silent = false);
+    // A value that a source inside the plug-in (a modulator) computes for the coming sub-block, on
+    // the audio thread inside the block: it holds from this sub-block on, never as the ramp across
+    // the host block that the host's own writes get, and the next block starts from it.
+    void SetParameterNow(int32_t index, double value, bool silent = false);
     ZpString GetParameterSection(int32_t index);
     ZpString GetParameterNameWithoutSection(int32_t index);
     int32_t FindParameterIndex(const ZpString& key);
@@ -575,6 +579,8 @@ protected:
     // position: host samples from the block's start.
     double CurveAt(const AutomationCurve& curve, double position) const;
     void ApplyCurveValue(AutomationCurve& curve, double value);
+    // SetParameterNow; always false leaves a value within 1e-7 of the current one unwritten.
+    void WriteNow(int32_t index, double value, bool silent, bool always);
     // start and end in samples of the piece at the processing rate.
     void ApplyCurves(int32_t start, int32_t end);
     int32_t NextCurveBoundary(int32_t done, int32_t count) const;

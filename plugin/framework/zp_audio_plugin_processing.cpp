@@ -238,22 +238,34 @@ void ZpAudioPlugin::ApplyCurveValue(AutomationCurve& curve, double value)
     if (value == curve.mApplied)
         return;
     curve.mApplied = value;
+    WriteNow(curve.mIndex, value, false, false);
+}
+
+void ZpAudioPlugin::SetParameterNow(int32_t index, double value, bool silent)
+{
+    WriteNow(index, value, silent, true);
+}
+
+void ZpAudioPlugin::WriteNow(int32_t index, double value, bool silent, bool always)
+{
+    if (!std::isfinite(value))
+        return;
+    value = std::clamp(value, 0.0, 1.0);
     const AdapterUse use(*this);
     int32_t local = 0;
-    AutomationAdapter* adapter = FindAdapter(curve.mIndex, &local);
+    AutomationAdapter* adapter = FindAdapter(index, &local);
     if (adapter == nullptr)
         return;
-    // The curve is this parameter's ramp: the pipeline's own ramp towards a host write stands aside
-    // first, so that the curve's value becomes the current one and not a pending target.
-    InterpolationEntry* entry = static_cast<size_t>(curve.mIndex) < mInterpolation.size()
-                                    ? &mInterpolation[static_cast<size_t>(curve.mIndex)]
-                                    : nullptr;
+    // The value becomes the current one, not a pending target: the pipeline's own ramp towards a
+    // host write of this parameter stands aside first, and the next block sees no change to ramp.
+    InterpolationEntry* entry =
+        static_cast<size_t>(index) < mInterpolation.size() ? &mInterpolation[static_cast<size_t>(index)] : nullptr;
     if (entry != nullptr && !entry->mInterpolated)
         entry = nullptr;
     if (entry != nullptr && entry->mMoving)
         adapter->SetInterpolating(local, false);
-    if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
-        adapter->SetValue(local, value, false);
+    if (always || std::fabs(adapter->GetValue(local) - value) > 1e-7)
+        adapter->SetValue(local, value, silent);
     if (entry != nullptr)
     {
         entry->mMoving = false;

@@ -1042,7 +1042,8 @@ void ZpLFO::WriteTargets(double v)
         double y = ZpLFOParameter::MapRange(x, Current(range.Value), Current(range.MaxValue), Current(range.Range),
                                             range.mRangeMode, t.Invert);
         y = std::isfinite(y) ? Clip(y, 0.0, 1.0) : Current(range.Value);
-        mOwner->SetParameter(t.mIndex, y, false);
+        // The value of this sub-block, not a ramp the framework spreads over the host block.
+        mOwner->SetParameterNow(t.mIndex, y, false);
     }
     lock.Unlock();
 }
