@@ -552,12 +552,19 @@ protected:
         int32_t mNote;
         double mVelocity;
     };
+    // offset: host samples from the start of the sub-block the event reaches.
     void DeliverEvent(const DeferredEvent& event, int32_t offset);
+    // The host sample of the block at which the event takes effect.
+    static int32_t EventOffset(const DeferredEvent& event);
     // Delivers at once under the processing lock, or keeps the event for the block (thread: the
     // calling thread's key).
     void QueueOrDeliver(const DeferredEvent& event, uintptr_t thread);
     // Delivers the waiting events before offset end (host samples), with offsets from start.
     void DeliverDeferredEvents(int32_t start, int32_t end);
+    // The first waiting event's offset after done in the piece in process (samples at the
+    // processing rate), count when none; and the delivery of the events at the sub-block at done.
+    int32_t NextEventBoundary(int32_t done, int32_t count) const;
+    void DeliverEventsAt(int32_t done);
     DeferredEvent mDeferred[kMaxDeferredEvents];
     int32_t mDeferredCount = 0;
 

@@ -151,3 +151,46 @@ TEST(ZpOscillatorModulation, EverySubBlockPlaysTheEnvelopeValue)
             EXPECT_LT(worst, 1e-3) << InterfaceName(kind) << " block " << block << " sub-block " << worstAt;
         }
 }
+
+// A note-on at an offset into a long host block sets the pitch from that sample on: the 32 samples
+// before it play the old note, those from it on the new one; with a modulator running (sub-blocks
+// of 32 samples) and without one (the product's block uncut but for the note).
+TEST(ZpOscillatorModulation, NotesTakeEffectAtTheirOffset)
+{
+    const double before = ExpectedFrequency(72, 0.0), after = ExpectedFrequency(84, 0.0);
+    struct Case
+    {
+        int32_t block;
+        int32_t offset;
+        bool modulator;
+    };
+    const Case cases[] = {{4096, 1000, false}, {4096, 3500, false}, {512, 77, false},
+                          {4096, 1000, true},  {4096, 2017, true},  {512, 300, true}};
+    for (ZpInterface kind : {ZpInterface::kVst2, ZpInterface::kVst3})
+        for (const Case& c : cases)
+        {
+            auto* plugin = new ZpModulatorShellPlugin("ZpOscillator", &ZpOscillatorAudioEffectPluginInterface);
+            plugin->Initialize("Zephane", 450, 100);
+            Product(*plugin).GetRecord(Oscillator::kWet).mReal.mValue = 1.0;
+            if (c.modulator)
+            {
+                // Running on a parameter that leaves the tone alone.
+                plugin->GetModulator(0).ChangeTargetParameter(0, Oscillator::kDry);
+                plugin->GetModulator(0).SwitchEnabled(true);
+            }
+            ZpInterfaceHost host(plugin, kind, kRate, 4096);
+            // The note arrives in the second block.
+            const std::vector<float> out =
+                Render(host, static_cast<size_t>(2 * c.block), c.block, [&](ZpInterfaceHost& h, size_t at) {
+                    if (at == static_cast<size_t>(c.block))
+                        h.AddNote(c.offset, 84, 100);
+                });
+            const size_t at = static_cast<size_t>(c.block + c.offset);
+            const double old = SineFrequency(out, at - kSub, at);
+            const double fresh = SineFrequency(out, at, at + kSub);
+            EXPECT_LT(std::fabs(Semitones(old, before)), 1e-3)
+                << InterfaceName(kind) << " block " << c.block << " offset " << c.offset << " " << c.modulator;
+            EXPECT_LT(std::fabs(Semitones(fresh, after)), 1e-3)
+                << InterfaceName(kind) << " block " << c.block << " offset " << c.offset << " " << c.modulator;
+        }
+}
