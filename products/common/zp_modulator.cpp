@@ -1026,10 +1026,13 @@ void ZpLFO::WriteTargets(double v)
         return;
     const int32_t parameters = mOwner->GetTotalParameterCount();
     const ZpLFOParameter& first = *mTargets.front();
-    for (size_t i = 0; i < mTargets.size(); ++i)
+    // From the last target on: where targets name one parameter twice, the later one's value
+    // counts, and the parameter is written once.
+    mWritten.Clear();
+    for (size_t i = mTargets.size(); i-- > 0;)
     {
         ZpLFOParameter& t = *mTargets[i];
-        if (t.mEnabled == 0 || t.mIndex < 0 || t.mIndex >= parameters)
+        if (t.mEnabled == 0 || t.mIndex < 0 || t.mIndex >= parameters || !mWritten.TakeFirst(t.mIndex))
             continue;
         double x = v;
         if (t.ShapeEnabled)
@@ -1091,6 +1094,8 @@ void ZpLFO::ChangeTargetParameter(int32_t selected, int32_t parameter)
 
 int32_t ZpLFO::AddTarget(int32_t selected, int32_t parameter)
 {
+    if (GetTargetCount() >= kMaxTargets)
+        return std::clamp(selected, 0, GetTargetCount() - 1);
     SwitchedOff off(*this);
     auto t = NewTarget(parameter); // reads the parameter's value where no block writes it
     const size_t at = static_cast<size_t>(std::clamp(selected + 1, 0, GetTargetCount()));
@@ -1182,6 +1187,8 @@ void ZpLFO::LearnParameter(int32_t index, double value)
             target = t.get();
     if (target == nullptr)
     {
+        if (GetTargetCount() >= kMaxTargets)
+            return;
         auto t = std::make_unique<ZpLFOParameter>();
         t->mIndex = index;
         t->mKey = mOwner != nullptr ? mOwner->GetParameterID(index) : ZpString();
@@ -1243,11 +1250,14 @@ void ZpLFO::StoreTargets(ZpXmlItem* item, bool store)
             t->Store(true, item->AddSubItem("Parameter"));
         return;
     }
-    // Read outside the lock (allocation), then put in place at once.
+    // Read outside the lock (allocation), up to kMaxTargets (the rest of a longer list is left
+    // out), then put in place at once.
     std::vector<std::unique_ptr<ZpLFOParameter>> read;
     ZpXmlItem::Iterator it(item, "Parameter");
     while (ZpXmlItem* sub = it.Next())
     {
+        if (static_cast<int32_t>(read.size()) >= kMaxTargets)
+            break;
         auto t = std::make_unique<ZpLFOParameter>();
         t->Store(false, sub);
         read.push_back(std::move(t));

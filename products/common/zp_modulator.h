@@ -176,6 +176,11 @@ public:
         ZpPitchAutoTune autoTune;
     };
 
+    // The most targets a modulator keeps: loading, learning and adding stop there. No product has a
+    // quarter as many parameters, so a list this long names parameters twice; it bounds what a
+    // hostile state costs each sub-block (bench/modulation_state_bench.cpp).
+    static constexpr int32_t kMaxTargets = 256;
+
     // A modulator of the plug-in (which may be null in tests of the sources alone), with one
     // default target.
     explicit ZpLFO(ZpAudioPlugin* owner = nullptr);
@@ -212,7 +217,7 @@ public:
     // The editor's operations, each under the plug-in's processing lock and then the global
     // modulator lock, with the modulator switched off for its duration: the selected target moves to
     // another parameter (the old one gets its backup back); a new target after the selected one (its
-    // position returned); the selected target goes (false when it is the only one: the window then
+    // position returned; with kMaxTargets already, none and the selected position); the selected target goes (false when it is the only one: the window then
     // shows "There must be at least one parameter for each modulator.").
     void ChangeTargetParameter(int32_t selected, int32_t parameter);
     int32_t AddTarget(int32_t selected, int32_t parameter);
@@ -288,6 +293,7 @@ private:
 
     ZpAudioPlugin* mOwner;
     double mLastValue = 0.0;
+    ZpParameterWriteSet mWritten; // WriteTargets', on the audio thread
 };
 
 // The plug-in's modulators inside the settings element "LFOs", as "LFO0", "LFO1", ... Storing builds
