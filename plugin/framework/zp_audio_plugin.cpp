@@ -891,6 +891,9 @@ void ZpAudioPlugin::InitProcessing()
         // Delay lines for bypass: exactly the latency, keeping what they hold.
         for (int32_t k = 0; k < kChannelSlots; k++)
             mBypassDelay[k].SetLength(latency);
+        // The next block starts the free-running parts afresh, at the host's position.
+        mRestartPending = true;
+        mRestartPosition = -1.0;
         PrepareProcessing();
     });
 }

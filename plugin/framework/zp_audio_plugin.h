@@ -520,6 +520,13 @@ public:
         bool mTimeInfoMark1 = false;
         bool mTimeInfoMark2 = false;
     } mTransport;
+    // The host's transport before each block, from the host adapters on the audio thread: whether
+    // the host gave its time at all, whether it plays and its sample position. When the transport
+    // starts, or jumps while playing, and at the first block after InitProcessing, the next block
+    // begins with TransportRestarted, so that what runs free of the input (a free-running LFO, a
+    // frame grid) depends on the session's position and not on how many samples the instance
+    // processed before.
+    void SetHostTransport(bool given, bool playing, double samplePosition);
     std::atomic<bool> mBypass{false};
     int32_t mSubBlockLimit = 2147483647;
     int32_t mInterpolationBlockSize = 256;
@@ -552,6 +559,17 @@ protected:
         int32_t mNote;
         double mVelocity;
     };
+    // Under the processing lock before the block: the free-running parts of the processing take
+    // the state they have at the host's sample position (-1 where the host gives none: their
+    // start).
+    virtual void TransportRestarted(double /*samplePosition*/) {}
+    // The restart pending for the next block, if any (under the processing lock).
+    void RunTransportRestart();
+    bool mHostPlaying = false;
+    double mExpectedPosition = -1.0; // the sample position the next block continues from
+    double mBlockPosition = -1.0;    // this block's, as the host gave it (-1 none)
+    bool mRestartPending = true;
+    double mRestartPosition = -1.0;
     // offset: host samples from the start of the sub-block the event reaches.
     void DeliverEvent(const DeferredEvent& event, int32_t offset);
     // The host sample of the block at which the event takes effect.

@@ -73,6 +73,33 @@ bool StereoGroupsComplete(float* const* pointers, int32_t groups)
 
 } // namespace
 
+void ZpAudioPlugin::SetHostTransport(bool given, bool playing, double samplePosition)
+{
+    const bool known = given && std::isfinite(samplePosition) && samplePosition >= 0.0;
+    mBlockPosition = known ? samplePosition : -1.0;
+    if (!known || !playing)
+    {
+        mHostPlaying = false;
+        if (mRestartPending)
+            mRestartPosition = mBlockPosition;
+        return;
+    }
+    // A start, or a position half a sample or more away from where the last block ended.
+    if (!mHostPlaying || !(std::fabs(samplePosition - mExpectedPosition) < 0.5))
+        mRestartPending = true;
+    if (mRestartPending)
+        mRestartPosition = samplePosition;
+    mHostPlaying = true;
+}
+
+void ZpAudioPlugin::RunTransportRestart()
+{
+    if (!mRestartPending)
+        return;
+    mRestartPending = false;
+    TransportRestarted(mRestartPosition);
+}
+
 void ZpAudioPlugin::WriteSilence(float** outputs, int32_t count)
 {
     if (outputs == nullptr)
@@ -364,6 +391,7 @@ bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t c
         const BlockHold hold{mProcessingLock, ticket};
         // What other threads change under the lock is read under it.
         UpdateShape();
+        RunTransportRestart();
         if (!mPlainStereo || count > mMaxBlock || mUpsampling != 1 || mBypass.load(std::memory_order_relaxed) ||
             inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
             return false;
@@ -387,6 +415,9 @@ bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t c
 void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
 {
     const ZpAudioThreadScope audio;
+    // Where the next block continues when the transport plays on.
+    mExpectedPosition = mBlockPosition >= 0.0 && count > 0 ? mBlockPosition + count : -1.0;
+    mBlockPosition = -1.0;
     // The usual block: one stereo group given in full, no automation curve, nothing to cut, no
     // mode, no oversampling. The host adapter's arrays go to the product as they are (the general
     // road below copies them and would change nothing in them). Declined, the block takes the
@@ -443,6 +474,7 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         const BlockHold hold{mProcessingLock, ticket};
 
         UpdateShape();
+        RunTransportRestart();
         // Local pointer arrays over the slots in use: the host's arrays are never written, and
         // long host blocks are cut to the reserved buffer length.
         const int32_t inSlots = std::max(mBlockInGroups, 1) * 8;

@@ -815,6 +815,12 @@ void ZpAudioEffectPluginToAudioPluginAdapter::OnBlockSizeLimitChanged(ZpPluginHo
     });
 }
 
+void ZpAudioEffectPluginToAudioPluginAdapter::TransportRestarted(double samplePosition)
+{
+    if (mProduct != nullptr)
+        mProduct->RestartTransport(samplePosition);
+}
+
 void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing()
 {
     if (mProduct == nullptr)

@@ -260,7 +260,7 @@ public:
     explicit SwitchedOff(ZpLFO& lfo)
         : mLFO(lfo)
         , mProcessing(lfo.GetOwner() != nullptr ? &lfo.GetOwner()->GetProcessingLock() : nullptr, -1)
-        , mGuard(ZpGetModulatorLock(), -1)
+        , mGuard(lfo.GetModulatorLock(), -1)
         , mWas(lfo.Enabled.mBoolean.mValue)
     {
         lfo.Enabled.mBoolean.mValue = 0;
@@ -323,12 +323,6 @@ bool ZpLFOParseRecordText(const ZpEffectParameter& r, const ZpString& text, doub
         return false;
     *value = v;
     return true;
-}
-
-ZpLock& ZpGetModulatorLock()
-{
-    static ZpLock lock;
-    return lock;
 }
 
 double ZpLFORandomAt(int64_t k)
@@ -680,7 +674,7 @@ void ZpLFO::CopySettingsFrom(const ZpLFO& other)
         targets.push_back(std::make_unique<ZpLFOParameter>(*t));
     shape = other.shape;
     envelope.adsr.CopySettingsFrom(other.envelope.adsr);
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     *mTargets.front() = *targets.front();
     targets.front() = std::move(mTargets.front());
     mTargets.swap(targets);
@@ -1019,11 +1013,10 @@ void ZpLFO::WriteTargets(double v)
 {
     if (mOwner == nullptr)
         return;
-    // The audio thread never waits: while the editor or a load holds the list, this block leaves
-    // the targets where they are and the next one catches up.
-    ZpLock& lock = ZpGetModulatorLock();
-    if (lock.Lock(0) != 0)
-        return;
+    // Every sub-block writes its targets: another thread holds this modulator's lock only for a
+    // short change of the list.
+    ZpLock& lock = mLock;
+    lock.Lock(-1);
     const int32_t parameters = mOwner->GetTotalParameterCount();
     const ZpLFOParameter& first = *mTargets.front();
     // From the last target on: where targets name one parameter twice, the later one's value
@@ -1049,6 +1042,18 @@ void ZpLFO::WriteTargets(double v)
         mOwner->SetParameterNow(t.mIndex, y, false);
     }
     lock.Unlock();
+}
+
+void ZpLFO::RestartTransport(double position)
+{
+    double inc = Current(Frequency) / sampleRate;
+    if (HiSpeed)
+        inc *= 10.0;
+    const bool known = position >= 0.0 && std::isfinite(position);
+    phase = known && std::isfinite(inc) ? std::fmod(position * inc, 1.0) : 0.0;
+    if (!(phase >= 0.0))
+        phase = 0.0;
+    random.clock = known ? position / (0.5 * sampleRate) : 0.0;
 }
 
 void ZpLFO::ProcessNote(int32_t channel, int32_t, double velocity, bool on)
@@ -1122,7 +1127,7 @@ void ZpLFO::SwitchEnabled(bool on)
 {
     mEnabledSwitch = on;
     ZpOptionalLockGuard processing(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr, -1);
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     for (auto& t : mTargets)
     {
         if (mOwner == nullptr || t->mIndex < 0 || t->mIndex >= mOwner->GetTotalParameterCount())
@@ -1139,7 +1144,7 @@ void ZpLFO::ResolveTargets()
 {
     if (mOwner == nullptr)
         return;
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     for (auto& t : mTargets)
     {
         if (t->mKey.IsEmpty())
@@ -1159,7 +1164,7 @@ void ZpLFO::ResolveTargets()
 
 void ZpLFO::StartLearning(bool clear)
 {
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     learning = true;
     learningClears = clear;
     if (clear)
@@ -1180,7 +1185,7 @@ void ZpLFO::LearnParameter(int32_t index, double value)
 {
     if (!learning)
         return;
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     ZpLFOParameter* target = nullptr;
     for (auto& t : mTargets)
         if (t->mIndex == index)
@@ -1214,7 +1219,7 @@ void ZpLFO::LearnParameter(int32_t index, double value)
 
 void ZpLFO::EndLearning()
 {
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     learning = false;
     auto keep = [](const ZpLFOParameter& t) {
         const bool range = t.mLearnedMaximum - 1e-20 > t.mLearnedMinimum;
@@ -1245,7 +1250,7 @@ void ZpLFO::StoreTargets(ZpXmlItem* item, bool store)
 {
     if (store)
     {
-        ZpLockGuard guard(ZpGetModulatorLock(), -1);
+        ZpLockGuard guard(mLock, -1);
         for (auto& t : mTargets)
             t->Store(true, item->AddSubItem("Parameter"));
         return;
@@ -1270,7 +1275,7 @@ void ZpLFO::StoreTargets(ZpXmlItem* item, bool store)
         t->Store(false, item);
         read.push_back(std::move(t));
     }
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     *mTargets.front() = *read.front();
     read.front() = std::move(mTargets.front());
     mTargets.swap(read);
@@ -1383,7 +1388,7 @@ void ZpLFO::CopyToClipboard()
     ZpOptionalLockGuard processing(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr, -1);
     ZpXmlItem document("Modulator");
     {
-        ZpLockGuard guard(ZpGetModulatorLock(), -1);
+        ZpLockGuard guard(mLock, -1);
         Store(&document, true);
     }
     ZpSaveXmlToClipboard(ZpRegisterClipboardFormat("ZephaneModulator"), document);

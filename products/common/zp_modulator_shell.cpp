@@ -75,6 +75,15 @@ void ZpModulatorShellPlugin::InitProcessing()
     });
 }
 
+void ZpModulatorShellPlugin::TransportRestarted(double samplePosition)
+{
+    ZpZephaneAudioEffectPlugin::TransportRestarted(samplePosition);
+    // The modulators run at the processing rate.
+    const double position = samplePosition >= 0.0 ? samplePosition * GetEffectiveUpsampling() : -1.0;
+    for (ZpLFO& lfo : mLFOs)
+        lfo.RestartTransport(position);
+}
+
 void ZpModulatorShellPlugin::BeforeProcessing(float** inputs, float** outputs, int32_t count, bool replacing)
 {
     ZpZephaneAudioEffectPlugin::BeforeProcessing(inputs, outputs, count, replacing);
@@ -189,7 +198,7 @@ void ZpModulatorShellPlugin::RandomizeModulator(ZpLFO& lfo)
     const double r = NextRandomUnit();
     lfo.Frequency.mReal.mValue = 0.001 + 0.999 * r * r;
 
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(lfo.GetModulatorLock(), -1);
     lfo.mTargets.resize(1);
     ZpLFOParameter& first = lfo.GetTarget(0);
     const AdapterUse use(*this);

@@ -169,6 +169,11 @@ void ZpPhaserAudioEffectPlugin::JoinBlocks(float** outputs, int32_t channels, in
         }
 }
 
+void ZpPhaserAudioEffectPlugin::RestartTransport(double samplePosition)
+{
+    mPhase = ZpPhaseAtPosition(0.0, mIncrement, samplePosition);
+}
+
 void ZpPhaserAudioEffectPlugin::SkipSamples(int32_t count)
 {
     mPhase = ZpWrapPhase(mPhase + count * mIncrement);
