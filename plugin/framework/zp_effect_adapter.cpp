@@ -817,8 +817,11 @@ void ZpAudioEffectPluginToAudioPluginAdapter::OnBlockSizeLimitChanged(ZpPluginHo
 
 void ZpAudioEffectPluginToAudioPluginAdapter::TransportRestarted(double samplePosition)
 {
-    if (mProduct != nullptr)
-        mProduct->RestartTransport(samplePosition);
+    if (mProduct == nullptr)
+        return;
+    mProduct->RestartTransport(samplePosition);
+    // The parameters hold their values from the first block on, without a ramp from before.
+    mProduct->ResetSmoothing();
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing()

@@ -1056,6 +1056,15 @@ void ZpLFO::RestartTransport(double position)
     random.clock = known ? position / (0.5 * sampleRate) : 0.0;
 }
 
+void ZpLFO::WriteStartValue()
+{
+    if (!IsRunning())
+        return;
+    double v = mode == kZpLFONormal ? shape.GetValue(phase) : mLastValue;
+    v = std::isfinite(v) ? Clip(v, -1.0, 1.0) : 0.0;
+    WriteTargets(v);
+}
+
 void ZpLFO::ProcessNote(int32_t channel, int32_t, double velocity, bool on)
 {
     if (mode == kZpLFONormal)

@@ -204,6 +204,9 @@ public:
     // the random source's clock become what they are position samples (at this modulator's rate)
     // after the session's start; their start for a negative position (the host gave none).
     void RestartTransport(double position);
+    // Writes the targets for the value the next block starts with (in Normal mode the shape at the
+    // phase, in the other modes the last block's value), when the modulator runs.
+    void WriteStartValue();
     // Channel 1 .. 16, velocity 0 .. 1.
     void ProcessNote(int32_t channel, int32_t note, double velocity, bool on);
     // The value V of the last block.

@@ -77,11 +77,16 @@ void ZpModulatorShellPlugin::InitProcessing()
 
 void ZpModulatorShellPlugin::TransportRestarted(double samplePosition)
 {
-    ZpZephaneAudioEffectPlugin::TransportRestarted(samplePosition);
-    // The modulators run at the processing rate.
+    // The modulators run at the processing rate. Their targets take the values of the new phases
+    // before the product restarts, which drops its parameters' smoothing: the first block starts
+    // at them and does not ramp from what the blocks before left.
     const double position = samplePosition >= 0.0 ? samplePosition * GetEffectiveUpsampling() : -1.0;
     for (ZpLFO& lfo : mLFOs)
+    {
         lfo.RestartTransport(position);
+        lfo.WriteStartValue();
+    }
+    ZpZephaneAudioEffectPlugin::TransportRestarted(samplePosition);
 }
 
 void ZpModulatorShellPlugin::BeforeProcessing(float** inputs, float** outputs, int32_t count, bool replacing)
