@@ -1194,20 +1194,35 @@ void ZpLFO::LearnParameter(int32_t index, double value)
 {
     if (!learning)
         return;
+    // A new target is made before the lock is taken (the audio thread waits for it).
+    bool known = false;
+    {
+        ZpLockGuard guard(mLock, -1);
+        for (auto& t : mTargets)
+            known = known || t->mIndex == index;
+        if (!known && GetTargetCount() >= kMaxTargets)
+            return;
+    }
+    std::unique_ptr<ZpLFOParameter> fresh;
+    if (!known)
+    {
+        fresh = std::make_unique<ZpLFOParameter>();
+        fresh->mIndex = index;
+        fresh->mKey = mOwner != nullptr ? mOwner->GetParameterID(index) : ZpString();
+    }
     ZpLockGuard guard(mLock, -1);
+    if (!learning)
+        return;
     ZpLFOParameter* target = nullptr;
     for (auto& t : mTargets)
         if (t->mIndex == index)
             target = t.get();
     if (target == nullptr)
     {
-        if (GetTargetCount() >= kMaxTargets)
+        if (fresh == nullptr || GetTargetCount() >= kMaxTargets)
             return;
-        auto t = std::make_unique<ZpLFOParameter>();
-        t->mIndex = index;
-        t->mKey = mOwner != nullptr ? mOwner->GetParameterID(index) : ZpString();
-        target = t.get();
-        mTargets.push_back(std::move(t));
+        target = fresh.get();
+        mTargets.push_back(std::move(fresh));
         BindTargetTexts();
     }
     ZpLFOParameter& t = *target;
