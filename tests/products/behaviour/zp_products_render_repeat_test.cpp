@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -196,6 +197,59 @@ TEST_F(RenderRepeatTest, SameSessionSameSamplesWhateverCameBefore)
                     differ = i;
             EXPECT_EQ(differ, first.size()) << product.name << " " << InterfaceName(kind) << ": frame " << differ / 2
                                             << " channel " << differ % 2;
+        }
+    }
+}
+
+// A jump of the playing transport: after it the products without memory of their input play what
+// a render that starts at the new position plays, bit for bit (the LFOs' phases follow the
+// position, not the samples played before).
+TEST_F(RenderRepeatTest, AJumpPlaysWhatAStartThereWouldPlay)
+{
+    const double target = 1234567.0;
+    for (const Product& product : kProducts)
+    {
+        const std::string name = product.name;
+        if (name != "ZpAutopan" && name != "ZpTremolo" && name != "ZpRingModulator")
+            continue;
+        const std::vector<uint8_t> state = SessionState(product);
+        for (ZpInterface kind : {ZpInterface::kVst2, ZpInterface::kVst3})
+        {
+            // play(host, position, blocks): the signal at the position's samples, both channels.
+            auto render = [&](bool jump) {
+                ZpAudioPlugin* rendering = product.make();
+                LoadState(*static_cast<ZpAudioEffectPluginToAudioPluginAdapter*>(rendering), state);
+                ZpInterfaceHost host(rendering, kind, kRate, kBlock);
+                std::vector<float> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock), result;
+                auto play = [&](double position, int32_t blocks, bool keep) {
+                    host.SetTransport(true, position);
+                    for (int32_t b = 0; b < blocks; b++)
+                    {
+                        const int64_t at = static_cast<int64_t>(position) + int64_t{b} * kBlock;
+                        for (int32_t i = 0; i < kBlock; i++)
+                        {
+                            inL[static_cast<size_t>(i)] = Signal(7, at + i, 0);
+                            inR[static_cast<size_t>(i)] = Signal(7, at + i, 1);
+                        }
+                        host.SetTransport(true, static_cast<double>(at));
+                        host.Process(inL.data(), inR.data(), outL.data(), outR.data(), kBlock);
+                        if (keep)
+                            for (int32_t i = 0; i < kBlock; i++)
+                            {
+                                result.push_back(outL[static_cast<size_t>(i)]);
+                                result.push_back(outR[static_cast<size_t>(i)]);
+                            }
+                    }
+                };
+                if (jump)
+                    play(0.0, 37, false);
+                play(target, 40, true);
+                return result;
+            };
+            const std::vector<float> jumped = render(true), started = render(false);
+            ASSERT_EQ(jumped.size(), started.size());
+            EXPECT_EQ(std::memcmp(jumped.data(), started.data(), jumped.size() * sizeof(float)), 0)
+                << name << " " << InterfaceName(kind);
         }
     }
 }
