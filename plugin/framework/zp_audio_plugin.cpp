@@ -893,6 +893,7 @@ void ZpAudioPlugin::InitProcessing()
             mBypassDelay[k].SetLength(latency);
         // The next block starts the free-running parts afresh, at the host's position.
         mRestartPending = true;
+        mRestartStarted = false;
         mRestartPosition = -1.0;
         PrepareProcessing();
     });

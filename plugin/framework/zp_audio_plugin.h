@@ -561,14 +561,15 @@ protected:
     };
     // Under the processing lock before the block: the free-running parts of the processing take
     // the state they have at the host's sample position (-1 where the host gives none: their
-    // start).
-    virtual void TransportRestarted(double /*samplePosition*/) {}
+    // start). started: the transport started or jumped (not only InitProcessing).
+    virtual void TransportRestarted(double /*samplePosition*/, bool /*started*/) {}
     // The restart pending for the next block, if any (under the processing lock).
     void RunTransportRestart();
     bool mHostPlaying = false;
     double mExpectedPosition = -1.0; // the sample position the next block continues from
     double mBlockPosition = -1.0;    // this block's, as the host gave it (-1 none)
     bool mRestartPending = true;
+    bool mRestartStarted = false;
     double mRestartPosition = -1.0;
     // offset: host samples from the start of the sub-block the event reaches.
     void DeliverEvent(const DeferredEvent& event, int32_t offset);

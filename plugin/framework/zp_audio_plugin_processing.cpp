@@ -86,7 +86,7 @@ void ZpAudioPlugin::SetHostTransport(bool given, bool playing, double samplePosi
     }
     // A start, or a position half a sample or more away from where the last block ended.
     if (!mHostPlaying || !(std::fabs(samplePosition - mExpectedPosition) < 0.5))
-        mRestartPending = true;
+        mRestartPending = mRestartStarted = true;
     if (mRestartPending)
         mRestartPosition = samplePosition;
     mHostPlaying = true;
@@ -97,7 +97,9 @@ void ZpAudioPlugin::RunTransportRestart()
     if (!mRestartPending)
         return;
     mRestartPending = false;
-    TransportRestarted(mRestartPosition);
+    const bool started = mRestartStarted;
+    mRestartStarted = false;
+    TransportRestarted(mRestartPosition, started);
 }
 
 void ZpAudioPlugin::WriteSilence(float** outputs, int32_t count)

@@ -815,13 +815,14 @@ void ZpAudioEffectPluginToAudioPluginAdapter::OnBlockSizeLimitChanged(ZpPluginHo
     });
 }
 
-void ZpAudioEffectPluginToAudioPluginAdapter::TransportRestarted(double samplePosition)
+void ZpAudioEffectPluginToAudioPluginAdapter::TransportRestarted(double samplePosition, bool started)
 {
     if (mProduct == nullptr)
         return;
     mProduct->RestartTransport(samplePosition);
-    // The parameters hold their values from the first block on, without a ramp from before.
-    mProduct->ResetSmoothing();
+    // From the transport's start the parameters hold their values, without a ramp from before.
+    if (started)
+        mProduct->ResetSmoothing();
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing()

@@ -75,18 +75,18 @@ void ZpModulatorShellPlugin::InitProcessing()
     });
 }
 
-void ZpModulatorShellPlugin::TransportRestarted(double samplePosition)
+void ZpModulatorShellPlugin::TransportRestarted(double samplePosition, bool started)
 {
     // The modulators run at the processing rate. Their targets take the values of the new phases
-    // before the product restarts, which drops its parameters' smoothing: the first block starts
-    // at them and does not ramp from what the blocks before left.
+    // before the product restarts, which at the transport's start drops its parameters'
+    // smoothing: the first block starts at them and does not ramp from what the blocks before left.
     const double position = samplePosition >= 0.0 ? samplePosition * GetEffectiveUpsampling() : -1.0;
     for (ZpLFO& lfo : mLFOs)
     {
         lfo.RestartTransport(position);
         lfo.WriteStartValue();
     }
-    ZpZephaneAudioEffectPlugin::TransportRestarted(samplePosition);
+    ZpZephaneAudioEffectPlugin::TransportRestarted(samplePosition, started);
 }
 
 void ZpModulatorShellPlugin::BeforeProcessing(float** inputs, float** outputs, int32_t count, bool replacing)
