@@ -891,6 +891,10 @@ void ZpAudioPlugin::InitProcessing()
         // Delay lines for bypass: exactly the latency, keeping what they hold.
         for (int32_t k = 0; k < kChannelSlots; k++)
             mBypassDelay[k].SetLength(latency);
+        // The next block starts the free-running parts afresh, at the host's position.
+        mRestartPending = true;
+        mRestartStarted = false;
+        mRestartPosition = -1.0;
         PrepareProcessing();
     });
 }

@@ -287,6 +287,10 @@ public:
     virtual int32_t GetParameterType(int32_t index);
     virtual double GetParameterDefaultValue(int32_t index);
     virtual void SetParameterIfChanged(int32_t index, double value, bool silent = false);
+    // A value that a source inside the plug-in (a modulator) computes for the coming sub-block, on
+    // the audio thread inside the block: it holds from this sub-block on, never as the ramp across
+    // the host block that the host's own writes get, and the next block starts from it.
+    void SetParameterNow(int32_t index, double value, bool silent = false);
     ZpString GetParameterSection(int32_t index);
     ZpString GetParameterNameWithoutSection(int32_t index);
     int32_t FindParameterIndex(const ZpString& key);
@@ -522,6 +526,13 @@ public:
         bool mTimeInfoMark1 = false;
         bool mTimeInfoMark2 = false;
     } mTransport;
+    // The host's transport before each block, from the host adapters on the audio thread: whether
+    // the host gave its time at all, whether it plays and its sample position. When the transport
+    // starts, or jumps while playing, and at the first block after InitProcessing, the next block
+    // begins with TransportRestarted, so that what runs free of the input (a free-running LFO, a
+    // frame grid) depends on the session's position and not on how many samples the instance
+    // processed before.
+    void SetHostTransport(bool given, bool playing, double samplePosition);
     std::atomic<bool> mBypass{false};
     int32_t mSubBlockLimit = 2147483647;
     int32_t mInterpolationBlockSize = 256;
@@ -554,12 +565,31 @@ protected:
         int32_t mNote;
         double mVelocity;
     };
+    // Under the processing lock before the block: the free-running parts of the processing take
+    // the state they have at the host's sample position (-1 where the host gives none: their
+    // start). started: the transport started or jumped (not only InitProcessing).
+    virtual void TransportRestarted(double /*samplePosition*/, bool /*started*/) {}
+    // The restart pending for the next block, if any (under the processing lock).
+    void RunTransportRestart();
+    bool mHostPlaying = false;
+    double mExpectedPosition = -1.0; // the sample position the next block continues from
+    double mBlockPosition = -1.0;    // this block's, as the host gave it (-1 none)
+    bool mRestartPending = true;
+    bool mRestartStarted = false;
+    double mRestartPosition = -1.0;
+    // offset: host samples from the start of the sub-block the event reaches.
     void DeliverEvent(const DeferredEvent& event, int32_t offset);
+    // The host sample of the block at which the event takes effect.
+    static int32_t EventOffset(const DeferredEvent& event);
     // Delivers at once under the processing lock, or keeps the event for the block (thread: the
     // calling thread's key).
     void QueueOrDeliver(const DeferredEvent& event, uintptr_t thread);
     // Delivers the waiting events before offset end (host samples), with offsets from start.
     void DeliverDeferredEvents(int32_t start, int32_t end);
+    // The first waiting event's offset after done in the piece in process (samples at the
+    // processing rate), count when none; and the delivery of the events at the sub-block at done.
+    int32_t NextEventBoundary(int32_t done, int32_t count) const;
+    void DeliverEventsAt(int32_t done);
     DeferredEvent mDeferred[kMaxDeferredEvents];
     int32_t mDeferredCount = 0;
 
@@ -581,6 +611,8 @@ protected:
     // position: host samples from the block's start.
     double CurveAt(const AutomationCurve& curve, double position) const;
     void ApplyCurveValue(AutomationCurve& curve, double value);
+    // SetParameterNow; always false leaves a value within 1e-7 of the current one unwritten.
+    void WriteNow(int32_t index, double value, bool silent, bool always);
     // start and end in samples of the piece at the processing rate.
     void ApplyCurves(int32_t start, int32_t end);
     int32_t NextCurveBoundary(int32_t done, int32_t count) const;

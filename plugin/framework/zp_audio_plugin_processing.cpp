@@ -73,6 +73,35 @@ bool StereoGroupsComplete(float* const* pointers, int32_t groups)
 
 } // namespace
 
+void ZpAudioPlugin::SetHostTransport(bool given, bool playing, double samplePosition)
+{
+    const bool known = given && std::isfinite(samplePosition) && samplePosition >= 0.0;
+    mBlockPosition = known ? samplePosition : -1.0;
+    if (!known || !playing)
+    {
+        mHostPlaying = false;
+        if (mRestartPending)
+            mRestartPosition = mBlockPosition;
+        return;
+    }
+    // A start, or a position half a sample or more away from where the last block ended.
+    if (!mHostPlaying || !(std::fabs(samplePosition - mExpectedPosition) < 0.5))
+        mRestartPending = mRestartStarted = true;
+    if (mRestartPending)
+        mRestartPosition = samplePosition;
+    mHostPlaying = true;
+}
+
+void ZpAudioPlugin::RunTransportRestart()
+{
+    if (!mRestartPending)
+        return;
+    mRestartPending = false;
+    const bool started = mRestartStarted;
+    mRestartStarted = false;
+    TransportRestarted(mRestartPosition, started);
+}
+
 void ZpAudioPlugin::WriteSilence(float** outputs, int32_t count)
 {
     if (outputs == nullptr)
@@ -117,11 +146,17 @@ void ZpAudioPlugin::FillChannelPointers(float** pointers, int32_t hostChannels, 
     }
 }
 
+int32_t ZpAudioPlugin::EventOffset(const DeferredEvent& event)
+{
+    // The decoder takes raw MIDI one sample early (ProcessMIDIEvent).
+    return event.mKind == 0 ? std::max(event.mOffset - 1, 0) : event.mOffset;
+}
+
 void ZpAudioPlugin::DeliverEvent(const DeferredEvent& event, int32_t offset)
 {
     if (event.mKind == 0)
     {
-        ProcessMIDIEvent(offset, event.mBytes);
+        ProcessMIDIEvent(offset > 0 ? offset + 1 : 0, event.mBytes);
         return;
     }
     const int32_t delta = ToProcessingOffset(offset);
@@ -142,15 +177,40 @@ void ZpAudioPlugin::QueueOrDeliver(const DeferredEvent& event, uintptr_t thread)
 {
     // Events reach the plug-in under the processing lock, so that they never meet a state that
     // another thread is changing; while another thread holds it, they wait for the block.
+    // An event later in the coming block waits for the sub-block that holds its offset; one at
+    // its start (or one the full queue has no room for) arrives at once.
+    const bool room = mDeferredCount < kMaxDeferredEvents;
     ZpProcessingLock::Ticket ticket;
-    if (event.mOffset < mMaxBlock && mProcessingLock.EnterBlock(ticket, thread))
+    if ((EventOffset(event) == 0 || !room) && mProcessingLock.EnterBlock(ticket, thread))
     {
-        DeliverEvent(event, event.mOffset);
+        DeliverEvent(event, 0);
         mProcessingLock.LeaveBlock(ticket);
         return;
     }
-    if (mDeferredCount < kMaxDeferredEvents)
+    if (room)
         mDeferred[mDeferredCount++] = event;
+}
+
+int32_t ZpAudioPlugin::NextEventBoundary(int32_t done, int32_t count) const
+{
+    int32_t next = count;
+    for (int32_t i = 0; i < mDeferredCount; i++)
+    {
+        const int64_t at = static_cast<int64_t>(EventOffset(mDeferred[i]) - mPieceStart) * std::max(mBlockFactor, 1);
+        if (at > done && at < next)
+            next = static_cast<int32_t>(at);
+    }
+    return next;
+}
+
+void ZpAudioPlugin::DeliverEventsAt(int32_t done)
+{
+    if (mDeferredCount == 0)
+        return;
+    // Host samples from the host block's start to this sub-block, rounded up.
+    const int32_t factor = std::max(mBlockFactor, 1);
+    const int32_t at = mPieceStart + (done + factor - 1) / factor;
+    DeliverDeferredEvents(at, at + 1);
 }
 
 void ZpAudioPlugin::HostNoteEvent(int32_t offset, int32_t channel, int32_t note, double velocity, bool on)
@@ -167,8 +227,9 @@ void ZpAudioPlugin::DeliverDeferredEvents(int32_t start, int32_t end)
     for (int32_t i = 0; i < mDeferredCount; i++)
     {
         const DeferredEvent event = mDeferred[i];
-        if (event.mOffset < end)
-            DeliverEvent(event, std::max(event.mOffset - start, 0));
+        const int32_t offset = EventOffset(event);
+        if (offset < end)
+            DeliverEvent(event, std::max(offset - start, 0));
         else
             mDeferred[kept++] = event;
     }
@@ -238,22 +299,34 @@ void ZpAudioPlugin::ApplyCurveValue(AutomationCurve& curve, double value)
     if (value == curve.mApplied)
         return;
     curve.mApplied = value;
+    WriteNow(curve.mIndex, value, false, false);
+}
+
+void ZpAudioPlugin::SetParameterNow(int32_t index, double value, bool silent)
+{
+    WriteNow(index, value, silent, true);
+}
+
+void ZpAudioPlugin::WriteNow(int32_t index, double value, bool silent, bool always)
+{
+    if (!std::isfinite(value))
+        return;
+    value = std::clamp(value, 0.0, 1.0);
     const AdapterUse use(*this);
     int32_t local = 0;
-    AutomationAdapter* adapter = FindAdapter(curve.mIndex, &local);
+    AutomationAdapter* adapter = FindAdapter(index, &local);
     if (adapter == nullptr)
         return;
-    // The curve is this parameter's ramp: the pipeline's own ramp towards a host write stands aside
-    // first, so that the curve's value becomes the current one and not a pending target.
-    InterpolationEntry* entry = static_cast<size_t>(curve.mIndex) < mInterpolation.size()
-                                    ? &mInterpolation[static_cast<size_t>(curve.mIndex)]
-                                    : nullptr;
+    // The value becomes the current one, not a pending target: the pipeline's own ramp towards a
+    // host write of this parameter stands aside first, and the next block sees no change to ramp.
+    InterpolationEntry* entry =
+        static_cast<size_t>(index) < mInterpolation.size() ? &mInterpolation[static_cast<size_t>(index)] : nullptr;
     if (entry != nullptr && !entry->mInterpolated)
         entry = nullptr;
     if (entry != nullptr && entry->mMoving)
         adapter->SetInterpolating(local, false);
-    if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
-        adapter->SetValue(local, value, false);
+    if (always || std::fabs(adapter->GetValue(local) - value) > 1e-7)
+        adapter->SetValue(local, value, silent);
     if (entry != nullptr)
     {
         entry->mMoving = false;
@@ -320,6 +393,7 @@ bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t c
         const BlockHold hold{mProcessingLock, ticket};
         // What other threads change under the lock is read under it.
         UpdateShape();
+        RunTransportRestart();
         if (!mPlainStereo || count > mMaxBlock || mUpsampling != 1 || mBypass.load(std::memory_order_relaxed) ||
             inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
             return false;
@@ -327,6 +401,9 @@ bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t c
         mPieceStart = 0;
         mBlockFactor = 1;
         mBlockChannelMode = 0;
+        // Events later in the block take the general road, which cuts the block at them.
+        if (mDeferredCount > 0 && NextEventBoundary(0, count) < count)
+            return false;
         // Events that waited for the lock arrive before the block, those past its end after it.
         if (mDeferredCount > 0)
             DeliverDeferredEvents(0, count);
@@ -340,6 +417,9 @@ bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t c
 void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
 {
     const ZpAudioThreadScope audio;
+    // Where the next block continues when the transport plays on.
+    mExpectedPosition = mBlockPosition >= 0.0 && count > 0 ? mBlockPosition + count : -1.0;
+    mBlockPosition = -1.0;
     // The usual block: one stereo group given in full, no automation curve, nothing to cut, no
     // mode, no oversampling. The host adapter's arrays go to the product as they are (the general
     // road below copies them and would change nothing in them). Declined, the block takes the
@@ -396,6 +476,7 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         const BlockHold hold{mProcessingLock, ticket};
 
         UpdateShape();
+        RunTransportRestart();
         // Local pointer arrays over the slots in use: the host's arrays are never written, and
         // long host blocks are cut to the reserved buffer length.
         const int32_t inSlots = std::max(mBlockInGroups, 1) * 8;
@@ -422,9 +503,9 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         if (!stereo || mHostOutputChannels < 2 || !StereoGroupsComplete(out, mBlockOutGroups))
             FillChannelPointers(out, mHostOutputChannels, mBlockOutGroups);
         mPieceStart = 0;
-        // Events that waited for the lock arrive before the block (or its first piece).
+        // Events that waited for the lock arrive before the block; later ones at their sub-block.
         if (mDeferredCount > 0)
-            DeliverDeferredEvents(0, std::min(count, mMaxBlock));
+            DeliverDeferredEvents(0, 1);
         if (count <= mMaxBlock)
         {
             ProcessLocked(inputs != nullptr ? in : nullptr, out, count, replacing);
@@ -441,7 +522,7 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
             if (mUsesHostTime)
                 mTime.mSongPosition = position + done * beatsPerSample;
             if (done > 0 && mDeferredCount > 0)
-                DeliverDeferredEvents(done, done + n);
+                DeliverDeferredEvents(done, done + 1);
             float* pieceIn[kChannelSlots];
             float* pieceOut[kChannelSlots];
             for (int32_t k = 0; k < slots; k++)
@@ -703,7 +784,9 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
             limit = std::min(limit, std::max(mInterpolationBlockSize, 1));
     }
     const bool automated = mCurveCount > 0;
-    if (count <= limit && !automated)
+    // Events inside the block take effect at the sub-block that starts at their offset.
+    const bool events = mDeferredCount > 0 && NextEventBoundary(0, count) < count;
+    if (count <= limit && !automated && !events)
     {
         Process(in, out, count);
     }
@@ -731,6 +814,8 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
             int32_t end = evenBoundary();
             if (automated)
                 end = std::min(end, NextCurveBoundary(done, count));
+            if (events)
+                end = std::min(end, NextEventBoundary(done, count));
             const bool last = end >= count;
             const int32_t take = end - done;
             for (int32_t k = 0; k < slots; k++)
@@ -740,6 +825,8 @@ void ZpAudioPlugin::ProcessChannelMode(float** inputs, float** outputs, int32_t 
             }
             if (mUsesHostTime)
                 mTime.mSongPosition = position;
+            if (events && done > 0)
+                DeliverEventsAt(done);
             if (automated)
                 ApplyCurves(done, end);
             Process(in != nullptr ? pieceIn : nullptr, pieceOut, take);

@@ -815,6 +815,16 @@ void ZpAudioEffectPluginToAudioPluginAdapter::OnBlockSizeLimitChanged(ZpPluginHo
     });
 }
 
+void ZpAudioEffectPluginToAudioPluginAdapter::TransportRestarted(double samplePosition, bool started)
+{
+    if (mProduct == nullptr)
+        return;
+    mProduct->RestartTransport(samplePosition);
+    // From the transport's start the parameters hold their values, without a ramp from before.
+    if (started)
+        mProduct->ResetSmoothing();
+}
+
 void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing()
 {
     if (mProduct == nullptr)

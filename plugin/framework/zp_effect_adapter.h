@@ -95,6 +95,7 @@ public:
     void Initialize();
 
     void InitProcessing() override;
+    void TransportRestarted(double samplePosition, bool started) override;
     int32_t GetLatency() override;
     int32_t GetTailSize() override;
     void Process(float** inputs, float** outputs, int32_t count) override;

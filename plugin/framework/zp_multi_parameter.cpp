@@ -357,10 +357,12 @@ void ZpMultiParameter::ApplyLocked(bool send)
     mApplying = true;
     const double x = mMode == kNormal ? Load(mValue.mReal.mValue) : mPosition;
     ZpMultiParameterItem& first = *mLinks.front();
-    for (auto& pointer : mLinks)
+    // From the last link on: where links name one parameter twice, the later one's value counts.
+    mWritten.Clear();
+    for (size_t i = mLinks.size(); i-- > 0;)
     {
-        ZpMultiParameterItem& link = *pointer;
-        if (!link.mEnabled || link.mParameterIndex < 0)
+        ZpMultiParameterItem& link = *mLinks[i];
+        if (!link.mEnabled || link.mParameterIndex < 0 || !mWritten.TakeFirst(link.mParameterIndex))
             continue;
         const double shaped = link.Shape(x);
         const ZpMultiParameterItem& range = link.mUseFirstRange && &link != &first ? first : link;
@@ -471,6 +473,8 @@ void ZpMultiParameter::Record(int32_t index, double v)
             link = candidate.get();
     if (link == nullptr)
     {
+        if (GetLinkCount() >= kMaxLinks)
+            return;
         link = &AddLink();
         link->mParameterIndex = index;
         link->mKey = mPlugin->GetParameterID(index);
@@ -610,22 +614,30 @@ void ZpMultiParameter::Serialize(ZpXmlSerializer& serializer)
     if (e->HasAttribute("Value"))
         StoreValue(mValue.mReal.mValue, ReadUnit(e, "Value", Load(mValue.mReal.mValue)));
     mValue.mReal.mDefault = ReadUnit(e, "DefaultValue", 0.5);
-    ZpOptionalLockGuard processing(mPlugin != nullptr ? &mPlugin->GetProcessingLock() : nullptr);
-    ZpLockGuard multi(&ZpGetMultiParameterLock());
-    RemoveExtraLinks();
+    // The links are read before the locks are taken (reading allocates), up to kMaxLinks: the
+    // rest of a longer list is left out.
+    std::vector<std::unique_ptr<ZpMultiParameterItem>> read;
     ZpXmlItem::Iterator it(e, "Parameter");
-    bool any = false;
     while (ZpXmlItem* item = it.Next())
     {
+        if (static_cast<int32_t>(read.size()) >= kMaxLinks)
+            break;
         ZpXmlSerializer child(false, item);
-        if (!any)
-            mLinks.front()->Serialize(child); // the first link object stays: host adapters point at it
-        else
-            AddLink().Serialize(child);
-        any = true;
+        read.push_back(std::make_unique<ZpMultiParameterItem>());
+        read.back()->Serialize(child);
     }
-    if (!any)
-        mLinks.front()->Serialize(serializer);
+    if (read.empty())
+    {
+        read.push_back(std::make_unique<ZpMultiParameterItem>());
+        read.back()->Serialize(serializer);
+    }
+    ZpOptionalLockGuard processing(mPlugin != nullptr ? &mPlugin->GetProcessingLock() : nullptr);
+    ZpLockGuard multi(&ZpGetMultiParameterLock());
+    // The first link object stays (host adapters point at it) and takes the first link read; the
+    // others are put in place as they are, the previous ones go after the locks.
+    mLinks.front()->CopyFrom(*read.front());
+    read.front() = std::move(mLinks.front());
+    mLinks.swap(read);
     SetLinkCallbacks();
     ResolveKeys(false);
     mRecording = false;

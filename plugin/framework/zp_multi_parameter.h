@@ -45,6 +45,37 @@ int32_t ZpParseMultiParameterValueMode(const ZpString& name);
 // A control position p in -1 .. 1 (negated first with invert) to a normalised value.
 double ZpMapRangeValue(double p, double centre, double end, double range, int32_t mode, bool invert);
 
+// The parameters written so far in a pass over a list of links or targets that runs from its end:
+// a later entry for a parameter overrides an earlier one, so only the last one is written and a
+// list that names one parameter many times costs one write of it. Fixed size, no allocation;
+// indices beyond it count as new every time.
+class ZpParameterWriteSet
+{
+public:
+    static constexpr int32_t kParameters = 4096;
+
+    void Clear()
+    {
+        for (uint64_t& word : mBits)
+            word = 0;
+    }
+    // True the first time index comes since Clear.
+    bool TakeFirst(int32_t index)
+    {
+        if (index < 0 || index >= kParameters)
+            return true;
+        uint64_t& word = mBits[index >> 6];
+        const uint64_t bit = uint64_t{1} << (index & 63);
+        if ((word & bit) != 0)
+            return false;
+        word |= bit;
+        return true;
+    }
+
+private:
+    uint64_t mBits[kParameters / 64] = {};
+};
+
 class ZpMultiParameterItem
 {
 public:
@@ -95,6 +126,11 @@ public:
         kPercents = 0,
         kByFirstParameter = 1,
     };
+
+    // The most links a multi-parameter keeps: loading, recording and the editor stop there. No
+    // product has a quarter as many parameters, so a list this long names parameters twice; it
+    // bounds what a hostile state costs each apply (bench/modulation_state_bench.cpp).
+    static constexpr int32_t kMaxLinks = 256;
 
     // number: 1 to 4.
     explicit ZpMultiParameter(int32_t number = 1);
@@ -180,6 +216,7 @@ private:
     bool mApplying = false;
     bool mTexting = false;
     std::atomic<bool> mApplyPending{false};
+    ZpParameterWriteSet mWritten; // ApplyLocked's, under the multi-parameter lock
     int32_t mPendingSamples = 0; // switch samples of blocks that could not take the lock
 };
 

@@ -324,6 +324,11 @@ public:
     virtual int32_t GetLatency() { return 0; }
     virtual int32_t GetTailSize() { return 0; }
     virtual void SkipSamples(int32_t /*count*/) {}
+    // When the host's transport starts or jumps, and at the first block after InitProcessing
+    // (under both plug-in locks, before the block): what runs free of the input takes the state it
+    // has samplePosition samples from the session's start (-1 where the host gives no position:
+    // its start).
+    virtual void RestartTransport(double /*samplePosition*/) {}
     // The style configuration ("StyleConfiguration" attributes) the product's editor uses when
     // "Style.cfg" cannot be read; false: the style pack's own.
     virtual bool GetDefaultStyleConfiguration(ZpXmlItem& /*configuration*/) { return false; }

@@ -28,20 +28,18 @@ ZpString ValueText(ZpEffectParameter& record, double value)
     const bool real = record.mKind == kZpParameterReal;
     if (record.mValueToText != nullptr)
     {
-        // The callback reads the record: its value is set for the call and restored afterwards.
+        // The callback reads the record with the value in it: the live record when it holds that
+        // value already, else a copy. The audio thread reads the live one meanwhile, so it is
+        // never written here.
+        const bool current = real ? record.mReal.mValue == value : record.mInteger.mValue == static_cast<int32_t>(value);
+        if (current)
+            return record.mValueToText(record, value, record.mCallbackData);
+        ZpEffectParameter copy = record;
         if (real)
-        {
-            const double kept = record.mReal.mValue;
-            record.mReal.mValue = value;
-            ZpString text = record.mValueToText(record, value, record.mCallbackData);
-            record.mReal.mValue = kept;
-            return text;
-        }
-        const int32_t kept = record.mInteger.mValue;
-        record.mInteger.mValue = static_cast<int32_t>(value);
-        ZpString text = record.mValueToText(record, value, record.mCallbackData);
-        record.mInteger.mValue = kept;
-        return text;
+            copy.mReal.mValue = value;
+        else
+            copy.mInteger.mValue = static_cast<int32_t>(value);
+        return record.mValueToText(copy, value, record.mCallbackData);
     }
     if (!record.mDisplayPattern.IsEmpty())
     {

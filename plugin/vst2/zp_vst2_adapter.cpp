@@ -362,12 +362,16 @@ void ZpAudioPluginVSTAdapter::ReadHostTime()
 {
     ZpGuardEntry("ZpAudioPluginVSTAdapter::PrepareProcessing", [&]() {
         ZpAudioPlugin::Transport& transport = mPlugin->mTransport;
+        // The transport's start and position reach every plug-in (its free-running parts follow
+        // them); the rest of the time only those that use it.
+        VstTimeInfo* time = getTimeInfo(0x3EC7);
+        mPlugin->SetHostTransport(time != nullptr, time != nullptr && (time->flags & kVstTransportPlaying) != 0,
+                                  time != nullptr ? time->samplePos : -1.0);
         if (!mPlugin->mUsesHostTime)
         {
             transport.mTimeInfoMark1 = transport.mTimeInfoMark2 = true;
             return;
         }
-        VstTimeInfo* time = getTimeInfo(0x3EC7);
         if (time == nullptr)
             return;
         transport.mTimeInfoMark1 = transport.mTimeInfoMark2 = true;

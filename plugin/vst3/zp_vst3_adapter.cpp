@@ -334,6 +334,9 @@ void ZpAudioPluginVST3Adapter::ReadContext(const ProcessContext& context)
     ZpAudioPlugin::Transport& transport = mPlugin->mTransport;
     transport.mTimeInfoMark1 = true;
     transport.mTimeInfoMark2 = true;
+    // The transport's start and position reach every plug-in (its free-running parts follow them).
+    mPlugin->SetHostTransport(true, (context.state & ProcessContext::kPlaying) != 0,
+                              static_cast<double>(context.projectTimeSamples));
     if (!mPlugin->mUsesHostTime)
         return;
     transport.mPositionJumped = false;
@@ -437,6 +440,8 @@ tresult PLUGIN_API ZpAudioPluginVST3Adapter::process(ProcessData& data)
             return kResultOk;
         if (data.processContext != nullptr)
             ReadContext(*data.processContext);
+        else
+            mPlugin->SetHostTransport(false, false, -1.0);
         if (IEventList* events = data.inputEvents)
         {
             const int32 count = events->getEventCount();

@@ -17,6 +17,15 @@ inline double ZpWrapPhase(double x)
     return x - std::floor(x);
 }
 
+// The phase of an LFO that ran free from start at increment periods a sample for position samples
+// (start itself for a negative position: the host gave none).
+inline double ZpPhaseAtPosition(double start, double increment, double position)
+{
+    if (!(position >= 0.0) || !std::isfinite(increment))
+        return start;
+    return ZpWrapPhase(start + std::fmod(position * increment, 1.0));
+}
+
 // 10^value shown as a frequency ("1000 Hz", "2.00 Hz").
 ZpString ZpLogFrequencyText(const ZpEffectParameter& parameter, double value, void* data);
 // A fraction of a period shown in degrees and percent ("90\u00B0 (25.0%)").

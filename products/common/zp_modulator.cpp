@@ -260,7 +260,7 @@ public:
     explicit SwitchedOff(ZpLFO& lfo)
         : mLFO(lfo)
         , mProcessing(lfo.GetOwner() != nullptr ? &lfo.GetOwner()->GetProcessingLock() : nullptr, -1)
-        , mGuard(ZpGetModulatorLock(), -1)
+        , mGuard(lfo.GetModulatorLock(), -1)
         , mWas(lfo.Enabled.mBoolean.mValue)
     {
         lfo.Enabled.mBoolean.mValue = 0;
@@ -323,12 +323,6 @@ bool ZpLFOParseRecordText(const ZpEffectParameter& r, const ZpString& text, doub
         return false;
     *value = v;
     return true;
-}
-
-ZpLock& ZpGetModulatorLock()
-{
-    static ZpLock lock;
-    return lock;
 }
 
 double ZpLFORandomAt(int64_t k)
@@ -680,7 +674,7 @@ void ZpLFO::CopySettingsFrom(const ZpLFO& other)
         targets.push_back(std::make_unique<ZpLFOParameter>(*t));
     shape = other.shape;
     envelope.adsr.CopySettingsFrom(other.envelope.adsr);
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     *mTargets.front() = *targets.front();
     targets.front() = std::move(mTargets.front());
     mTargets.swap(targets);
@@ -1019,17 +1013,19 @@ void ZpLFO::WriteTargets(double v)
 {
     if (mOwner == nullptr)
         return;
-    // The audio thread never waits: while the editor or a load holds the list, this block leaves
-    // the targets where they are and the next one catches up.
-    ZpLock& lock = ZpGetModulatorLock();
-    if (lock.Lock(0) != 0)
-        return;
+    // Every sub-block writes its targets: another thread holds this modulator's lock only for a
+    // short change of the list.
+    ZpLock& lock = mLock;
+    lock.Lock(-1);
     const int32_t parameters = mOwner->GetTotalParameterCount();
     const ZpLFOParameter& first = *mTargets.front();
-    for (size_t i = 0; i < mTargets.size(); ++i)
+    // From the last target on: where targets name one parameter twice, the later one's value
+    // counts, and the parameter is written once.
+    mWritten.Clear();
+    for (size_t i = mTargets.size(); i-- > 0;)
     {
         ZpLFOParameter& t = *mTargets[i];
-        if (t.mEnabled == 0 || t.mIndex < 0 || t.mIndex >= parameters)
+        if (t.mEnabled == 0 || t.mIndex < 0 || t.mIndex >= parameters || !mWritten.TakeFirst(t.mIndex))
             continue;
         double x = v;
         if (t.ShapeEnabled)
@@ -1042,9 +1038,31 @@ void ZpLFO::WriteTargets(double v)
         double y = ZpLFOParameter::MapRange(x, Current(range.Value), Current(range.MaxValue), Current(range.Range),
                                             range.mRangeMode, t.Invert);
         y = std::isfinite(y) ? Clip(y, 0.0, 1.0) : Current(range.Value);
-        mOwner->SetParameter(t.mIndex, y, false);
+        // The value of this sub-block, not a ramp the framework spreads over the host block.
+        mOwner->SetParameterNow(t.mIndex, y, false);
     }
     lock.Unlock();
+}
+
+void ZpLFO::RestartTransport(double position)
+{
+    double inc = Current(Frequency) / sampleRate;
+    if (HiSpeed)
+        inc *= 10.0;
+    const bool known = position >= 0.0 && std::isfinite(position);
+    phase = known && std::isfinite(inc) ? std::fmod(position * inc, 1.0) : 0.0;
+    if (!(phase >= 0.0))
+        phase = 0.0;
+    random.clock = known ? position / (0.5 * sampleRate) : 0.0;
+}
+
+void ZpLFO::WriteStartValue()
+{
+    if (!IsRunning())
+        return;
+    double v = mode == kZpLFONormal ? shape.GetValue(phase) : mLastValue;
+    v = std::isfinite(v) ? Clip(v, -1.0, 1.0) : 0.0;
+    WriteTargets(v);
 }
 
 void ZpLFO::ProcessNote(int32_t channel, int32_t, double velocity, bool on)
@@ -1090,6 +1108,8 @@ void ZpLFO::ChangeTargetParameter(int32_t selected, int32_t parameter)
 
 int32_t ZpLFO::AddTarget(int32_t selected, int32_t parameter)
 {
+    if (GetTargetCount() >= kMaxTargets)
+        return std::clamp(selected, 0, GetTargetCount() - 1);
     SwitchedOff off(*this);
     auto t = NewTarget(parameter); // reads the parameter's value where no block writes it
     const size_t at = static_cast<size_t>(std::clamp(selected + 1, 0, GetTargetCount()));
@@ -1116,7 +1136,7 @@ void ZpLFO::SwitchEnabled(bool on)
 {
     mEnabledSwitch = on;
     ZpOptionalLockGuard processing(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr, -1);
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     for (auto& t : mTargets)
     {
         if (mOwner == nullptr || t->mIndex < 0 || t->mIndex >= mOwner->GetTotalParameterCount())
@@ -1133,7 +1153,7 @@ void ZpLFO::ResolveTargets()
 {
     if (mOwner == nullptr)
         return;
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     for (auto& t : mTargets)
     {
         if (t->mKey.IsEmpty())
@@ -1153,7 +1173,7 @@ void ZpLFO::ResolveTargets()
 
 void ZpLFO::StartLearning(bool clear)
 {
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     learning = true;
     learningClears = clear;
     if (clear)
@@ -1174,18 +1194,35 @@ void ZpLFO::LearnParameter(int32_t index, double value)
 {
     if (!learning)
         return;
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    // A new target is made before the lock is taken (the audio thread waits for it).
+    bool known = false;
+    {
+        ZpLockGuard guard(mLock, -1);
+        for (auto& t : mTargets)
+            known = known || t->mIndex == index;
+        if (!known && GetTargetCount() >= kMaxTargets)
+            return;
+    }
+    std::unique_ptr<ZpLFOParameter> fresh;
+    if (!known)
+    {
+        fresh = std::make_unique<ZpLFOParameter>();
+        fresh->mIndex = index;
+        fresh->mKey = mOwner != nullptr ? mOwner->GetParameterID(index) : ZpString();
+    }
+    ZpLockGuard guard(mLock, -1);
+    if (!learning)
+        return;
     ZpLFOParameter* target = nullptr;
     for (auto& t : mTargets)
         if (t->mIndex == index)
             target = t.get();
     if (target == nullptr)
     {
-        auto t = std::make_unique<ZpLFOParameter>();
-        t->mIndex = index;
-        t->mKey = mOwner != nullptr ? mOwner->GetParameterID(index) : ZpString();
-        target = t.get();
-        mTargets.push_back(std::move(t));
+        if (fresh == nullptr || GetTargetCount() >= kMaxTargets)
+            return;
+        target = fresh.get();
+        mTargets.push_back(std::move(fresh));
         BindTargetTexts();
     }
     ZpLFOParameter& t = *target;
@@ -1206,7 +1243,7 @@ void ZpLFO::LearnParameter(int32_t index, double value)
 
 void ZpLFO::EndLearning()
 {
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     learning = false;
     auto keep = [](const ZpLFOParameter& t) {
         const bool range = t.mLearnedMaximum - 1e-20 > t.mLearnedMinimum;
@@ -1237,16 +1274,19 @@ void ZpLFO::StoreTargets(ZpXmlItem* item, bool store)
 {
     if (store)
     {
-        ZpLockGuard guard(ZpGetModulatorLock(), -1);
+        ZpLockGuard guard(mLock, -1);
         for (auto& t : mTargets)
             t->Store(true, item->AddSubItem("Parameter"));
         return;
     }
-    // Read outside the lock (allocation), then put in place at once.
+    // Read outside the lock (allocation), up to kMaxTargets (the rest of a longer list is left
+    // out), then put in place at once.
     std::vector<std::unique_ptr<ZpLFOParameter>> read;
     ZpXmlItem::Iterator it(item, "Parameter");
     while (ZpXmlItem* sub = it.Next())
     {
+        if (static_cast<int32_t>(read.size()) >= kMaxTargets)
+            break;
         auto t = std::make_unique<ZpLFOParameter>();
         t->Store(false, sub);
         read.push_back(std::move(t));
@@ -1259,7 +1299,7 @@ void ZpLFO::StoreTargets(ZpXmlItem* item, bool store)
         t->Store(false, item);
         read.push_back(std::move(t));
     }
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLock, -1);
     *mTargets.front() = *read.front();
     read.front() = std::move(mTargets.front());
     mTargets.swap(read);
@@ -1372,7 +1412,7 @@ void ZpLFO::CopyToClipboard()
     ZpOptionalLockGuard processing(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr, -1);
     ZpXmlItem document("Modulator");
     {
-        ZpLockGuard guard(ZpGetModulatorLock(), -1);
+        ZpLockGuard guard(mLock, -1);
         Store(&document, true);
     }
     ZpSaveXmlToClipboard(ZpRegisterClipboardFormat("ZephaneModulator"), document);

@@ -47,9 +47,6 @@ enum ZpLFOEnvelopeMode : int32_t
 // A target's range modes are the multi-parameters' (ZpRangeMode).
 using ZpLFORangeMode = ZpRangeMode;
 
-// The one lock of the module that serialises the modulators' target lists against the audio
-// thread (which only tries it: a block that finds it held skips its target writes).
-ZpLock& ZpGetModulatorLock();
 
 // Display text of a modulator record's value (product units) and the value of a typed text; false
 // (value untouched) when the text gives none.
@@ -176,6 +173,11 @@ public:
         ZpPitchAutoTune autoTune;
     };
 
+    // The most targets a modulator keeps: loading, learning and adding stop there. No product has a
+    // quarter as many parameters, so a list this long names parameters twice; it bounds what a
+    // hostile state costs each sub-block (bench/modulation_state_bench.cpp).
+    static constexpr int32_t kMaxTargets = 256;
+
     // A modulator of the plug-in (which may be null in tests of the sources alone), with one
     // default target.
     explicit ZpLFO(ZpAudioPlugin* owner = nullptr);
@@ -198,6 +200,13 @@ public:
     // inputs). Returns the block's modulation value V (-1 .. 1) and writes the targets.
     double Process(const ZpHostTimeInfo* time, float* const* inputs, int32_t count, int32_t channels,
                    bool hasSideChain);
+    // The transport started or jumped (under the processing lock, before the block): the phase and
+    // the random source's clock become what they are position samples (at this modulator's rate)
+    // after the session's start; their start for a negative position (the host gave none).
+    void RestartTransport(double position);
+    // Writes the targets for the value the next block starts with (in Normal mode the shape at the
+    // phase, in the other modes the last block's value), when the modulator runs.
+    void WriteStartValue();
     // Channel 1 .. 16, velocity 0 .. 1.
     void ProcessNote(int32_t channel, int32_t note, double velocity, bool on);
     // The value V of the last block.
@@ -206,13 +215,19 @@ public:
     // Whether the modulator runs in a block: Enabled and not learning.
     bool IsRunning() const { return Enabled.mBoolean.mValue != 0 && !learning; }
 
+    // The modulator's own lock, which serialises its target list between the threads: every
+    // change of the list's shape also holds the plug-in's processing lock first, and the audio
+    // thread waits for it (never long: nothing allocates under it on the threads that change the
+    // list) rather than skip a sub-block's writes.
+    ZpLock& GetModulatorLock() const { return mLock; }
+
     // ---- targets (the list is never empty)
     int32_t GetTargetCount() const { return static_cast<int32_t>(mTargets.size()); }
     ZpLFOParameter& GetTarget(int32_t i) const { return *mTargets[static_cast<size_t>(i)]; }
     // The editor's operations, each under the plug-in's processing lock and then the global
     // modulator lock, with the modulator switched off for its duration: the selected target moves to
     // another parameter (the old one gets its backup back); a new target after the selected one (its
-    // position returned); the selected target goes (false when it is the only one: the window then
+    // position returned; with kMaxTargets already, none and the selected position); the selected target goes (false when it is the only one: the window then
     // shows "There must be at least one parameter for each modulator.").
     void ChangeTargetParameter(int32_t selected, int32_t parameter);
     int32_t AddTarget(int32_t selected, int32_t parameter);
@@ -288,6 +303,8 @@ private:
 
     ZpAudioPlugin* mOwner;
     double mLastValue = 0.0;
+    ZpParameterWriteSet mWritten; // WriteTargets', on the audio thread
+    mutable ZpLock mLock;
 };
 
 // The plug-in's modulators inside the settings element "LFOs", as "LFO0", "LFO1", ... Storing builds

@@ -276,7 +276,7 @@ ZpLFOParameter* ZpLFOEditor::SelectedTarget() const
 void ZpLFOEditor::UpdateParameterControls()
 {
     ZpRWLockGuard tree(GetTreeLock(), ZpERWLock::kWrite);
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLFO.GetModulatorLock(), -1);
     mList->RemoveAllItems();
     for (auto& t : mLFO.mTargets)
     {
@@ -727,7 +727,7 @@ void ZpLFOEditor::OnShapeEnabledClick(const ZpOnClickParams& params)
 
 void ZpLFOEditor::OnParameterCheck(const ZpOnItemParams<ZpListBoxItem*>&)
 {
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLFO.GetModulatorLock(), -1);
     for (int32_t i = 0; i < mList->GetItemCount() && i < mLFO.GetTargetCount(); ++i)
         mLFO.GetTarget(i).mEnabled = static_cast<uint8_t>(mList->GetItem(i)->mFlags & kZpItemCheckMask);
 }
@@ -755,7 +755,7 @@ void ZpLFOEditor::OnRangeChanged(const ZpOnNotifyParams&)
 
 void ZpLFOEditor::OnShapeChanged(const ZpOnNotifyParams&)
 {
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(mLFO.GetModulatorLock(), -1);
     if (ZpLFOParameter* t = SelectedTarget())
         t->UpdateShape();
 }

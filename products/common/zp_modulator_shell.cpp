@@ -75,6 +75,20 @@ void ZpModulatorShellPlugin::InitProcessing()
     });
 }
 
+void ZpModulatorShellPlugin::TransportRestarted(double samplePosition, bool started)
+{
+    // The modulators run at the processing rate. Their targets take the values of the new phases
+    // before the product restarts, which at the transport's start drops its parameters'
+    // smoothing: the first block starts at them and does not ramp from what the blocks before left.
+    const double position = samplePosition >= 0.0 ? samplePosition * GetEffectiveUpsampling() : -1.0;
+    for (ZpLFO& lfo : mLFOs)
+    {
+        lfo.RestartTransport(position);
+        lfo.WriteStartValue();
+    }
+    ZpZephaneAudioEffectPlugin::TransportRestarted(samplePosition, started);
+}
+
 void ZpModulatorShellPlugin::BeforeProcessing(float** inputs, float** outputs, int32_t count, bool replacing)
 {
     ZpZephaneAudioEffectPlugin::BeforeProcessing(inputs, outputs, count, replacing);
@@ -189,7 +203,7 @@ void ZpModulatorShellPlugin::RandomizeModulator(ZpLFO& lfo)
     const double r = NextRandomUnit();
     lfo.Frequency.mReal.mValue = 0.001 + 0.999 * r * r;
 
-    ZpLockGuard guard(ZpGetModulatorLock(), -1);
+    ZpLockGuard guard(lfo.GetModulatorLock(), -1);
     lfo.mTargets.resize(1);
     ZpLFOParameter& first = lfo.GetTarget(0);
     const AdapterUse use(*this);

@@ -24,6 +24,8 @@ public:
     ZpLFO& GetModulator(int32_t index) { return mLFOs[index & 1]; }
 
     void InitProcessing() override;
+    // The product's and the modulators' free-running parts at the host's position.
+    void TransportRestarted(double samplePosition, bool started) override;
     void BeforeProcessing(float** inputs, float** outputs, int32_t count, bool replacing) override;
     // Through the hooks above.
     void ProcessPlainBlock(float** inputs, float** outputs, int32_t count) override

@@ -641,6 +641,17 @@ void Plugin::ResetScale()
     RedrawPiano();
 }
 
+void Plugin::RestartTransport(double)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    for (int32_t i = 0; i < mChannelCount; ++i)
+        mProcessors[i]->Reset();
+    ResetPhases();
+    mCorrector.target = -1;
+    mCorrector.ramp = 0.0;
+    mCorrector.deviation = 0.0;
+}
+
 void Plugin::ResetPhases()
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);

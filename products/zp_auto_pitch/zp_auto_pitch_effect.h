@@ -123,6 +123,9 @@ public:
     ~ZpAutoPitchAudioEffectPlugin() override;
 
     int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
+    // The frames start afresh at the transport's start: cleared buffers and phases, the corrector
+    // without a note.
+    void RestartTransport(double samplePosition) override;
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     bool StoreParameters(ZpXmlItem* item) override;

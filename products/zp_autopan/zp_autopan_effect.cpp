@@ -119,6 +119,11 @@ void ZpAutopanAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inpu
     mPhase = ZpWrapPhase(phase);
 }
 
+void ZpAutopanAudioEffectPlugin::RestartTransport(double samplePosition)
+{
+    mPhase = ZpPhaseAtPosition(0.0, mIncrement, samplePosition);
+}
+
 void ZpAutopanAudioEffectPlugin::SkipSamples(int32_t count)
 {
     mPhase = ZpWrapPhase(mPhase + count * mIncrement);

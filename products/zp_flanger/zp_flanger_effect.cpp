@@ -159,6 +159,11 @@ void ZpFlangerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inpu
     mProcessor.Process(inputs, outputs, count, ramps);
 }
 
+void ZpFlangerAudioEffectPlugin::RestartTransport(double samplePosition)
+{
+    mProcessor.SetPhase(ZpPhaseAtPosition(0.0, *mProcessor.RateAddress(), samplePosition));
+}
+
 void ZpFlangerAudioEffectPlugin::SkipSamples(int32_t count)
 {
     mProcessor.Skip(count);

@@ -38,6 +38,8 @@ public:
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     void SkipSamples(int32_t count) override;
+    // The LFO at its phase for the host's position.
+    void RestartTransport(double samplePosition) override;
     int32_t IsOutputSilent() override { return mProcessor.IsSilent() ? 1 : 0; }
     // 18 samples with the windowed-sinc read, else 0.
     int32_t GetLatency() override { return mProcessor.GetLatency(); }

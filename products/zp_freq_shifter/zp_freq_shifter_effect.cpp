@@ -144,6 +144,12 @@ ZpFrequencyShifterAudioEffectPlugin::ZpFrequencyShifterAudioEffectPlugin()
     mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
 }
 
+void ZpFrequencyShifterAudioEffectPlugin::RestartTransport(double samplePosition)
+{
+    for (Channel& channel : mChannel)
+        channel.phase = ZpPhaseAtPosition(0.0, channel.increment, samplePosition);
+}
+
 int32_t ZpFrequencyShifterAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
 {
     mChannels = std::clamp(channelCount, 0, kMaxChannels);

@@ -37,6 +37,8 @@ public:
     ZpFrequencyShifterAudioEffectPlugin();
 
     int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
+    // The shifting oscillators at their phases for the host's position.
+    void RestartTransport(double samplePosition) override;
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     int32_t GetTailSize() override { return -1; }

@@ -193,6 +193,17 @@ void ZpOscillatorAudioEffectPlugin::Update()
             mPhase[i] = mPhase[0];
 }
 
+void ZpOscillatorAudioEffectPlugin::RestartTransport(double samplePosition)
+{
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    const bool known = samplePosition >= 0.0 && std::isfinite(samplePosition);
+    for (int32_t i = 0; i < kMaxChannels; i++)
+    {
+        const double phase = known ? std::fmod(samplePosition * mIncrement[i], 1.0) : 0.0;
+        mPhase[i] = std::isfinite(phase) && phase >= 0.0 ? phase : 0.0;
+    }
+}
+
 void ZpOscillatorAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* /*time*/, float** inputs, float** outputs,
                                                  int32_t count)
 {

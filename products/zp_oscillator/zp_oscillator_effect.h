@@ -55,6 +55,8 @@ public:
     // nothing before the first InitProcessing).
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
+    // The waveform at its phase for the host's position (its start where the host gives none).
+    void RestartTransport(double samplePosition) override;
     // "NoteIndex" and the shape beside the parameters.
     void StoreAdditional(const StoreContext& context) override;
     // The editor's part on the panel (a ZpControl): the piano, bound to the note index and scrolled

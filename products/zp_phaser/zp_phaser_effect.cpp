@@ -168,6 +168,11 @@ void ZpPhaserAudioEffectPlugin::ClearState()
         channel = Channel();
 }
 
+void ZpPhaserAudioEffectPlugin::RestartTransport(double samplePosition)
+{
+    mPhase = ZpPhaseAtPosition(0.0, mIncrement, samplePosition);
+}
+
 void ZpPhaserAudioEffectPlugin::SkipSamples(int32_t count)
 {
     mPhase = ZpWrapPhase(mPhase + count * mIncrement);

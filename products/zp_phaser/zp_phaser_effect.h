@@ -38,6 +38,8 @@ public:
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     void SkipSamples(int32_t count) override;
+    // The LFO at its phase for the host's position.
+    void RestartTransport(double samplePosition) override;
     int32_t GetTailSize() override { return 1024; }
     void StoreAdditional(const StoreContext& context) override;
     // The LFO shape's editor fills the product panel.

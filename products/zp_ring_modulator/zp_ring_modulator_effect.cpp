@@ -168,6 +168,12 @@ void ZpRingModulatorAudioEffectPlugin::ModulateCombined(float** outputs, int32_t
         mPhase[k] = ZpWrapPhase(mPhase[k] + count * mIncrement[k]);
 }
 
+void ZpRingModulatorAudioEffectPlugin::RestartTransport(double samplePosition)
+{
+    for (int32_t k = 0; k < kOscillators; k++)
+        mPhase[k] = ZpPhaseAtPosition(0.0, mIncrement[k], samplePosition);
+}
+
 void ZpRingModulatorAudioEffectPlugin::SkipSamples(int32_t count)
 {
     for (int32_t k = 0; k < kOscillators; k++)

@@ -35,6 +35,8 @@ public:
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     void SkipSamples(int32_t count) override;
+    // The oscillators at their phases for the host's position.
+    void RestartTransport(double samplePosition) override;
     void StoreAdditional(const StoreContext& context) override;
     // The two oscillators' shape editors, one below the other in the product panel.
     void CreateEditor(void* panel) override;

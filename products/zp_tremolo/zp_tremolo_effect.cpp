@@ -94,6 +94,11 @@ void ZpTremoloAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inpu
     mPhase = ZpWrapPhase(mPhase + count * mIncrement);
 }
 
+void ZpTremoloAudioEffectPlugin::RestartTransport(double samplePosition)
+{
+    mPhase = ZpPhaseAtPosition(0.0, mIncrement, samplePosition);
+}
+
 void ZpTremoloAudioEffectPlugin::SkipSamples(int32_t count)
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);

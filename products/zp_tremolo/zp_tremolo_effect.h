@@ -30,6 +30,8 @@ public:
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     void SkipSamples(int32_t count) override;
+    // The LFO at its phase for the host's position.
+    void RestartTransport(double samplePosition) override;
     void StoreAdditional(const StoreContext& context) override;
     // The LFO shape's editor fills the product panel.
     void CreateEditor(void* panel) override { mPanel.Create(panel, mGenerator, kZpSignalGraphEditor); }

@@ -120,6 +120,11 @@ void ZpVibratoAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inpu
     mProcessor.Process(inputs, outputs, count, ramps);
 }
 
+void ZpVibratoAudioEffectPlugin::RestartTransport(double samplePosition)
+{
+    mProcessor.SetPhase(ZpPhaseAtPosition(0.0, *mProcessor.IncrementAddress(), samplePosition));
+}
+
 void ZpVibratoAudioEffectPlugin::SkipSamples(int32_t count)
 {
     mProcessor.Skip(count);

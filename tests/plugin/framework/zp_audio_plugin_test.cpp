@@ -913,13 +913,18 @@ TEST(ZpAudioPlugin, LongHostBlocksAdvanceSongPositionAndMidiOffsets)
     }
     Buffers in(2, n), out(2, n);
     plugin.ProcessAudio(in.pointers, out.pointers, n);
-    EXPECT_EQ(plugin.mBlocks, (std::vector<int32_t>{4096, 4096, 1808}));
-    ASSERT_EQ(plugin.mPositions.size(), 3u);
-    for (size_t i = 0; i < 3; i++)
-        EXPECT_DOUBLE_EQ(plugin.mPositions[i], 4.0 + 4096.0 * i * 120.0 / (48000.0 * 60.0)) << i;
-    // Raw offsets are lowered by one, as the decoder does for every block.
-    EXPECT_EQ(recorder.notes,
-              (std::vector<std::array<int32_t, 3>>{{61, 99, 0}, {60, 5000 - 4096 - 1, 1}, {62, 9000 - 8192 - 1, 2}}));
+    // Pieces of at most 4096 samples, each cut again where a note takes effect: raw offsets are
+    // lowered by one, as the decoder does for every block.
+    const std::vector<int32_t> starts{0, 99, 4096, 4999, 8192, 8999, n};
+    std::vector<int32_t> lengths;
+    for (size_t i = 0; i + 1 < starts.size(); i++)
+        lengths.push_back(starts[i + 1] - starts[i]);
+    EXPECT_EQ(plugin.mBlocks, lengths);
+    ASSERT_EQ(plugin.mPositions.size(), lengths.size());
+    for (size_t i = 0; i < lengths.size(); i++)
+        EXPECT_DOUBLE_EQ(plugin.mPositions[i], 4.0 + starts[i] * 120.0 / (48000.0 * 60.0)) << i;
+    // Each note arrives just before the piece that starts at its offset.
+    EXPECT_EQ(recorder.notes, (std::vector<std::array<int32_t, 3>>{{61, 0, 1}, {60, 0, 3}, {62, 0, 5}}));
     plugin.RemoveListener(&recorder);
 }
 

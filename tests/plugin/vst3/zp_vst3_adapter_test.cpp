@@ -896,8 +896,9 @@ public:
 
 } // namespace
 
-// Under upsampling, note events and raw MIDI alike reach the product at the processing rate: the
-// host offset times the factor, and the beat time of the host offset at the host rate.
+// Under upsampling, note events and raw MIDI alike reach the product at the sub-block that starts
+// at their host offset (times the factor at the processing rate), with the beat time of the host
+// offset at the host rate.
 TEST_F(Vst3Fixture, NoteEventsUnderUpsamplingAtTheProcessingRate)
 {
     ZpAudioPlugin* plugin = static_cast<ZpAudioPluginVST3Adapter*>(static_cast<AudioEffect*>(component))->GetPlugin();
@@ -929,7 +930,8 @@ TEST_F(Vst3Fixture, NoteEventsUnderUpsamplingAtTheProcessingRate)
         ASSERT_EQ(recorder.notes.size(), 2u) << factor;
         for (const NoteRecorder::Note& note : recorder.notes)
         {
-            EXPECT_EQ(note.delta, 100 * factor) << factor;
+            // At the start of the sub-block the block is cut into at the event's offset.
+            EXPECT_EQ(note.delta, 0) << factor;
             EXPECT_DOUBLE_EQ(note.time, 8.0 + 100 * 120.0 / (44100.0 * 60.0)) << factor;
         }
     }
