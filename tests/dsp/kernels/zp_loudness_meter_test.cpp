@@ -174,7 +174,7 @@ TEST(ZpLoudnessMeter, ResetsAndSilenceReadAsTheFloor)
 
 // The meter's box reads the measurements on the GUI thread while the audio thread adds samples:
 // every reading is a finite power within the signal's range (a sine of amplitude 0.5 has a mean
-// square of 0.125 per channel, which the K-weighting lifts by a few dB at most).
+// square of 0.125 per channel, which the K-weighting's shelf lifts by 4 dB at most, 2.51 times).
 TEST(ZpLoudnessMeter, ReadWhileTheAudioThreadAdds)
 {
     ZpLoudnessMeter meter;
@@ -199,6 +199,6 @@ TEST(ZpLoudnessMeter, ReadWhileTheAudioThreadAdds)
             highest = std::max(highest, power);
         }
     audio.join();
-    EXPECT_LT(highest, 2.0 * 0.125 * 2.0);
+    EXPECT_LT(highest, 2.0 * 0.125 * 2.52);
 }
 
