@@ -225,7 +225,7 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueStamp(int
 const double* ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueStampAddress(int32_t index)
 {
     ZpEffectParameter* r = Record(index);
-    return r != nullptr && r->mKind == kZpParameterReal ? &r->mReal.mValue : nullptr;
+    return r != nullptr && r->mKind == kZpParameterReal ? &r->mReal.mValue.mRaw : nullptr;
 }
 
 ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetName(int32_t index)

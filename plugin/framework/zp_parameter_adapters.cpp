@@ -89,7 +89,7 @@ double ZpCustomParameterAdapter::GetPendingValue(int32_t index)
         return 0.0;
     if ((mRecord->mFlags & kZpParameterInterpolating) == 0)
         return GetValue(index);
-    return ToNormalised(std::atomic_ref<double>(mRecord->mReal.mPending).load(std::memory_order_relaxed));
+    return ToNormalised(mRecord->mReal.mPending);
 }
 
 void ZpCustomParameterAdapter::Write(int32_t index, double value, bool silent, bool pending)
@@ -99,8 +99,7 @@ void ZpCustomParameterAdapter::Write(int32_t index, double value, bool silent, b
     // The framework's records are read and written on several threads (the audio thread switches
     // and maps them): single values, atomically.
     const double v = ToValue(value);
-    double& target = pending ? mRecord->mReal.mPending : mRecord->mReal.mValue;
-    std::atomic_ref<double>(target).store(v, std::memory_order_relaxed);
+    (pending ? mRecord->mReal.mPending : mRecord->mReal.mValue) = v;
     if (!silent && mRefresh && mPlugin != nullptr)
         mPlugin->NeedUpdateEditor(this);
     for (Callback& callback : mCallbacks)
@@ -111,7 +110,7 @@ double ZpCustomParameterAdapter::GetValue(int32_t index)
 {
     if (index != 0 || mRecord == nullptr)
         return 0.0;
-    return ToNormalised(std::atomic_ref<double>(mRecord->mReal.mValue).load(std::memory_order_relaxed));
+    return ToNormalised(mRecord->mReal.mValue);
 }
 
 ZpString ZpCustomParameterAdapter::GetName(int32_t index)

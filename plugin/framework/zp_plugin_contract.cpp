@@ -58,7 +58,10 @@ void ZpEffectParameter::SetupBoolean(ZpEffectParameter& record, const ZpString& 
 
 bool ZpEffectParameter::GetRamp(int32_t count, double* start, double* step)
 {
-    return ZpComputeParameterRamp(mReal.mValue, mReal.mPrevious, count > 0 ? count : 1, start, step);
+    double previous = mReal.mPrevious;
+    const bool ramp = ZpComputeParameterRamp(mReal.mValue, previous, count > 0 ? count : 1, start, step);
+    mReal.mPrevious = previous;
+    return ramp;
 }
 
 // ---------------------------------------------------------------- meter data

@@ -22,27 +22,13 @@ constexpr uint8_t kRecordFramed = 0x01; // more flags
 constexpr uint8_t kRecordEnabled = 0x04; // more flags
 constexpr uint8_t kNoScrolling = 0x04;   // description flag byte 0: rows never in the scroller
 
-// A record's value as the host's parameter text shows it.
-ZpString ValueText(ZpEffectParameter& record, double value)
+// A record's value as the host's parameter text shows it. The callback is handed the value: the
+// record, which the audio thread reads meanwhile, is left alone.
+ZpString ValueText(const ZpEffectParameter& record, double value)
 {
     const bool real = record.mKind == kZpParameterReal;
     if (record.mValueToText != nullptr)
-    {
-        // The callback reads the record: its value is set for the call and restored afterwards.
-        if (real)
-        {
-            const double kept = record.mReal.mValue;
-            record.mReal.mValue = value;
-            ZpString text = record.mValueToText(record, value, record.mCallbackData);
-            record.mReal.mValue = kept;
-            return text;
-        }
-        const int32_t kept = record.mInteger.mValue;
-        record.mInteger.mValue = static_cast<int32_t>(value);
-        ZpString text = record.mValueToText(record, value, record.mCallbackData);
-        record.mInteger.mValue = kept;
-        return text;
-    }
+        return record.mValueToText(record, value, record.mCallbackData);
     if (!record.mDisplayPattern.IsEmpty())
     {
         ZpFormatter formatter(record.mDisplayPattern);
