@@ -297,13 +297,13 @@ const double* ZpSignalGeneratorParameterAdapter::GetValueStampAddress(int32_t in
     switch (index)
     {
     case 0:
-        return &mGenerator->value;
+        return &mGenerator->value.mRaw;
     case 1:
-        return &mGenerator->EnvelopeDepth;
+        return &mGenerator->EnvelopeDepth.mRaw;
     case 2:
-        return &mGenerator->StepDepth;
+        return &mGenerator->StepDepth.mRaw;
     case 3:
-        return &mGenerator->Smoothness;
+        return &mGenerator->Smoothness.mRaw;
     default:
         return nullptr;
     }
@@ -312,7 +312,7 @@ const double* ZpSignalGeneratorParameterAdapter::GetValueStampAddress(int32_t in
 double ZpSignalGeneratorParameterAdapter::GetValueStamp(int32_t index)
 {
     const double* stamp = GetValueStampAddress(index);
-    return stamp != nullptr ? *stamp : 0.0;
+    return stamp != nullptr ? ZpRelaxedLoad(stamp) : 0.0;
 }
 
 ZpString ZpSignalGeneratorParameterAdapter::GetValueNameFrom01(int32_t index, double x)

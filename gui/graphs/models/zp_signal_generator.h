@@ -5,6 +5,7 @@
 // the audio side only reads the finished table through GetValue.
 
 #include "core/zp_lock.h"
+#include "core/zp_relaxed_value.h"
 #include "dsp/kernels/zp_signal_shapes.h"
 #include "dsp/kernels/zp_smoothing_kernel.h"
 #include "gui/graphs/models/zp_envelope.h"
@@ -67,15 +68,17 @@ public:
     double speedRatio = 1.0;   // integer setting / double setting (Update)
     double tableStep = 8192.0; // double setting / integer setting * 8192 (Update)
     double morphFraction = 0.0;
-    double value = ZpSignalGeneratorCatalogue::kDefaultShape; // shape morph position 0..15
+    // The four settings a host automates: read by host calls and the editor while the audio
+    // thread ramps them, so relaxed atomics.
+    ZpRelaxed<double> value{ZpSignalGeneratorCatalogue::kDefaultShape}; // shape morph position 0..15
     double doubleSetting = 1.0;
     int32_t integerSetting = 1;
-    ZpEnvelope Envelope;        // custom shape, X 0..1, Y -1..1
-    double EnvelopeDepth = 0.0; // 0..1
+    ZpEnvelope Envelope;                  // custom shape, X 0..1, Y -1..1
+    ZpRelaxed<double> EnvelopeDepth{0.0}; // 0..1
     float Step[kMaxSteps];
-    int32_t StepItemCount = 8; // 1..32
-    double StepDepth = 0.0;    // 0..1
-    double Smoothness = 0.0;   // 0..1
+    int32_t StepItemCount = 8;        // 1..32
+    ZpRelaxed<double> StepDepth{0.0};  // 0..1
+    ZpRelaxed<double> Smoothness{0.0}; // 0..1
     ZpSmoothingKernel smoother;
     bool pending = false;
     ZpSignalShapeOperations operations;
