@@ -22,13 +22,21 @@ constexpr uint8_t kRecordFramed = 0x01; // more flags
 constexpr uint8_t kRecordEnabled = 0x04; // more flags
 constexpr uint8_t kNoScrolling = 0x04;   // description flag byte 0: rows never in the scroller
 
-// A record's value as the host's parameter text shows it. The callback is handed the value: the
-// record, which the audio thread reads meanwhile, is left alone.
+// A record's value as the host's parameter text shows it. The callback reads the record: it is
+// handed a copy holding the value, so that the record itself, which the audio thread reads and
+// writes meanwhile, is left alone.
 ZpString ValueText(const ZpEffectParameter& record, double value)
 {
     const bool real = record.mKind == kZpParameterReal;
     if (record.mValueToText != nullptr)
-        return record.mValueToText(record, value, record.mCallbackData);
+    {
+        ZpEffectParameter shown = record;
+        if (real)
+            shown.mReal.mValue = value;
+        else
+            shown.mInteger.mValue = static_cast<int32_t>(value);
+        return record.mValueToText(shown, value, record.mCallbackData);
+    }
     if (!record.mDisplayPattern.IsEmpty())
     {
         ZpFormatter formatter(record.mDisplayPattern);
