@@ -30,11 +30,30 @@ ZpString ValueText(const ZpEffectParameter& record, double value)
     const bool real = record.mKind == kZpParameterReal;
     if (record.mValueToText != nullptr)
     {
-        ZpEffectParameter shown = record;
+        // Field by field: a plain copy of the record would read its values non-atomically.
+        ZpEffectParameter shown;
+        shown.mFlags = record.mFlags;
+        shown.mMoreFlags = record.mMoreFlags;
+        shown.mKind = record.mKind;
+        shown.mName = record.mName;
+        shown.mKey = record.mKey;
+        shown.mDescription = record.mDescription;
+        shown.mGroupText = record.mGroupText;
+        shown.mCallbackData = record.mCallbackData;
+        shown.mValueToText = record.mValueToText;
+        shown.mTextToValue = record.mTextToValue;
+        shown.mDisplayPattern = record.mDisplayPattern;
+        shown.mCurve = record.mCurve;
         if (real)
+        {
+            shown.mReal = record.mReal;
             shown.mReal.mValue = value;
+        }
         else
+        {
+            shown.mInteger = record.mInteger;
             shown.mInteger.mValue = static_cast<int32_t>(value);
+        }
         return record.mValueToText(shown, value, record.mCallbackData);
     }
     if (!record.mDisplayPattern.IsEmpty())

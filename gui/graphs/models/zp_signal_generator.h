@@ -10,6 +10,8 @@
 #include "dsp/kernels/zp_smoothing_kernel.h"
 #include "gui/graphs/models/zp_envelope.h"
 
+#include <atomic>
+
 class ZpXmlItem;
 
 class ZpSignalShapeOperations
@@ -64,6 +66,9 @@ public:
     void Load(ZpXmlItem* element);
 
     ZpLock& GetLock() { return mLock; }
+    // The lock that the readers of the table hold while they read it (a product's processing
+    // lock): a render copies its finished period into the table under it, and makes it aside.
+    void SetOutputLock(ZpSynchronizer* lock) { mOutputLock.store(lock, std::memory_order_relaxed); }
 
     double speedRatio = 1.0;   // integer setting / double setting (Update)
     double tableStep = 8192.0; // double setting / integer setting * 8192 (Update)
@@ -91,6 +96,8 @@ private:
 
     bool mIntegrated = false;
     float mOutput[kTableSize + 1];
+    float mRendered[kTableSize + 1];
+    std::atomic<ZpSynchronizer*> mOutputLock{nullptr};
     float mA[kTableSize];
     float mB[kTableSize];
     float mC[kTableSize];

@@ -13,3 +13,5 @@ foreach(name IN LISTS ZP_CONCURRENCY_PRODUCTS)
 endforeach()
 file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/zp_concurrency_products.inc" CONTENT "${table}")
 target_include_directories(${ZP_TEST_EXE} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}")
+# The products whose editors are built beside their processing (their objects, without the entries).
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpFlanger ZpVibrato ZpOscillator ZpProductsCommon)
