@@ -3,9 +3,10 @@
 // editor's thread. Every read is a relaxed atomic load and every write a relaxed atomic store of
 // the whole number (lock-free on i686 too, where a plain 8-byte move could be seen half done), so
 // a reader sees either the old or the new value and nothing else; no order with other data is
-// implied. Otherwise it reads and writes as the plain number: it converts to T, takes T, and a
-// copy copies the value. It is trivially constructible and destructible, so that it may live in
-// a union and in aggregates ({value} initialises it).
+// implied. Otherwise it reads and writes as the plain number: it converts to T, takes T, and an
+// assignment from another copies the value atomically. It is trivially constructible, copyable
+// by construction and destructible, so that it may live in a union; ZpRelaxed<T>{value} makes one
+// (explicitly, so that a conditional expression with a plain T stays of type T).
 
 #include <atomic>
 #include <cstdint>
@@ -18,6 +19,13 @@ struct ZpRelaxed
     static_assert(std::atomic_ref<T>::is_always_lock_free);
 
     alignas(std::atomic_ref<T>::required_alignment) T mRaw;
+
+    ZpRelaxed() = default;
+    constexpr explicit ZpRelaxed(T value)
+        : mRaw(value)
+    {
+    }
+    ZpRelaxed(const ZpRelaxed&) = default;
 
     T Load() const { return std::atomic_ref<T>(const_cast<T&>(mRaw)).load(std::memory_order_relaxed); }
     void Store(T value) { std::atomic_ref<T>(mRaw).store(value, std::memory_order_relaxed); }

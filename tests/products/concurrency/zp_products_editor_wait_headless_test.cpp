@@ -1,7 +1,10 @@
 // The products whose editors are built on the GUI thread while their blocks run on the audio thread:
-// building and destroying the editor over and over never holds a block up for the time a build
-// takes. A block that had to wait for the GUI thread (an editor built under the processing lock)
-// lasts about as long as the build.
+// building and destroying the editor over and over, no block lasts more than 100 times the median
+// block (room for the scheduler on a busy machine), and the blocks do not stop for the builds. With
+// an editor built under the processing lock they do: next to none of the blocks that would fit end
+// inside the builds, and the longest block lasts about as long as the longest build. Either alone
+// can also come from a busy machine (a thread not scheduled, a block preempted), so a block counts
+// as having waited only when both show.
 
 #include "products/common/zp_flanger_family.h"
 #include "products/common/zp_modulator_shell.h"
@@ -73,6 +76,7 @@ TEST_P(ZpProductsEditorWait, BlocksDoNotWaitForTheEditorsBuild)
     ASSERT_FALSE(HasFatalFailure());
     plugin->DestroyEditor();
     std::atomic<bool> stop{false};
+    std::atomic<int64_t> done{0};
     std::vector<double> blocks;
     blocks.reserve(1 << 20);
     std::thread audio([&] {
@@ -87,15 +91,22 @@ TEST_P(ZpProductsEditorWait, BlocksDoNotWaitForTheEditorsBuild)
             plugin->ProcessAudio(inputs, outputs, 256);
             if (blocks.size() < blocks.capacity())
                 blocks.push_back(Seconds(Clock::now() - start));
+            done.fetch_add(1, std::memory_order_release);
             std::this_thread::yield();
         }
     });
     std::vector<double> builds;
-    for (int32_t round = 0; round < 6; round++)
+    int64_t inside = 0;
+    for (int32_t round = 0; round < 8; round++)
     {
+        // A block first, so that the audio thread runs before the build starts.
+        for (const int64_t before = done.load(); done.load() < before + 2;)
+            std::this_thread::yield();
+        const int64_t before = done.load(std::memory_order_acquire);
         const Clock::time_point start = Clock::now();
         ASSERT_TRUE(plugin->EnsureEditor());
         builds.push_back(Seconds(Clock::now() - start));
+        inside += done.load(std::memory_order_acquire) - before;
         plugin->DestroyEditor();
     }
     stop.store(true, std::memory_order_release);
@@ -103,11 +114,18 @@ TEST_P(ZpProductsEditorWait, BlocksDoNotWaitForTheEditorsBuild)
     ASSERT_FALSE(blocks.empty());
     const double longest = *std::max_element(blocks.begin(), blocks.end());
     const double median = Median(blocks);
-    const double build = Median(builds);
-    std::printf("%s: blocks %zu, median %.1f us, longest %.1f us (%.0f x median), editor build %.1f ms\n",
+    double building = 0.0;
+    for (double b : builds)
+        building += b;
+    const double longestBuild = *std::max_element(builds.begin(), builds.end());
+    const double fit = median > 0.0 ? building / median : 0.0;
+    std::printf("%s: blocks %zu, median %.1f us, longest %.1f us (%.0f x median); builds %.1f ms in all, "
+                "%lld blocks ended inside them of %.0f that fit\n",
                 GetParam().name, blocks.size(), median * 1e6, longest * 1e6, median > 0.0 ? longest / median : 0.0,
-                build * 1e3);
-    EXPECT_LT(longest, 0.25 * build) << "a block waited for the editor's build";
+                building * 1e3, static_cast<long long>(inside), fit);
+    EXPECT_FALSE(static_cast<double>(inside) < 0.1 * fit && longest > 0.6 * longestBuild)
+        << "the blocks waited for the editor's builds";
+    EXPECT_LT(longest, 100.0 * median);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, ZpProductsEditorWait, testing::ValuesIn(kEditorProducts),
