@@ -91,7 +91,10 @@ public:
     {
         return mIntegratedCount[channel & 7].load(std::memory_order_relaxed);
     }
-    double GetIntegratedSum(int32_t channel) const { return mIntegratedSum[channel & 7].load(std::memory_order_relaxed); }
+    double GetIntegratedSum(int32_t channel) const
+    {
+        return mIntegratedSum[channel & 7].load(std::memory_order_relaxed);
+    }
 
 private:
     // Windows of the shown channels sized for the current rate; those resized and those from

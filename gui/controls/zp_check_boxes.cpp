@@ -78,8 +78,8 @@ ZpCheckBox::ZpCheckBox(ZpControl* parent, const ZpString& name, const ZpContent&
     : ZpControlContent(parent, name, content)
 {
     state.ApplyTo(mOwnState, mState);
-    if (const char state = ReadState(mState); ClampState(state) != state)
-        WriteState(mState, ClampState(state));
+    if (const char held = ReadState(mState); ClampState(held) != held)
+        WriteState(mState, ClampState(held));
     mDefaultState = ReadState(mState);
     SetControlType(int32_t(ZpControlType::kCheckbox));
     SetFlag(kHot, true);
@@ -192,8 +192,8 @@ void ZpCheckBox::SetStateRef(const ZpStorageRef<char>& state)
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
     if (!state.ApplyTo(mOwnState, mState))
         return;
-    if (const char state = ReadState(mState); ClampState(state) != state)
-        WriteState(mState, ClampState(state));
+    if (const char held = ReadState(mState); ClampState(held) != held)
+        WriteState(mState, ClampState(held));
     Invalidate();
     if (mGroup != nullptr)
         mGroup->Select(this);

@@ -55,7 +55,8 @@ void ZpEffectParameter::SetupBoolean(ZpEffectParameter& record, const ZpString& 
     record.mKind = kZpParameterBoolean;
     record.mName = name;
     record.mKey = key;
-    record.mBoolean = Boolean{static_cast<uint8_t>(defaultValue), ZpRelaxed<uint8_t>{static_cast<uint8_t>(defaultValue)}};
+    const auto value = static_cast<uint8_t>(defaultValue);
+    record.mBoolean = Boolean{value, ZpRelaxed<uint8_t>{value}};
 }
 
 bool ZpEffectParameter::GetRamp(int32_t count, double* start, double* step)

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,21 +46,32 @@ struct EditorProduct
     ZpAudioPlugin* (*make)();
 };
 
+ZpAudioPlugin* MakeFlanger()
+{
+    return ZpCreateProductPlugin<ZpFlangerFamilyPlugin>("ZpFlanger", &ZpFlangerAudioEffectPluginInterface, 440, 100);
+}
+
+ZpAudioPlugin* MakeVibrato()
+{
+    return ZpCreateProductPlugin<ZpFlangerFamilyPlugin>("ZpVibrato", &ZpVibratoAudioEffectPluginInterface, 440, 100);
+}
+
+ZpAudioPlugin* MakeOscillator()
+{
+    return ZpCreateProductPlugin<ZpModulatorShellPlugin>("ZpOscillator", &ZpOscillatorAudioEffectPluginInterface, 450,
+                                                         100);
+}
+
 const EditorProduct kEditorProducts[] = {
-    {"ZpFlanger",
-     [] {
-         return ZpCreateProductPlugin<ZpFlangerFamilyPlugin>("ZpFlanger", &ZpFlangerAudioEffectPluginInterface, 440, 100);
-     }},
-    {"ZpVibrato",
-     [] {
-         return ZpCreateProductPlugin<ZpFlangerFamilyPlugin>("ZpVibrato", &ZpVibratoAudioEffectPluginInterface, 440, 100);
-     }},
-    {"ZpOscillator",
-     [] {
-         return ZpCreateProductPlugin<ZpModulatorShellPlugin>("ZpOscillator", &ZpOscillatorAudioEffectPluginInterface,
-                                                              450, 100);
-     }},
+    {"ZpFlanger", &MakeFlanger},
+    {"ZpVibrato", &MakeVibrato},
+    {"ZpOscillator", &MakeOscillator},
 };
+
+std::string ProductName(const testing::TestParamInfo<EditorProduct>& info)
+{
+    return info.param.name;
+}
 
 class ZpProductsEditorWait : public ZpProductEditorFixture, public testing::WithParamInterface<EditorProduct>
 {
@@ -128,7 +140,6 @@ TEST_P(ZpProductsEditorWait, BlocksDoNotWaitForTheEditorsBuild)
     EXPECT_LT(longest, 100.0 * median);
 }
 
-INSTANTIATE_TEST_SUITE_P(Products, ZpProductsEditorWait, testing::ValuesIn(kEditorProducts),
-                         [](const testing::TestParamInfo<EditorProduct>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Products, ZpProductsEditorWait, testing::ValuesIn(kEditorProducts), ProductName);
 
 } // namespace
