@@ -93,8 +93,9 @@ TEST_P(ZpProductsEditorWait, BlocksDoNotWaitForTheEditorsBuild)
     blocks.reserve(1 << 20);
     std::thread audio([&] {
         std::vector<float> left(256), right(256), outLeft(256), outRight(256);
-        float* inputs[2] = {left.data(), right.data()};
-        float* outputs[2] = {outLeft.data(), outRight.data()};
+        // Channel pointers come in groups of eight: the unused slots stay null.
+        float* inputs[ZpAudioPlugin::kChannelSlots] = {left.data(), right.data()};
+        float* outputs[ZpAudioPlugin::kChannelSlots] = {outLeft.data(), outRight.data()};
         for (int64_t at = 0; !stop.load(std::memory_order_acquire); at += 256)
         {
             for (int32_t i = 0; i < 256; i++)
