@@ -28,14 +28,14 @@ void ZpLoudnessWindow::SetLength(int32_t n)
     mStore.assign(static_cast<size_t>(std::max(n, 1)), 0.0f);
     mInverse = 1.0 / static_cast<double>(mStore.size());
     mPosition = 0;
-    mSum = 0.0;
+    mSum.store(0.0, std::memory_order_relaxed);
 }
 
 void ZpLoudnessWindow::Clear()
 {
     std::fill(mStore.begin(), mStore.end(), 0.0f);
     mPosition = 0;
-    mSum = 0.0;
+    mSum.store(0.0, std::memory_order_relaxed);
 }
 
 void ZpLoudnessWindow::AddSquares(const float* samples, int32_t count)
@@ -53,27 +53,28 @@ void ZpLoudnessWindow::AddSquares(const float* samples, int32_t count)
             mStore[static_cast<size_t>(k)] = q;
             sum += static_cast<double>(q);
         }
-        mSum = sum;
         mPosition = 0;
-        if (!std::isfinite(mSum))
+        if (!std::isfinite(sum))
             Recount();
+        else
+            mSum.store(sum, std::memory_order_relaxed);
         return;
     }
+    double sum = mSum.load(std::memory_order_relaxed);
     for (int32_t k = 0; k < count; k++)
     {
         float& stored = mStore[static_cast<size_t>(mPosition)];
         const float q = samples[k] * samples[k];
-        mSum += static_cast<double>(q) - static_cast<double>(stored);
+        sum += static_cast<double>(q) - static_cast<double>(stored);
         stored = q;
         if (++mPosition == n)
             mPosition = 0;
     }
     // A NaN or an infinity would stay in the running sum after it left the window.
-    if (!std::isfinite(mSum))
+    if (!std::isfinite(sum))
         Recount();
-    // Rounding of the running sum never leaves a negative power.
-    if (mSum < 0.0)
-        mSum = 0.0;
+    else // rounding of the running sum never leaves a negative power
+        mSum.store(sum < 0.0 ? 0.0 : sum, std::memory_order_relaxed);
 }
 
 void ZpLoudnessWindow::Recount()
@@ -85,7 +86,7 @@ void ZpLoudnessWindow::Recount()
             stored = 0.0f;
         sum += static_cast<double>(stored);
     }
-    mSum = std::isfinite(sum) ? sum : 0.0;
+    mSum.store(std::isfinite(sum) ? sum : 0.0, std::memory_order_relaxed);
 }
 
 void ZpLoudnessWindow::AddSilence(int32_t count)
@@ -98,16 +99,16 @@ void ZpLoudnessWindow::AddSilence(int32_t count)
         Clear();
         return;
     }
+    double sum = mSum.load(std::memory_order_relaxed);
     for (int32_t k = 0; k < count; k++)
     {
         float& stored = mStore[static_cast<size_t>(mPosition)];
-        mSum -= static_cast<double>(stored);
+        sum -= static_cast<double>(stored);
         stored = 0.0f;
         if (++mPosition == n)
             mPosition = 0;
     }
-    if (mSum < 0.0)
-        mSum = 0.0;
+    mSum.store(sum < 0.0 ? 0.0 : sum, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------- meter
@@ -151,8 +152,8 @@ void ZpLoudnessMeter::SizeWindows(int32_t firstCleared)
         {
             mMomentary[c].Clear();
             mShortTerm[c].Clear();
-            mIntegratedSum[c] = 0.0;
-            mIntegratedCount[c] = 0;
+            mIntegratedSum[c].store(0.0, std::memory_order_relaxed);
+            mIntegratedCount[c].store(0, std::memory_order_relaxed);
             mStates[c][0].Release();
             mStates[c][1].Release();
         }
@@ -175,8 +176,8 @@ void ZpLoudnessMeter::ResetIntegration()
 {
     for (int32_t c = 0; c < kMaxChannels; c++)
     {
-        mIntegratedSum[c] = 0.0;
-        mIntegratedCount[c] = 0;
+        mIntegratedSum[c].store(0.0, std::memory_order_relaxed);
+        mIntegratedCount[c].store(0, std::memory_order_relaxed);
     }
 }
 
@@ -209,8 +210,16 @@ void ZpLoudnessMeter::AddSamples(int32_t channel, const float* samples, int32_t 
     }
     mMomentary[channel].AddSquares(y, count);
     mShortTerm[channel].AddSquares(y, count);
-    mIntegratedSum[channel] += sum;
-    mIntegratedCount[channel] += static_cast<uint64_t>(count);
+    // A load and a store, no locked instruction: only this thread writes the sums.
+    std::atomic<double>& total = mIntegratedSum[channel];
+    total.store(total.load(std::memory_order_relaxed) + sum, std::memory_order_relaxed);
+    AddCount(channel, count);
+}
+
+void ZpLoudnessMeter::AddCount(int32_t channel, int32_t count)
+{
+    std::atomic<uint64_t>& n = mIntegratedCount[channel];
+    n.store(n.load(std::memory_order_relaxed) + static_cast<uint64_t>(count), std::memory_order_relaxed);
 }
 
 void ZpLoudnessMeter::AddSilence(int32_t channel, int32_t count)
@@ -221,7 +230,7 @@ void ZpLoudnessMeter::AddSilence(int32_t channel, int32_t count)
     mStates[channel][1].Release();
     mMomentary[channel].AddSilence(count);
     mShortTerm[channel].AddSilence(count);
-    mIntegratedCount[channel] += static_cast<uint64_t>(count);
+    AddCount(channel, count);
 }
 
 double ZpLoudnessMeter::ChannelWeight(int32_t channel)
@@ -241,8 +250,8 @@ double ZpLoudnessMeter::GetPower(int32_t mode) const
             p = mMomentary[c].GetMeanSquare();
         else if (mode == kShortTerm)
             p = mShortTerm[c].GetMeanSquare();
-        else if (mIntegratedCount[c] > 0)
-            p = mIntegratedSum[c] / static_cast<double>(mIntegratedCount[c]);
+        else if (const uint64_t n = mIntegratedCount[c].load(std::memory_order_relaxed); n > 0)
+            p = mIntegratedSum[c].load(std::memory_order_relaxed) / static_cast<double>(n);
         total += p * ChannelWeight(c);
     }
     return total;

@@ -12,6 +12,7 @@
 #include "dsp/kernels/zp_biquad_filter.h"
 
 #include <cstdint>
+#include <atomic>
 #include <vector>
 
 // One sliding mean-square window of N >= 1 squared samples.
@@ -27,7 +28,8 @@ public:
     void AddSquares(const float* samples, int32_t count);
     void AddSilence(int32_t count);
     void Clear();
-    double GetMeanSquare() const { return mSum * mInverse; }
+    // May be read on another thread while the audio thread adds (a relaxed snapshot).
+    double GetMeanSquare() const { return mSum.load(std::memory_order_relaxed) * mInverse; }
     int32_t GetPosition() const { return mPosition; }
     const std::vector<float>& GetStore() const { return mStore; }
 
@@ -36,10 +38,12 @@ private:
     void Recount();
 
     int32_t mPosition = 0;
-    double mSum = 0.0;
+    std::atomic<double> mSum{0.0};
     double mInverse = 1.0;
     std::vector<float> mStore;
 };
+
+static_assert(std::atomic<double>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free);
 
 class ZpLoudnessMeter
 {
@@ -87,13 +91,20 @@ public:
     {
         return mode == kMomentary ? mMomentary[channel & 7] : mShortTerm[channel & 7];
     }
-    uint64_t GetIntegratedCount(int32_t channel) const { return mIntegratedCount[channel & 7]; }
-    double GetIntegratedSum(int32_t channel) const { return mIntegratedSum[channel & 7]; }
+    uint64_t GetIntegratedCount(int32_t channel) const
+    {
+        return mIntegratedCount[channel & 7].load(std::memory_order_relaxed);
+    }
+    double GetIntegratedSum(int32_t channel) const
+    {
+        return mIntegratedSum[channel & 7].load(std::memory_order_relaxed);
+    }
 
 private:
     // Windows of the shown channels sized for the current rate; those resized and those from
     // firstCleared on start empty.
     void SizeWindows(int32_t firstCleared);
+    void AddCount(int32_t channel, int32_t count);
 
     double mRate = 0.0;
     int32_t mChannels = kMaxChannels;
@@ -104,8 +115,10 @@ private:
     ZpBiquadFilterState mStates[kMaxChannels][2];
     ZpLoudnessWindow mMomentary[kMaxChannels];
     ZpLoudnessWindow mShortTerm[kMaxChannels];
-    double mIntegratedSum[kMaxChannels] = {};
+    // The GUI reads the sums while the audio thread adds: relaxed atomics (lock-free on i686 too),
+    // so that neither 8-byte number can be read half written.
+    std::atomic<double> mIntegratedSum[kMaxChannels] = {};
     // 64-bit: hours at high rates stay exact.
-    uint64_t mIntegratedCount[kMaxChannels] = {};
+    std::atomic<uint64_t> mIntegratedCount[kMaxChannels] = {};
     std::vector<float> mScratch;
 };

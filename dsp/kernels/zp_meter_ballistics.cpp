@@ -28,10 +28,7 @@ ZpMeterBallistics::ZpMeterBallistics()
 {
     const double k = std::exp(-1.0 / 256.0);
     for (Channel& c : mChannels)
-    {
-        c.k = k;
-        c.oneMinusK = 1.0 - k;
-    }
+        c.k.store(k, std::memory_order_relaxed);
 }
 
 void ZpMeterBallistics::SetRate(double rate)
@@ -42,9 +39,8 @@ void ZpMeterBallistics::SetRate(double rate)
     const int32_t holdLength = hold > 0.0 ? (hold < 2e9 ? static_cast<int32_t>(hold) : 2000000000) : 0;
     for (Channel& c : mChannels)
     {
-        c.k = k;
-        c.oneMinusK = 1.0 - k;
-        c.holdLength = holdLength;
+        c.k.store(k, std::memory_order_relaxed);
+        c.holdLength.store(holdLength, std::memory_order_relaxed);
     }
 }
 
@@ -56,22 +52,26 @@ void ZpMeterBallistics::ProcessPeak(int channel, double value, int count)
         value = 0.0;
     const int n = count > 0 ? count : 0;
     Channel& c = mChannels[channel];
-    const double decayed = std::pow(c.k, static_cast<double>(n)) * c.level.load(std::memory_order_relaxed);
+    const double decayed =
+        std::pow(c.k.load(std::memory_order_relaxed), static_cast<double>(n)) * c.level.load(std::memory_order_relaxed);
     const double square = value * value;
     c.level.store((square > decayed ? square : decayed) + 1e-15, std::memory_order_relaxed);
     if (value > c.heldPeak.load(std::memory_order_relaxed))
     {
         c.heldPeak.store(value, std::memory_order_relaxed);
-        c.counter = 0;
+        c.counter.store(0, std::memory_order_relaxed);
     }
     else
     {
-        c.counter = c.counter < 2000000000 - n ? c.counter + n : 2000000000;
-        if (c.counter >= c.holdLength)
+        const int32_t counter = c.counter.load(std::memory_order_relaxed);
+        const int32_t next = counter < 2000000000 - n ? counter + n : 2000000000;
+        if (next >= c.holdLength.load(std::memory_order_relaxed))
         {
             c.heldPeak.store(value, std::memory_order_relaxed);
-            c.counter = 0;
+            c.counter.store(0, std::memory_order_relaxed);
         }
+        else
+            c.counter.store(next, std::memory_order_relaxed);
     }
     if (value > mMaximum.load(std::memory_order_relaxed))
         mMaximum.store(value, std::memory_order_relaxed);
@@ -83,7 +83,7 @@ void ZpMeterBallistics::Reset(bool clearMaximum)
     {
         c.level.store(0.0, std::memory_order_relaxed);
         c.heldPeak.store(0.0, std::memory_order_relaxed);
-        c.counter = 0;
+        c.counter.store(0, std::memory_order_relaxed);
     }
     if (clearMaximum)
         ResetMaximum();

@@ -1,8 +1,9 @@
 #pragma once
 // Level and peak-hold ballistics of the level and gain-reduction meters, per channel. The audio
 // thread feeds block values and writes nothing but these numbers; the editor's update reads them on
-// the GUI thread and moves them into its controls. Reads and writes are relaxed atomic loads and
-// stores of plain numbers: no lock, no allocation, no notification.
+// the GUI thread and moves them into its controls, and may change the rate or reset them meanwhile.
+// Every field both sides touch is a relaxed atomic: no lock, no allocation, no notification. A
+// reset that meets a block may leave that block's value standing: the next blocks decay it.
 
 #include <atomic>
 #include <cstdint>
@@ -34,8 +35,11 @@ public:
     double GetLevel(int channel) const { return mChannels[Index(channel)].level.load(std::memory_order_relaxed); }
     double GetHeldPeak(int channel) const { return mChannels[Index(channel)].heldPeak.load(std::memory_order_relaxed); }
     double GetMaximum() const { return mMaximum.load(std::memory_order_relaxed); }
-    double GetDecay(int channel) const { return mChannels[Index(channel)].k; }
-    int32_t GetHoldLength(int channel) const { return mChannels[Index(channel)].holdLength; }
+    double GetDecay(int channel) const { return mChannels[Index(channel)].k.load(std::memory_order_relaxed); }
+    int32_t GetHoldLength(int channel) const
+    {
+        return mChannels[Index(channel)].holdLength.load(std::memory_order_relaxed);
+    }
 
     // Positions on the meters' 0..1 scale. Level meter: bar top sqrt(sqrt(level)), marker
     // sqrt(peak). Gain reduction: bar bottom sqrt(1 - sqrt(level)), marker sqrt(1 - peak).
@@ -51,11 +55,10 @@ private:
     struct Channel
     {
         std::atomic<double> level{0.0};
-        double oneMinusK = 0.0;
-        double k = 0.0;
+        std::atomic<double> k{0.0};
         std::atomic<double> heldPeak{0.0};
-        int32_t counter = 0;
-        int32_t holdLength = 256;
+        std::atomic<int32_t> counter{0};
+        std::atomic<int32_t> holdLength{256};
     };
 
     static double Reduction(double gain) { return 1.0 - gain > 0.0 ? 1.0 - gain : 0.0; }

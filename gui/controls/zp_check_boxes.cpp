@@ -2,6 +2,7 @@
 
 #include "gui/controls/zp_control_defaults.h"
 #include "core/zp_exception.h"
+#include "core/zp_relaxed_value.h"
 #include "core/zp_translation.h"
 #include "graphics/zp_bitmap.h"
 #include "graphics/zp_drawer.h"
@@ -11,6 +12,22 @@
 #include "io/zp_xml_item.h"
 
 #include <algorithm>
+
+namespace {
+
+// The state may be an outside byte that another thread writes too (a plug-in's switch that the
+// audio thread sets): relaxed atomic loads and stores of the byte.
+char ReadState(const char* state)
+{
+    return ZpRelaxedLoad(state);
+}
+
+void WriteState(char* state, char value)
+{
+    std::atomic_ref<char>(*state).store(value, std::memory_order_relaxed);
+}
+
+} // namespace
 
 namespace {
 
@@ -27,13 +44,13 @@ void ZpCheckBoxGroup::Add(ZpCheckBox* box)
     box->mGroup = this;
     if (current != nullptr)
     {
-        if (*box->mState != 0)
+        if (ReadState(box->mState) != 0)
         {
-            *box->mState = 0;
+            WriteState(box->mState, 0);
             box->Invalidate();
         }
     }
-    else if (*box->mState != 0)
+    else if (ReadState(box->mState) != 0)
         current = box;
 }
 
@@ -42,9 +59,9 @@ void ZpCheckBoxGroup::Select(ZpCheckBox* changed)
     for (ZpCheckBox* box : boxes)
     {
         const char state = box == changed ? 1 : 0;
-        if (*box->mState != state)
+        if (ReadState(box->mState) != state)
         {
-            *box->mState = state;
+            WriteState(box->mState, state);
             box->Invalidate();
         }
     }
@@ -61,8 +78,9 @@ ZpCheckBox::ZpCheckBox(ZpControl* parent, const ZpString& name, const ZpContent&
     : ZpControlContent(parent, name, content)
 {
     state.ApplyTo(mOwnState, mState);
-    *mState = ClampState(*mState);
-    mDefaultState = *mState;
+    if (const char held = ReadState(mState); ClampState(held) != held)
+        WriteState(mState, ClampState(held));
+    mDefaultState = ReadState(mState);
     SetControlType(int32_t(ZpControlType::kCheckbox));
     SetFlag(kHot, true);
     SetLayoutRatio(GetLayoutRatioX(), 0);
@@ -157,7 +175,7 @@ bool ZpCheckBox::SaveState(ZpXmlItem& item)
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
     ZpControlContent::SaveState(item);
-    item.SetAttribute(ZpString("check"), ZpString::FromInteger(*mState));
+    item.SetAttribute(ZpString("check"), ZpString::FromInteger(ReadState(mState)));
     return true;
 }
 
@@ -166,7 +184,7 @@ void ZpCheckBox::LoadState(ZpXmlItem& item)
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
     ZpControlContent::LoadState(item);
     const int32_t state = item.HasAttribute("check") ? ZpReadXmlInteger(item.GetFoundAttribute()) : mDefaultState;
-    *mState = ClampState(state);
+    WriteState(mState, ClampState(state));
 }
 
 void ZpCheckBox::SetStateRef(const ZpStorageRef<char>& state)
@@ -174,7 +192,8 @@ void ZpCheckBox::SetStateRef(const ZpStorageRef<char>& state)
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
     if (!state.ApplyTo(mOwnState, mState))
         return;
-    *mState = ClampState(*mState);
+    if (const char held = ReadState(mState); ClampState(held) != held)
+        WriteState(mState, ClampState(held));
     Invalidate();
     if (mGroup != nullptr)
         mGroup->Select(this);
@@ -183,13 +202,13 @@ void ZpCheckBox::SetStateRef(const ZpStorageRef<char>& state)
 int8_t ZpCheckBox::GetState()
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
-    return int8_t(*mState);
+    return int8_t(ReadState(mState));
 }
 
 void ZpCheckBox::Toggle()
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
-    const char next = mThreeState ? char((*mState + 1) % 3) : char(*mState == 0 ? 1 : 0);
+    const char next = mThreeState ? char((ReadState(mState) + 1) % 3) : char(ReadState(mState) == 0 ? 1 : 0);
     SetStateRef(ZpStorageRef<char>(next));
     PostNotify();
 }

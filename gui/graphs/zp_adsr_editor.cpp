@@ -26,7 +26,7 @@ ZpString Tr(const char* text)
 // level in decibels, shapes and smoothing in percent.
 ZpValue* SettingValue(ZpADSR& adsr, int32_t setting)
 {
-    double& field = adsr.settings[setting];
+    ZpRelaxed<double>& field = adsr.settings[setting];
     switch (setting)
     {
     case ZpADSR::kSustain: {

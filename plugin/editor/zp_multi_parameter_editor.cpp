@@ -55,7 +55,7 @@ ZpString& LinkValueText(ZpString& result, const ZpValue& value, const ZpString& 
     auto* tag = static_cast<LinkTag*>(value.GetLinkedObject());
     if (tag == nullptr || tag->mLink == nullptr)
         return result = value.FormatValue();
-    double& field = tag->mMax ? tag->mLink->mMaxValue.mReal.mValue : tag->mLink->mValue.mReal.mValue;
+    ZpRelaxed<double>& field = tag->mMax ? tag->mLink->mMaxValue.mReal.mValue : tag->mLink->mValue.mReal.mValue;
     const int32_t index = tag->mLink->mParameterIndex;
     if (!input.IsEmpty())
     {
@@ -69,7 +69,7 @@ ZpString& LinkValueText(ZpString& result, const ZpValue& value, const ZpString& 
 
 ZpValueDouble* LinkValue(ZpAudioEffectPluginToAudioPluginAdapter& plugin, ZpMultiParameterItem& link, bool max)
 {
-    double& field = max ? link.mMaxValue.mReal.mValue : link.mValue.mReal.mValue;
+    ZpRelaxed<double>& field = max ? link.mMaxValue.mReal.mValue : link.mValue.mReal.mValue;
     auto* value = new ZpValueDouble(ZpValueRef<double>::Of(field), 0.0, 1.0);
     auto* tag = new LinkTag;
     tag->mPlugin = &plugin;

@@ -344,6 +344,35 @@ ZpAudioPlugin::AdapterUse::~AdapterUse()
         mPlugin.mAdapterUses.fetch_sub(1);
 }
 
+ZpAudioPlugin::ValueEdit::ValueEdit(ZpAudioPlugin& plugin, const AdapterUse& use)
+    : mLock(plugin.mProcessingLock)
+{
+    if (mLock.InsideOwnBlock())
+        return;
+    const int32_t mine = use.IsCounted() ? 1 : 0;
+    plugin.mWaitingUses.fetch_add(mine);
+    if (mLock.IsDesignatedThread())
+    {
+        for (int32_t attempt = 1; !mLock.EnterBlock(mTicket); attempt++)
+            backOff(attempt);
+        mHeld = 1;
+    }
+    else
+    {
+        mLock.Lock(-1);
+        mHeld = 2;
+    }
+    plugin.mWaitingUses.fetch_sub(mine);
+}
+
+ZpAudioPlugin::ValueEdit::~ValueEdit()
+{
+    if (mHeld == 1)
+        mLock.LeaveBlock(mTicket);
+    else if (mHeld == 2)
+        mLock.Unlock();
+}
+
 ZpAudioPlugin::AdapterChange::AdapterChange(ZpAudioPlugin& plugin)
     : mPlugin(plugin)
 {
@@ -540,6 +569,7 @@ void ZpAudioPlugin::SetParameter(int32_t index, double value, bool silent)
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr || !std::isfinite(value))
             return;
+        const ValueEdit edit(*this, use);
         adapter->SetValue(local, std::clamp(value, 0.0, 1.0), silent);
     });
 }
@@ -683,6 +713,7 @@ void ZpAudioPlugin::SetParameterIfChanged(int32_t index, double value, bool sile
         if (adapter == nullptr || !std::isfinite(value))
             return;
         value = std::clamp(value, 0.0, 1.0);
+        const ValueEdit edit(*this, use);
         if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
             adapter->SetValue(local, value, silent);
     });

@@ -10,6 +10,7 @@
 #include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_midi_processor.h"
 #include "plugin/framework/zp_oversampling.h"
+#include "core/zp_relaxed_value.h"
 
 #include <algorithm>
 #include <atomic>
@@ -119,6 +120,12 @@ public:
         }
         return EnterBlockSlowly(ticket);
     }
+    // Whether the calling thread is the one the lock designates for blocks (the audio thread).
+    bool IsDesignatedThread() const
+    {
+        const Slot* slot = mDesignated.load(std::memory_order_relaxed);
+        return slot != nullptr && slot->mThread.load(std::memory_order_relaxed) == ThreadKey();
+    }
     // Whether the calling thread is inside a block it entered through its slot: no other thread
     // can hold the lock until it leaves.
     bool InsideOwnBlock() const
@@ -190,7 +197,8 @@ public:
         // thread compares it block by block); the value itself unless an adapter has better.
         virtual double GetValueStamp(int32_t index) { return GetValue(index); }
         // Where the value stamp lives, when reading it there gives GetValueStamp, so that the audio
-        // thread can look at it without a call; null when it must be asked.
+        // thread can look at it without a call; null when it must be asked. Other threads write it
+        // with relaxed atomic stores only, and the audio thread reads it with a relaxed load.
         virtual const double* GetValueStampAddress(int32_t /*index*/) { return nullptr; }
         virtual ZpString GetName(int32_t /*index*/) { return ZpString(); }
         virtual ZpString GetNameWithoutSection(int32_t index) { return GetName(index); }
@@ -395,7 +403,7 @@ public:
             return false;
         bool moved = false;
         for (const StampWatch& watch : mStampWatch)
-            moved |= *watch.mAddress != watch.mStamp;
+            moved |= ZpRelaxedLoad(watch.mAddress) != watch.mStamp;
         return !moved;
     }
     void InterpolationProcess(int32_t count);
@@ -428,10 +436,31 @@ public:
         AdapterUse(const AdapterUse&) = delete;
         AdapterUse& operator=(const AdapterUse&) = delete;
 
+        bool IsCounted() const { return mCounted; }
+
     private:
         ZpAudioPlugin& mPlugin;
         int32_t* mOwn = nullptr; // this thread's count of uses of the list, when it keeps one
         bool mCounted = false;   // in the list's uses (an outer use of the thread)
+    };
+    // A parameter write from a host call, inside a use of the list: the write and what it sets off
+    // (the product's ParameterChanged and Update) run as one step against the blocks, so that no
+    // block sees half of it and it races with nothing a block reads or writes. Inside a block it
+    // holds already; the audio thread between its blocks enters as for a block (no locked
+    // instruction, no process-wide fence); any other thread takes the processing lock, and while
+    // it waits for it, its use does not hold up a change of the list.
+    class ValueEdit
+    {
+    public:
+        ValueEdit(ZpAudioPlugin& plugin, const AdapterUse& use);
+        ~ValueEdit();
+        ValueEdit(const ValueEdit&) = delete;
+        ValueEdit& operator=(const ValueEdit&) = delete;
+
+    private:
+        ZpProcessingLock& mLock;
+        ZpProcessingLock::Ticket mTicket;
+        int32_t mHeld = 0; // 0 nothing, 1 entered as a block, 2 the lock
     };
     // Runs change under the processing lock with the list to itself; nests on the changing thread.
     template <class Change>

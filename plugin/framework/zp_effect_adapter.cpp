@@ -55,7 +55,7 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::ProductValue(cons
     case kZpParameterBoolean:
         return r.mBoolean.mValue != 0 ? 1.0 : 0.0;
     case kZpParameterSection:
-        return r.mSection.mSwitch != nullptr && *r.mSection.mSwitch != 0 ? 1.0 : 0.0;
+        return r.mSection.mSwitch != nullptr && ZpRelaxedLoad(r.mSection.mSwitch) != 0 ? 1.0 : 0.0;
     default:
         return 0.0;
     }
@@ -159,8 +159,9 @@ void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::Write(ZpEffectParam
         r->mBoolean.mValue = v > 0.5 ? 1 : 0;
         break;
     case kZpParameterSection:
+        // The switch is the product's own byte, which its blocks read meanwhile.
         if (r->mSection.mSwitch != nullptr)
-            *r->mSection.mSwitch = v > 0.5 ? 1 : 0;
+            std::atomic_ref<uint8_t>(*r->mSection.mSwitch).store(v > 0.5 ? 1 : 0, std::memory_order_relaxed);
         break;
     default:
         break;
@@ -225,7 +226,7 @@ double ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueStamp(int
 const double* ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetValueStampAddress(int32_t index)
 {
     ZpEffectParameter* r = Record(index);
-    return r != nullptr && r->mKind == kZpParameterReal ? &r->mReal.mValue : nullptr;
+    return r != nullptr && r->mKind == kZpParameterReal ? &r->mReal.mValue.mRaw : nullptr;
 }
 
 ZpString ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::GetName(int32_t index)

@@ -20,14 +20,14 @@ const char* const kRangeModes[5] = {"Up and down", "Full range", "Up only", "Dow
 const char* const kModes[3] = {"Normal", "Switch", "Trigger"};
 const char* const kValueModes[2] = {"Percents", "By first parameter"};
 
-double Load(const double& value)
+double Load(const ZpRelaxed<double>& value)
 {
-    return std::atomic_ref<const double>(value).load(std::memory_order_relaxed);
+    return value.Load();
 }
 
-void StoreValue(double& value, double v)
+void StoreValue(ZpRelaxed<double>& value, double v)
 {
-    std::atomic_ref<double>(value).store(v, std::memory_order_relaxed);
+    value.Store(v);
 }
 
 // Attribute helpers of the framework's records: a value equal to its default is left out.

@@ -89,7 +89,7 @@ double ZpCustomParameterAdapter::GetPendingValue(int32_t index)
         return 0.0;
     if ((mRecord->mFlags & kZpParameterInterpolating) == 0)
         return GetValue(index);
-    return ToNormalised(std::atomic_ref<double>(mRecord->mReal.mPending).load(std::memory_order_relaxed));
+    return ToNormalised(mRecord->mReal.mPending);
 }
 
 void ZpCustomParameterAdapter::Write(int32_t index, double value, bool silent, bool pending)
@@ -99,8 +99,7 @@ void ZpCustomParameterAdapter::Write(int32_t index, double value, bool silent, b
     // The framework's records are read and written on several threads (the audio thread switches
     // and maps them): single values, atomically.
     const double v = ToValue(value);
-    double& target = pending ? mRecord->mReal.mPending : mRecord->mReal.mValue;
-    std::atomic_ref<double>(target).store(v, std::memory_order_relaxed);
+    (pending ? mRecord->mReal.mPending : mRecord->mReal.mValue) = v;
     if (!silent && mRefresh && mPlugin != nullptr)
         mPlugin->NeedUpdateEditor(this);
     for (Callback& callback : mCallbacks)
@@ -111,7 +110,7 @@ double ZpCustomParameterAdapter::GetValue(int32_t index)
 {
     if (index != 0 || mRecord == nullptr)
         return 0.0;
-    return ToNormalised(std::atomic_ref<double>(mRecord->mReal.mValue).load(std::memory_order_relaxed));
+    return ToNormalised(mRecord->mReal.mValue);
 }
 
 ZpString ZpCustomParameterAdapter::GetName(int32_t index)
@@ -298,13 +297,13 @@ const double* ZpSignalGeneratorParameterAdapter::GetValueStampAddress(int32_t in
     switch (index)
     {
     case 0:
-        return &mGenerator->value;
+        return &mGenerator->value.mRaw;
     case 1:
-        return &mGenerator->EnvelopeDepth;
+        return &mGenerator->EnvelopeDepth.mRaw;
     case 2:
-        return &mGenerator->StepDepth;
+        return &mGenerator->StepDepth.mRaw;
     case 3:
-        return &mGenerator->Smoothness;
+        return &mGenerator->Smoothness.mRaw;
     default:
         return nullptr;
     }
@@ -313,7 +312,7 @@ const double* ZpSignalGeneratorParameterAdapter::GetValueStampAddress(int32_t in
 double ZpSignalGeneratorParameterAdapter::GetValueStamp(int32_t index)
 {
     const double* stamp = GetValueStampAddress(index);
-    return stamp != nullptr ? *stamp : 0.0;
+    return stamp != nullptr ? ZpRelaxedLoad(stamp) : 0.0;
 }
 
 ZpString ZpSignalGeneratorParameterAdapter::GetValueNameFrom01(int32_t index, double x)

@@ -13,7 +13,7 @@
 
 ZpEffectParameter::ZpEffectParameter()
 {
-    mReal = Real{0.0, 1.0, 0.0, 0.0, 0.0, 0.0};
+    mReal = Real{0.0, 1.0, 0.0, ZpRelaxed<double>{0.0}, ZpRelaxed<double>{0.0}, ZpRelaxed<double>{0.0}};
 }
 
 void ZpEffectParameter::SetupFloat(ZpEffectParameter& record, const ZpString& name, const ZpString& key,
@@ -26,7 +26,8 @@ void ZpEffectParameter::SetupFloat(ZpEffectParameter& record, const ZpString& na
     record.mDescription = description;
     record.mDisplayPattern = pattern;
     record.mValueToText = callback;
-    record.mReal = Real{minimum, maximum, defaultValue, defaultValue, defaultValue, defaultValue};
+    const ZpRelaxed<double> start{defaultValue};
+    record.mReal = Real{minimum, maximum, defaultValue, start, start, start};
 }
 
 void ZpEffectParameter::SetupInteger(ZpEffectParameter& record, const ZpString& name, const ZpString& key,
@@ -35,7 +36,8 @@ void ZpEffectParameter::SetupInteger(ZpEffectParameter& record, const ZpString& 
     record.mKind = kZpParameterInteger;
     record.mName = name;
     record.mKey = key;
-    record.mInteger = Integer{minimum, maximum, defaultValue, defaultValue, defaultValue};
+    const ZpRelaxed<int32_t> start{defaultValue};
+    record.mInteger = Integer{minimum, maximum, defaultValue, start, start};
 }
 
 void ZpEffectParameter::SetupEnumeration(ZpEffectParameter& record, const ZpString& name, const ZpString& key,
@@ -44,7 +46,7 @@ void ZpEffectParameter::SetupEnumeration(ZpEffectParameter& record, const ZpStri
     record.mKind = kZpParameterEnumeration;
     record.mName = name;
     record.mKey = key;
-    record.mEnumeration = Enumeration{items, count, defaultIndex, defaultIndex, 0};
+    record.mEnumeration = Enumeration{items, count, defaultIndex, ZpRelaxed<int32_t>{defaultIndex}, 0};
 }
 
 void ZpEffectParameter::SetupBoolean(ZpEffectParameter& record, const ZpString& name, const ZpString& key,
@@ -53,12 +55,16 @@ void ZpEffectParameter::SetupBoolean(ZpEffectParameter& record, const ZpString& 
     record.mKind = kZpParameterBoolean;
     record.mName = name;
     record.mKey = key;
-    record.mBoolean = Boolean{static_cast<uint8_t>(defaultValue), static_cast<uint8_t>(defaultValue)};
+    const auto value = static_cast<uint8_t>(defaultValue);
+    record.mBoolean = Boolean{value, ZpRelaxed<uint8_t>{value}};
 }
 
 bool ZpEffectParameter::GetRamp(int32_t count, double* start, double* step)
 {
-    return ZpComputeParameterRamp(mReal.mValue, mReal.mPrevious, count > 0 ? count : 1, start, step);
+    double previous = mReal.mPrevious;
+    const bool ramp = ZpComputeParameterRamp(mReal.mValue, previous, count > 0 ? count : 1, start, step);
+    mReal.mPrevious = previous;
+    return ramp;
 }
 
 // ---------------------------------------------------------------- meter data

@@ -8,6 +8,7 @@
 #include "core/zp_object.h"
 #include "core/zp_plugin_arguments.h"
 #include "core/zp_string.h"
+#include "core/zp_relaxed_value.h"
 
 #include <cstdint>
 #include <vector>
@@ -59,35 +60,37 @@ enum ZpEffectParameterFlags : uint8_t
 // One parameter record of a product.
 struct ZpEffectParameter
 {
+    // The values that host calls, the editor and the audio thread all read and write are relaxed
+    // atomics: a value never tears (an 8-byte one on i686 neither) and reads race with nothing.
     struct Real
     {
         double mMinimum;
         double mMaximum;
         double mDefault;
-        double mValue;
-        double mPending;  // the target while interpolating
-        double mPrevious; // start of the next block's ramp
+        ZpRelaxed<double> mValue;
+        ZpRelaxed<double> mPending;  // the target while interpolating
+        ZpRelaxed<double> mPrevious; // start of the next block's ramp
     };
     struct Integer
     {
         int32_t mMinimum;
         int32_t mMaximum;
         int32_t mDefault;
-        int32_t mValue;
-        int32_t mPending;
+        ZpRelaxed<int32_t> mValue;
+        ZpRelaxed<int32_t> mPending;
     };
     struct Enumeration
     {
         const char* const* mItems; // 8-bit item names
         int32_t mCount;
         int32_t mDefault;
-        int32_t mValue;
+        ZpRelaxed<int32_t> mValue;
         uint8_t mLoadedByName;
     };
     struct Boolean
     {
         uint8_t mDefault;
-        uint8_t mValue;
+        ZpRelaxed<uint8_t> mValue;
     };
     struct Section
     {
@@ -114,7 +117,8 @@ struct ZpEffectParameter
     // (1e-50), else start = previous value, step = (current - previous) / count.
     bool GetRamp(int32_t count, double* start, double* step);
 
-    uint8_t mFlags = 0;
+    // The audio thread turns kZpParameterInterpolating on and off while others read the flags.
+    ZpRelaxed<uint8_t> mFlags{0};
     uint8_t mMoreFlags = 0x05;
     int32_t mKind = kZpParameterNone;
     ZpString mName;

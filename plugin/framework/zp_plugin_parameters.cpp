@@ -22,24 +22,39 @@ constexpr uint8_t kRecordFramed = 0x01; // more flags
 constexpr uint8_t kRecordEnabled = 0x04; // more flags
 constexpr uint8_t kNoScrolling = 0x04;   // description flag byte 0: rows never in the scroller
 
-// A record's value as the host's parameter text shows it.
-ZpString ValueText(ZpEffectParameter& record, double value)
+// A record's value as the host's parameter text shows it. The callback reads the record: it is
+// handed a copy holding the value, so that the record itself, which the audio thread reads and
+// writes meanwhile, is left alone.
+ZpString ValueText(const ZpEffectParameter& record, double value)
 {
     const bool real = record.mKind == kZpParameterReal;
     if (record.mValueToText != nullptr)
     {
-        // The callback reads the record with the value in it: the live record when it holds that
-        // value already, else a copy. The audio thread reads the live one meanwhile, so it is
-        // never written here.
-        const bool current = real ? record.mReal.mValue == value : record.mInteger.mValue == static_cast<int32_t>(value);
-        if (current)
-            return record.mValueToText(record, value, record.mCallbackData);
-        ZpEffectParameter copy = record;
+        // Field by field: a plain copy of the record would read its values non-atomically.
+        ZpEffectParameter shown;
+        shown.mFlags = record.mFlags;
+        shown.mMoreFlags = record.mMoreFlags;
+        shown.mKind = record.mKind;
+        shown.mName = record.mName;
+        shown.mKey = record.mKey;
+        shown.mDescription = record.mDescription;
+        shown.mGroupText = record.mGroupText;
+        shown.mCallbackData = record.mCallbackData;
+        shown.mValueToText = record.mValueToText;
+        shown.mTextToValue = record.mTextToValue;
+        shown.mDisplayPattern = record.mDisplayPattern;
+        shown.mCurve = record.mCurve;
         if (real)
-            copy.mReal.mValue = value;
+        {
+            shown.mReal = record.mReal;
+            shown.mReal.mValue = value;
+        }
         else
-            copy.mInteger.mValue = static_cast<int32_t>(value);
-        return record.mValueToText(copy, value, record.mCallbackData);
+        {
+            shown.mInteger = record.mInteger;
+            shown.mInteger.mValue = static_cast<int32_t>(value);
+        }
+        return record.mValueToText(shown, value, record.mCallbackData);
     }
     if (!record.mDisplayPattern.IsEmpty())
     {

@@ -66,7 +66,7 @@ void ZpAudioPluginHostSync::SetupRecords(ZpEffectParameter* enabledRecord, ZpEff
     enabledRecord->mDescription =
         ZpTranslate("<name>Synchronization panel</name> contains parameters for to-host synchronization.");
     enabledRecord->mFlags = static_cast<uint8_t>(enabledRecord->mFlags & ~0x80u);
-    enabledRecord->mSection = ZpEffectParameter::Section{&enabled, enabled, 3, nullptr};
+    enabledRecord->mSection = ZpEffectParameter::Section{&enabled.mRaw, enabled, 3, nullptr};
 
     ZpEffectParameter::SetupEnumeration(*length, ZpTranslate("Length"), ZpString("synclength__") + keySuffix,
                                         halfPeriodNames ? kHalfPeriodNames : kWholePeriodNames, kLengthCount,

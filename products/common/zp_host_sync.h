@@ -76,7 +76,7 @@ public:
     ZpEffectParameter* mLengthRecord;
     ZpEffectParameter* mTypeRecord;
     ZpEffectParameter* mPhaseRecord;
-    uint8_t enabled = 0;
+    ZpRelaxed<uint8_t> enabled{0}; // the section switch: the audio thread and the editor read it, both write it
 
 private:
     void SetupRecords(ZpEffectParameter* enabledRecord, ZpEffectParameter* length, ZpEffectParameter* type,

@@ -16,7 +16,7 @@ ZpString Tr(const char* text)
 }
 
 // The index field of an owned length or type record (an enumeration or an integer record).
-int32_t& IndexField(ZpEffectParameter& record)
+ZpRelaxed<int32_t>& IndexField(ZpEffectParameter& record)
 {
     return record.mKind == kZpParameterEnumeration ? record.mEnumeration.mValue : record.mInteger.mValue;
 }

@@ -27,9 +27,14 @@ void ZpLfoShapePanel::Create(void* panel, ZpSignalGenerator* const* generators, 
     count = std::clamp(count, 0, kMaxEditors);
     if (parent == nullptr || count == 0)
         return;
-    ZpOptionalLockGuard guard(mProduct.GetLockReference(), -1);
+    // The controls are made without the processing lock (blocks go on meanwhile); only the
+    // pointers the blocks may read are published under it.
+    ZpSignalGeneratorEditor* made[kMaxEditors] = {};
     for (int32_t k = 0; k < count; k++)
     {
+        // The product's generator renders its table aside and publishes it under the lock its
+        // blocks hold, so that an edit never rewrites the table a block reads.
+        generators[k]->SetOutputLock(mProduct.GetLockReference());
         // A generator whose edit target is the product's: the editor writes into it.
         ZpSignalGenerator link;
         link.editTarget = generators[k];
@@ -45,8 +50,10 @@ void ZpLfoShapePanel::Create(void* panel, ZpSignalGenerator* const* generators, 
         }
         else
             parent->SetClientLayoutControl(editor);
-        mEditors[k] = editor;
+        made[k] = editor;
     }
+    ZpOptionalLockGuard guard(mProduct.GetLockReference(), -1);
+    std::copy(std::begin(made), std::end(made), std::begin(mEditors));
     if (mEditorSlot != nullptr)
         *mEditorSlot = static_cast<ZpControl*>(mEditors[0]);
 }

@@ -154,17 +154,28 @@ void StoreDouble(ZpXmlItem* item, const char* key, double& value, double def, do
         value = Bounded(ReadDouble(item, key, def), lo, hi, Clip(def, lo, hi));
 }
 
+// The same for a record's value, which other threads read meanwhile.
+template <class T, class Store>
+void StoreRelaxed(ZpRelaxed<T>& field, Store store)
+{
+    T value = field;
+    store(value);
+    field = value;
+}
+
 // A record's current value under key; reading holds it in the record's range.
 void StoreRecord(ZpXmlItem* item, const char* key, ZpEffectParameter& r, double def, bool store)
 {
     if (r.mKind == kZpParameterInteger)
     {
-        StoreInteger(item, key, r.mInteger.mValue, static_cast<int32_t>(def), r.mInteger.mMinimum, r.mInteger.mMaximum,
-                     store);
+        StoreRelaxed(r.mInteger.mValue, [&](int32_t& value) {
+            StoreInteger(item, key, value, static_cast<int32_t>(def), r.mInteger.mMinimum, r.mInteger.mMaximum, store);
+        });
         r.mInteger.mPending = r.mInteger.mValue;
         return;
     }
-    StoreDouble(item, key, r.mReal.mValue, def, r.mReal.mMinimum, r.mReal.mMaximum, store);
+    StoreRelaxed(r.mReal.mValue,
+                 [&](double& value) { StoreDouble(item, key, value, def, r.mReal.mMinimum, r.mReal.mMaximum, store); });
     if (!store)
         r.mReal.mPending = r.mReal.mPrevious = r.mReal.mValue;
 }

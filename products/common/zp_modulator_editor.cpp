@@ -96,7 +96,7 @@ ZpString& TargetValueText(ZpString& result, const ZpValue& value, const ZpString
     auto* tag = static_cast<TargetTag*>(value.GetLinkedObject());
     if (tag == nullptr || tag->mTarget == nullptr)
         return result = value.FormatValue();
-    double& field = tag->mMax ? tag->mTarget->MaxValue.mReal.mValue : tag->mTarget->Value.mReal.mValue;
+    ZpRelaxed<double>& field = tag->mMax ? tag->mTarget->MaxValue.mReal.mValue : tag->mTarget->Value.mReal.mValue;
     const int32_t index = tag->mTarget->mIndex;
     if (!input.IsEmpty())
     {

@@ -173,8 +173,12 @@ public:
     PhaseMemory& GetPhaseMemory(int32_t channel) { return mPhaseMemory[channel]; }
     ZpPitchAutoTune& GetCorrector() { return mCorrector; }
     AutomationAdapterType& GetScaleAdapter() { return mScaleAdapter; }
-    bool GetScaleFlag(int32_t pitchClass) const { return mCorrector.allowed[pitchClass % 12]; }
-    void SetScaleFlag(int32_t pitchClass, bool on) { mCorrector.allowed[pitchClass % 12] = on; }
+    // Host calls read the flags on their own thread while a write of another may run.
+    bool GetScaleFlag(int32_t pitchClass) const { return ZpRelaxedLoad(&mCorrector.allowed[pitchClass % 12]); }
+    void SetScaleFlag(int32_t pitchClass, bool on)
+    {
+        std::atomic_ref<bool>(mCorrector.allowed[pitchClass % 12]).store(on, std::memory_order_relaxed);
+    }
     int32_t GetChannelCount() const { return mChannelCount; }
     int32_t GetSampleRate() const { return mSampleRate; }
     double GetDryGain() const { return mDryGain; }

@@ -329,7 +329,7 @@ void ZpCompressorAudioEffectPlugin::Update()
     mRMS = Coefficient(StageValue(kRMSLength), fs);
     const double gi = std::pow(10.0, StageValue(kGain) / 20.0);
     const double go = std::pow(10.0, StageValue(kOutputGain) / 20.0);
-    const int32_t knee = std::clamp(mRecords[kKneeMode].mEnumeration.mValue, 0, 2);
+    const int32_t knee = std::clamp(mRecords[kKneeMode].mEnumeration.mValue.Load(), 0, 2);
     if (knee != mLastKneeMode)
     {
         mLastKneeMode = knee;

@@ -282,7 +282,7 @@ void ZpEqualizerProcessor<N, A, B>::SetupBand(const BandPoint& band, ZpBiquadFil
 template <int N, int A, int B>
 void ZpEqualizerProcessor<N, A, B>::UpdateFilters()
 {
-    ZpOptionalLockGuard guard(mLock, -1);
+    ZpOptionalLockGuard guard(GetLock(), -1);
     int32_t count = 0;
     int32_t first = 0, last = kBands - 1;
     const int32_t listened = mListenedBand.load();
@@ -301,7 +301,7 @@ template <int N, int A, int B>
 void ZpEqualizerProcessor<N, A, B>::SetProcessingState(double sampleRate, float dryWet)
 {
     {
-        ZpOptionalLockGuard guard(mLock, -1);
+        ZpOptionalLockGuard guard(GetLock(), -1);
         if (sampleRate > 0.0 && std::isfinite(sampleRate))
             mSampleRate = sampleRate;
         mDryWet = std::isfinite(dryWet) ? std::clamp(dryWet, 0.0f, 1.0f) : 1.0f;
@@ -502,7 +502,7 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::SetValue(int32_t inde
     if (index < 0 || index >= mParameterCount || index / kKinds >= static_cast<int32_t>(mProcessor->mBands.size()))
         return;
     {
-        ZpOptionalLockGuard guard(mProcessor->mLock, -1);
+        ZpOptionalLockGuard guard(mProcessor->GetLock(), -1);
         BandPoint& band = mProcessor->mBands[static_cast<size_t>(index / kKinds)];
         Apply(band, index % kKinds, value);
         // The host set this value: an edit in the editor sends it only when it moves again.
@@ -517,12 +517,21 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::SetValue(int32_t inde
     mProcessor->UpdateFilters();
 }
 
+// Host calls read the band on their own thread: a copy taken under the lock its writes hold.
+template <int N, int A, int B>
+typename ZpEqualizerProcessor<N, A, B>::BandPoint
+ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::BandCopy(int32_t index) const
+{
+    ZpOptionalLockGuard guard(mProcessor->GetLock(), -1);
+    return mProcessor->mBands[static_cast<size_t>(index / kKinds)];
+}
+
 template <int N, int A, int B>
 double ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::GetValue(int32_t index)
 {
     if (index < 0 || index >= mParameterCount || index / kKinds >= static_cast<int32_t>(mProcessor->mBands.size()))
         return 0.0;
-    return ValueOf(mProcessor->mBands[static_cast<size_t>(index / kKinds)], index % kKinds);
+    return ValueOf(BandCopy(index), index % kKinds);
 }
 
 template <int N, int A, int B>
@@ -553,7 +562,7 @@ ZpString ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::GetValueName(int3
 {
     if (index < 0 || index >= mParameterCount || index / kKinds >= static_cast<int32_t>(mProcessor->mBands.size()))
         return ZpString();
-    return TextOf(mProcessor->mBands[static_cast<size_t>(index / kKinds)], index % kKinds);
+    return TextOf(BandCopy(index), index % kKinds);
 }
 
 template <int N, int A, int B>

@@ -116,6 +116,7 @@ public:
 
     private:
         // The normalised value of a band field, and the field from one.
+        BandPoint BandCopy(int32_t index) const;
         static double ValueOf(const BandPoint& band, int32_t kind);
         static void Apply(BandPoint& band, int32_t kind, double v);
         static ZpString TextOf(const BandPoint& band, int32_t kind);
@@ -158,8 +159,9 @@ public:
     const ZpBiquadFilter* GetSections() const { return mSections.data(); }
     double GetSampleRate() const { return mSampleRate; }
     float GetDryWet() const { return mDryWet; }
-    void SetLock(ZpSynchronizer* lock) { mLock = lock; }
-    ZpSynchronizer* GetLock() const { return mLock; }
+    // Set again by every Update, on the audio thread too, while host calls read it.
+    void SetLock(ZpSynchronizer* lock) { mLock.store(lock, std::memory_order_relaxed); }
+    ZpSynchronizer* GetLock() const { return mLock.load(std::memory_order_relaxed); }
 
     // GUI thread: fired after the bands changed (an edit in a band view, host automation, a reset
     // or a load), so that every band view of the editor shows them again.
@@ -189,7 +191,7 @@ protected:
     int32_t mActiveSections = 0;
     double mSampleRate = 44100.0;
     float mDryWet = 1.0f;
-    ZpSynchronizer* mLock = nullptr;
+    std::atomic<ZpSynchronizer*> mLock{nullptr};
     AutomationAdapterType mAutomation{this};
     ZpEvent<ZpOnNotifyParams> mBandsChanged;
 };

@@ -190,7 +190,7 @@ void ZpFrequencyShifterAudioEffectPlugin::Update()
         return;
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     const double rate = mRate;
-    const int32_t character = std::clamp(mRecords[kCharacter].mEnumeration.mValue, 0, 3);
+    const int32_t character = std::clamp(mRecords[kCharacter].mEnumeration.mValue.Load(), 0, 3);
     for (int32_t k = 0; k < kSections; k++)
         Design(mSections[k], kZpBiquadAllPass, std::min(kPairs[character][k][0], kHighestDesign * rate), rate,
                kPairs[character][k][1]);

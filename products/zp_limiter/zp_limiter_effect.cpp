@@ -121,7 +121,7 @@ void ZpLimiterAudioEffectPlugin::Update()
     if (mRate <= 0)
         return;
     ZpOptionalLockGuard guard(GetLockReference(), -1);
-    const int32_t mode = std::clamp(mRecords[kMode].mEnumeration.mValue, 0, kDisabledMode);
+    const int32_t mode = std::clamp(mRecords[kMode].mEnumeration.mValue.Load(), 0, kDisabledMode);
     mSaturationOn = mode < kDisabledMode;
     const double threshold = StageValue(kThreshold);
     mSaturator.Setup(static_cast<unsigned>(std::min(mode, 6)), threshold * threshold);

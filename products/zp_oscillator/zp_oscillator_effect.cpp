@@ -107,7 +107,8 @@ void ZpOscillatorAudioEffectPlugin::CreateEditor(void* panel)
     auto* parent = static_cast<ZpControl*>(panel);
     if (parent == nullptr)
         return;
-    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    // The controls are made while blocks go on; only what a block reaches (the piano to repaint on
+    // a note) is published under the processing lock.
     auto* layout = new ZpLayoutVertical(parent);
     auto* piano = new ZpPiano(parent, ZpString("piano"));
     layout->AddControl(piano);
@@ -115,8 +116,10 @@ void ZpOscillatorAudioEffectPlugin::CreateEditor(void* panel)
     piano->BindNoteVariable(&mNoteIndex);
     piano->GetPianoEvent().Connect(this, &ZpOscillatorAudioEffectPlugin::OnEditorChange);
     piano->SetScrollPosition(200);
+    auto invalidator = std::make_unique<ZpControlInvalidator>(piano);
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
     mPiano = piano;
-    mPianoInvalidator = std::make_unique<ZpControlInvalidator>(piano);
+    mPianoInvalidator = std::move(invalidator);
 }
 
 void ZpOscillatorAudioEffectPlugin::EditorClosed(void* /*panel*/)

@@ -87,7 +87,7 @@ void ZpPhaserAudioEffectPlugin::Update()
     mIncrement = std::pow(10.0, mRecords[kRate].mReal.mValue) / mRate;
     const double feedback = mRecords[kFeedback].mReal.mValue;
     mFeedbackGain = std::clamp(feedback * feedback, 0.0, kMaxFeedbackGain);
-    const int32_t stages = std::clamp(mRecords[kMode].mInteger.mValue, 1, kMaxStages);
+    const int32_t stages = std::clamp(mRecords[kMode].mInteger.mValue.Load(), 1, kMaxStages);
     if (stages > mStages)
         for (Channel& channel : mChannelState)
             std::fill(channel.stages + std::max(mStages, 0), channel.stages + stages, 0.0);

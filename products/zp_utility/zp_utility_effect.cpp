@@ -371,7 +371,7 @@ void ZpUtilityAudioEffectPlugin::RunMath(float** outputs, int32_t count)
 {
     static const double kInverseLogs[3] = {1.4426950408889634, 1.0, 0.43429448190325176};
     static const double kBaseValues[3] = {2.0, 2.718281828459045, 10.0};
-    const int32_t base = std::clamp(mRecords[kBase].mEnumeration.mValue, 0, 2);
+    const int32_t base = std::clamp(mRecords[kBase].mEnumeration.mValue.Load(), 0, 2);
     for (int32_t step = 0; step < 3; step++)
     {
         const int32_t index = step == 0 ? kAdd : (step == 1 ? kExp : kLog);
@@ -443,7 +443,7 @@ void ZpUtilityAudioEffectPlugin::RunCoder(float** outputs, int32_t count)
     float* r = outputs[1];
     if (l == nullptr || r == nullptr)
         return;
-    const int32_t mode = std::clamp(mRecords[kCoderMode].mEnumeration.mValue, 0, 3);
+    const int32_t mode = std::clamp(mRecords[kCoderMode].mEnumeration.mValue.Load(), 0, 3);
     for (int32_t i = 0; i < count; i++)
     {
         const float a = l[i], b = r[i];
@@ -471,7 +471,7 @@ void ZpUtilityAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, f
     if (mSwitches[kDCBlocker] != 0)
     {
         const float k = static_cast<float>(0.995 + 0.004 * mRecords[kDCQuality].mReal.mValue);
-        const int32_t sections = std::clamp(mRecords[kDCAttenuation].mEnumeration.mValue, 0, 5) + 1;
+        const int32_t sections = std::clamp(mRecords[kDCAttenuation].mEnumeration.mValue.Load(), 0, 5) + 1;
         for (int32_t c = 0; c < mChannels; c++)
             if (float* out = outputs[c])
                 for (int32_t s = 0; s < sections; s++)

@@ -131,8 +131,8 @@ void ZpWaveShaperAudioEffectPlugin::ProcessMode(float** inputs, float** outputs,
     const bool depthMoves = mRecords[kDryWet].GetRamp(count, &d, &dd);
     // The records' previous values are the dB values of the last block (the shell sets them to the
     // current ones after a load or a reset).
-    double& inUsed = mRecords[kInputGain].mReal.mPrevious;
-    double& outUsed = mRecords[kOutputGain].mReal.mPrevious;
+    ZpRelaxed<double>& inUsed = mRecords[kInputGain].mReal.mPrevious;
+    ZpRelaxed<double>& outUsed = mRecords[kOutputGain].mReal.mPrevious;
     const double inDb = mRecords[kInputGain].mReal.mValue;
     const double outDb = mRecords[kOutputGain].mReal.mValue;
     const bool inMoves = std::fabs(inDb - inUsed) >= 1e-50;

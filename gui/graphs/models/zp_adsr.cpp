@@ -67,7 +67,7 @@ void ZpADSR::Update()
 
 void ZpADSR::BuildFromSettings()
 {
-    const double* s = settings;
+    const ZpRelaxed<double>* s = settings;
     const double t = s[kTimeScale];
     times[kDelayEnd] = t * s[kDelay];
     times[kAttackEnd] = times[kDelayEnd] + t * s[kAttack];

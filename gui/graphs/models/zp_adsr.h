@@ -3,6 +3,7 @@
 // from two user envelopes) and a computer prepared for it. Update runs under the ADSR's lock (the
 // owner's lock when one is linked). Playback walks the curve in samples block by block.
 
+#include "core/zp_relaxed_value.h"
 #include "core/zp_lock.h"
 #include "gui/graphs/models/zp_envelope.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
@@ -82,7 +83,7 @@ public:
     // current level. Cancels a pending release.
     void NoteOn(ZpADSRPlayState& state, int32_t offset);
 
-    double settings[11] = {};
+    ZpRelaxed<double> settings[11] = {}; // read by host calls and the editor while others write them
     double times[6] = {};
     ZpEnvelope curve;
     ZpEnvelopeComputer computer;

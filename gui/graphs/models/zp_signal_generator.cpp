@@ -307,21 +307,28 @@ void ZpSignalGenerator::Render()
         peak = 0.0f;
     }
     peak = peak > 0.1f ? peak : 0.1f;
-    VectorMultiplyScalar(mOutput, mA, kN, 1.0f / peak);
+    // The period is made aside and published whole, so that a reader of the table (the audio
+    // thread) never sees it half made.
+    float* const out = mRendered;
+    VectorMultiplyScalar(out, mA, kN, 1.0f / peak);
     if (op.AmplitudeTransformEnable)
     {
         ZpEnvelopeComputer computer(op.AmplitudeTransform);
         double previous = -1.7e308;
         for (int i = 0; i < kN; ++i)
         {
-            const double v = static_cast<double>(mOutput[i]);
+            const double v = static_cast<double>(out[i]);
             if (v < previous)
                 computer.Rewind(v);
             previous = v;
-            mOutput[i] = static_cast<float>(computer.GetValue(v));
+            out[i] = static_cast<float>(computer.GetValue(v));
         }
     }
-    mOutput[kN] = mOutput[0];
+    out[kN] = out[0];
+    {
+        ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
+        std::memcpy(mOutput, out, sizeof(mOutput));
+    }
     pending = false;
     speedRatio = integerSetting / doubleSetting;
     tableStep = doubleSetting / integerSetting * kN;

@@ -5,9 +5,12 @@
 // the audio side only reads the finished table through GetValue.
 
 #include "core/zp_lock.h"
+#include "core/zp_relaxed_value.h"
 #include "dsp/kernels/zp_signal_shapes.h"
 #include "dsp/kernels/zp_smoothing_kernel.h"
 #include "gui/graphs/models/zp_envelope.h"
+
+#include <atomic>
 
 class ZpXmlItem;
 
@@ -63,19 +66,24 @@ public:
     void Load(ZpXmlItem* element);
 
     ZpLock& GetLock() { return mLock; }
+    // The lock that the readers of the table hold while they read it (a product's processing
+    // lock): a render copies its finished period into the table under it, and makes it aside.
+    void SetOutputLock(ZpSynchronizer* lock) { mOutputLock.store(lock, std::memory_order_relaxed); }
 
     double speedRatio = 1.0;   // integer setting / double setting (Update)
     double tableStep = 8192.0; // double setting / integer setting * 8192 (Update)
     double morphFraction = 0.0;
-    double value = ZpSignalGeneratorCatalogue::kDefaultShape; // shape morph position 0..15
+    // The four settings a host automates: read by host calls and the editor while the audio
+    // thread ramps them, so relaxed atomics.
+    ZpRelaxed<double> value{ZpSignalGeneratorCatalogue::kDefaultShape}; // shape morph position 0..15
     double doubleSetting = 1.0;
     int32_t integerSetting = 1;
-    ZpEnvelope Envelope;        // custom shape, X 0..1, Y -1..1
-    double EnvelopeDepth = 0.0; // 0..1
+    ZpEnvelope Envelope;                  // custom shape, X 0..1, Y -1..1
+    ZpRelaxed<double> EnvelopeDepth{0.0}; // 0..1
     float Step[kMaxSteps];
-    int32_t StepItemCount = 8; // 1..32
-    double StepDepth = 0.0;    // 0..1
-    double Smoothness = 0.0;   // 0..1
+    int32_t StepItemCount = 8;        // 1..32
+    ZpRelaxed<double> StepDepth{0.0};  // 0..1
+    ZpRelaxed<double> Smoothness{0.0}; // 0..1
     ZpSmoothingKernel smoother;
     bool pending = false;
     ZpSignalShapeOperations operations;
@@ -88,6 +96,8 @@ private:
 
     bool mIntegrated = false;
     float mOutput[kTableSize + 1];
+    float mRendered[kTableSize + 1];
+    std::atomic<ZpSynchronizer*> mOutputLock{nullptr};
     float mA[kTableSize];
     float mB[kTableSize];
     float mC[kTableSize];

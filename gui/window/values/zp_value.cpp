@@ -255,18 +255,17 @@ template <class T, class U, int IsInteger>
 void ZpValueNumber<T, U, IsInteger>::SetText(const ZpString& text)
 {
     if constexpr (kIsReal<T>)
-        *mStorage.mTarget = toNumber<T>(text.ToDouble());
+        mStorage.Set(toNumber<T>(text.ToDouble()));
     else
-        *mStorage.mTarget = static_cast<T>(text.ToInteger(10));
+        mStorage.Set(static_cast<T>(text.ToInteger(10)));
 }
 
 template <class T, class U, int IsInteger>
 bool ZpValueNumber<T, U, IsInteger>::SetDefault()
 {
     mStorage.mModified = 1;
-    T& n = *mStorage.mTarget;
-    const bool changed = !(mDefault == n);
-    n = mDefault;
+    const bool changed = !(mDefault == mStorage.Get());
+    mStorage.Set(mDefault);
     Clamp();
     return changed;
 }
@@ -433,10 +432,9 @@ void ZpValueNumber<T, U, IsInteger>::Clamp()
 {
     if constexpr (kIsReal<T>)
     {
-        T& n = *mStorage.mTarget;
-        if (std::isnan(n))
+        if (std::isnan(mStorage.Get()))
         {
-            n = std::isnan(mDefault) ? mMinimum : mDefault;
+            mStorage.Set(std::isnan(mDefault) ? mMinimum : mDefault);
             mStorage.mModified = 1;
         }
     }
@@ -446,7 +444,8 @@ void ZpValueNumber<T, U, IsInteger>::Clamp()
 template <class T, class U, int IsInteger>
 void ZpValueNumber<T, U, IsInteger>::ClampToRange()
 {
-    T& n = *mStorage.mTarget;
+    const T was = mStorage.Get();
+    T n = was;
     if (n > mMaximum)
     {
         n = mMaximum;
@@ -457,6 +456,8 @@ void ZpValueNumber<T, U, IsInteger>::ClampToRange()
         n = mMinimum;
         mStorage.mModified = 1;
     }
+    if (!(n == was))
+        mStorage.Set(n);
 }
 
 template <class T, class U, int IsInteger>
@@ -505,9 +506,9 @@ template <class T, class U, int IsInteger>
 bool ZpValueNumber<T, U, IsInteger>::Set01(double x)
 {
     mStorage.mModified = 1;
-    T& n = *mStorage.mTarget;
-    const T old = n;
-    n = NumberAt(x);
+    const T old = mStorage.Get();
+    const T n = NumberAt(x);
+    mStorage.Set(n);
     const bool changed = !(n == old);
     Clamp();
     return changed;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/zp_object.h"
+#include "core/zp_relaxed_value.h"
 #include "core/zp_string.h"
 #include "gui/window/values/zp_content_data.h"
 
+#include <atomic>
 #include <cstdint>
 
 class ZpXmlItem;
@@ -11,11 +13,13 @@ class ZpValue;
 
 // Where a value keeps its number: its own copy (target null or &mValue) or an outside variable
 // (target points at it; the variable must outlive the value). Every assignment through the value,
-// and every clamping that moves the number, sets modified; nothing clears it.
+// and every clamping that moves the number, sets modified; nothing clears it. The number is read
+// and written with relaxed atomic loads and stores (Get, Set): an outside variable may be one that
+// the audio thread reads and writes too (a plug-in's parameter record).
 template <class T>
 struct ZpValueRef
 {
-    T mValue{};
+    alignas(std::atomic_ref<T>::required_alignment) T mValue{};
     T* mTarget = nullptr;
     uint8_t mModified = 1;
 
@@ -23,6 +27,10 @@ struct ZpValueRef
     static ZpValueRef Own(T value) { return ZpValueRef{value, nullptr, 1}; }
     // Edits variable.
     static ZpValueRef Of(T& variable) { return ZpValueRef{T{}, &variable, 0}; }
+    static ZpValueRef Of(ZpRelaxed<T>& variable) { return ZpValueRef{T{}, &variable.mRaw, 0}; }
+
+    T Get() const { return ZpRelaxedLoad(mTarget); }
+    void Set(T value) const { std::atomic_ref<T>(*mTarget).store(value, std::memory_order_relaxed); }
 };
 
 // Replaces a value's own conversion between number and display text. With an empty input it
@@ -137,11 +145,11 @@ public:
     bool Set01(double x) override;
     int32_t GetValueCount() const override;
 
-    T GetNumber() const noexcept { return *mStorage.mTarget; }
+    T GetNumber() const noexcept { return mStorage.Get(); }
     // Assigns without clamping (modified set).
     void SetNumber(T number) noexcept
     {
-        *mStorage.mTarget = number;
+        mStorage.Set(number);
         mStorage.mModified = 1;
     }
     bool IsModified() const noexcept { return mStorage.mModified != 0; }

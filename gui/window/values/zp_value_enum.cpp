@@ -30,16 +30,16 @@ int32_t clipIndex(int64_t index, int32_t count)
 void ZpValueIndex::TakeStorage(const ZpValueRef<int32_t>& storage, int32_t count)
 {
     ZpTakeValueRef(mStorage, storage);
-    *mStorage.mTarget = clipIndex(*mStorage.mTarget, count);
+    mStorage.Set(clipIndex(mStorage.Get(), count));
     mStorage.mModified = 1;
-    mDefault = *mStorage.mTarget;
+    mDefault = mStorage.Get();
 }
 
 bool ZpValueIndex::Select(int32_t index)
 {
     mStorage.mModified = 1;
-    const bool changed = index != *mStorage.mTarget;
-    *mStorage.mTarget = index;
+    const bool changed = index != mStorage.Get();
+    mStorage.Set(index);
     return changed;
 }
 
@@ -71,10 +71,11 @@ ZpContent ZpValueIndex::GetDisplayContentFrom01(double x) const
 
 void ZpValueIndex::Clamp()
 {
-    const int32_t clipped = clipIndex(*mStorage.mTarget, GetValueCount());
-    if (clipped != *mStorage.mTarget)
+    const int32_t index = mStorage.Get();
+    const int32_t clipped = clipIndex(index, GetValueCount());
+    if (clipped != index)
     {
-        *mStorage.mTarget = clipped;
+        mStorage.Set(clipped);
         mStorage.mModified = 1;
     }
 }

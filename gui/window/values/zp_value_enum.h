@@ -346,7 +346,7 @@ public:
     // The text of an entry ("" outside the entries).
     virtual ZpString GetEntry(int32_t index) const = 0;
 
-    int32_t GetIndex() const noexcept { return *mStorage.mTarget; }
+    int32_t GetIndex() const noexcept { return mStorage.Get(); }
     int32_t GetDefault() const noexcept { return mDefault; }
     bool IsModified() const noexcept { return mStorage.mModified != 0; }
 

@@ -59,7 +59,7 @@ void ZpValueStepDouble::LoadDefinition(ZpXmlItem& item)
 
 void ZpValueStepDouble::Clamp()
 {
-    double& n = *mStorage.mTarget;
+    double n = mStorage.Get();
     if (std::isnan(n))
         n = std::isnan(mDefault) ? mMinimum : mDefault;
     const double q = n * mInverseGrid;
@@ -68,6 +68,7 @@ void ZpValueStepDouble::Clamp()
         const double f = std::floor(q);
         n = mGrid * (q - f >= 0.5 ? f + 1.0 : f);
     }
+    mStorage.Set(n);
     mStorage.mModified = 1;
     ZpValueDouble::Clamp();
 }
@@ -186,9 +187,9 @@ double ZpValueFrequency::Get01() const
 bool ZpValueFrequency::Set01(double x)
 {
     mStorage.mModified = 1;
-    double& n = *mStorage.mTarget;
-    const double old = n;
-    n = std::pow(10.0, mLogMinimum + (mLogMaximum - mLogMinimum) * x);
+    const double old = mStorage.Get();
+    const double n = std::pow(10.0, mLogMinimum + (mLogMaximum - mLogMinimum) * x);
+    mStorage.Set(n);
     const bool changed = n != old;
     Clamp();
     return changed;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -223,3 +225,34 @@ TEST(ZpLoudnessMeter, RecoversAfterANaNBurst)
     EXPECT_NEAR(spoilt.GetLoudness(ZpLoudnessMeter::kMomentary), clean.GetLoudness(ZpLoudnessMeter::kMomentary), 1e-3);
     EXPECT_NEAR(spoilt.GetLoudness(ZpLoudnessMeter::kIntegrated), clean.GetLoudness(ZpLoudnessMeter::kIntegrated), 0.01);
 }
+
+// The meter's box reads the measurements on the GUI thread while the audio thread adds samples:
+// every reading is a finite power within the signal's range (a sine of amplitude 0.5 has a mean
+// square of 0.125 per channel, which the K-weighting's shelf lifts by 4 dB at most, 2.51 times).
+TEST(ZpLoudnessMeter, ReadWhileTheAudioThreadAdds)
+{
+    ZpLoudnessMeter meter;
+    meter.SetSampleRate(48000.0);
+    meter.SetChannelCount(2);
+    std::vector<float> block(480);
+    for (size_t i = 0; i < block.size(); i++)
+        block[i] = static_cast<float>(0.5 * std::sin(0.2 * static_cast<double>(i)));
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int b = 0; b < 3000; ++b)
+            for (int32_t c = 0; c < 2; ++c)
+                meter.AddSamples(c, block.data(), static_cast<int32_t>(block.size()));
+        done = true;
+    });
+    double highest = 0.0;
+    while (!done)
+        for (int32_t mode : {ZpLoudnessMeter::kMomentary, ZpLoudnessMeter::kShortTerm, ZpLoudnessMeter::kIntegrated})
+        {
+            const double power = meter.GetPower(mode);
+            ASSERT_TRUE(std::isfinite(power) && power >= 0.0) << power;
+            highest = std::max(highest, power);
+        }
+    audio.join();
+    EXPECT_LT(highest, 2.0 * 0.125 * 2.52);
+}
+

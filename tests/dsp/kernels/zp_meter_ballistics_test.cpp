@@ -118,4 +118,31 @@ TEST(ZpMeterBallistics, FeedingAndReadingRunOnTwoThreads)
     EXPECT_EQ(m.GetMaximum(), 0.99);
 }
 
+// The GUI side changes the rate and resets the meters while the audio side feeds them: the
+// ballistics stay within their bounds, and the last rate set holds once feeding ends.
+TEST(ZpMeterBallistics, RateAndResetFromTheGuiWhileFeeding)
+{
+    ZpMeterBallistics m;
+    m.SetRate(kRate);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int b = 0; b < 20000; ++b)
+            for (int c = 0; c < 8; ++c)
+                m.ProcessPeak(c, (b % 100) / 100.0, 64);
+        done = true;
+    });
+    for (int round = 0; !done; ++round)
+    {
+        m.SetRate(round % 2 == 0 ? 48000.0 : kRate);
+        if (round % 8 == 0)
+            m.Reset(round % 16 == 0);
+        for (int c = 0; c < 8; ++c)
+            EXPECT_LE(m.GetHeldPeak(c), 0.99);
+    }
+    audio.join();
+    m.SetRate(48000.0);
+    EXPECT_EQ(m.GetHoldLength(3), 96000);
+    EXPECT_DOUBLE_EQ(m.GetDecay(3), std::exp(-1.0 / (0.3 * 48000.0)));
+}
+
 } // namespace

@@ -126,7 +126,7 @@ TEST(ZpAudioPluginHostSync, ProductRecordsAndLegacyLength)
     sync.SetupParameters(&records[0], &records[1], &records[2], &records[3], "f", true);
     EXPECT_EQ(records[0].mKind, kZpParameterSection);
     EXPECT_EQ(records[0].mKey, ZpString("syncf"));
-    EXPECT_EQ(records[0].mSection.mSwitch, &sync.enabled);
+    EXPECT_EQ(records[0].mSection.mSwitch, &sync.enabled.mRaw);
     EXPECT_EQ(records[1].mKey, ZpString("synclength__f"));
     EXPECT_EQ(records[1].mEnumeration.mValue, 9);
     EXPECT_STREQ(records[1].mEnumeration.mItems[9], "1 / 8");

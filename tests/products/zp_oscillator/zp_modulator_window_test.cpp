@@ -543,7 +543,7 @@ TEST_F(ModulatorWindowTest, ThePagesFollowTheirSwitchesAndEditTheModulatorsSetti
         const char* page;
         const char* name;
         double maximum;
-        const double* field;
+        const ZpRelaxed<double>* field;
     } ranges[] = {
         {"Follower", "Interval", 2.0, &lfo.follower.IntervalSize.mReal.mValue},
         {"Follower", "Phase", 1.0, &lfo.follower.PhaseShift.mReal.mValue},

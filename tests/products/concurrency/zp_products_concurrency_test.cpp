@@ -1,0 +1,255 @@
+// Every product's plug-in file through its VST 2 entry, as a host drives it from two threads: one
+// processes blocks while another sets parameters and asks for their texts. Under ThreadSanitizer
+// any access of both threads to the same data without order stops the program.
+
+#include "host/zp_host_platform.h"
+#include "platform/vst2/zp_vst2_abi.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Vst2;
+
+struct ProductFile
+{
+    const char* name;
+    const char* path;
+};
+
+const ProductFile kProducts[] = {
+#include "zp_concurrency_products.inc"
+};
+
+// The host's clock: 120 BPM in 4/4, playing; each instance's blocks move it on.
+struct HostClock
+{
+    VstTimeInfo info{};
+};
+
+VstIntPtr VSTCALLBACK HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 /*index*/, VstIntPtr /*value*/,
+                                   void* /*ptr*/, float /*opt*/)
+{
+    switch (opcode)
+    {
+    case audioMasterVersion:
+        return kVstVersion;
+    case audioMasterGetTime:
+    {
+        if (effect == nullptr || effect->user == nullptr)
+            return 0;
+        return reinterpret_cast<VstIntPtr>(&static_cast<HostClock*>(effect->user)->info);
+    }
+    default:
+        return 0;
+    }
+}
+
+// The plug-in files stay loaded for the whole program: their instances come and go.
+zphost::DynamicLibrary* Library(const ProductFile& product)
+{
+    static std::map<std::string, std::unique_ptr<zphost::DynamicLibrary>> libraries;
+    auto& library = libraries[product.name];
+    if (!library)
+    {
+        library = std::make_unique<zphost::DynamicLibrary>();
+        if (!library->Open(product.path))
+        {
+            ADD_FAILURE() << product.path << ": " << library->Error();
+            return nullptr;
+        }
+    }
+    return library.get();
+}
+
+class Instance
+{
+public:
+    static constexpr int32_t kBlock = 256;
+    static constexpr double kRate = 44100.0;
+
+    explicit Instance(const ProductFile& product)
+    {
+        zphost::DynamicLibrary* library = Library(product);
+        if (library == nullptr)
+            return;
+        auto entry = reinterpret_cast<VstPluginMainProc>(library->Symbol("VSTPluginMain"));
+        if (entry == nullptr)
+            return;
+        mEffect = entry(&HostCallback);
+        if (mEffect == nullptr)
+            return;
+        mEffect->user = &mClock;
+        mClock.info.sampleRate = kRate;
+        mClock.info.tempo = 120.0;
+        mClock.info.timeSigNumerator = 4;
+        mClock.info.timeSigDenominator = 4;
+        mClock.info.flags = kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstBarsValid;
+        Dispatch(effOpen);
+        Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+        Dispatch(effSetBlockSize, 0, kBlock);
+        Dispatch(effMainsChanged, 0, 1);
+        Dispatch(effStartProcess);
+        for (auto& channel : mIn)
+            channel.assign(kBlock, 0.0f);
+        for (auto& channel : mOut)
+            channel.assign(kBlock, 0.0f);
+    }
+    ~Instance()
+    {
+        if (mEffect == nullptr)
+            return;
+        Dispatch(effStopProcess);
+        Dispatch(effMainsChanged, 0, 0);
+        Dispatch(effClose);
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    AEffect* Effect() const { return mEffect; }
+
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
+    }
+
+    // One block of a sine through the plug-in (audio thread); false when an output is not finite.
+    bool Process()
+    {
+        float* in[8] = {};
+        float* out[8] = {};
+        for (int32_t c = 0; c < 8; c++)
+        {
+            in[c] = mIn[c].data();
+            out[c] = mOut[c].data();
+        }
+        for (int32_t i = 0; i < kBlock; i++)
+        {
+            const float x = static_cast<float>(0.5 * std::sin(0.031 * static_cast<double>(mFrames + i)));
+            for (int32_t c = 0; c < 8; c++)
+                mIn[c][static_cast<size_t>(i)] = c % 2 == 0 ? x : -x;
+        }
+        mEffect->processReplacing(mEffect, in, out, kBlock);
+        mFrames += kBlock;
+        mClock.info.samplePos = static_cast<double>(mFrames);
+        mClock.info.ppqPos = static_cast<double>(mFrames) / kRate * 2.0;
+        mClock.info.barStartPos = std::floor(mClock.info.ppqPos / 4.0) * 4.0;
+        const int32_t outputs = std::min(mEffect->numOutputs, 8);
+        for (int32_t c = 0; c < outputs; c++)
+            for (float y : mOut[c])
+                if (!std::isfinite(y))
+                    return false;
+        return true;
+    }
+
+private:
+    AEffect* mEffect = nullptr;
+    HostClock mClock;
+    int64_t mFrames = 0;
+    std::vector<float> mIn[8];
+    std::vector<float> mOut[8];
+};
+
+std::string ProductName(const testing::TestParamInfo<ProductFile>& info)
+{
+    return info.param.name;
+}
+
+// Blocks on an audio thread for the given time while the calling thread runs gui(round) over
+// and over; the number of blocks processed (0 when an output was not finite).
+template <class Gui>
+int64_t ProcessWhile(Instance& instance, std::chrono::milliseconds duration, Gui gui)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finite{true};
+    std::atomic<int64_t> blocks{0};
+    std::thread audio([&] {
+        while (!stop.load(std::memory_order_acquire))
+        {
+            if (!instance.Process())
+                finite.store(false);
+            blocks.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + duration;
+    for (int32_t round = 0; std::chrono::steady_clock::now() < end || blocks.load() < 4; round++)
+        gui(round);
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    return finite.load() ? blocks.load() : 0;
+}
+
+class ZpProductsConcurrency : public testing::TestWithParam<ProductFile>
+{
+};
+
+// A host's parameter traffic from its GUI thread during processing: values set, read back and
+// shown as texts, every parameter in turn and with values across the range.
+TEST_P(ZpProductsConcurrency, ParametersAndTheirTextsWhileProcessing)
+{
+    Instance instance(GetParam());
+    AEffect* effect = instance.Effect();
+    ASSERT_NE(effect, nullptr);
+    uint32_t seed = 7;
+    const int64_t blocks = ProcessWhile(instance, std::chrono::milliseconds(400), [&](int32_t round) {
+        for (VstInt32 i = 0; i < effect->numParams; i++)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const float value = static_cast<float>(seed >> 8) / static_cast<float>(1 << 24);
+            effect->setParameter(effect, i, round % 4 == 3 ? effect->getParameter(effect, i) : value);
+            char text[256] = {};
+            instance.Dispatch(effGetParamDisplay, i, 0, text);
+            instance.Dispatch(effGetParamLabel, i, 0, text);
+            EXPECT_LT(std::strlen(text), sizeof(text));
+            const float back = effect->getParameter(effect, i);
+            EXPECT_TRUE(back >= 0.0f && back <= 1.0f) << i << " " << back;
+        }
+    });
+    EXPECT_GT(blocks, 0) << "an output was not finite";
+}
+
+// The texts alone, as a host's parameter list shows them while the values only move through
+// automation on the audio thread.
+TEST_P(ZpProductsConcurrency, TextsWhileTheAudioThreadAutomates)
+{
+    Instance instance(GetParam());
+    AEffect* effect = instance.Effect();
+    ASSERT_NE(effect, nullptr);
+    if (effect->numParams == 0)
+        GTEST_SKIP() << "no parameters";
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        uint32_t seed = 11;
+        while (!stop.load(std::memory_order_acquire))
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const VstInt32 index = static_cast<VstInt32>((seed >> 8) % static_cast<uint32_t>(effect->numParams));
+            effect->setParameter(effect, index, static_cast<float>(seed >> 8) / static_cast<float>(1 << 24));
+            instance.Process();
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end)
+        for (VstInt32 i = 0; i < effect->numParams; i++)
+        {
+            char text[256] = {};
+            instance.Dispatch(effGetParamDisplay, i, 0, text);
+            effect->getParameter(effect, i);
+        }
+    stop.store(true, std::memory_order_release);
+    audio.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, ZpProductsConcurrency, testing::ValuesIn(kProducts), ProductName);
+
+} // namespace
