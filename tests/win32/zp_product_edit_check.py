@@ -251,9 +251,9 @@ def check(product, interface, index, log_path, state_path, out_path, ref_log_pat
             if abs(normalised - target) > 0.05:
                 failures.append("%s is at %.4f of its range, the drag ended at %.2f" % (row.attribute, normalised, target))
             name = parameters.get(index, (None, "", False))[1]
-            # VST 3 names the record, VST 2 gives its ID: the name, with its section in brackets
-            # when it has one ("Frequency (Oscillator 1)").
-            if name not in (row.control, row.attribute) and not name.startswith(row.control + " ("):
+            # The host shows the record's title: its name, with its owner in front when it has
+            # one ("Oscillator 1 Frequency").
+            if name not in (row.control, row.attribute) and not name.endswith(" " + row.control):
                 failures.append("the host's parameter %d is \"%s\", not \"%s\"" % (index, name, row.control))
             got = sent.get(parameters.get(index, (index,))[0])
             print("parameter %d: host heard %s, state gives %.6f" % (index, got, normalised))
