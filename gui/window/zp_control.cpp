@@ -284,11 +284,11 @@ bool ZpControl::DeleteChildren(int32_t first)
             ++index;
             continue;
         }
-        child->DeleteChildren(0);
         if (mRoot->mFocused == child || child->HasFocusWithin())
             focusInside = true;
         if (child->IsCapturing())
             child->ReleaseMouse();
+        // Top down, as a control's own destruction goes: its destructor still finds its children.
         delete child;
     }
     if (focusInside)
