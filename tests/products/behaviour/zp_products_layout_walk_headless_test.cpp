@@ -1,9 +1,12 @@
 // Every window of every product laid out inside itself, on the headless window system with the
-// default style pack: the editor and the windows its settings menu opens (settings, style
-// configuration). In each, every shown child lies inside its parent's client area, no text control
-// is narrower or lower than its text, and no two text controls of a window overlap.
+// default style pack: the editor, the windows its settings menu opens (settings, style
+// configuration) and those its buttons open (the analyzer's settings, the areas). In each, every
+// shown child lies inside its parent's client area, no text control is narrower or lower than its
+// text, and no two text controls of a window overlap.
 
+#include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_control_content.h"
+#include "gui/window/zp_window_system_headless.h"
 #include "plugin/editor/zp_editor_prompts.h"
 #include "plugin/editor/zp_plugin_editor.h"
 #include "products/behaviour/zp_product_entries.h"
@@ -191,6 +194,48 @@ TEST_P(LayoutWalkTest, EveryWindowLiesInsideItselfWithoutOverlappingTexts)
     editor->RunMenuCommand(20);
     editor->OnEditStyle();
     EXPECT_EQ(walked.size(), 3u) << product.name;
+    // The windows the editor's own buttons run modally (the analyzer's settings, the areas).
+    auto* ws = dynamic_cast<ZpWindowSystemHeadless*>(windows->GetWindowSystem());
+    ASSERT_NE(ws, nullptr);
+    std::vector<ZpButton*> openers;
+    std::function<void(ZpControl&)> collect = [&](ZpControl& control) {
+        for (ZpControl* child : control.GetChildren())
+        {
+            if (dynamic_cast<ZpEditorCaptionBar*>(child) != nullptr || child->HasFlag(ZpControl::kOverlay) || !Shows(*child))
+                continue;
+            if (auto* button = dynamic_cast<ZpButton*>(child))
+                if (button->GetName() == ZpString("Settings") || button->GetName() == ZpString("Areas"))
+                    openers.push_back(button);
+            collect(*child);
+        }
+    };
+    collect(*editor);
+    // The products whose editors hold such buttons.
+    const std::string name = product.name;
+    if (name == "ZpAnalyzer" || name == "ZpEqualizer")
+    {
+        EXPECT_FALSE(openers.empty()) << product.name;
+    }
+    for (ZpButton* button : openers)
+    {
+        const size_t before = walked.size();
+        bool ran = false;
+        ws->SetIdleHandler([&] {
+            if (ran)
+                return false;
+            ran = true;
+            if (ZpControl* window = ws->GetActiveWindow(); window != nullptr && window != editor)
+            {
+                Walked(*window, window->GetName().ToUTF8String());
+                window->EndModal(2);
+            }
+            return true;
+        });
+        button->Click(0, 0);
+        Pump(50);
+        ws->SetIdleHandler(nullptr);
+        EXPECT_EQ(walked.size(), before + 1) << product.name << ": " << PathOf(*button) << " opened no window";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, LayoutWalkTest, testing::Range<size_t>(0, 17),
