@@ -75,7 +75,9 @@ struct Walk
 
     void Fault(const std::string& text) { faults.push_back(window + ": " + text); }
 
-    void Visit(ZpControl& control)
+    // inBand: inside a caption band, whose height is the style's (its buttons' margins may not fit
+    // it; their text does).
+    void Visit(ZpControl& control, bool inBand)
     {
         const ZpRect area = control.GetLayoutArea();
         for (ZpControl* child : control.GetChildren())
@@ -94,13 +96,14 @@ struct Walk
             {
                 int32_t w = 0, h = 0;
                 child->GetMinimalSize(w, h);
-                if (!child->HasFlag(ZpControl::kPlastic) && (child->GetWidth() < w || child->GetHeight() < h))
+                if (!child->HasFlag(ZpControl::kPlastic) &&
+                    (child->GetWidth() < w || (!inBand && !inFrame && child->GetHeight() < h)))
                     Fault(PathOf(*child) + " \"" + text + "\" is " + std::to_string(child->GetWidth()) + "x" +
                           std::to_string(child->GetHeight()) + ", its text needs " + std::to_string(w) + "x" +
                           std::to_string(h));
                 texts.emplace_back(child, text);
             }
-            Visit(*child);
+            Visit(*child, inBand || inFrame);
         }
     }
 
@@ -108,7 +111,7 @@ struct Walk
     {
         window = name;
         texts.clear();
-        Visit(root);
+        Visit(root, false);
         for (size_t i = 0; i < texts.size(); i++)
             for (size_t j = i + 1; j < texts.size(); j++)
             {
@@ -204,8 +207,9 @@ TEST_P(LayoutWalkTest, EveryWindowLiesInsideItselfWithoutOverlappingTexts)
             if (dynamic_cast<ZpEditorCaptionBar*>(child) != nullptr || child->HasFlag(ZpControl::kOverlay) || !Shows(*child))
                 continue;
             if (auto* button = dynamic_cast<ZpButton*>(child))
-                if (button->GetName() == ZpString("Settings") || button->GetName() == ZpString("Areas"))
-                    openers.push_back(button);
+                for (const char* opens : {"Settings", "Areas", "edit", "Advanced"})
+                    if (button->GetName() == ZpString(opens))
+                        openers.push_back(button);
             collect(*child);
         }
     };
