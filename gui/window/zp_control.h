@@ -346,6 +346,8 @@ public:
     const ZpRect& GetActiveRect() const { return mActiveRect; }
     const ZpRect& GetClientRect() const { return mClientRect; }
     const ZpRect& GetVisibleRect() const { return mVisibleRect; }
+    // The client rectangle before the layouts took their parts: the area the children are placed in.
+    const ZpRect& GetLayoutArea() const { return mClientRectBeforeLayouts; }
     void SetLayoutRatio(int32_t x, int32_t y) { mLayoutRatioX = x, mLayoutRatioY = y; }
     int32_t GetLayoutRatioX() const { return mLayoutRatioX; }
     int32_t GetLayoutRatioY() const { return mLayoutRatioY; }

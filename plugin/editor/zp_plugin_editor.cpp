@@ -157,7 +157,10 @@ public:
     using ZpLayoutTop::ZpLayoutTop;
     ZpRect Arrange(ZpControl* owner, const ZpRect& rect) override
     {
-        const int32_t band = std::min(Band(*owner), rect.top);
+        // The band lies above the client area, wherever this layout stands among the owner's:
+        // a strip placed before it has moved rect's top down already.
+        const int32_t clientTop = std::min(rect.top, owner->GetLayoutArea().top);
+        const int32_t band = std::min(Band(*owner), clientTop);
         for (ZpControl* control : mControls)
             control->SetFlag(ZpControl::kOverlay, band > 0);
         if (band <= 0)
@@ -169,8 +172,8 @@ public:
                 // The caption text centred in the band's height, as the buttons beside it are.
                 int32_t w = 0, h = 0;
                 control->GetMinimalSizeStored(w, h);
-                const int32_t top = rect.top - band + (h > 0 && h < band ? (band - h) / 2 : 0);
-                const int32_t bottom = h > 0 && h < band ? top + h - 1 : rect.top - 1;
+                const int32_t top = clientTop - band + (h > 0 && h < band ? (band - h) / 2 : 0);
+                const int32_t bottom = h > 0 && h < band ? top + h - 1 : clientTop - 1;
                 PlaceInLayoutRect(*control, ZpRect(rect.left, top, right, bottom));
             }
         return rect;

@@ -231,6 +231,8 @@ void ZpPluginParameters::BuildControls(ZpEffectParameter* records, int32_t count
             if (groups == nullptr || (record.mFlags & kZpParameterMainContainer) == 0)
                 groups = new ZpLayoutTop(mRows);
             auto* group = new ZpPanel(mRows, ZpString("Group") + index, (record.mMoreFlags & kRecordFramed) != 0);
+            // As tall as its rows: the panel's default size would be more than the rows' strip counts.
+            group->SetFlag(kSizeEqualsMinimal, true);
             groups->AddControl(group);
             record.mGroupControl = group;
             if (!record.mDescription.IsEmpty())

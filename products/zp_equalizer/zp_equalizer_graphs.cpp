@@ -164,7 +164,11 @@ int32_t ZpEqualizerBandGraph::OnEvent(ZpGraphEditor& editor, const ZpSystemEvent
     if (mHeld != mProcessor.GetListenedBand())
         mProcessor.SetListenedBand(mHeld);
     if (handled != 0 && event.type == ZpSystemEvent::kMouseMove && (HasFlag(kDraggingPoint) || HasFlag(kDraggingWidth)))
+    {
         mProcessor.UpdateFilters();
+        // The band table and an open band window show the band as it moves, not only at the release.
+        mProcessor.BandsChanged();
+    }
     return handled;
 }
 

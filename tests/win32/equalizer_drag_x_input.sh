@@ -4,7 +4,8 @@
 # pressed where the editor draws it and dragged up and to the right. Then the host processes an
 # impulse and saves the state. Checks (zp_equalizer_drag_check.py): the state has the band moved,
 # the host heard its frequency and gain, and the audio follows the moved band; the X screen of the
-# editor after the drag equals the golden ("update" writes it instead).
+# editor after the drag equals the golden ("update" writes it instead), and the band table shot while
+# the point is still held already shows what it shows after the release.
 # Where band 4's point is comes from the layout driver built from the equalizer's own objects.
 # Usage: equalizer_drag_x_input.sh HOST.exe PLUGIN.dll RESULTS_DIR GOLDEN.png LAYOUT.exe [update]
 set -u
@@ -22,13 +23,15 @@ zp_need_xdotool || exit 1
 /usr/bin/python3 "$check" impulse "$results/impulse.wav" || exit 1
 failed=0
 # Band 4's point (the graph's point 3) in the editor's client area, and where it is dragged to.
-zp_layout "$layout" "$results/layout.txt" "Graph#3" || exit 1
+zp_layout "$layout" "$results/layout.txt" "Graph#3" bandtable || exit 1
 read -r from_x from_y < <(zp_centre "$results/layout.txt" "Graph#3")
+read -r table_left table_top table_width table_height < <(zp_rect "$results/layout.txt" bandtable)
+table_crop="${table_width}x${table_height}+${table_left}+${table_top}"
 to_x=$((from_x + 172)) to_y=$((from_y - 62))
 
 for interface in vst2 vst3; do
     log="$results/$interface"
-    rm -f "$log.state" "$log.wav" "$log-window.png"
+    rm -f "$log.state" "$log.wav" "$log-window.png" "$log-held.png"
     (
         id=$(zp_window_id Editor) || exit 1
         sleep 1.5
@@ -40,7 +43,8 @@ for interface in vst2 vst3; do
             sleep 0.05
             xdotool mousemove $((ox + from_x + (to_x - from_x) * step / 8)) $((oy + from_y + (to_y - from_y) * step / 8))
         done
-        sleep 0.2
+        sleep 0.4
+        import -window "$id" "$log-held.png"
         xdotool mouseup 1
         # Off the graph, so that no hover shows in the shot.
         xdotool mousemove $((ox + 1000)) $((oy + 600))
@@ -60,5 +64,11 @@ for interface in vst2 vst3; do
     differing=$(compare -metric AE "$log-editor.png" "$golden" null: 2>&1)
     echo "$interface: pixels differing from $(basename "$golden"): $differing"
     [ "$differing" = "0" ] || { echo "FAIL $interface: the edited editor differs from its golden"; failed=1; }
+    zp_client_shot "$log-held.png" "$log-held-editor.png"
+    convert "$log-held-editor.png" -crop "$table_crop" +repage "$log-held-table.png"
+    convert "$log-editor.png" -crop "$table_crop" +repage "$log-table.png"
+    differing=$(compare -metric AE "$log-held-table.png" "$log-table.png" null: 2>&1)
+    echo "$interface: band table pixels differing between the held and the released point: $differing"
+    [ "$differing" = "0" ] || { echo "FAIL $interface: the band table did not follow the drag while it moved"; failed=1; }
 done
 exit $failed

@@ -46,6 +46,12 @@ ZpContent IconFace(ZpStdIcon icon)
     return face;
 }
 
+// The name of the pack in use; the pack built into the module, read without a file, is the default one.
+ZpString InUseName(const ZpTexturedStyle& style)
+{
+    return style.GetSelectedStyleName().IsEmpty() ? ZpString("Default") : style.GetSelectedStyleName();
+}
+
 } // namespace
 
 void ZpRestyleWindows(ZpWindows* windows, ZpStyle* style)
@@ -88,17 +94,21 @@ ZpStyleConfigurationWindow::ZpStyleConfigurationWindow(ZpControl* owner, ZpBaseS
                                                       window->GetPosY() + window->GetHeight() - 1)});
         }
 
+    // The buttons along the bottom; above them the warning across the window, the style list on
+    // the left and, beside it, the size and the colours one under the other.
     auto* buttons = new ZpLayoutBottom(this);
-    auto* column = new ZpLayoutSide(this, ZpLayoutSide::kTop);
+    auto* rows = new ZpLayoutGrid(this, 2, 0);
+    ZpControl* side = this;
     if (mTextured != nullptr)
     {
-        auto* warning = new ZpStatic(this, ZpString("warning"),
-                                     ZpContent(Tr("When you select different style, size of most control will change. "
-                                                  "However some of the properties cannot be adjusted correctly, so the "
-                                                  "style will be fully updated after you restart the application.")),
-                                     false);
+        auto* warning = new ZpStaticMultiLine(this, ZpString("warning"),
+                                              Tr("When you select different style, size of most control will change. "
+                                                 "However some of the properties cannot be adjusted correctly, so the "
+                                                 "style will be fully updated after you restart the application."),
+                                              8);
         warning->SetLayoutRatio(warning->GetLayoutRatioX(), 0);
-        column->AddControl(warning);
+        rows->AddControlDefault(warning);
+        rows->SetControlSpace(warning, 2, true);
         mStyleList = new ZpListBox(this, ZpString("styles"));
         mStyleList->SetCaption(Tr("Available styles"), 2);
         mStyleList->SetMinVisibleRows(8);
@@ -110,14 +120,24 @@ ZpStyleConfigurationWindow::ZpStyleConfigurationWindow(ZpControl* owner, ZpBaseS
         catch (const ZpException&)
         {
         }
+        // The pack in use is listed also when it is the one built into the module.
+        const ZpString inUse = InUseName(*mTextured);
+        bool listed = false;
+        for (int32_t i = 0; i < names.GetCount(); ++i)
+            listed = listed || names.Get(i).CompareNoCase(inUse) == 0;
+        if (!listed)
+            mStyleList->AddTextItem(inUse);
         for (int32_t i = 0; i < names.GetCount(); ++i)
             mStyleList->AddTextItem(names.Get(i));
-        const int32_t selected = mStyleList->FindItemByText(mTextured->GetSelectedStyleName());
+        const int32_t selected = mStyleList->FindItemByText(inUse);
         mStyleList->SetCurrentItem(selected, false);
         mStyleList->GetSelectionChangeEvent().Connect(this, &ZpStyleConfigurationWindow::OnChange);
-        column->AddControl(mStyleList);
+        rows->AddControlDefault(mStyleList);
+        side = new ZpContainer(this, ZpString("settings"));
+        side->SetLayoutRatio(side->GetLayoutRatioX(), 0);
+        rows->AddControlDefault(side);
 
-        auto* size = new ZpPanel(this, ZpString("size"));
+        auto* size = new ZpPanel(side, ZpString("size"));
         size->SetCaption(Tr("Size"), 2);
         size->SetLayoutRatio(size->GetLayoutRatioX(), 0);
         auto* sizeRows = new ZpLayoutSide(size, ZpLayoutSide::kTop);
@@ -133,27 +153,33 @@ ZpStyleConfigurationWindow::ZpStyleConfigurationWindow(ZpControl* owner, ZpBaseS
             mResizeTrackers[axis]->GetNotifyEvent().Connect(this, &ZpStyleConfigurationWindow::OnChange);
             sizeRows->AddControl(mResizeTrackers[axis]);
         }
-        column->AddControl(size);
+        (new ZpLayoutTop(side))->AddControl(size);
     }
-    auto* colors = new ZpPanel(this, ZpString("colors"));
+    auto* colors = new ZpPanel(side, ZpString("colors"));
     colors->SetCaption(Tr("Color settings"), 2);
     colors->SetLayoutRatio(colors->GetLayoutRatioX(), 0);
-    auto* grid = new ZpLayoutGrid(colors, 4, 2);
+    auto* grid = new ZpLayoutGrid(colors, 2, 0);
     static const char* const kLabels[] = {"General control background", "Control title background",
                                           "Background of editors", "Highlight of selectors"};
     for (int32_t i = 0; i < 4; ++i)
     {
         auto* label = new ZpStatic(colors, ZpString::FromText("label").Concat(ZpString::FromInteger(i)),
                                    ZpContent(Tr(kLabels[i])), false);
-        grid->AddControl(label);
+        grid->AddControlDefault(label);
         mColorButtons[i] = new ZpColorButton(colors, MainColorName(i).Concat(ZpString::FromText("editor")),
                                              ZpStorageRef<ZpColor>(&mColors[i]));
         mColorButtons[i]->SetFlag(kEnableSaveState, false);
         mColorButtons[i]->SetHelpText(Tr("<name>Color button</name> shows a color editor to configure particular color."));
         mColorButtons[i]->GetNotifyEvent().Connect(this, &ZpStyleConfigurationWindow::OnColorChange);
-        grid->AddControl(mColorButtons[i]);
+        grid->AddControlDefault(mColorButtons[i]);
     }
-    column->AddControl(colors);
+    if (side != this)
+        (new ZpLayoutTop(side))->AddControl(colors);
+    else
+    {
+        rows->AddControlDefault(colors);
+        rows->SetControlSpace(colors, 2, true);
+    }
     if (mTextured == nullptr)
     {
         auto* load = new ZpButton(this, ZpString("loaddef"), ZpContent(Tr("Load definition")), this,
@@ -218,7 +244,7 @@ void ZpStyleConfigurationWindow::ApplyControls()
     try
     {
         if (item != nullptr && mTextured != nullptr &&
-            item->GetText().CompareNoCase(mTextured->GetSelectedStyleName()) != 0)
+            item->GetText().CompareNoCase(InUseName(*mTextured)) != 0)
         {
             configuration.SetAttribute(ZpString("Style"), item->GetText());
             mTextured->ApplyConfiguration(configuration);

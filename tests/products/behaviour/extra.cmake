@@ -22,3 +22,6 @@ if(NOT ZP_WIN32)
     set_tests_properties(zp_products_host_listing PROPERTIES LABELS "products/behaviour" TIMEOUT 300)
     add_dependencies(${ZP_TEST_EXE} zp_host)
 endif()
+
+# The layout walk opens every product's editor with the default style pack.
+add_dependencies(${ZP_TEST_EXE} ZpDefaultStylePack)

@@ -8,6 +8,8 @@
 #include "gui/controls/zp_buttons.h"
 #include "gui/styles/zp_style_golden.h"
 #include "plugin/editor/zp_editor_prompts.h"
+#include "gui/controls/zp_value_controls.h"
+#include "products/zp_equalizer/zp_equalizer_band_table.h"
 #include "products/zp_equalizer/zp_equalizer_band_window.h"
 #include "products/zp_equalizer/zp_equalizer_effect.h"
 #include "support/zp_product_editor_fixture.h"
@@ -349,4 +351,29 @@ TEST_F(EqualizerEditorTest, TheDefaultEditorMatchesTheGolden)
     ZpBitmap buffer;
     ASSERT_TRUE(windows->GetWindowSystem()->CopyWindowBitmap(editor, buffer));
     ZpExpectGoldenIn(buffer, "products", "equalizer_editor");
+}
+
+// The band table shows a dragged band's frequency and gain while the point moves, before the
+// release: what its trackers draw is their content, rebuilt from the band.
+TEST_F(EqualizerEditorTest, TheBandTableFollowsADragWhileItMoves)
+{
+    ZpEqualizerBandTable* table = Content()->GetBandTable();
+    ASSERT_NE(table, nullptr);
+    auto drawn = [](ZpControlValue* tracker) {
+        ZpString text = tracker->GetContent()->mText;
+        return text.Trim().ToUTF8String();
+    };
+    const std::string gainBefore = drawn(table->GetGainTracker(3));
+    const std::string frequencyBefore = drawn(table->GetFrequencyTracker(3));
+    const int32_t px = X(Band(3).x), py = Y(0.0);
+    const int32_t tx = X(3.5), ty = Y(12.0);
+    Mouse(ZpSystemEvent::kLeftDown, px, py, kZpModifierLeftButton);
+    Mouse(ZpSystemEvent::kMouseMove, (px + tx) / 2, (py + ty) / 2, kZpModifierLeftButton);
+    Mouse(ZpSystemEvent::kMouseMove, tx, ty, kZpModifierLeftButton);
+    Pump(50);
+    const std::string gain = drawn(table->GetGainTracker(3));
+    EXPECT_NE(gain, gainBefore);
+    EXPECT_EQ(gain, table->GetGainTracker(3)->GetValue()->GetDisplayText().Trim().ToUTF8String());
+    EXPECT_NE(drawn(table->GetFrequencyTracker(3)), frequencyBefore);
+    Mouse(ZpSystemEvent::kLeftUp, tx, ty);
 }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -186,4 +187,41 @@ TEST_F(ZpStyleConfigurationTest, SaveDefinitionWritesThePackAndReportsAFailedSav
     Script(steps);
     ZpEditStyleConfiguration(base, main.get());
     EXPECT_EQ(messages, "Error saving specified style definition.|");
+
+// The window at its layout's size: its groups inside it, one under the other beside the list, the
+// pack in use listed (here the default pack built into the module, no pack files installed), and
+// the window growing with the size setting.
+TEST_F(ZpStyleConfigurationTest, OpensAtItsLayoutsSizeListsThePackInUseAndFollowsTheScale)
+{
+    int32_t width = 0, height = 0, scaledHeight = 0, scaledWidth = 0;
+    std::vector<std::string> packs, outside;
+    Script({[&] {
+                ZpStyleConfigurationWindow* window = Active();
+                ASSERT_NE(window, nullptr);
+                width = window->GetWidth(), height = window->GetHeight();
+                const ZpRect area = window->GetLayoutArea();
+                for (ZpControl* child : window->GetChildren())
+                {
+                    const ZpRect r = child->GetRectInParent();
+                    if (child->IsVisible() && !child->HasFlag(ZpControl::kOverlay) &&
+                        (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom))
+                        outside.push_back(child->GetName().ToUTF8String());
+                }
+                ZpListBox* styles = window->GetStyleList();
+                ASSERT_NE(styles, nullptr);
+                for (int32_t i = 0; i < styles->GetItemCount(); i++)
+                    packs.push_back(styles->GetItem(i)->GetText().ToUTF8String());
+                EXPECT_EQ(styles->GetCurrentItem(), 0);
+                ScaleUp()();
+                scaledWidth = window->GetWidth(), scaledHeight = window->GetHeight();
+            },
+            [this] { Key(kZpKeyEscape); }});
+    EXPECT_TRUE(ZpEditStyleConfiguration(Style(), main.get()));
+    EXPECT_TRUE(outside.empty()) << outside.front();
+    EXPECT_GT(width, 200);
+    EXPECT_LT(width, 700) << "one long line";
+    EXPECT_GT(height, 250) << "the groups one under the other";
+    EXPECT_EQ(packs, std::vector<std::string>{"Default"});
+    EXPECT_NEAR(scaledHeight, height * 1.5, height * 0.15) << "the window follows the vertical scale";
+    EXPECT_GE(scaledWidth, width);
 }

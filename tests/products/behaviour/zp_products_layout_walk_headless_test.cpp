@@ -1,0 +1,246 @@
+// Every window of every product laid out inside itself, on the headless window system with the
+// default style pack: the editor, the windows its settings menu opens (settings, style
+// configuration) and those its buttons open (the analyzer's settings, the areas). In each, every
+// shown child lies inside its parent's client area, no text control is narrower or lower than its
+// text, and no two text controls of a window overlap.
+
+#include "gui/controls/zp_buttons.h"
+#include "gui/controls/zp_control_content.h"
+#include "gui/window/zp_window_system_headless.h"
+#include "plugin/editor/zp_editor_prompts.h"
+#include "plugin/editor/zp_plugin_editor.h"
+#include "products/behaviour/zp_product_entries.h"
+#include "support/zp_product_editor_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Meet(const ZpRect& a, const ZpRect& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+bool Inside(const ZpRect& inner, const ZpRect& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string Describe(const ZpRect& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+std::string PathOf(const ZpControl& control)
+{
+    std::string path;
+    for (const ZpControl* c = &control; c != nullptr; c = c->GetParent())
+        path = c->GetName().ToUTF8String() + (path.empty() ? "" : "/") + path;
+    return path;
+}
+
+ZpRect WindowRect(const ZpControl& control)
+{
+    return ZpRect(control.GetOriginX(), control.GetOriginY(), control.GetOriginX() + control.GetWidth() - 1,
+                  control.GetOriginY() + control.GetHeight() - 1);
+}
+
+bool Shows(const ZpControl& control)
+{
+    return control.IsVisible() && !control.IsCollapsed() && control.GetWidth() > 0 && control.GetHeight() > 0;
+}
+
+// The text of a content control, empty for controls without one.
+std::string TextOf(ZpControl& control)
+{
+    auto* holder = dynamic_cast<ZpControlContent*>(&control);
+    if (holder == nullptr)
+        return {};
+    const ZpContent content = holder->GetContent();
+    ZpString text = content->mText;
+    return text.Trim().ToUTF8String();
+}
+
+struct Walk
+{
+    std::string window;
+    std::vector<std::string> faults;
+    std::vector<std::pair<ZpControl*, std::string>> texts;
+
+    void Fault(const std::string& text) { faults.push_back(window + ": " + text); }
+
+    // inBand: inside a caption band, whose height is the style's (its buttons' margins may not fit
+    // it; their text does).
+    void Visit(ZpControl& control, bool inBand)
+    {
+        const ZpRect area = control.GetLayoutArea();
+        for (ZpControl* child : control.GetChildren())
+        {
+            if (!Shows(*child))
+                continue;
+            const ZpRect r = child->GetRectInParent();
+            // The caption band's controls stand in the frame, over the client area's edge.
+            const bool inFrame = child->HasFlag(ZpControl::kOverlay) || dynamic_cast<ZpEditorCaptionBar*>(child) != nullptr;
+            const ZpRect whole(0, 0, control.GetWidth() - 1, control.GetHeight() - 1);
+            if (!Inside(r, inFrame ? whole : area))
+                Fault(PathOf(*child) + " " + Describe(r) + " leaves its parent's " + (inFrame ? "rectangle " : "client area ") +
+                      Describe(inFrame ? whole : area));
+            const std::string text = TextOf(*child);
+            if (!text.empty())
+            {
+                int32_t w = 0, h = 0;
+                child->GetMinimalSize(w, h);
+                if (!child->HasFlag(ZpControl::kPlastic) &&
+                    (child->GetWidth() < w || (!inBand && !inFrame && child->GetHeight() < h)))
+                    Fault(PathOf(*child) + " \"" + text + "\" is " + std::to_string(child->GetWidth()) + "x" +
+                          std::to_string(child->GetHeight()) + ", its text needs " + std::to_string(w) + "x" +
+                          std::to_string(h));
+                texts.emplace_back(child, text);
+            }
+            Visit(*child, inBand || inFrame);
+        }
+    }
+
+    void Run(ZpControl& root, const std::string& name)
+    {
+        window = name;
+        texts.clear();
+        Visit(root, false);
+        for (size_t i = 0; i < texts.size(); i++)
+            for (size_t j = i + 1; j < texts.size(); j++)
+            {
+                ZpControl* a = texts[i].first;
+                ZpControl* b = texts[j].first;
+                bool nested = false;
+                for (ZpControl* c = b->GetParent(); c != nullptr; c = c->GetParent())
+                    nested = nested || c == a;
+                for (ZpControl* c = a->GetParent(); c != nullptr; c = c->GetParent())
+                    nested = nested || c == b;
+                if (!nested && Meet(WindowRect(*a), WindowRect(*b)))
+                    Fault("\"" + texts[i].second + "\" " + Describe(WindowRect(*a)) + " overlaps \"" + texts[j].second +
+                          "\" " + Describe(WindowRect(*b)));
+            }
+    }
+};
+
+// Every modal window shown, walked and cancelled; menus closed without a choice.
+class WalkingPrompts final : public ZpEditorPrompts
+{
+public:
+    explicit WalkingPrompts(std::function<void(ZpControl&)> walk)
+        : mWalk(std::move(walk))
+    {
+    }
+    bool Ask(const ZpString&, ZpControl*, bool) override { return false; }
+    void Inform(const ZpString&, ZpControl*) override {}
+    bool AskText(const ZpString&, ZpString&, ZpControl*) override { return false; }
+    void Error(const ZpString&, ZpControl*) override {}
+    int32_t RunModal(ZpControl& window, ZpControl*) override
+    {
+        mWalk(window);
+        return 2;
+    }
+    int32_t ChooseFromMenu(ZpMenu&, ZpControl*) override { return -1; }
+    int32_t SelectParameter(ZpAudioPlugin&, ZpControl*, int32_t) override { return -1; }
+
+private:
+    std::function<void(ZpControl&)> mWalk;
+};
+
+class LayoutWalkTest : public ZpProductEditorFixture, public testing::WithParamInterface<size_t>
+{
+protected:
+    LayoutWalkTest()
+        : ZpProductEditorFixture("zp_products_layout_walk_")
+    {
+    }
+    void TearDown() override
+    {
+        ZpSetEditorPrompts(nullptr);
+        ZpProductEditorFixture::TearDown();
+    }
+    void Walked(ZpControl& window, const std::string& name)
+    {
+        Walk walk;
+        walk.Run(window, name);
+        for (const std::string& fault : walk.faults)
+            ADD_FAILURE() << fault;
+        walked.push_back(name);
+    }
+
+    std::vector<std::string> walked;
+};
+
+} // namespace
+
+TEST_P(LayoutWalkTest, EveryWindowLiesInsideItselfWithoutOverlappingTexts)
+{
+    const ZpProductEntry& product = ZpProductEntries()[GetParam()];
+    WalkingPrompts prompts([this](ZpControl& window) {
+        window.ShowWindowTree();
+        Pump(150);
+        Walked(window, window.GetName().ToUTF8String());
+        window.SetFlag(ZpControl::kShown, false);
+        window.HideWindow();
+    });
+    ZpSetEditorPrompts(&prompts);
+    Open(product.make);
+    editor->ShowWindowTree();
+    Pump(250);
+    Walked(*editor, "editor");
+    editor->RunMenuCommand(20);
+    editor->OnEditStyle();
+    EXPECT_EQ(walked.size(), 3u) << product.name;
+    // The windows the editor's own buttons run modally (the analyzer's settings, the areas).
+    auto* ws = dynamic_cast<ZpWindowSystemHeadless*>(windows->GetWindowSystem());
+    ASSERT_NE(ws, nullptr);
+    std::vector<ZpButton*> openers;
+    std::function<void(ZpControl&)> collect = [&](ZpControl& control) {
+        for (ZpControl* child : control.GetChildren())
+        {
+            if (dynamic_cast<ZpEditorCaptionBar*>(child) != nullptr || child->HasFlag(ZpControl::kOverlay) || !Shows(*child))
+                continue;
+            if (auto* button = dynamic_cast<ZpButton*>(child))
+                for (const char* opens : {"Settings", "Areas", "edit", "Advanced"})
+                    if (button->GetName() == ZpString(opens))
+                        openers.push_back(button);
+            collect(*child);
+        }
+    };
+    collect(*editor);
+    // The products whose editors hold such buttons.
+    const std::string name = product.name;
+    if (name == "ZpAnalyzer" || name == "ZpEqualizer")
+    {
+        EXPECT_FALSE(openers.empty()) << product.name;
+    }
+    for (ZpButton* button : openers)
+    {
+        const size_t before = walked.size();
+        bool ran = false;
+        ws->SetIdleHandler([&] {
+            if (ran)
+                return false;
+            ran = true;
+            if (ZpControl* window = ws->GetActiveWindow(); window != nullptr && window != editor)
+            {
+                Walked(*window, window->GetName().ToUTF8String());
+                window->EndModal(2);
+            }
+            return true;
+        });
+        button->Click(0, 0);
+        Pump(50);
+        ws->SetIdleHandler(nullptr);
+        EXPECT_EQ(walked.size(), before + 1) << product.name << ": " << PathOf(*button) << " opened no window";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, LayoutWalkTest, testing::Range<size_t>(0, 17),
+                         [](const testing::TestParamInfo<size_t>& param) { return std::string(ZpProductEntries()[param.param].name); });
