@@ -596,6 +596,16 @@ ZpString ZpAudioPlugin::GetParameterSection(int32_t index)
     });
 }
 
+ZpString ZpAudioPlugin::GetParameterTitle(int32_t index)
+{
+    ZpString title = GetParameterSection(index);
+    const ZpString name = GetParameterNameWithoutSection(index);
+    if (!title.IsEmpty() && !name.IsEmpty())
+        title.AppendText(" ");
+    title.Append(name);
+    return title;
+}
+
 ZpString ZpAudioPlugin::GetParameterName(int32_t index)
 {
     return ZpGuardEntry("ZpAudioPlugin::GetParameterName", ZpString(), [&]() -> ZpString {

@@ -301,6 +301,9 @@ public:
     void SetParameterNow(int32_t index, double value, bool silent = false);
     ZpString GetParameterSection(int32_t index);
     ZpString GetParameterNameWithoutSection(int32_t index);
+    // The title hosts list: the owner (section, modulator) in front of the name, "LFO 1 Range",
+    // as the names are unique only with their owner.
+    ZpString GetParameterTitle(int32_t index);
     int32_t FindParameterIndex(const ZpString& key);
     // A key that no parameter has as its ID but one had in an earlier version; -1 when none did.
     virtual int32_t FindEarlierParameterKey(const ZpString& /*key*/) { return -1; }

@@ -19,18 +19,6 @@ ZpAudioEffectPluginToAudioPluginAdapter* AsEffectAdapter(ZpAudioPlugin* plugin)
     return dynamic_cast<ZpAudioEffectPluginToAudioPluginAdapter*>(plugin);
 }
 
-// A parameter's title in a host's lists: its owner (section, modulator) in front of its name,
-// "LFO 1 Range", as the IDs are unique only with the owner.
-ZpString ParameterTitle(ZpAudioPlugin& plugin, int32_t index)
-{
-    ZpString title = plugin.GetParameterSection(index);
-    const ZpString name = plugin.GetParameterNameWithoutSection(index);
-    if (!title.IsEmpty() && !name.IsEmpty())
-        title.AppendText(" ");
-    title.Append(name);
-    return title;
-}
-
 } // namespace
 
 ZpAudioPluginVSTAdapter::ZpAudioPluginVSTAdapter(audioMasterCallback hostCallback, ZpAudioPlugin* plugin,
@@ -156,7 +144,7 @@ void ZpAudioPluginVSTAdapter::getParameterName(VstInt32 index, char* text)
 {
     ZpGuardEntry("ZpAudioPluginVSTAdapter::getParameterName", [&]() {
         // The title the VST 3 interface shows.
-        ZpString title = ParameterTitle(*mPlugin, index);
+        ZpString title = mPlugin->GetParameterTitle(index);
         if (title.IsEmpty())
             title = ZpString("Parameter ").Concat(ZpString::FromInteger(index + 1));
         CopyText(text, title, kVstTextScratchSize);

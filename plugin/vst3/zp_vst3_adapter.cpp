@@ -30,18 +30,6 @@ void CopyTo128(String128 target, const ZpString& text)
     copyToString128(target, wide.c_str());
 }
 
-// A parameter's title in a host's lists: its owner (section, modulator) in front of its name,
-// "LFO 1 Range", as the IDs are unique only with the owner.
-ZpString ParameterTitle(ZpAudioPlugin& plugin, int32_t index)
-{
-    ZpString title = plugin.GetParameterSection(index);
-    const ZpString name = plugin.GetParameterNameWithoutSection(index);
-    if (!title.IsEmpty() && !name.IsEmpty())
-        title.AppendText(" ");
-    title.Append(name);
-    return title;
-}
-
 bool IsSilent(const float* data, int32 count)
 {
     for (int32 i = 0; i < count; i++)
@@ -167,7 +155,7 @@ void ZpAudioPluginVST3Adapter::BuildParameters()
     for (int32_t i = 0; i < count; i++)
     {
         String128 title = {};
-        ZpString name = ParameterTitle(*mPlugin, i);
+        ZpString name = mPlugin->GetParameterTitle(i);
         if (name.IsEmpty())
             name = ZpString("Parameter ").Concat(ZpString::FromInteger(i + 1));
         CopyTo128(title, name);
