@@ -187,6 +187,7 @@ TEST_F(ZpStyleConfigurationTest, SaveDefinitionWritesThePackAndReportsAFailedSav
     Script(steps);
     ZpEditStyleConfiguration(base, main.get());
     EXPECT_EQ(messages, "Error saving specified style definition.|");
+}
 
 // The window at its layout's size: its groups inside it, one under the other beside the list, the
 // pack in use listed (here the default pack built into the module, no pack files installed), and
