@@ -603,12 +603,13 @@ protected:
     virtual void TransportRestarted(double /*samplePosition*/, bool /*started*/) {}
     // The restart pending for the next block, if any (under the processing lock).
     void RunTransportRestart();
-    bool mHostPlaying = false;
-    double mExpectedPosition = -1.0; // the sample position the next block continues from
-    double mBlockPosition = -1.0;    // this block's, as the host gave it (-1 none)
-    bool mRestartPending = true;
-    bool mRestartStarted = false;
-    double mRestartPosition = -1.0;
+    // The audio thread's, but InitProcessing on a host's thread asks for a restart meanwhile.
+    ZpRelaxed<bool> mHostPlaying{false};
+    ZpRelaxed<double> mExpectedPosition{-1.0}; // the sample position the next block continues from
+    ZpRelaxed<double> mBlockPosition{-1.0};    // this block's, as the host gave it (-1 none)
+    ZpRelaxed<bool> mRestartPending{true};
+    ZpRelaxed<bool> mRestartStarted{false};
+    ZpRelaxed<double> mRestartPosition{-1.0};
     // offset: host samples from the start of the sub-block the event reaches.
     void DeliverEvent(const DeferredEvent& event, int32_t offset);
     // The host sample of the block at which the event takes effect.

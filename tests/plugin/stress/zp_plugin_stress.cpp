@@ -4,13 +4,13 @@
 // and saves and loads state), and another thread closes and re-creates instances meanwhile, some
 // of them with their editor still open.
 //
-//   zp_plugin_stress [--teardown] [--lifecycle | --full] [--seconds S] [--instances N]
+//   zp_plugin_stress [--teardown] [--handover] [--lifecycle | --full] [--seconds S] [--instances N]
 //                    [--audio-threads N] PLUGIN...
 //
 // --teardown  each plug-in alone, in turn: editors opened and the instances closed without
 //             effEditClose, in creation order and in reverse, with and without a shown window.
-// --lifecycle first each product's last editor closed on one thread while the GUI thread makes the
-//             next, then the threaded session without parameter traffic: instances made and closed, editors
+// --handover  each product's last editor closed on one thread while the GUI thread makes the next.
+// --lifecycle the threaded session without parameter traffic: instances made and closed, editors
 //             opened and closed on instances that are not processed meanwhile, the other instances
 //             of the same products processed.
 // --full      the threaded session with parameters, display texts and state (the default).
@@ -540,7 +540,7 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: zp_plugin_stress [--teardown] [--lifecycle | --full] [--seconds S] [--instances N] "
+    std::fprintf(stderr, "usage: zp_plugin_stress [--teardown] [--handover] [--lifecycle | --full] [--seconds S] [--instances N] "
                          "[--audio-threads N] PLUGIN...\n");
     return 2;
 }
@@ -550,6 +550,7 @@ int Usage()
 int main(int argc, char** argv)
 {
     bool teardown = false;
+    bool handover = false;
     bool session = false;
     bool parameters = true;
     double seconds = 3;
@@ -566,6 +567,8 @@ int main(int argc, char** argv)
             teardown = true;
         else if (a == "--lifecycle")
             session = true, parameters = false;
+        else if (a == "--handover")
+            handover = true;
         else if (a == "--full")
             session = true, parameters = true;
         else if (a == "--seconds" && hasValue)
@@ -579,7 +582,7 @@ int main(int argc, char** argv)
         else
             files.push_back(a);
     }
-    if (!teardown && !session)
+    if (!teardown && !session && !handover)
         session = true;
     if (files.empty() || instances < 1 || audioThreads < 1 || !(seconds > 0))
         return Usage();
@@ -607,7 +610,7 @@ int main(int argc, char** argv)
     }
     if (teardown && sFailures.load() == 0)
         RunTeardown(products);
-    if (session && !parameters && sFailures.load() == 0)
+    if (handover && sFailures.load() == 0)
         RunHandover(products, seconds / 4 / static_cast<double>(products.size()) + 0.1);
     if (session && sFailures.load() == 0)
         RunSession(products, instances, audioThreads, seconds, parameters);
