@@ -55,6 +55,25 @@ ZpString Folded(const ZpString& path)
     return folded;
 }
 
+// The options of a list, or of one of its copies (which also rename extensions): its folder and
+// whether its tree is flattened.
+ZpFileOperationOptions ListOptions(const ZpXmlItem& item, bool removal, bool copy)
+{
+    ZpFileOperationOptions options;
+    options.removal = removal;
+    options.flatten = ZpSetupFlag(item, "ignoresubdirs", false);
+    options.root = Required(item, "currentpath");
+    for (int32_t k = 0; copy && k < item.GetSubItemCount(); ++k)
+    {
+        const ZpXmlItem& extension = *item.GetSubItem(k);
+        if (!Named(extension, "extension"))
+            continue;
+        options.sourceExtensions.Add(Required(extension, "src"));
+        options.destinationExtensions.Add(Required(extension, "dst"));
+    }
+    return options;
+}
+
 } // namespace
 
 ZpString ZpJoinSetupPath(const ZpString& root, const ZpString& path, const ZpString& name)
@@ -146,10 +165,7 @@ void ZpFileOperations::Process(ZpXmlItem& document, ZpLargeResourceLibrary* libr
             continue;
         if (ZpSetupFlag(*files, "enabled", false))
         {
-            ZpFileOperationOptions options;
-            options.removal = removal;
-            options.flatten = ZpSetupFlag(*files, "ignoresubdirs", false);
-            options.root = Required(*files, "currentpath");
+            ZpFileOperationOptions options = ListOptions(*files, removal, false);
             ProcessTree(options.root, *files, true, options);
             if (removal && ZpSetupFlag(*files, "createpath", true))
                 RemoveDirectory(options.root);
@@ -159,18 +175,7 @@ void ZpFileOperations::Process(ZpXmlItem& document, ZpLargeResourceLibrary* libr
             ZpXmlItem& copy = *files->GetSubItem(i);
             if (!Named(copy, "copy") || !ZpSetupFlag(copy, "enabled", false) || !ZpSetupFlag(copy, "windows", true))
                 continue;
-            ZpFileOperationOptions options;
-            options.removal = removal;
-            options.flatten = ZpSetupFlag(copy, "ignoresubdirs", false);
-            options.root = Required(copy, "currentpath");
-            for (int32_t k = 0; k < copy.GetSubItemCount(); ++k)
-            {
-                const ZpXmlItem& extension = *copy.GetSubItem(k);
-                if (!Named(extension, "extension"))
-                    continue;
-                options.sourceExtensions.Add(Required(extension, "src"));
-                options.destinationExtensions.Add(Required(extension, "dst"));
-            }
+            ZpFileOperationOptions options = ListOptions(copy, removal, true);
             ProcessTree(options.root, *files, true, options);
             if (removal && ZpSetupFlag(copy, "createpath", true))
                 RemoveDirectory(options.root);
@@ -185,9 +190,7 @@ void ZpFileOperations::Install(const std::vector<ZpXmlItem*>& lists)
     {
         if (ZpSetupFlag(*files, "enabled", false))
         {
-            ZpFileOperationOptions options;
-            options.flatten = ZpSetupFlag(*files, "ignoresubdirs", false);
-            options.root = Required(*files, "currentpath");
+            ZpFileOperationOptions options = ListOptions(*files, false, false);
             if (ZpSetupFlag(*files, "createpath", true))
                 mSteps.push_back(Step{Step::kMakeDirectory, options.root, options.root});
             ProcessTree(options.root, *files, true, options);
@@ -197,17 +200,7 @@ void ZpFileOperations::Install(const std::vector<ZpXmlItem*>& lists)
             ZpXmlItem& copy = *files->GetSubItem(i);
             if (!Named(copy, "copy") || !ZpSetupFlag(copy, "enabled", false) || !ZpSetupFlag(copy, "windows", true))
                 continue;
-            ZpFileOperationOptions options;
-            options.flatten = ZpSetupFlag(copy, "ignoresubdirs", false);
-            options.root = Required(copy, "currentpath");
-            for (int32_t k = 0; k < copy.GetSubItemCount(); ++k)
-            {
-                const ZpXmlItem& extension = *copy.GetSubItem(k);
-                if (!Named(extension, "extension"))
-                    continue;
-                options.sourceExtensions.Add(Required(extension, "src"));
-                options.destinationExtensions.Add(Required(extension, "dst"));
-            }
+            ZpFileOperationOptions options = ListOptions(copy, false, true);
             if (ZpSetupFlag(copy, "createpath", true))
                 mSteps.push_back(Step{Step::kMakeDirectory, options.root, options.root});
             ProcessTree(options.root, *files, true, options);
