@@ -417,6 +417,21 @@ void AudioThread(Session& s, size_t first, size_t step)
     }
 }
 
+// The slot's instance closed, editor open or not, and a new one of the same product made in its
+// place.
+void Recreate(Session& s, Slot& slot)
+{
+    std::unique_lock<std::shared_mutex> life(slot.life);
+    std::lock_guard<std::mutex> calls(slot.calls);
+    if (slot.instance != nullptr && slot.instance->IsEditorOpen())
+        ++s.closedWithEditor;
+    slot.instance.reset();
+    auto instance = std::make_unique<Instance>(*slot.product);
+    if (instance->Create())
+        slot.instance = std::move(instance);
+    ++s.recreated;
+}
+
 void GuiThread(Session& s)
 {
     std::mt19937 random(1234);
@@ -427,15 +442,7 @@ void GuiThread(Session& s)
         if (random() % 32 == 0)
         {
             // Now and then this thread closes an instance itself, editor open or not.
-            std::unique_lock<std::shared_mutex> life(slot.life);
-            std::lock_guard<std::mutex> calls(slot.calls);
-            if (slot.instance != nullptr && slot.instance->IsEditorOpen())
-                ++s.closedWithEditor;
-            slot.instance.reset();
-            auto instance = std::make_unique<Instance>(*slot.product);
-            if (instance->Create())
-                slot.instance = std::move(instance);
-            ++s.recreated;
+            Recreate(s, slot);
             continue;
         }
         std::shared_lock<std::shared_mutex> life(slot.life);
@@ -486,15 +493,7 @@ void LifecycleThread(Session& s)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Slot& slot = *s.slots[random() % s.slots.size()];
-        std::unique_lock<std::shared_mutex> life(slot.life);
-        std::lock_guard<std::mutex> calls(slot.calls);
-        if (slot.instance != nullptr && slot.instance->IsEditorOpen())
-            ++s.closedWithEditor;
-        slot.instance.reset();
-        auto instance = std::make_unique<Instance>(*slot.product);
-        if (instance->Create())
-            slot.instance = std::move(instance);
-        ++s.recreated;
+        Recreate(s, slot);
     }
 }
 
