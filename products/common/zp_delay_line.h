@@ -39,6 +39,8 @@ public:
 
     int32_t GetLength() const noexcept { return mLength; }
     int32_t GetHead() const noexcept { return mHead; }
+    // For bodies that store the samples themselves: where the next write goes (0 .. length - 1).
+    void SetHead(int32_t head) noexcept { mHead = head; }
     const T* GetSamples() const noexcept { return mSamples.get(); }
     T* GetSamples() noexcept { return mSamples.get(); }
 

@@ -1,5 +1,6 @@
 #include "products/zp_flanger/zp_flanger_processor.h"
 
+#include "core/zp_library.h"
 #include "dsp/kernels/zp_biquad_filter.h"
 #include "dsp/kernels/zp_signal_shapes.h"
 #include "products/zp_flanger/zp_flanger_stages.h"
@@ -224,8 +225,24 @@ void ZpFlangerProcessor::Process(const float* const* inputs, float* const* outpu
     };
     const int index = (mSettings.sinc ? 8 : 0) | (moving ? 4 : 0) | (jet ? 2 : 0) | (saturating ? 1 : 0);
     const Body one = kBodies[0][index], pair = kBodies[1][index];
+    Body vector = nullptr;
+#if defined(__x86_64__) || defined(__i386__)
+    static constexpr Body kPairs[16] = {
+        &ZpFlangerProcessor::PairSSE2<false, false, false, false>, &ZpFlangerProcessor::PairSSE2<false, false, false, true>,
+        &ZpFlangerProcessor::PairSSE2<false, false, true, false>,  &ZpFlangerProcessor::PairSSE2<false, false, true, true>,
+        &ZpFlangerProcessor::PairSSE2<false, true, false, false>,  &ZpFlangerProcessor::PairSSE2<false, true, false, true>,
+        &ZpFlangerProcessor::PairSSE2<false, true, true, false>,   &ZpFlangerProcessor::PairSSE2<false, true, true, true>,
+        &ZpFlangerProcessor::PairSSE2<true, false, false, false>,  &ZpFlangerProcessor::PairSSE2<true, false, false, true>,
+        &ZpFlangerProcessor::PairSSE2<true, false, true, false>,   &ZpFlangerProcessor::PairSSE2<true, false, true, true>,
+        &ZpFlangerProcessor::PairSSE2<true, true, false, false>,   &ZpFlangerProcessor::PairSSE2<true, true, false, true>,
+        &ZpFlangerProcessor::PairSSE2<true, true, true, false>,    &ZpFlangerProcessor::PairSSE2<true, true, true, true>,
+    };
+    if (ZpCpuHasSSE2)
+        vector = kPairs[index];
+#endif
     ProcessChannelPairs(count, [&](int32_t c, int32_t width, double& range, double& step) {
-        (this->*(width == 2 ? pair : one))(c, inputs, outputs, count, ramps, range, step);
+        const Body body = width == 1 ? one : (vector != nullptr && PairFits(c, count, ramps, jet) ? vector : pair);
+        (this->*body)(c, inputs, outputs, count, ramps, range, step);
     });
 }
 

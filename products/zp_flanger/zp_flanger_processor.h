@@ -83,6 +83,15 @@ private:
     template <bool kSinc, bool kRamps, bool kJet, bool kSaturate, int kWidth>
     void Channels(int32_t first, const float* const* inputs, float* const* outputs, int32_t count,
                   const ZpFlangerRamps& ramps, double& range, double& step);
+    // Channels<..., 2> in two SSE2 lanes, with the same operations in the same order (the same
+    // result to the bit): per chunk, first the stages that do not read the line (the LFO, the
+    // pre-delay, the filters, the saturation, the dry path, the ramps), then the line's loop.
+    template <bool kSinc, bool kRamps, bool kJet, bool kSaturate>
+    void PairSSE2(int32_t first, const float* const* inputs, float* const* outputs, int32_t count,
+                  const ZpFlangerRamps& ramps, double& range, double& step);
+    // True when the pair body can run channels first and first + 1 for this block: their LFO
+    // phases (the jet's too) stay from 0 to well below 2^31 table steps, and the lines are sized.
+    bool PairFits(int32_t first, int32_t count, const ZpFlangerRamps& ramps, bool jet) const;
 
     ZpFlangerSettings mSettings;
     double mMaxDepth = 0.0;
