@@ -88,15 +88,14 @@ inline __m128 Window(const float* s, int32_t n, int32_t i)
 }
 
 // Delay::ReadCubic in both lanes: Catmull-Rom between samples i and i + 1 of each line at the
-// fractions f (each coefficient rounded to single precision, as there).
-inline __m128d Cubic(__m128 w0, __m128 w1, __m128d fraction)
+// fractions f, already rounded to single precision (each coefficient rounded too, as there).
+inline __m128d Cubic(__m128 w0, __m128 w1, __m128d f)
 {
     const __m128 lo = _mm_unpacklo_ps(w0, w1); // xm, xm, x0, x0
     const __m128 hi = _mm_unpackhi_ps(w0, w1); // x1, x1, x2, x2
     const __m128d xm = _mm_cvtps_pd(lo), x0 = _mm_cvtps_pd(_mm_movehl_ps(lo, lo));
     const __m128d x1 = _mm_cvtps_pd(hi), x2 = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
     const __m128d half = _mm_set1_pd(0.5);
-    const __m128d f = Single(fraction);
     const __m128d c1 = Single(_mm_mul_pd(half, _mm_sub_pd(x1, xm)));
     const __m128d c2 = Single(_mm_sub_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(2.0), x1), xm),
                                          _mm_mul_pd(half, _mm_add_pd(_mm_mul_pd(_mm_set1_pd(5.0), x0), x2))));
@@ -193,8 +192,8 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
     const double s = Limit(p.saturation, 0.0, 1.0);
     const bool dryDelayed = mDryDelayed;
     const double target = mTarget;
-    range = mSweep;
-    step = mStep;
+    // The glide in locals (the chunk's vector stores could alias the caller's references).
+    double sweep = mSweep, glide = mStep;
     double depth = ramps.depth, jet = ramps.jet, jetPhase = ramps.jetPhase, feedback = ramps.feedback;
     double wet = Limit(depth, -1.0, 1.0), dryGain = AtMostOne(2.0 - std::fabs(depth));
     double loop = ZpFlangerFeedback(feedback);
@@ -225,26 +224,34 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
     Section2 low = section(mLowPass, mLowHistory[c0], mLowHistory[c1]);
     Section2 high = section(mHighPass, mHighHistory[c0], mHighHistory[c1]);
 
-    // Per sample of a chunk: the offsets read, the signal fed to the line, the wet gain (times the
-    // jet's) and the dry part, and with ramps the feedback.
-    __m128d offsets[kChunk], feeds[kChunk], wets[kChunk], drys[kChunk];
+    // Per sample of a chunk: where the line is read (Vibrato::Position's whole part and fraction,
+    // the fraction rounded to single precision for the cubic read), the signal fed to the line,
+    // the wet gain (times the jet's) and the dry part, and with ramps the feedback.
+    constexpr bool kSteadyWet = !kJet && !kRamps;
+    __m128i wholes[kChunk];
+    __m128d fractions[kChunk], feeds[kChunk], wets[kSteadyWet ? 1 : kChunk], drys[kChunk];
     double loops[kChunk];
     for (int32_t at = 0; at < count; at += kChunk)
     {
         const int32_t m = count - at < kChunk ? count - at : kChunk;
         for (int32_t i = 0; i < m; i++)
         {
-            const double read = range;
-            if (step != 0.0)
+            const double read = sweep;
+            if (glide != 0.0)
             {
-                range += step;
-                if ((step > 0.0 && range >= target) || (step <= 0.0 && range < target))
+                sweep += glide;
+                if ((glide > 0.0 && sweep >= target) || (glide <= 0.0 && sweep < target))
                 {
-                    range = target;
-                    step = 0.0;
+                    sweep = target;
+                    glide = 0.0;
                 }
             }
-            offsets[i] = _mm_mul_pd(_mm_sub_pd(LfoPair(mLfo, phase), one), _mm_set1_pd(read));
+            const __m128d offset = _mm_mul_pd(_mm_sub_pd(LfoPair(mLfo, phase), one), _mm_set1_pd(read));
+            const __m128d position = _mm_add_pd(base, offset);
+            const __m128i whole = _mm_cvttpd_epi32(position);
+            const __m128d fraction = _mm_sub_pd(position, _mm_cvtepi32_pd(whole));
+            wholes[i] = whole;
+            fractions[i] = kSinc ? fraction : Single(fraction);
             phase = _mm_add_pd(phase, rate);
             // wet x 1.0 is wet: without the jet the scalar body's product is the same.
             __m128d gain = _mm_set1_pd(wet);
@@ -257,7 +264,7 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
                                              : _mm_add_pd(one, _mm_mul_pd(j, l));
                 gain = _mm_mul_pd(gain, g);
             }
-            wets[i] = gain;
+            wets[kSteadyWet ? 0 : i] = gain;
             const float x0 = in0[at + i], x1 = in1[at + i];
             const __m128d d = _mm_cvtps_pd(_mm_setr_ps(pre0.Process(x0), pre1.Process(x1), 0.0f, 0.0f));
             __m128d e = high.Run(low.Run(d));
@@ -284,9 +291,8 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
         for (int32_t i = 0; i < m; i++)
         {
             // Vibrato::ReadCubicAt / ReadSincAt, then the write of the fed signal plus the feedback.
-            const __m128d position = _mm_add_pd(base, offsets[i]);
-            const __m128i whole = _mm_cvttpd_epi32(position);
-            const __m128d fraction = _mm_sub_pd(position, _mm_cvtepi32_pd(whole));
+            const __m128i whole = wholes[i];
+            const __m128d fraction = fractions[i];
             const int32_t w0 = _mm_cvtsi128_si32(whole), w1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1));
             __m128d r;
             if constexpr (kSinc)
@@ -297,10 +303,12 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
             StorePair(s0 + h0, s1 + h1, _mm_cvtpd_ps(_mm_add_pd(feeds[i], Single(_mm_mul_pd(gain, r)))));
             h0 = h0 + 1 >= n0 ? 0 : h0 + 1;
             h1 = h1 + 1 >= n1 ? 0 : h1 + 1;
-            StorePair(out0 + at + i, out1 + at + i, _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(wets[i], r), drys[i])));
+            StorePair(out0 + at + i, out1 + at + i, _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(wets[kSteadyWet ? 0 : i], r), drys[i])));
         }
     }
 
+    range = sweep;
+    step = glide;
     line0.SetHead(h0);
     line1.SetHead(h1);
     mPreDelay[c0].SetHead(pre0.head);
