@@ -1,5 +1,6 @@
 #include "products/zp_flanger/zp_flanger_processor.h"
 
+#include "core/zp_library.h"
 #include "support/zp_counting_hooks.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -320,6 +322,170 @@ TEST(ZpFlangerProcessor, BlocksAllocateNothing)
             p.Process(io, io, block);
         }
         EXPECT_EQ(hooks.GetAllocations(), 0) << sinc;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A run of settings changes and blocks through one processor, with or without the SSE2 pair body:
+// the outputs of every channel, in place or not, block after block.
+struct PairCase
+{
+    const char* name;
+    int32_t channels;
+    bool sinc, inPlace;
+    std::vector<int32_t> blocks;
+    void (*change)(int32_t block, ZpFlangerSettings& settings, ZpFlangerRamps& ramps, ZpFlangerProcessor& p);
+};
+
+std::vector<std::vector<float>> RunPairCase(const PairCase& c, bool sse2, const float* lfo)
+{
+    const bool had = ZpCpuHasSSE2;
+    ZpCpuHasSSE2 = sse2;
+    ZpFlangerProcessor p(lfo);
+    p.Init(c.channels, 48000.0);
+    ZpFlangerSettings s;
+    s.sinc = c.sinc;
+    s.rate = 3.0;
+    s.range = 0.002;
+    s.feedback = 0.6;
+    p.Prepare(s);
+    int32_t n = 0;
+    for (int32_t b : c.blocks)
+        n += b;
+    std::vector<std::vector<float>> in(static_cast<size_t>(c.channels)), out(in.size());
+    uint32_t seed = 11;
+    for (size_t k = 0; k < in.size(); k++)
+    {
+        in[k].resize(static_cast<size_t>(n));
+        out[k].resize(static_cast<size_t>(n));
+        for (float& v : in[k])
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v = 1.5f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+        }
+    }
+    int32_t at = 0, index = 0;
+    for (int32_t b : c.blocks)
+    {
+        ZpFlangerRamps ramps;
+        ramps.depth = s.depth;
+        ramps.jet = s.jet;
+        ramps.jetPhase = s.jetPhase;
+        ramps.feedback = s.feedback;
+        c.change(index++, s, ramps, p);
+        std::vector<const float*> from(in.size());
+        std::vector<float*> to(in.size());
+        for (size_t k = 0; k < in.size(); k++)
+        {
+            if (c.inPlace)
+                std::memcpy(out[k].data() + at, in[k].data() + at, sizeof(float) * static_cast<size_t>(b));
+            from[k] = c.inPlace ? out[k].data() + at : in[k].data() + at;
+            to[k] = out[k].data() + at;
+        }
+        p.Process(from.data(), to.data(), b, ramps);
+        at += b;
+    }
+    ZpCpuHasSSE2 = had;
+    return out;
+}
+
+// The pair body computes what the portable body does, in another order of independent steps:
+// the same samples to the bit with every stage, either read, ramps, glides, odd block sizes, an odd
+// channel beside the pairs, and the blocks the pair body hands back (phases beyond its range).
+TEST(ZpFlangerProcessor, PairBodyGivesThePortableResultToTheBit)
+{
+    Lfo lfo(0.0);
+    for (int32_t i = 0; i <= 8192; i++)
+        lfo.table[i] = static_cast<float>(0.8 * std::sin(2.0 * kPi * (i % 8192) / 8192.0) +
+                                          0.2 * std::sin(6.0 * kPi * (i % 8192) / 8192.0));
+    using S = ZpFlangerSettings;
+    using R = ZpFlangerRamps;
+    using P = ZpFlangerProcessor;
+    const std::vector<int32_t> mixed = {256, 1, 37, 64, 65, 4096, 3, 500};
+    const PairCase cases[] = {
+        {"defaults", 2, false, false, mixed, [](int32_t, S&, R&, P&) {}},
+        {"in place, phase difference, negative feedback", 2, false, true, mixed,
+         [](int32_t b, S& s, R& r, P& p) {
+             s.phaseDifference = b % 2 == 0 ? 0.3 : -0.45;
+             s.feedback = -0.95;
+             r.feedback = s.feedback;
+             p.Prepare(s);
+         }},
+        {"jet both ways, saturation, tape, pre-delay", 2, false, false, mixed,
+         [](int32_t b, S& s, R& r, P& p) {
+             s.jet = b % 2 == 0 ? 0.7 : -0.6;
+             s.jetPhase = 0.35;
+             s.saturation = 0.8;
+             s.mode = 1;
+             s.delay = 0.0031;
+             r.jet = s.jet;
+             r.jetPhase = s.jetPhase;
+             p.Prepare(s);
+         }},
+        {"ramps and a gliding range", 2, false, true, mixed,
+         [](int32_t b, S& s, R& r, P& p) {
+             s.range = b % 3 == 0 ? 0.009 : 0.0004;
+             s.jet = 0.5;
+             r.depthStep = b % 2 == 0 ? 2e-4 : -3e-4;
+             r.depth = b % 2 == 0 ? -1.7 : 1.2;
+             r.jet = -0.9;
+             r.jetStep = 4e-4;
+             r.jetPhase = 0.2;
+             r.jetPhaseStep = b % 2 == 0 ? 1e-4 : -1e-6;
+             r.feedbackStep = -5e-4;
+             p.Prepare(s);
+         }},
+        {"sinc read with every stage", 2, true, false, mixed,
+         [](int32_t b, S& s, R& r, P& p) {
+             s.jet = 0.4;
+             s.saturation = 0.3;
+             s.phaseDifference = -0.2;
+             s.mode = b % 2;
+             r.jet = s.jet;
+             r.depthStep = 1e-4;
+             p.Prepare(s);
+         }},
+        {"three channels, phases out of the pair body's range, a host's rate", 3, false, false, mixed,
+         [](int32_t b, S& s, R&, P& p) {
+             s.phaseDifference = 0.25;
+             p.Prepare(s);
+             if (b == 2)
+                 p.SetPhase(5e5);
+             if (b == 3)
+                 p.SetPhase(0.5);
+             if (b == 4)
+                 p.SetRate(-1e-4);
+             if (b == 6)
+                 p.SetRate(2e-4);
+         }},
+        {"five channels, jet phase ramping below zero", 5, true, true, {256, 256, 77},
+         [](int32_t, S& s, R& r, P& p) {
+             s.jet = 0.6;
+             r.jet = s.jet;
+             r.jetPhase = 0.001;
+             r.jetPhaseStep = -1e-4;
+             p.Prepare(s);
+         }},
+    };
+    for (const PairCase& c : cases)
+    {
+        const std::vector<std::vector<float>> portable = RunPairCase(c, false, lfo.table);
+        const std::vector<std::vector<float>> vector = RunPairCase(c, true, lfo.table);
+        for (size_t k = 0; k < portable.size(); k++)
+        {
+            bool finite = true;
+            for (float v : vector[k])
+                finite = finite && std::isfinite(v);
+            EXPECT_TRUE(finite) << c.name << ", channel " << k;
+            size_t first = 0;
+            while (first < portable[k].size() &&
+                   std::memcmp(&portable[k][first], &vector[k][first], sizeof(float)) == 0)
+                first++;
+            EXPECT_EQ(first, portable[k].size()) << c.name << ", channel " << k << ": first difference";
+        }
     }
 }
 
