@@ -72,6 +72,29 @@ public:
             mHead = 0;
         return out;
     }
+    // Process over a block: out[i] is what Process(in[i]) returns, in turn (in and out apart;
+    // a length of at least 1). The first outputs are the stored samples from the head on, the
+    // rest the block's own input a length back; the ring keeps the block's last inputs.
+    void ProcessBlock(const T* in, T* out, int32_t count) noexcept
+    {
+        const int32_t n = mLength;
+        const int32_t stored = count < n ? count : n;
+        for (int32_t i = 0, j = mHead; i < stored; i++)
+        {
+            out[i] = mSamples[j];
+            j = j + 1 >= n ? 0 : j + 1;
+        }
+        for (int32_t i = stored; i < count; i++)
+            out[i] = in[i - n];
+        const int32_t from = count - stored;
+        int32_t j = static_cast<int32_t>((mHead + static_cast<int64_t>(from)) % n);
+        for (int32_t i = from; i < count; i++)
+        {
+            mSamples[j] = in[i];
+            j = j + 1 >= n ? 0 : j + 1;
+        }
+        mHead = j;
+    }
     void Write(T sample) noexcept
     {
         mSamples[mHead] = sample;

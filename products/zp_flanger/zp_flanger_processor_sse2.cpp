@@ -27,13 +27,6 @@ inline int32_t WrapAny(int32_t index, int32_t n)
     return i < 0 ? i + n : i;
 }
 
-// The same, with the common case (0 .. 2 n - 1) by a conditional subtraction.
-inline int32_t Wrap(int32_t index, int32_t n)
-{
-    const int32_t i = index >= n ? index - n : index;
-    return static_cast<uint32_t>(i) < static_cast<uint32_t>(n) ? i : WrapAny(index, n);
-}
-
 inline __m128d Lanes(double a, double b)
 {
     return _mm_set_pd(b, a);
@@ -79,12 +72,15 @@ inline __m128d LfoPair(const float* table, __m128d phase)
     return _mm_cvtps_pd(v);
 }
 
-// The four samples index - 1 .. index + 2 of a line of n >= 4 samples (index in 0 .. n - 1).
-inline __m128 Window(const float* s, int32_t n, int32_t i)
+// Delay::ReadCubic's four samples i - 1 .. i + 2 around i = index modulo n (n >= 4): one load
+// where they lie in order (1 <= i <= n - 3), the common case, with an index below 2 n.
+inline __m128 Window(const float* s, int32_t n, int32_t index)
 {
-    if (i > 0 && i + 2 < n)
+    const int32_t i = index >= n ? index - n : index;
+    if (static_cast<uint32_t>(i) - 1u < static_cast<uint32_t>(n - 3))
         return _mm_loadu_ps(s + i - 1);
-    return _mm_setr_ps(s[i == 0 ? n - 1 : i - 1], s[i], s[(i + 1) % n], s[(i + 2) % n]);
+    const int32_t j = WrapAny(index, n);
+    return _mm_setr_ps(s[j == 0 ? n - 1 : j - 1], s[j], s[(j + 1) % n], s[(j + 2) % n]);
 }
 
 // Delay::ReadCubic in both lanes: Catmull-Rom between samples i and i + 1 of each line at the
@@ -114,25 +110,6 @@ inline double AtMostOne(double v)
 {
     return v < 1.0 ? v : 1.0;
 }
-
-// A fixed delay's ring held in locals for a chunk: Delay::Process.
-struct Ring
-{
-    float* samples;
-    int32_t length, head;
-
-    explicit Ring(ZpAudioFilters::Delay<float>& delay)
-        : samples(delay.GetSamples()), length(delay.GetLength()), head(delay.GetHead())
-    {
-    }
-    float Process(float sample)
-    {
-        const float out = samples[head];
-        samples[head] = sample;
-        head = head + 1 >= length ? 0 : head + 1;
-        return out;
-    }
-};
 
 // A biquad section's coefficients and two-lane history: y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2
 // + tiny, summed left to right as ZpFlangerProcessor::Run.
@@ -177,7 +154,8 @@ bool ZpFlangerProcessor::PairFits(int32_t first, int32_t count, const ZpFlangerR
         const double phase = mPhase + (pd < 0.0 ? -8.0 * pd : 0.0) + c * pd;
         if (!(phase >= 0.0 && phase + top < kTop))
             return false;
-        if (mLines[c].GetLength() < (mSettings.sinc ? ZpAudioFilters::kSincTaps : 4))
+        if (mLines[c].GetLength() < (mSettings.sinc ? ZpAudioFilters::kSincTaps : 4) ||
+            mPreDelay[c].GetLength() < 1 || mDry[c].GetLength() < 1)
             return false;
     }
     return true;
@@ -215,7 +193,6 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
     // Vibrato::Position's p = (Margin / 2 + 2 Center) + offset, the sum in brackets per line.
     const __m128d base = Lanes(static_cast<double>(line0.Margin / 2) + 2.0 * line0.Center,
                                static_cast<double>(line1.Margin / 2) + 2.0 * line1.Center);
-    Ring pre0(mPreDelay[c0]), pre1(mPreDelay[c1]), dry0(mDry[c0]), dry1(mDry[c1]);
     auto section = [](const Section& c, const History& a, const History& b) {
         return Section2{_mm_set1_pd(c.b0),     _mm_set1_pd(c.b1),     _mm_set1_pd(c.b2),
                         _mm_set1_pd(c.a1),     _mm_set1_pd(c.a2),     Lanes(a.x1, b.x1),
@@ -231,9 +208,22 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
     __m128i wholes[kChunk];
     __m128d fractions[kChunk], feeds[kChunk], wets[kSteadyWet ? 1 : kChunk], drys[kChunk];
     double loops[kChunk];
+    // The fixed delays' outputs for the chunk, a block at a time.
+    float delayed0[kChunk], delayed1[kChunk], dry0[kChunk], dry1[kChunk];
     for (int32_t at = 0; at < count; at += kChunk)
     {
         const int32_t m = count - at < kChunk ? count - at : kChunk;
+        mPreDelay[c0].ProcessBlock(in0 + at, delayed0, m);
+        mPreDelay[c1].ProcessBlock(in1 + at, delayed1, m);
+        const float* dryIn0 = in0 + at;
+        const float* dryIn1 = in1 + at;
+        if (dryDelayed)
+        {
+            mDry[c0].ProcessBlock(in0 + at, dry0, m);
+            mDry[c1].ProcessBlock(in1 + at, dry1, m);
+            dryIn0 = dry0;
+            dryIn1 = dry1;
+        }
         for (int32_t i = 0; i < m; i++)
         {
             const double read = sweep;
@@ -265,15 +255,13 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
                 gain = _mm_mul_pd(gain, g);
             }
             wets[kSteadyWet ? 0 : i] = gain;
-            const float x0 = in0[at + i], x1 = in1[at + i];
-            const __m128d d = _mm_cvtps_pd(_mm_setr_ps(pre0.Process(x0), pre1.Process(x1), 0.0f, 0.0f));
+            const __m128d d = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(delayed0 + i), _mm_load_ss(delayed1 + i)));
             __m128d e = high.Run(low.Run(d));
             if constexpr (kSaturate)
                 e = Lanes(ZpFlangerSaturate(mSaturator, mEven, s, Lane0(e)),
                           ZpFlangerSaturate(mSaturator, mEven, s, Lane1(e)));
             feeds[i] = e;
-            const __m128 dry = dryDelayed ? _mm_setr_ps(dry0.Process(x0), dry1.Process(x1), 0.0f, 0.0f)
-                                          : _mm_setr_ps(x0, x1, 0.0f, 0.0f);
+            const __m128 dry = _mm_unpacklo_ps(_mm_load_ss(dryIn0 + i), _mm_load_ss(dryIn1 + i));
             drys[i] = _mm_mul_pd(_mm_set1_pd(dryGain), _mm_cvtps_pd(dry));
             if constexpr (kRamps)
             {
@@ -298,7 +286,7 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
             if constexpr (kSinc)
                 r = Lanes(line0.ReadSinc(h0 + w0, Lane0(fraction)), line1.ReadSinc(h1 + w1, Lane1(fraction)));
             else
-                r = Cubic(Window(s0, n0, Wrap(h0 + w0, n0)), Window(s1, n1, Wrap(h1 + w1, n1)), fraction);
+                r = Cubic(Window(s0, n0, h0 + w0), Window(s1, n1, h1 + w1), fraction);
             const __m128d gain = kRamps ? _mm_set1_pd(loops[i]) : steadyLoop;
             StorePair(s0 + h0, s1 + h1, _mm_cvtpd_ps(_mm_add_pd(feeds[i], Single(_mm_mul_pd(gain, r)))));
             h0 = h0 + 1 >= n0 ? 0 : h0 + 1;
@@ -311,10 +299,6 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
     step = glide;
     line0.SetHead(h0);
     line1.SetHead(h1);
-    mPreDelay[c0].SetHead(pre0.head);
-    mPreDelay[c1].SetHead(pre1.head);
-    mDry[c0].SetHead(dry0.head);
-    mDry[c1].SetHead(dry1.head);
     auto keep = [](const Section2& f, History& a, History& b) {
         a = History{Lane0(f.x1), Lane0(f.x2), Lane0(f.y1), Lane0(f.y2)};
         b = History{Lane1(f.x1), Lane1(f.x2), Lane1(f.y1), Lane1(f.y2)};

@@ -73,6 +73,32 @@ TEST(ZpDelayLine, ProcessIsAFixedDelayOfTheLength)
     }
 }
 
+// A block at a time gives what sample by sample gives, for blocks shorter, as long as and longer
+// than the line, from every head position the blocks leave.
+TEST(ZpDelayLine, ProcessBlockIsProcessSampleBySample)
+{
+    for (int32_t n : {1, 2, 3, 7, 64})
+    {
+        Delay<float> blocks, samples;
+        blocks.Resize(n);
+        samples.Resize(n);
+        float next = 1.0f;
+        for (int32_t count : {1, 5, 64, 200, 3, 0, 7, 65, 2})
+        {
+            std::vector<float> in(static_cast<size_t>(count)), out(in.size());
+            for (float& v : in)
+                v = next++;
+            blocks.ProcessBlock(in.data(), out.data(), count);
+            for (int32_t i = 0; i < count; i++)
+                ASSERT_EQ(out[static_cast<size_t>(i)], samples.Process(in[static_cast<size_t>(i)]))
+                    << n << " " << count << " " << i;
+            ASSERT_EQ(blocks.GetHead(), samples.GetHead()) << n << " " << count;
+        }
+        for (int32_t i = 0; i < n; i++)
+            EXPECT_EQ(blocks.GetSamples()[i], samples.GetSamples()[i]) << n << " " << i;
+    }
+}
+
 TEST(ZpDelayLine, CubicReproducesQuadraticsAndItsEndPoints)
 {
     // Catmull-Rom is exact for polynomials up to degree 2; use values exact in single precision.
