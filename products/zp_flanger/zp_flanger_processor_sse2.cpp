@@ -72,8 +72,8 @@ inline __m128d LfoPair(const float* table, __m128d phase)
     return _mm_cvtps_pd(v);
 }
 
-// Delay::ReadCubic's four samples i - 1 .. i + 2 around i = index modulo n (n >= 4): one load
-// where they lie in order (1 <= i <= n - 3), the common case, with an index below 2 n.
+// Delay::ReadCubic's four samples i - 1 .. i + 2 around i = index modulo n (n >= 4): in the
+// common case (an index below 2 n, 1 <= i <= n - 3) one load, else gathered as there.
 inline __m128 Window(const float* s, int32_t n, int32_t index)
 {
     const int32_t i = index >= n ? index - n : index;
@@ -95,8 +95,8 @@ inline __m128d Cubic(__m128 w0, __m128 w1, __m128d f)
     const __m128d c1 = Single(_mm_mul_pd(half, _mm_sub_pd(x1, xm)));
     const __m128d c2 = Single(_mm_sub_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(2.0), x1), xm),
                                          _mm_mul_pd(half, _mm_add_pd(_mm_mul_pd(_mm_set1_pd(5.0), x0), x2))));
-    const __m128d c3 = Single(_mm_mul_pd(
-        half, _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(3.0), _mm_sub_pd(x0, x1)), xm), x2)));
+    const __m128d c3 =
+        Single(_mm_mul_pd(half, _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(3.0), _mm_sub_pd(x0, x1)), xm), x2)));
     return Single(_mm_add_pd(x0, _mm_mul_pd(f, _mm_add_pd(c1, _mm_mul_pd(f, _mm_add_pd(c2, _mm_mul_pd(f, c3)))))));
 }
 
@@ -154,8 +154,8 @@ bool ZpFlangerProcessor::PairFits(int32_t first, int32_t count, const ZpFlangerR
         const double phase = mPhase + (pd < 0.0 ? -8.0 * pd : 0.0) + c * pd;
         if (!(phase >= 0.0 && phase + top < kTop))
             return false;
-        if (mLines[c].GetLength() < (mSettings.sinc ? ZpAudioFilters::kSincTaps : 4) ||
-            mPreDelay[c].GetLength() < 1 || mDry[c].GetLength() < 1)
+        if (mLines[c].GetLength() < (mSettings.sinc ? ZpAudioFilters::kSincTaps : 4) || mPreDelay[c].GetLength() < 1 ||
+            mDry[c].GetLength() < 1)
             return false;
     }
     return true;
@@ -194,9 +194,8 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
     const __m128d base = Lanes(static_cast<double>(line0.Margin / 2) + 2.0 * line0.Center,
                                static_cast<double>(line1.Margin / 2) + 2.0 * line1.Center);
     auto section = [](const Section& c, const History& a, const History& b) {
-        return Section2{_mm_set1_pd(c.b0),     _mm_set1_pd(c.b1),     _mm_set1_pd(c.b2),
-                        _mm_set1_pd(c.a1),     _mm_set1_pd(c.a2),     Lanes(a.x1, b.x1),
-                        Lanes(a.x2, b.x2),     Lanes(a.y1, b.y1),     Lanes(a.y2, b.y2)};
+        return Section2{_mm_set1_pd(c.b0), _mm_set1_pd(c.b1), _mm_set1_pd(c.b2), _mm_set1_pd(c.a1), _mm_set1_pd(c.a2),
+                        Lanes(a.x1, b.x1), Lanes(a.x2, b.x2), Lanes(a.y1, b.y1), Lanes(a.y2, b.y2)};
     };
     Section2 low = section(mLowPass, mLowHistory[c0], mLowHistory[c1]);
     Section2 high = section(mHighPass, mHighHistory[c0], mHighHistory[c1]);
@@ -247,11 +246,11 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
             __m128d gain = _mm_set1_pd(wet);
             if constexpr (kJet)
             {
-                const __m128d l =
-                    _mm_mul_pd(_mm_add_pd(LfoPair(mLfo, _mm_add_pd(phase, _mm_set1_pd(jetPhase))), one), _mm_set1_pd(0.5));
+                const __m128d l = _mm_mul_pd(_mm_add_pd(LfoPair(mLfo, _mm_add_pd(phase, _mm_set1_pd(jetPhase))), one),
+                                             _mm_set1_pd(0.5));
                 const __m128d j = _mm_set1_pd(jet);
-                const __m128d g = jet >= 0.0 ? _mm_add_pd(one, _mm_mul_pd(j, _mm_sub_pd(l, one)))
-                                             : _mm_add_pd(one, _mm_mul_pd(j, l));
+                const __m128d g =
+                    jet >= 0.0 ? _mm_add_pd(one, _mm_mul_pd(j, _mm_sub_pd(l, one))) : _mm_add_pd(one, _mm_mul_pd(j, l));
                 gain = _mm_mul_pd(gain, g);
             }
             wets[kSteadyWet ? 0 : i] = gain;
@@ -291,7 +290,8 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
             StorePair(s0 + h0, s1 + h1, _mm_cvtpd_ps(_mm_add_pd(feeds[i], Single(_mm_mul_pd(gain, r)))));
             h0 = h0 + 1 >= n0 ? 0 : h0 + 1;
             h1 = h1 + 1 >= n1 ? 0 : h1 + 1;
-            StorePair(out0 + at + i, out1 + at + i, _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(wets[kSteadyWet ? 0 : i], r), drys[i])));
+            StorePair(out0 + at + i, out1 + at + i,
+                      _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(wets[kSteadyWet ? 0 : i], r), drys[i])));
         }
     }
 
@@ -307,14 +307,14 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
     keep(high, mHighHistory[c0], mHighHistory[c1]);
 }
 
-#define ZP_FLANGER_PAIR(kSinc, kRamps)                                                                              \
-    template void ZpFlangerProcessor::PairSSE2<kSinc, kRamps, false, false>(                                         \
-        int32_t, const float* const*, float* const*, int32_t, const ZpFlangerRamps&, double&, double&);              \
-    template void ZpFlangerProcessor::PairSSE2<kSinc, kRamps, false, true>(                                          \
-        int32_t, const float* const*, float* const*, int32_t, const ZpFlangerRamps&, double&, double&);              \
-    template void ZpFlangerProcessor::PairSSE2<kSinc, kRamps, true, false>(                                          \
-        int32_t, const float* const*, float* const*, int32_t, const ZpFlangerRamps&, double&, double&);              \
-    template void ZpFlangerProcessor::PairSSE2<kSinc, kRamps, true, true>(                                           \
+#define ZP_FLANGER_PAIR(kSinc, kRamps)                                                                                 \
+    template void ZpFlangerProcessor::PairSSE2<kSinc, kRamps, false, false>(                                           \
+        int32_t, const float* const*, float* const*, int32_t, const ZpFlangerRamps&, double&, double&);                \
+    template void ZpFlangerProcessor::PairSSE2<kSinc, kRamps, false, true>(                                            \
+        int32_t, const float* const*, float* const*, int32_t, const ZpFlangerRamps&, double&, double&);                \
+    template void ZpFlangerProcessor::PairSSE2<kSinc, kRamps, true, false>(                                            \
+        int32_t, const float* const*, float* const*, int32_t, const ZpFlangerRamps&, double&, double&);                \
+    template void ZpFlangerProcessor::PairSSE2<kSinc, kRamps, true, true>(                                             \
         int32_t, const float* const*, float* const*, int32_t, const ZpFlangerRamps&, double&, double&);
 ZP_FLANGER_PAIR(false, false)
 ZP_FLANGER_PAIR(false, true)
