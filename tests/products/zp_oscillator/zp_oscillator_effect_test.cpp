@@ -30,7 +30,7 @@ TEST(ZpOscillatorAudioEffectPlugin, ParametersRangesDefaultsAndTexts)
     // multi-parameters' twenty.
     ASSERT_EQ(plugin->GetParameterCount(), 8 + 4 + 2 * 52 + 20);
     const char* ids[8] = {"Dry", "Wet", "Octaves", "Semitones", "Cents", "Pitch", "Width", "Frequency"};
-    const char* texts[8] = {"-144.00", "-6.02", "0", "0", "0.0", "0.00 semitones", "0.00 semitones", "Disabled"};
+    const char* texts[8] = {"silence", "-6.02 dB", "0", "0", "0.0", "0.00 semitones", "0.00 semitones", "Disabled"};
     for (int32_t i = 0; i < 8; i++)
     {
         EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), ids[i]);
