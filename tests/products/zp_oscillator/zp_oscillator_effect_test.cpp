@@ -51,7 +51,7 @@ TEST(ZpOscillatorAudioEffectPlugin, ParametersRangesDefaultsAndTexts)
         double value;
         const char* text;
     } cases[] = {
-        {Oscillator::kWet, std::sqrt(0.5), "-12.04"}, // host value sqrt 0.5: record 0.5, gain 0.25
+        {Oscillator::kWet, std::sqrt(0.5), "-12.0 dB"}, // host value sqrt 0.5: record 0.5, gain 0.25
         {Oscillator::kOctaves, 2.0, "+2"}, // the record's pattern "{+0}", as its panel shows it
         {Oscillator::kSemitones, -7.0, "-7"},
         {Oscillator::kCents, -25.0, "-25.0"},
