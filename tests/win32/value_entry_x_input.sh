@@ -4,6 +4,7 @@
 # - Shift and a click on the Gain tracker open "Enter new value"; "-6" and Return close it, and the
 #   host hears Gain at -6 dB (normalised (-6 + 24) / 48);
 # - the caption's help button opens the help window ("Information"); Return closes it;
+# - F1 with the pointer over the Gain tracker opens its help; Return closes it;
 # - a right click on the Expression edit opens its menu; Escape closes it;
 # - then a click on the Volume tracker still reaches the host (no window left holding the input).
 # Afterwards the host reads the saved state back: its texts of Volume and Gain carry their unit.
@@ -16,9 +17,10 @@ layout="$3"
 results="$4"
 zp_need_xdotool || exit 1
 zp_fresh_dir "$results"
-zp_layout "$layout" "$results/layout.txt" Volume Gain Expression Help || exit 1
+zp_layout "$layout" "$results/layout.txt" Volume Gain GainLabel Expression Help || exit 1
 read -r volume_x volume_y < <(zp_centre "$results/layout.txt" Volume)
 read -r gain_x gain_y < <(zp_centre "$results/layout.txt" Gain)
+read -r label_x label_y < <(zp_centre "$results/layout.txt" GainLabel)
 read -r edit_x edit_y < <(zp_centre "$results/layout.txt" Expression)
 read -r help_x help_y < <(zp_centre "$results/layout.txt" Help)
 volume_index=$(grep -m1 "^control Volume " "$results/layout.txt" | awk '{print $NF}')
@@ -42,6 +44,15 @@ gain_index=$(grep -m1 "^control Gain " "$results/layout.txt" | awk '{print $NF}'
     sleep 0.5
     xdotool key Return
     zp_window_gone Information && touch "$results/help-closed"
+    # A click on the label gives the editor the keyboard; F1 asks for the help under the pointer.
+    xdotool mousemove $((ox + label_x)) $((oy + label_y)) click 1
+    xdotool mousemove $((ox + gain_x)) $((oy + gain_y))
+    sleep 0.5
+    xdotool key F1
+    zp_window_id Information 5 >/dev/null && touch "$results/f1-opened"
+    sleep 0.5
+    xdotool key Return
+    zp_window_gone Information && touch "$results/f1-closed"
     before=$(zp_visible_windows)
     xdotool mousemove $((ox + edit_x)) $((oy + edit_y)) click 3
     sleep 1
@@ -67,6 +78,8 @@ expect entry-opened "Shift and a click on a tracker opened no value entry"
 expect entry-closed "Return did not close the value entry"
 expect help-opened "the caption's help button opened no help window"
 expect help-closed "Return did not close the help window"
+expect f1-opened "F1 over a tracker opened no help window"
+expect f1-closed "Return did not close the F1 help window"
 expect menu-opened "a right click on the edit opened no menu"
 expect menu-closed "Escape did not close the edit's menu"
 heard_gain=$(grep "^automate $gain_index " "$results/host.txt" | tail -n 1 | awk '{print $3}')
