@@ -2,6 +2,7 @@
 
 #include "core/zp_event.h"
 #include "core/zp_exception.h"
+#include "gui/lists/dialogs/zp_help_window.h"
 #include "gui/styles/zp_textured_style.h"
 #include "gui/window/zp_window_system.h"
 #include "gui/window/zp_windows.h"
@@ -173,12 +174,13 @@ void ZpAudioPlugin::ShowEditor()
         try
         {
             auto* style = new ZpTexturedStyle;
-            windows = new ZpWindows(style, nullptr);
+            // With the dialogs: the caption's help button and F1 show the help window.
+            windows = new ZpDialogWindows(style, nullptr);
             ApplyEditorStyleConfiguration(*style, windows);
         }
         catch (...)
         {
-            windows = new ZpWindows(nullptr, nullptr);
+            windows = new ZpDialogWindows(nullptr, nullptr);
         }
         ZpSetWindows(windows);
         sOwnedWindows = windows;

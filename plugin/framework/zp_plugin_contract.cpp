@@ -319,7 +319,8 @@ int32_t ZpAudioEffectPlugin::InitProcessingAndUpdate(int32_t channelCount, int32
 
 ZpString ZpAudioEffectPlugin::LinearAmplitudeText(const ZpEffectParameter& /*parameter*/, double value, void*)
 {
-    return ZpString::FromDouble(value > 0.0 ? 20.0 * std::log10(value) : -144.0, 2);
+    // The unit is part of the text: hosts show it as it is ("-6.02 dB", "silence").
+    return ZpFormatVolume(value);
 }
 
 ZpString ZpAudioEffectPlugin::PercentText(const ZpEffectParameter& /*parameter*/, double value, void*)
@@ -368,8 +369,7 @@ bool ZpReadParameterText(const ZpEffectParameter& r, const ZpString& text, doubl
 
 ZpString ZpAudioEffectPlugin::SquareRootAmplitudeText(const ZpEffectParameter& /*parameter*/, double value, void*)
 {
-    const double gain = value * value;
-    return ZpString::FromDouble(gain > 0.0 ? 20.0 * std::log10(gain) : -144.0, 2);
+    return ZpFormatVolume(value * value);
 }
 
 bool ZpAudioEffectPlugin::GetGainRamp(ZpEffectParameter& parameter, int32_t count, double* start, double* step,

@@ -44,15 +44,7 @@ rm -f "$log.state" "$log.wav" "$results/closed"
     sleep 1
     xdotool search --name "^Area settings$" >/dev/null 2>&1 || touch "$results/closed"
     zp_client_origin "$id"
-    xdotool mousemove $((ox + from_x)) $((oy + from_y))
-    sleep 0.3
-    xdotool mousedown 1
-    for step in 1 2 3 4 5 6 7 8; do
-        sleep 0.05
-        xdotool mousemove $((ox + from_x + (to_x - from_x) * step / 8)) $((oy + from_y + (to_y - from_y) * step / 8))
-    done
-    sleep 0.2
-    xdotool mouseup 1
+    zp_drag $((ox + from_x)) $((oy + from_y)) $((ox + to_x)) $((oy + to_y))
     xdotool mousemove $((ox + 1000)) $((oy + 600))
     sleep 1
 ) &

@@ -36,13 +36,7 @@ for interface in vst2 vst3; do
         id=$(zp_window_id Editor) || exit 1
         sleep 1.5
         zp_client_origin "$id"
-        xdotool mousemove $((ox + from_x)) $((oy + from_y))
-        sleep 0.3
-        xdotool mousedown 1
-        for step in 1 2 3 4 5 6 7 8; do
-            sleep 0.05
-            xdotool mousemove $((ox + from_x + (to_x - from_x) * step / 8)) $((oy + from_y + (to_y - from_y) * step / 8))
-        done
+        zp_press_move $((ox + from_x)) $((oy + from_y)) $((ox + to_x)) $((oy + to_y))
         sleep 0.4
         import -window "$id" "$log-held.png"
         xdotool mouseup 1

@@ -166,3 +166,44 @@ zp_frame_origin() {
 zp_opened_at() {
     awk -v title="$2" '$1 == "window" && substr($0, 8, length($0) - 7 - length($(NF-1)) - length($NF) - 2) == title {print $(NF-1), $NF; exit}' "$1"
 }
+
+# zp_press_move FROM_X FROM_Y TO_X TO_Y [STEPS]: the left button pressed at the screen point FROM
+# and the pointer moved to TO in STEPS (8 unless told) moves 50 ms apart; the button stays down.
+zp_press_move() {
+    local from_x="$1" from_y="$2" to_x="$3" to_y="$4" steps="${5:-8}" step
+    xdotool mousemove "$from_x" "$from_y"
+    sleep 0.3
+    xdotool mousedown 1
+    for step in $(seq "$steps"); do
+        sleep 0.05
+        xdotool mousemove $((from_x + (to_x - from_x) * step / steps)) $((from_y + (to_y - from_y) * step / steps))
+    done
+}
+
+# zp_drag FROM_X FROM_Y TO_X TO_Y [STEPS]: zp_press_move, held 0.2 s at TO, then released.
+zp_drag() {
+    zp_press_move "$@"
+    sleep 0.2
+    xdotool mouseup 1
+}
+
+# zp_visible_windows: the ids of the visible X windows, sorted (for zp_new_windows).
+zp_visible_windows() {
+    xdotool search --onlyvisible --name '' 2>/dev/null | sort
+}
+
+# zp_new_windows BEFORE: the ids of the visible windows that are not in BEFORE (an earlier
+# zp_visible_windows), one a line; empty when none.
+zp_new_windows() {
+    comm -13 <(echo "$1") <(zp_visible_windows)
+}
+
+# zp_crop SHOT.png OUT.png LEFT TOP WIDTH HEIGHT: a rectangle of a shot.
+zp_crop() {
+    convert "$1" -alpha off -crop "${5}x${6}+${3}+${4}" +repage "$2"
+}
+
+# zp_same_pixels A.png B.png: 0 when the two images are pixel-identical.
+zp_same_pixels() {
+    [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]
+}

@@ -14,10 +14,14 @@
 // window that opens is where the names after it are looked for, with its rectangles from the top
 // left of its frame, and the text of a menu's item names the item:
 //   window TITLE X Y    (the frame's top left from the point clicked)
+// "trackers" prints every shown, enabled single-value tracker of the editor, in tree order, with
+// the index of the host parameter of its name (-1 for none and for those the parameters panel did not make):
+//   tracker NAME LEFT TOP WIDTH HEIGHT INDEX
 // The windows opened are closed at the end. Ends with 1 when a name has no control or a click
 // opened no window.
 #include "gui/controls/zp_piano.h"
 #include "gui/controls/zp_selector.h"
+#include "gui/controls/zp_value_controls.h"
 #include "gui/graphs/zp_graph_editor.h"
 #include "gui/graphs/zp_pull_point_graph.h"
 #include "gui/lists/menus/zp_menu.h"
@@ -265,6 +269,46 @@ bool findStep(const std::string& step, ZpRect& rect, int32_t& index)
     return true;
 }
 
+// The editor's shown, enabled single-value trackers inside its client area, printed in tree order.
+// True when the control is the one the parameters panel made for one of its records.
+bool isRecordControl(ZpControl* control)
+{
+    ZpPluginParameters* panel = static_cast<ZpPluginEditor*>(gRun.editor)->GetParametersPanel();
+    for (int32_t record = 0; panel != nullptr && record < 4096; record++)
+        if (panel->GetParameterControl(record) == control)
+            return true;
+    return false;
+}
+
+void printTrackers(ZpControl* control)
+{
+    ZpControl* editor = gRun.editor;
+    auto* tracker = dynamic_cast<ZpTracker*>(control);
+    if (tracker != nullptr && tracker->GetSecondValue() != nullptr)
+        tracker = nullptr;
+    if (tracker != nullptr && tracker->IsShown() && tracker->IsEnabledInTree())
+    {
+        const int32_t x = control->GetOriginX() - editor->GetOriginX();
+        const int32_t y = control->GetOriginY() - editor->GetOriginY();
+        const int32_t w = control->GetWidth();
+        const int32_t h = control->GetHeight();
+        if (x >= 0 && y >= 0 && w > 8 && h > 4 && x + w <= editor->GetWidth() && y + h <= editor->GetHeight())
+        {
+            const ZpString name = control->GetName();
+            // Only the parameters panel's own trackers are the host's parameters of their names.
+            const bool record = isRecordControl(control);
+            int32_t index = -1;
+            ZpAudioPlugin& plugin = *gRun.plugin;
+            for (int32_t p = 0; record && p < plugin.GetParameterCount() && index < 0; p++)
+                if (plugin.GetParameterNameWithoutSection(p) == name || plugin.GetParameterName(p) == name)
+                    index = p;
+            std::printf("tracker %s %d %d %d %d %d\n", name.ToUTF8String().c_str(), x, y, w, h, index);
+        }
+    }
+    for (int32_t i = 0; i < control->GetChildCount(); i++)
+        printTrackers(control->GetChild(i));
+}
+
 // A click at the middle of a rectangle of the current window, the pointer moved there first.
 void click(const ZpRect& rect)
 {
@@ -329,6 +373,11 @@ void CALLBACK onTick(HWND, UINT, UINT_PTR, DWORD)
     while (gRun.next < gRun.steps.size())
     {
         std::string step = gRun.steps[gRun.next++];
+        if (step == "trackers" && gRun.window == gRun.editor)
+        {
+            printTrackers(gRun.editor);
+            continue;
+        }
         const bool open = step.rfind("open:", 0) == 0;
         if (open)
             step.erase(0, 5);

@@ -3,6 +3,7 @@
 #include "core/zp_formatter.h"
 #include "core/zp_translation.h"
 #include "gui/controls/zp_scroller.h"
+#include "gui/controls/zp_value_controls.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "io/zp_xml_item.h"
 
@@ -127,6 +128,9 @@ void ZpInstallDialogEditHooks()
     ZpEditHooks hooks = ZpGetEditHooks();
     hooks.showError = [](ZpControl& owner, const ZpString& message) { ShowErrorMessage(ZpContent(message), &owner); };
     ZpSetEditHooks(hooks);
+    // A tracker's or knob's typed value: "Enter new value" over the control, with Cancel.
+    ZpSetValueTextEntryHook(
+        [](ZpControl& parent, const ZpContent& prompt, ZpString& text) { return AskForText(prompt, text, true, &parent); });
 }
 
 ZpDialogWindows::ZpDialogWindows(ZpStyle* style, ZpWindowSystem* windowSystem)

@@ -37,5 +37,6 @@ public:
     void ShowHelp(int32_t mode, ZpControl* control) override;
 };
 
-// The edits' error hook shows ShowErrorMessage with the default title (the other hooks stay).
+// The edits' error hook shows ShowErrorMessage with the default title (the other hooks stay), and
+// the value controls' text entry asks with AskForText.
 void ZpInstallDialogEditHooks();

@@ -60,6 +60,34 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, GainTextsReadAsGains)
     EXPECT_NEAR(p.mPlugin->ParseParameterValueName(ZpTestProduct::kPan, "silence"), 0.0, 1e-12);
 }
 
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, GainTextsCarryTheirUnit)
+{
+    // The host shows the parameter's text as it is (its label is empty): the unit is in the text.
+    Plugin p;
+    struct Case
+    {
+        ZpParameterTextCallback mCallback;
+        double mNormalised; // of the record's 0..2
+        const char* mText;
+    };
+    const Case cases[] = {
+        {&ZpAudioEffectPlugin::LinearAmplitudeText, 0.0, "silence"},
+        {&ZpAudioEffectPlugin::LinearAmplitudeText, 0.25, "-6.02 dB"},  // gain 0.5
+        {&ZpAudioEffectPlugin::LinearAmplitudeText, 0.5, "0.00 dB"},
+        {&ZpAudioEffectPlugin::LinearAmplitudeText, 0.05, "-20.0 dB"},  // gain 0.1
+        {&ZpAudioEffectPlugin::SquareRootAmplitudeText, 0.0, "silence"},
+        {&ZpAudioEffectPlugin::SquareRootAmplitudeText, 0.5, "0.00 dB"},
+        {&ZpAudioEffectPlugin::SquareRootAmplitudeText, 0.25, "-12.0 dB"}, // 0.5 squared
+    };
+    for (const Case& c : cases)
+    {
+        p.Amplitude(c.mCallback);
+        p.mPlugin->SetParameter(ZpTestProduct::kPan, c.mNormalised);
+        EXPECT_EQ(p.mPlugin->GetParameterValueName(ZpTestProduct::kPan).ToUTF8String(), c.mText) << c.mNormalised;
+        EXPECT_EQ(p.mPlugin->GetParameterUnitsName(ZpTestProduct::kPan).ToUTF8String(), "");
+    }
+}
+
 TEST(ZpAudioEffectPluginToAudioPluginAdapter, TextsWithoutANumberLeaveTheParameter)
 {
     Plugin p;

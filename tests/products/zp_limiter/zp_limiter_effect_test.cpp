@@ -76,7 +76,7 @@ TEST(ZpLimiterAudioEffectPlugin, RecordsTextsAndTheModeSwitchingThresholdForTheH
     EXPECT_EQ(plugin->GetParameterValueName(0).ToUTF8String(), "0.00 dB");
     EXPECT_EQ(plugin->GetParameterValueName(2).ToUTF8String(), "100.0%");
     // Threshold 0.8 is 20 log10(0.64).
-    EXPECT_EQ(plugin->GetParameterValueName(3).ToUTF8String(), "-3.88");
+    EXPECT_EQ(plugin->GetParameterValueName(3).ToUTF8String(), "-3.88 dB");
     EXPECT_EQ(plugin->GetParameterValueName(4).ToUTF8String(), "50.0%");
     EXPECT_EQ(plugin->GetParameterValueName(5).ToUTF8String(), "Soft 1");
     L& l = Limiter(*plugin);

@@ -30,7 +30,7 @@ TEST(ZpOscillatorAudioEffectPlugin, ParametersRangesDefaultsAndTexts)
     // multi-parameters' twenty.
     ASSERT_EQ(plugin->GetParameterCount(), 8 + 4 + 2 * 52 + 20);
     const char* ids[8] = {"Dry", "Wet", "Octaves", "Semitones", "Cents", "Pitch", "Width", "Frequency"};
-    const char* texts[8] = {"-144.00", "-6.02", "0", "0", "0.0", "0.00 semitones", "0.00 semitones", "Disabled"};
+    const char* texts[8] = {"silence", "-6.02 dB", "0", "0", "0.0", "0.00 semitones", "0.00 semitones", "Disabled"};
     for (int32_t i = 0; i < 8; i++)
     {
         EXPECT_EQ(plugin->GetParameterID(i).ToUTF8String(), ids[i]);
@@ -51,7 +51,7 @@ TEST(ZpOscillatorAudioEffectPlugin, ParametersRangesDefaultsAndTexts)
         double value;
         const char* text;
     } cases[] = {
-        {Oscillator::kWet, std::sqrt(0.5), "-12.04"}, // host value sqrt 0.5: record 0.5, gain 0.25
+        {Oscillator::kWet, std::sqrt(0.5), "-12.0 dB"}, // host value sqrt 0.5: record 0.5, gain 0.25
         {Oscillator::kOctaves, 2.0, "+2"}, // the record's pattern "{+0}", as its panel shows it
         {Oscillator::kSemitones, -7.0, "-7"},
         {Oscillator::kCents, -25.0, "-25.0"},

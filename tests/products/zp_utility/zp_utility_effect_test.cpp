@@ -49,7 +49,7 @@ TEST(ZpUtilityAudioEffectPlugin, PanoramaMatrixVolumeAndTexts)
         EXPECT_NEAR(l[i], 0.25 * 0.5 * l0[i], 1e-7);
         EXPECT_NEAR(r[i], 0.25 * (r0[i] + 0.5 * l0[i]), 1e-7);
     }
-    EXPECT_EQ(plugin->GetParameterValueName(0).ToUTF8String(), "-12.04");
+    EXPECT_EQ(plugin->GetParameterValueName(0).ToUTF8String(), "-12.0 dB");
     U& u = ZpProductOf<U>(*plugin);
     EXPECT_EQ(u.GetRecord(U::kBasic).mDescription.ToUTF8String(),
               "<name>Basic panel</name> contains basic audio processing features.");

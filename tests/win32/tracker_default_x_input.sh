@@ -1,0 +1,93 @@
+#!/bin/bash
+# A right click on a tracker of a product's editor sets the tracker's default, with real X input
+# in the project's host (VST 2), under the Wine session of the win32 tests. The layout driver lists
+# the editor's trackers; the first two with a host parameter and the first two without one (the
+# product's own panels) are taken. Each is clicked away from where it stands (the tracker must
+# change), then right-clicked; it must look as it did when the editor opened (the host starts from
+# the defaults; the middle rows are compared, without the focus frame), and for a parameter the last
+# value the host heard must be the one it read before the editor opened.
+# Usage: tracker_default_x_input.sh HOST.exe PLUGIN.dll LAYOUT.exe RESULTS_DIR
+set -u
+source "$(dirname "$0")/x_input_common.sh"
+host="$1"
+plugin="$2"
+layout="$3"
+results="$4"
+zp_need_xdotool || exit 1
+zp_fresh_dir "$results"
+wine "$layout" trackers 2>/dev/null | tr -d '\r' >"$results/layout.txt" ||
+    { cat "$results/layout.txt"; echo "FAIL: the layout driver"; exit 1; }
+{
+    grep '^tracker ' "$results/layout.txt" | awk '$NF >= 0' | head -n 2
+    grep '^tracker ' "$results/layout.txt" | awk '$NF < 0' | head -n 2
+} >"$results/chosen.txt"
+cat "$results/chosen.txt"
+if [ ! -s "$results/chosen.txt" ]; then
+    echo "the editor has no tracker"
+    exit 0
+fi
+count=$(wc -l <"$results/chosen.txt")
+
+(
+    id=$(zp_window_id Editor) || exit 1
+    sleep 1.5
+    zp_client_origin "$id"
+    zp_pointer_off "$id"
+    sleep 0.5
+    import -window "$id" "$results/start-window.png"
+    zp_client_shot "$results/start-window.png" "$results/start.png"
+    k=0
+    while read -r left top width height; do
+        k=$((k + 1))
+        y=$((oy + top + height / 2))
+        # The middle rows, inside the frame: the bar's fill and the text, not the focus frame.
+        inner="$((left + 3)) $((top + height / 2 - 4)) $((width - 6)) 8"
+        zp_crop "$results/start.png" "$results/$k-start.png" $inner
+        moved=0
+        for share in 12 88; do
+            xdotool mousemove $((ox + left + width * share / 100)) "$y" click 1
+            zp_pointer_off "$id"
+            sleep 0.5
+            import -window "$id" "$results/window.png"
+            zp_client_shot "$results/window.png" "$results/$k-clicked-editor.png"
+            zp_crop "$results/$k-clicked-editor.png" "$results/$k-clicked.png" $inner
+            zp_same_pixels "$results/$k-clicked.png" "$results/$k-start.png" || { moved=1; break; }
+        done
+        echo "$moved" >"$results/$k-moved"
+        xdotool mousemove $((ox + left + width / 2)) "$y" click 3
+        zp_pointer_off "$id"
+        sleep 0.5
+        import -window "$id" "$results/window.png"
+        zp_client_shot "$results/window.png" "$results/$k-default-editor.png"
+        zp_crop "$results/$k-default-editor.png" "$results/$k-default.png" $inner
+    done < <(awk '{print $(NF-4), $(NF-3), $(NF-2), $(NF-1)}' "$results/chosen.txt")
+) &
+clicks=$!
+timeout 60 wine "$host" --vst2 "Z:$plugin" --info --editor $((3000 + 3000 * count)) --frames 4410 2>&1 |
+    tr -d '\r' >"$results/host.txt"
+wait "$clicks" || { echo "FAIL: no editor window to click in"; exit 1; }
+grep -q "^editor open$" "$results/host.txt" || { cat "$results/host.txt"; echo "FAIL: the editor did not open"; exit 1; }
+failed=0
+k=0
+while read -r line; do
+    k=$((k + 1))
+    name=$(echo "$line" | awk '{$1 = ""; NF -= 5; print substr($0, 2)}')
+    index=$(echo "$line" | awk '{print $NF}')
+    if [ "$(cat "$results/$k-moved" 2>/dev/null)" != 1 ]; then
+        echo "FAIL $name: a click did not change the tracker"
+        failed=1
+        continue
+    fi
+    if ! zp_same_pixels "$results/$k-default.png" "$results/$k-start.png"; then
+        echo "FAIL $name: after the right click the tracker does not show its default"
+        failed=1
+    fi
+    if [ "$index" -ge 0 ]; then
+        start=$(sed -n "s/^  \[$index\] id .* = \([-0-9.e+]*\) (.*/\1/p" "$results/host.txt")
+        heard=$(grep "^automate $index " "$results/host.txt" | tail -n 1 | awk '{print $3}')
+        /usr/bin/python3 -c "import sys; sys.exit(0 if abs(float('$start') - float('$heard')) < 1e-5 else 1)" 2>/dev/null ||
+            { echo "FAIL $name: the host heard ${heard:-nothing} last, its default is ${start:-unknown}"; failed=1; }
+    fi
+    echo "$name: checked"
+done <"$results/chosen.txt"
+exit $failed
