@@ -6,7 +6,6 @@
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_maker_plugin.h"
 
-class ZpAudioPluginHostSync;
 class ZpSignalGenerator;
 
 #include <cstdint>
@@ -31,12 +30,10 @@ inline int32_t ZpTakeSincSetting(intptr_t value1, intptr_t value2, const uint8_t
     return 0;
 }
 
-// What the family's products share in their tables: the four tempo-synchronisation records from
-// sync (whole-period length names) and the rest of the table, the "Shape" special record of the
-// LFO generator with its editor pointer, and the product flags (host time, 0x04, 0x0100).
-void ZpSetupDelayLineProduct(ZpEffectDescription& description, ZpEffectParameter* records, int32_t count,
-                             int32_t syncRecord, ZpAudioPluginHostSync& sync, ZpEffectSpecialParameter& shape,
-                             ZpSignalGenerator* generator, void** editor);
+// What the family's products add to their tables (ZpSyncedLfoEffect makes the rest): the "Shape"
+// special record of the LFO generator with its editor pointer.
+void ZpSetupShapeRecord(ZpEffectDescription& description, ZpEffectSpecialParameter& shape,
+                        ZpSignalGenerator* generator, void** editor);
 
 // Start of a record's ramp over count samples and its step per sample (0 when it does not move).
 inline double ZpRampOf(ZpEffectParameter& record, int32_t count, double& step)

@@ -44,6 +44,7 @@ ZpString MillisecondsText(const ZpEffectParameter& /*parameter*/, double value, 
 } // namespace
 
 ZpFlangerAudioEffectPlugin::ZpFlangerAudioEffectPlugin()
+    : ZpSyncedLfoEffect(kZpSignalGraphEditor, &mEditor)
 {
     // The framework's defaults: shown, randomised, and a change runs Update.
     constexpr uint8_t kDefault = kZpParameterExposed | kZpParameterRandom | kZpParameterCallsUpdate;
@@ -85,8 +86,9 @@ ZpFlangerAudioEffectPlugin::ZpFlangerAudioEffectPlugin()
     ZpEffectParameter::SetupFloat(mRecords[kSaturation], "Saturation", "Saturation", kSaturationHelp, 0.0, 1.0, 0.0,
                                   ZpString(), &ZpAudioEffectPlugin::PercentText);
     mRecords[kSaturation].mFlags = kDefault;
-    ZpSetupDelayLineProduct(mDescription, mRecords, kRecordCount, kSync, mSync, mShapeRecord, &mGenerator, &mEditor);
-    ZpAddModulationTextReaders(mRecords, kRecordCount);
+    SetupSync(kSync);
+    ZpSetupShapeRecord(mDescription, mShapeRecord, &mGenerator, &mEditor);
+    PublishSyncedRecords();
 }
 
 ZpString ZpFlangerAudioEffectPlugin::DepthText(const ZpEffectParameter& /*parameter*/, double value, void*)
@@ -171,15 +173,8 @@ void ZpFlangerAudioEffectPlugin::SkipSamples(int32_t count)
 
 void ZpFlangerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 {
-    if (context.mItem == nullptr)
+    if (!StoreShape(context, "shape"))
         return;
-    if (context.mStore)
-    {
-        mGenerator.Store(context.mItem->GetOrAddSubItem("shape"));
-        return;
-    }
-    ZpLoadModulationShape(mGenerator, *context.mItem, "shape", "shape");
-    mSync.LoadLegacyLength(context.mItem);
     // Older documents kept the range as a share of 25 ms; held in the record's range.
     if (context.mItem->HasAttribute("parameterRange"))
     {

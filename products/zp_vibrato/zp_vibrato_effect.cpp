@@ -27,6 +27,7 @@ const char* const kRealisticHelp =
 } // namespace
 
 ZpVibratoAudioEffectPlugin::ZpVibratoAudioEffectPlugin()
+    : ZpSyncedLfoEffect(kZpSignalGraphEditor, &mEditor)
 {
     // The framework's defaults: shown, randomised, and a change runs Update.
     constexpr uint8_t kDefault = kZpParameterExposed | kZpParameterRandom | kZpParameterCallsUpdate;
@@ -52,10 +53,11 @@ ZpVibratoAudioEffectPlugin::ZpVibratoAudioEffectPlugin()
     ZpEffectParameter::SetupBoolean(mRecords[kRealistic], "Simulate realistic shapes", "ClassicMode", false);
     mRecords[kRealistic].mDescription = kRealisticHelp;
     mRecords[kRealistic].mFlags = kDefault;
-    ZpSetupDelayLineProduct(mDescription, mRecords, kRecordCount, kSync, mSync, mShapeRecord, &mShape, &mEditor);
+    SetupSync(kSync);
+    ZpSetupShapeRecord(mDescription, mShapeRecord, &mGenerator, &mEditor);
     // The panel's change hook only marks the shape: the panel tells the host and runs Update.
     mPanel.SetChangeHook([this] { mShapeChanged = true; });
-    ZpAddModulationTextReaders(mRecords, kRecordCount);
+    PublishSyncedRecords();
 }
 
 int32_t ZpVibratoAudioEffectPlugin::CustomRequest(intptr_t value1, intptr_t value2)
@@ -82,13 +84,13 @@ void ZpVibratoAudioEffectPlugin::Update()
         if (mShapeChanged)
         {
             mShapeChanged = false;
-            mRealisticShape = mShape;
+            mRealisticShape = mGenerator;
             mRealisticShape.Integrate(true);
         }
         mActive = &mRealisticShape;
     }
     else
-        mActive = &mShape;
+        mActive = &mGenerator;
     mProcessor.SetTable(mActive->GetTable());
     ZpVibratoSettings s;
     s.depth = mRecords[kDepth].mReal.mValue;
@@ -145,16 +147,8 @@ void ZpVibratoAudioEffectPlugin::ShapeChanged()
 
 void ZpVibratoAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 {
-    if (context.mItem == nullptr)
-        return;
-    if (context.mStore)
-    {
-        mShape.Store(context.mItem->GetOrAddSubItem("shape"));
-        return;
-    }
-    ZpLoadModulationShape(mShape, *context.mItem, "shape", "shape");
-    mShapeChanged = true;
-    mSync.LoadLegacyLength(context.mItem);
+    if (StoreShape(context, "shape"))
+        mShapeChanged = true;
 }
 
 extern "C" intptr_t ZpVibratoAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)
