@@ -27,7 +27,6 @@ const char* const kRealisticHelp =
 } // namespace
 
 ZpVibratoAudioEffectPlugin::ZpVibratoAudioEffectPlugin()
-    : ZpSyncedLfoEffect(kZpSignalGraphEditor, &mEditor)
 {
     // The framework's defaults: shown, randomised, and a change runs Update.
     constexpr uint8_t kDefault = kZpParameterExposed | kZpParameterRandom | kZpParameterCallsUpdate;
@@ -53,16 +52,9 @@ ZpVibratoAudioEffectPlugin::ZpVibratoAudioEffectPlugin()
     ZpEffectParameter::SetupBoolean(mRecords[kRealistic], "Simulate realistic shapes", "ClassicMode", false);
     mRecords[kRealistic].mDescription = kRealisticHelp;
     mRecords[kRealistic].mFlags = kDefault;
-    SetupSync(kSync);
-    ZpSetupShapeRecord(mDescription, mShapeRecord, &mGenerator, &mEditor);
     // The panel's change hook only marks the shape: the panel tells the host and runs Update.
     mPanel.SetChangeHook([this] { mShapeChanged = true; });
-    PublishSyncedRecords();
-}
-
-int32_t ZpVibratoAudioEffectPlugin::CustomRequest(intptr_t value1, intptr_t value2)
-{
-    return ZpTakeSincSetting(value1, value2, mSinc);
+    PublishDelayLineRecords(kSync);
 }
 
 int32_t ZpVibratoAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
@@ -106,30 +98,14 @@ void ZpVibratoAudioEffectPlugin::Update()
 
 void ZpVibratoAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
 {
-    if (inputs == nullptr || outputs == nullptr || count <= 0 || mRate < 1)
-        return;
-    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [this] { mProcessor.ClearLines(); });
-    mSync.Apply(time, mProcessor.PhaseAddress(), mProcessor.IncrementAddress(), mRate);
-    ZpOptionalLockGuard guard(GetLockReference(), -1);
-    for (int32_t c = 0; c < mChannels; c++)
-        if (inputs[c] == nullptr || outputs[c] == nullptr)
-            return;
-    ZpVibratoRamps ramps;
-    ramps.tremolo = ZpRampOf(mRecords[kTremolo], count, ramps.tremoloStep);
-    ramps.tremoloPhase = ZpRampOf(mRecords[kTremoloPhase], count, ramps.tremoloPhaseStep);
-    // The invert switch is read per block, without Update.
-    mProcessor.SetTremoloInvert(mRecords[kTremoloInvert].mBoolean.mValue != 0);
-    mProcessor.Process(inputs, outputs, count, ramps);
-}
-
-void ZpVibratoAudioEffectPlugin::RestartTransport(double samplePosition)
-{
-    mProcessor.SetPhase(ZpPhaseAtPosition(0.0, *mProcessor.IncrementAddress(), samplePosition));
-}
-
-void ZpVibratoAudioEffectPlugin::SkipSamples(int32_t count)
-{
-    mProcessor.Skip(count);
+    ProcessBlock(time, inputs, outputs, count, [this] { mProcessor.ClearLines(); }, [&] {
+        ZpVibratoRamps ramps;
+        ramps.tremolo = ZpRampOf(mRecords[kTremolo], count, ramps.tremoloStep);
+        ramps.tremoloPhase = ZpRampOf(mRecords[kTremoloPhase], count, ramps.tremoloPhaseStep);
+        // The invert switch is read per block, without Update.
+        mProcessor.SetTremoloInvert(mRecords[kTremoloInvert].mBoolean.mValue != 0);
+        mProcessor.Process(inputs, outputs, count, ramps);
+    });
 }
 
 void ZpVibratoAudioEffectPlugin::ParameterChanged(int32_t index)
