@@ -550,33 +550,55 @@ TEST(ZpLFO, EverySourceFiniteWithoutAllocation)
 
 namespace {
 
+// An enabled LFO of a test plug-in whose blocks run on a thread of their own from construction
+// on, each under the processing lock as the framework takes it, until Stop.
+struct ZpRunningLFO
+{
+    ZpRunningLFO()
+    {
+        lfo.InitProcessing(44100.0);
+        lfo.Enabled.mBoolean.mValue = 1;
+        audio = std::thread([this]() {
+            ZpHostTimeInfo t;
+            while (!stop.load())
+            {
+                ZpProcessingLock& lock = plugin.GetProcessingLock();
+                ZpProcessingLock::Ticket ticket;
+                if (!lock.EnterBlock(ticket))
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                const double v = lfo.Process(&t, nullptr, 32, 2, false);
+                lock.LeaveBlock(ticket);
+                EXPECT_TRUE(std::isfinite(v));
+                blocks++;
+            }
+        });
+    }
+    // After ten blocks at least.
+    void Stop()
+    {
+        while (blocks.load() < 10)
+            std::this_thread::yield();
+        stop = true;
+        audio.join();
+    }
+
+    ZpModulatorTestPlugin plugin{4};
+    ZpLFO lfo{&plugin};
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio;
+};
+
 // The editor changes the target list while the audio thread runs blocks: the block takes the
 // processing lock as the framework does, the list changes under both locks, the block's target
 // loop only tries the modulator lock.
 TEST(ZpLFO, TargetListChangesWhileBlocksRun)
 {
-    ZpModulatorTestPlugin plugin(4);
-    ZpLFO lfo(&plugin);
-    lfo.InitProcessing(44100.0);
-    lfo.Enabled.mBoolean.mValue = 1;
-    std::atomic<bool> stop{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&]() {
-        ZpHostTimeInfo t;
-        while (!stop.load())
-        {
-            ZpProcessingLock& lock = plugin.GetProcessingLock();
-            ZpProcessingLock::Ticket ticket;
-            if (!lock.EnterBlock(ticket))
-            {
-                std::this_thread::yield();
-                continue;
-            }
-            lfo.Process(&t, nullptr, 32, 2, false);
-            lock.LeaveBlock(ticket);
-            blocks++;
-        }
-    });
+    ZpRunningLFO running;
+    ZpLFO& lfo = running.lfo;
     for (int32_t i = 0; i < 300; ++i)
     {
         const int32_t at = lfo.AddTarget(0, i % 4);
@@ -584,54 +606,25 @@ TEST(ZpLFO, TargetListChangesWhileBlocksRun)
         if (lfo.GetTargetCount() > 3)
             lfo.RemoveTarget(0);
     }
-    while (blocks.load() < 10)
-        std::this_thread::yield();
-    stop = true;
-    audio.join();
+    running.Stop();
     EXPECT_GE(lfo.GetTargetCount(), 1);
     EXPECT_LE(lfo.GetTargetCount(), 4);
 }
-
-} // namespace
-
-namespace {
 
 // The modulators window renders the LFO's shape on the GUI thread while the audio thread runs
 // blocks that read it: the table is published under the owner's processing lock, which the
 // blocks hold (under ThreadSanitizer a table rewritten during a block is a reported race).
 TEST(ZpLFO, ShapeEditsWhileBlocksRun)
 {
-    ZpModulatorTestPlugin plugin(4);
-    ZpLFO lfo(&plugin);
-    lfo.InitProcessing(44100.0);
-    lfo.Enabled.mBoolean.mValue = 1;
-    std::atomic<bool> stop{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&]() {
-        ZpHostTimeInfo t;
-        while (!stop.load())
-        {
-            ZpProcessingLock& lock = plugin.GetProcessingLock();
-            ZpProcessingLock::Ticket ticket;
-            if (!lock.EnterBlock(ticket))
-            {
-                std::this_thread::yield();
-                continue;
-            }
-            const double v = lfo.Process(&t, nullptr, 32, 2, false);
-            lock.LeaveBlock(ticket);
-            EXPECT_TRUE(std::isfinite(v));
-            blocks++;
-        }
-    });
-    for (int32_t i = 0; i < 200 || blocks.load() < 10; ++i)
+    ZpRunningLFO running;
+    ZpSignalGenerator& shape = running.lfo.shape;
+    for (int32_t i = 0; i < 200 || running.blocks.load() < 10; ++i)
     {
         // What the shape editor does with a moved slider.
-        lfo.shape.value = (i % 16) * 0.9;
-        lfo.shape.Update();
+        shape.value = (i % 16) * 0.9;
+        shape.Update();
     }
-    stop = true;
-    audio.join();
+    running.Stop();
 }
 
 // Automation of a shape setting renders under the processing lock (processing lock, then the
