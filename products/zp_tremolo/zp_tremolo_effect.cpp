@@ -88,6 +88,7 @@ void ZpTremoloAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 {
     if (!StoreShape(context, "shape"))
     {
+        // Stored: the document knows the invert switch.
         if (context.mItem != nullptr)
             context.mItem->SetAttribute("noinvert", "1");
         return;
