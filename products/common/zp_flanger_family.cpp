@@ -3,8 +3,8 @@
 #include "core/zp_exception.h"
 #include "plugin/framework/zp_settings_document.h"
 
-void ZpSetupShapeRecord(ZpEffectDescription& description, ZpEffectSpecialParameter& shape,
-                        ZpSignalGenerator* generator, void** editor)
+void ZpSetupShapeRecord(ZpEffectDescription& description, ZpEffectSpecialParameter& shape, ZpSignalGenerator* generator,
+                        void** editor)
 {
     shape.mKind = 0;
     shape.mText1 = "Shape";

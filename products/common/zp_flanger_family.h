@@ -32,8 +32,8 @@ inline int32_t ZpTakeSincSetting(intptr_t value1, intptr_t value2, const uint8_t
 
 // What the family's products add to their tables (ZpSyncedLfoEffect makes the rest): the "Shape"
 // special record of the LFO generator with its editor pointer.
-void ZpSetupShapeRecord(ZpEffectDescription& description, ZpEffectSpecialParameter& shape,
-                        ZpSignalGenerator* generator, void** editor);
+void ZpSetupShapeRecord(ZpEffectDescription& description, ZpEffectSpecialParameter& shape, ZpSignalGenerator* generator,
+                        void** editor);
 
 // A product of the family: its processor (a ZpSweptLines over the LFO shape's table) keeps the
 // LFO's phase and the lines, the shell hands it the interpolation setting, and the shape is also

@@ -24,8 +24,8 @@ void ZpSetupSyncRecords(ZpAudioPluginHostSync& sync, ZpEffectParameter* first);
 // the catalogue position from the attribute of that name (see ZpLoadModulationShape) and the
 // older sync length. True when it loaded a document, so that the product reads its own older
 // attributes next.
-bool ZpStoreLfoShape(ZpSignalGenerator& generator, ZpAudioPluginHostSync& sync,
-                     const ZpPlugin::StoreContext& context, const ZpString& attribute);
+bool ZpStoreLfoShape(ZpSignalGenerator& generator, ZpAudioPluginHostSync& sync, const ZpPlugin::StoreContext& context,
+                     const ZpString& attribute);
 
 template <class Records>
 class ZpLfoEffect : public ZpAudioEffectPlugin, public Records

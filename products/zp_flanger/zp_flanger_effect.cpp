@@ -137,14 +137,16 @@ void ZpFlangerAudioEffectPlugin::Update()
 
 void ZpFlangerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
 {
-    ProcessBlock(time, inputs, outputs, count, [this] { mProcessor.ClearState(); }, [&] {
-        ZpFlangerRamps ramps;
-        ramps.depth = ZpRampOf(mRecords[kDepth], count, ramps.depthStep);
-        ramps.jet = ZpRampOf(mRecords[kJet], count, ramps.jetStep);
-        ramps.jetPhase = ZpRampOf(mRecords[kJetPhase], count, ramps.jetPhaseStep);
-        ramps.feedback = ZpRampOf(mRecords[kFeedback], count, ramps.feedbackStep);
-        mProcessor.Process(inputs, outputs, count, ramps);
-    });
+    ProcessBlock(
+        time, inputs, outputs, count, [this] { mProcessor.ClearState(); },
+        [&] {
+            ZpFlangerRamps ramps;
+            ramps.depth = ZpRampOf(mRecords[kDepth], count, ramps.depthStep);
+            ramps.jet = ZpRampOf(mRecords[kJet], count, ramps.jetStep);
+            ramps.jetPhase = ZpRampOf(mRecords[kJetPhase], count, ramps.jetPhaseStep);
+            ramps.feedback = ZpRampOf(mRecords[kFeedback], count, ramps.feedbackStep);
+            mProcessor.Process(inputs, outputs, count, ramps);
+        });
 }
 
 void ZpFlangerAudioEffectPlugin::StoreAdditional(const StoreContext& context)

@@ -98,14 +98,16 @@ void ZpVibratoAudioEffectPlugin::Update()
 
 void ZpVibratoAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
 {
-    ProcessBlock(time, inputs, outputs, count, [this] { mProcessor.ClearLines(); }, [&] {
-        ZpVibratoRamps ramps;
-        ramps.tremolo = ZpRampOf(mRecords[kTremolo], count, ramps.tremoloStep);
-        ramps.tremoloPhase = ZpRampOf(mRecords[kTremoloPhase], count, ramps.tremoloPhaseStep);
-        // The invert switch is read per block, without Update.
-        mProcessor.SetTremoloInvert(mRecords[kTremoloInvert].mBoolean.mValue != 0);
-        mProcessor.Process(inputs, outputs, count, ramps);
-    });
+    ProcessBlock(
+        time, inputs, outputs, count, [this] { mProcessor.ClearLines(); },
+        [&] {
+            ZpVibratoRamps ramps;
+            ramps.tremolo = ZpRampOf(mRecords[kTremolo], count, ramps.tremoloStep);
+            ramps.tremoloPhase = ZpRampOf(mRecords[kTremoloPhase], count, ramps.tremoloPhaseStep);
+            // The invert switch is read per block, without Update.
+            mProcessor.SetTremoloInvert(mRecords[kTremoloInvert].mBoolean.mValue != 0);
+            mProcessor.Process(inputs, outputs, count, ramps);
+        });
 }
 
 void ZpVibratoAudioEffectPlugin::ParameterChanged(int32_t index)
