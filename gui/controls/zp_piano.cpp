@@ -1,5 +1,6 @@
 #include "gui/controls/zp_piano.h"
 
+#include "core/zp_relaxed_value.h"
 #include "graphics/zp_drawer.h"
 #include "graphics/zp_text_layout.h"
 #include "gui/controls/zp_buttons.h"
@@ -13,6 +14,7 @@
 #include "io/zp_xml_item.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -240,7 +242,7 @@ void ZpPiano::DrawContent(ZpDrawer& drawer)
             const bool black = kBlack[key];
             ZpColor color = black ? dark : light;
             ZpColor lower = color;
-            const bool chosen = mKeyStates != nullptr ? mKeyStates[note]
+            const bool chosen = mKeyStates != nullptr ? ZpRelaxedLoad(&mKeyStates[note])
                                 : mMarks != nullptr   ? mMarks[note] != 0
                                                       : note == *mNote;
             if (chosen || (mHighlights != nullptr && mHighlights[note] != 0))
@@ -332,7 +334,8 @@ void ZpPiano::OnClick(int32_t x, int32_t y)
         bool changed = false;
         if (key >= 0 && mKeyStates != nullptr)
         {
-            mKeyStates[key] = !mKeyStates[key];
+            const bool on = !ZpRelaxedLoad(&mKeyStates[key]);
+            std::atomic_ref<bool>(mKeyStates[key]).store(on, std::memory_order_relaxed);
             changed = true;
         }
         else if (key >= 0 && mMarks != nullptr)

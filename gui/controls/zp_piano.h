@@ -33,7 +33,8 @@ public:
     // piano owns neither array.
     void SetMarks(uint8_t* marks);
     // A flag per shown key (octave count x 12), toggled by clicks in place of marks; null: none.
-    // The piano does not own the array.
+    // The piano does not own the array; it reads and writes the flags as relaxed atomics, so that
+    // another thread (the audio thread) may read them meanwhile.
     void SetKeyStates(bool* states);
     // The octaves shown: count (1 .. 10) from the first octave's number.
     void SetOctaves(int32_t count, int32_t first);

@@ -2,27 +2,16 @@
 
 #include "core/zp_exception.h"
 #include "plugin/framework/zp_settings_document.h"
-#include "products/common/zp_host_sync.h"
 
-void ZpSetupDelayLineProduct(ZpEffectDescription& description, ZpEffectParameter* records, int32_t count,
-                             int32_t syncRecord, ZpAudioPluginHostSync& sync, ZpEffectSpecialParameter& shape,
-                             ZpSignalGenerator* generator, void** editor)
+void ZpSetupShapeRecord(ZpEffectDescription& description, ZpEffectSpecialParameter& shape, ZpSignalGenerator* generator,
+                        void** editor)
 {
-    ZpEffectParameter* r = records + syncRecord;
-    sync.SetupParameters(r, r + 1, r + 2, r + 3, ZpString(), false);
-    for (int32_t k = 1; k < 4; k++)
-        r[k].mFlags = kZpParameterExposed | kZpParameterRandom | kZpParameterCallsUpdate;
-    r[0].mFlags = static_cast<uint8_t>(r[0].mFlags | kZpParameterCallsUpdate);
     shape.mKind = 0;
     shape.mText1 = "Shape";
     shape.mPointer1 = generator;
     shape.mPointer2 = editor;
-    description.mRecords = records;
-    description.mRecordCount = count;
     description.mSpecialRecords = &shape;
     description.mSpecialCount = 1;
-    description.mFlags0 = static_cast<uint8_t>(description.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
-    description.mFlags1 = static_cast<uint8_t>(description.mFlags1 | 0x01);
 }
 
 ZpFlangerFamilyPlugin::ZpFlangerFamilyPlugin(const ZpString& productName, ZpPluginInterfaceFunction interfaceFunction)

@@ -5,9 +5,8 @@
 
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_maker_plugin.h"
-
-class ZpAudioPluginHostSync;
-class ZpSignalGenerator;
+#include "products/common/zp_channel_loop.h"
+#include "products/common/zp_lfo_effect.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,12 +30,71 @@ inline int32_t ZpTakeSincSetting(intptr_t value1, intptr_t value2, const uint8_t
     return 0;
 }
 
-// What the family's products share in their tables: the four tempo-synchronisation records from
-// sync (whole-period length names) and the rest of the table, the "Shape" special record of the
-// LFO generator with its editor pointer, and the product flags (host time, 0x04, 0x0100).
-void ZpSetupDelayLineProduct(ZpEffectDescription& description, ZpEffectParameter* records, int32_t count,
-                             int32_t syncRecord, ZpAudioPluginHostSync& sync, ZpEffectSpecialParameter& shape,
-                             ZpSignalGenerator* generator, void** editor);
+// What the family's products add to their tables (ZpSyncedLfoEffect makes the rest): the "Shape"
+// special record of the LFO generator with its editor pointer.
+void ZpSetupShapeRecord(ZpEffectDescription& description, ZpEffectSpecialParameter& shape, ZpSignalGenerator* generator,
+                        void** editor);
+
+// A product of the family: its processor (a ZpSweptLines over the LFO shape's table) keeps the
+// LFO's phase and the lines, the shell hands it the interpolation setting, and the shape is also
+// the "Shape" record.
+template <class Records, class Processor>
+class ZpDelayLineLfoEffect : public ZpSyncedLfoEffect<Records>
+{
+public:
+    void SkipSamples(int32_t count) override { mProcessor.Skip(count); }
+    // The LFO at its phase for the host's position.
+    void RestartTransport(double samplePosition) override
+    {
+        mProcessor.SetPhase(ZpPhaseAtPosition(0.0, *mProcessor.IncrementAddress(), samplePosition));
+    }
+    int32_t IsOutputSilent() override { return mProcessor.IsSilent() ? 1 : 0; }
+    int32_t GetLatency() override { return mProcessor.GetLatency(); }
+    // Takes the address of the shell's interpolation setting.
+    int32_t CustomRequest(intptr_t value1, intptr_t value2) override
+    {
+        return ZpTakeSincSetting(value1, value2, mSinc);
+    }
+
+    const Processor& GetProcessor() const { return mProcessor; }
+
+protected:
+    ZpDelayLineLfoEffect()
+        : ZpSyncedLfoEffect<Records>(kZpSignalGraphEditor, &mEditor)
+    {
+    }
+
+    // The end of the product's constructor: the synchronisation's records from syncRecord on,
+    // the "Shape" record and PublishSyncedRecords.
+    void PublishDelayLineRecords(int32_t syncRecord)
+    {
+        this->SetupSync(syncRecord);
+        ZpSetupShapeRecord(this->mDescription, mShapeRecord, &this->mGenerator, &mEditor);
+        this->PublishSyncedRecords();
+    }
+    // One block: nothing without inputs, outputs, samples or a sample rate. Else, guarded against
+    // non-finite samples (reset() clears what they reached), the LFO follows the host's tempo and,
+    // under the product's lock, body() runs when every channel has its input and output.
+    template <class Reset, class Body>
+    void ProcessBlock(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count, Reset reset, Body&& body)
+    {
+        const int32_t channels = this->mChannels;
+        if (inputs == nullptr || outputs == nullptr || count <= 0 || this->mRate < 1)
+            return;
+        const ZpNonFiniteGuard finite(inputs, outputs, channels, count, reset);
+        this->mSync.Apply(time, mProcessor.PhaseAddress(), mProcessor.IncrementAddress(), this->mRate);
+        ZpOptionalLockGuard guard(this->GetLockReference(), -1);
+        for (int32_t c = 0; c < channels; c++)
+            if (inputs[c] == nullptr || outputs[c] == nullptr)
+                return;
+        body();
+    }
+
+    ZpEffectSpecialParameter mShapeRecord;
+    void* mEditor = nullptr; // the panel's first editor while it is open (the "Shape" record's)
+    Processor mProcessor{this->mGenerator.GetTable()};
+    const uint8_t* mSinc = nullptr;
+};
 
 // Start of a record's ramp over count samples and its step per sample (0 when it does not move).
 inline double ZpRampOf(ZpEffectParameter& record, int32_t count, double& step)

@@ -373,7 +373,7 @@ int32_t ZpPitchAutoTune::NearestNote(double x) const
         return -1;
     if (r > 100000)
         r = 100000;
-    if (allowed[r % 12])
+    if (ZpRelaxedLoad(&allowed[r % 12]))
         return static_cast<int32_t>(r);
     int64_t b = x > static_cast<double>(r) ? 1 : -1;
     int64_t candidate = r;
@@ -381,7 +381,7 @@ int32_t ZpPitchAutoTune::NearestNote(double x) const
     {
         candidate += b * i;
         b = -b;
-        if (candidate >= 0 && allowed[(candidate + 12) % 12])
+        if (candidate >= 0 && ZpRelaxedLoad(&allowed[(candidate + 12) % 12]))
             return static_cast<int32_t>(candidate);
     }
     return -1;
@@ -532,8 +532,11 @@ void ZpLFOParameter::Store(bool store, ZpXmlItem* item)
 // ---------------------------------------------------------------- ZpLFO
 
 ZpLFO::ZpLFO(ZpAudioPlugin* owner)
-    : mOwner(owner)
 {
+    // The shape renders aside and publishes its table under the lock the owner's blocks hold, so
+    // that an edit (the modulator window, Random, automation, a load) never rewrites the table a
+    // block reads.
+    SetOwner(owner);
     SetupRecords();
     mTargets.push_back(NewTarget(0));
     mTargets.front()->ValueBackup = -1.0;
@@ -542,6 +545,12 @@ ZpLFO::ZpLFO(ZpAudioPlugin* owner)
 }
 
 ZpLFO::~ZpLFO() = default;
+
+void ZpLFO::SetOwner(ZpAudioPlugin* owner)
+{
+    mOwner = owner;
+    shape.SetOutputLock(owner != nullptr ? &owner->GetProcessingLock() : nullptr);
+}
 
 void ZpLFO::SetupRecords()
 {

@@ -6,6 +6,7 @@
 // its targets, the per-block processing, learning, the target-list operations and the storage.
 
 #include "core/zp_lock.h"
+#include "core/zp_relaxed_value.h"
 #include "dsp/kernels/zp_biquad_filter.h"
 #include "gui/graphs/models/zp_adsr.h"
 #include "gui/graphs/models/zp_envelope.h"
@@ -73,6 +74,8 @@ public:
     double speed = 0.5;
     double depth = 0.5;
     double sampleRate = 44100.0;
+    // The scale's pitch classes: the audio thread reads them while an editor's piano toggles them,
+    // so every access is relaxed atomic (ZpRelaxedLoad, std::atomic_ref).
     bool allowed[12] = {true, true, true, true, true, true, true, true, true, true, true, true};
     int32_t target = -1;
     double ramp = 0.0;
@@ -186,7 +189,8 @@ public:
     ZpLFO& operator=(const ZpLFO& other);
     ~ZpLFO();
 
-    void SetOwner(ZpAudioPlugin* owner) { mOwner = owner; }
+    // The owner, whose processing lock the shape publishes its table under.
+    void SetOwner(ZpAudioPlugin* owner);
     ZpAudioPlugin* GetOwner() const { return mOwner; }
     // The targets' Value and MaxValue read in the units of the first target's parameter.
     ZpAudioPlugin* GetFirstTargetPlugin() const override { return mOwner; }

@@ -2,7 +2,6 @@
 
 #include "io/zp_xml_item.h"
 #include "products/common/zp_channel_loop.h"
-#include "products/common/zp_modulation_family.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +20,7 @@ const char* const kPanLawHelp =
 } // namespace
 
 ZpAutopanAudioEffectPlugin::ZpAutopanAudioEffectPlugin()
+    : ZpPhasedLfoEffect(kZpSignalEditorEditor)
 {
     constexpr uint8_t kShown = kZpParameterExposed | kZpParameterRandom;
     ZpEffectParameter::SetupFloat(mRecords[kDepth], "Depth", "depth", kDepthHelp, 0.0, 1.0, 0.4, ZpString(),
@@ -32,23 +32,8 @@ ZpAutopanAudioEffectPlugin::ZpAutopanAudioEffectPlugin()
     ZpEffectParameter::SetupFloat(mRecords[kPanLaw], "Pan law", "panlaw2", kPanLawHelp, -12.0, 12.0, 6.0,
                                   "{+0.2} dB");
     mRecords[kPanLaw].mFlags = kShown | kZpParameterTransitions;
-    mSync.SetupParameters(&mRecords[kSync], &mRecords[kSyncLength], &mRecords[kSyncType], &mRecords[kSyncPhase],
-                          ZpString(), false);
-    for (int32_t r : {kSyncLength, kSyncType, kSyncPhase})
-        mRecords[r].mFlags = kShown | kZpParameterCallsUpdate;
-    mRecords[kSync].mFlags = static_cast<uint8_t>(mRecords[kSync].mFlags | kZpParameterCallsUpdate);
-    mDescription.mRecords = mRecords;
-    mDescription.mRecordCount = kRecordCount;
-    ZpAddModulationTextReaders(mRecords, kRecordCount);
-    mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
-    mDescription.mFlags1 = static_cast<uint8_t>(mDescription.mFlags1 | 0x01);
-}
-
-int32_t ZpAutopanAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
-{
-    mChannels = channelCount;
-    mRate = sampleRate;
-    return 0;
+    SetupSync(kSync);
+    PublishSyncedRecords();
 }
 
 void ZpAutopanAudioEffectPlugin::Update()
@@ -61,9 +46,8 @@ void ZpAutopanAudioEffectPlugin::Update()
 
 void ZpAutopanAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
 {
-    if (outputs == nullptr || count <= 0)
+    if (!StartBlock(time, outputs, count))
         return;
-    mSync.Apply(time, &mPhase, &mIncrement, mRate);
     const int32_t channels = std::max(mChannels, 0);
     // Nothing of the input stays in the product: a non-finite block needs no clearing.
     const ZpNonFiniteGuard finite(inputs, outputs, channels, count, [] {});
@@ -119,27 +103,10 @@ void ZpAutopanAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inpu
     mPhase = ZpWrapPhase(phase);
 }
 
-void ZpAutopanAudioEffectPlugin::RestartTransport(double samplePosition)
-{
-    mPhase = ZpPhaseAtPosition(0.0, mIncrement, samplePosition);
-}
-
-void ZpAutopanAudioEffectPlugin::SkipSamples(int32_t count)
-{
-    mPhase = ZpWrapPhase(mPhase + count * mIncrement);
-}
-
 void ZpAutopanAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 {
-    if (context.mItem == nullptr)
+    if (!StoreShape(context, "Shape"))
         return;
-    if (context.mStore)
-    {
-        mGenerator.Store(context.mItem->GetOrAddSubItem("shape"));
-        return;
-    }
-    ZpLoadModulationShape(mGenerator, *context.mItem, "shape", "Shape");
-    mSync.LoadLegacyLength(context.mItem);
     // The older pan law counted from the 6 dB law.
     if (context.mItem->HasAttribute("parameterpanlaw"))
     {

@@ -85,8 +85,7 @@ ZpFlangerAudioEffectPlugin::ZpFlangerAudioEffectPlugin()
     ZpEffectParameter::SetupFloat(mRecords[kSaturation], "Saturation", "Saturation", kSaturationHelp, 0.0, 1.0, 0.0,
                                   ZpString(), &ZpAudioEffectPlugin::PercentText);
     mRecords[kSaturation].mFlags = kDefault;
-    ZpSetupDelayLineProduct(mDescription, mRecords, kRecordCount, kSync, mSync, mShapeRecord, &mGenerator, &mEditor);
-    ZpAddModulationTextReaders(mRecords, kRecordCount);
+    PublishDelayLineRecords(kSync);
 }
 
 ZpString ZpFlangerAudioEffectPlugin::DepthText(const ZpEffectParameter& /*parameter*/, double value, void*)
@@ -98,11 +97,6 @@ ZpString ZpFlangerAudioEffectPlugin::DepthText(const ZpEffectParameter& /*parame
     text.Append(ZpString::FromDouble(dry * 100.0, 2));
     text.AppendText("% dry");
     return text;
-}
-
-int32_t ZpFlangerAudioEffectPlugin::CustomRequest(intptr_t value1, intptr_t value2)
-{
-    return ZpTakeSincSetting(value1, value2, mSinc);
 }
 
 int32_t ZpFlangerAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
@@ -143,43 +137,22 @@ void ZpFlangerAudioEffectPlugin::Update()
 
 void ZpFlangerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
 {
-    if (inputs == nullptr || outputs == nullptr || count <= 0 || mRate < 1)
-        return;
-    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [this] { mProcessor.ClearState(); });
-    mSync.Apply(time, mProcessor.PhaseAddress(), mProcessor.RateAddress(), mRate);
-    ZpOptionalLockGuard guard(GetLockReference(), -1);
-    for (int32_t c = 0; c < mChannels; c++)
-        if (inputs[c] == nullptr || outputs[c] == nullptr)
-            return;
-    ZpFlangerRamps ramps;
-    ramps.depth = ZpRampOf(mRecords[kDepth], count, ramps.depthStep);
-    ramps.jet = ZpRampOf(mRecords[kJet], count, ramps.jetStep);
-    ramps.jetPhase = ZpRampOf(mRecords[kJetPhase], count, ramps.jetPhaseStep);
-    ramps.feedback = ZpRampOf(mRecords[kFeedback], count, ramps.feedbackStep);
-    mProcessor.Process(inputs, outputs, count, ramps);
-}
-
-void ZpFlangerAudioEffectPlugin::RestartTransport(double samplePosition)
-{
-    mProcessor.SetPhase(ZpPhaseAtPosition(0.0, *mProcessor.RateAddress(), samplePosition));
-}
-
-void ZpFlangerAudioEffectPlugin::SkipSamples(int32_t count)
-{
-    mProcessor.Skip(count);
+    ProcessBlock(
+        time, inputs, outputs, count, [this] { mProcessor.ClearState(); },
+        [&] {
+            ZpFlangerRamps ramps;
+            ramps.depth = ZpRampOf(mRecords[kDepth], count, ramps.depthStep);
+            ramps.jet = ZpRampOf(mRecords[kJet], count, ramps.jetStep);
+            ramps.jetPhase = ZpRampOf(mRecords[kJetPhase], count, ramps.jetPhaseStep);
+            ramps.feedback = ZpRampOf(mRecords[kFeedback], count, ramps.feedbackStep);
+            mProcessor.Process(inputs, outputs, count, ramps);
+        });
 }
 
 void ZpFlangerAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 {
-    if (context.mItem == nullptr)
+    if (!StoreShape(context, "shape"))
         return;
-    if (context.mStore)
-    {
-        mGenerator.Store(context.mItem->GetOrAddSubItem("shape"));
-        return;
-    }
-    ZpLoadModulationShape(mGenerator, *context.mItem, "shape", "shape");
-    mSync.LoadLegacyLength(context.mItem);
     // Older documents kept the range as a share of 25 ms; held in the record's range.
     if (context.mItem->HasAttribute("parameterRange"))
     {

@@ -104,6 +104,7 @@ void Design(double* c, int type, double frequency, double rate, double q)
 } // namespace
 
 ZpFrequencyShifterAudioEffectPlugin::ZpFrequencyShifterAudioEffectPlugin()
+    : ZpSyncedLfoEffect(kZpSignalEditorEditor)
 {
     constexpr uint8_t kShown = kZpParameterExposed | kZpParameterRandom;
     constexpr uint8_t kUpdates = kShown | kZpParameterCallsUpdate;
@@ -131,17 +132,12 @@ ZpFrequencyShifterAudioEffectPlugin::ZpFrequencyShifterAudioEffectPlugin()
     mRecords[kPrefiltering].mDescription = kPrefilteringHelp;
     mRecords[kPrefiltering].mFlags = kShown;
     // The delay follows the tempo without a phase: the phase record becomes a placeholder.
-    mSync.SetupParameters(&mRecords[kSync], &mRecords[kSyncLength], &mRecords[kSyncType], &mRecords[kReserved],
-                          ZpString(), false);
+    SetupSync(kSync);
     mRecords[kSync].mSection.mColumns = 2;
-    mRecords[kSync].mFlags = static_cast<uint8_t>(mRecords[kSync].mFlags | kZpParameterCallsUpdate);
-    mRecords[kSyncLength].mFlags = kUpdates;
-    mRecords[kSyncType].mFlags = kUpdates;
     ZpEffectParameter::SetupFloat(mRecords[kReserved], "Reserved", "Reserved", ZpString(), 0.0, 0.0, 0.0);
     mRecords[kReserved].mFlags = kUpdates | kZpParameterNoPanelControl;
-    mDescription.mRecords = mRecords;
-    mDescription.mRecordCount = kRecordCount;
-    mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
+    // The second flag byte stays as it is.
+    PublishSyncedRecords(0);
 }
 
 void ZpFrequencyShifterAudioEffectPlugin::RestartTransport(double samplePosition)

@@ -4,20 +4,12 @@
 // multiplies it from channel to channel), a prefilter against what cannot be shifted, and a
 // feedback delay whose length may follow the host tempo.
 
-#include "gui/graphs/models/zp_signal_generator.h"
-#include "plugin/framework/zp_plugin_contract.h"
-#include "products/common/zp_lfo_shape_panel.h"
 #include "products/common/zp_delay_line.h"
-#include "products/common/zp_host_sync.h"
+#include "products/common/zp_lfo_effect.h"
 
-class ZpFrequencyShifterAudioEffectPlugin : public ZpAudioEffectPlugin
+// The records of the frequency shifter's table.
+struct ZpFrequencyShifterRecords
 {
-public:
-    static constexpr int32_t kMaxChannels = 8;
-    static constexpr int32_t kSections = 8;
-    static constexpr int32_t kPrefilterCopies = 4;
-    // The longest delay, also when the tempo gives a longer one: twice the Delay control's range.
-    static constexpr double kMaxDelaySeconds = 2.0;
     enum Record
     {
         kDryWet,
@@ -33,24 +25,30 @@ public:
         kReserved,
         kRecordCount
     };
+};
+
+class ZpFrequencyShifterAudioEffectPlugin : public ZpSyncedLfoEffect<ZpFrequencyShifterRecords>
+{
+public:
+    static constexpr int32_t kMaxChannels = 8;
+    static constexpr int32_t kSections = 8;
+    static constexpr int32_t kPrefilterCopies = 4;
+    // The longest delay, also when the tempo gives a longer one: twice the Delay control's range.
+    static constexpr double kMaxDelaySeconds = 2.0;
 
     ZpFrequencyShifterAudioEffectPlugin();
 
+    // At most kMaxChannels channels; the filters start from silence and the delay lines get their
+    // longest length.
     int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
     // The shifting oscillators at their phases for the host's position.
     void RestartTransport(double samplePosition) override;
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     int32_t GetTailSize() override { return -1; }
+    // The shape as the sub-item "Shape" (no older form).
     void StoreAdditional(const StoreContext& context) override;
-    // The LFO shape's editor fills the product panel.
-    void CreateEditor(void* panel) override { mPanel.Create(panel, mGenerator, kZpSignalEditorEditor); }
-    void EditorClosed(void*) override { mPanel.Closed(); }
 
-    ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
-    ZpSignalGenerator& GetGenerator() { return mGenerator; }
-    ZpLfoShapePanel& GetPanel() { return mPanel; }
-    ZpAudioPluginHostSync& GetSync() { return mSync; }
     // Shift of a channel in Hz, its oscillator increment and whether its prefilter runs.
     double GetShift(int32_t channel) const { return mChannel[channel].shift; }
     double GetIncrement(int32_t channel) const { return mChannel[channel].increment; }
@@ -78,12 +76,6 @@ private:
     // Filters and delay lines back to silence (after a non-finite block).
     void ClearState();
 
-    int32_t mChannels = 0;
-    int32_t mRate = 0;
-    ZpEffectParameter mRecords[kRecordCount];
-    ZpSignalGenerator mGenerator;
-    ZpLfoShapePanel mPanel{*this};
-    ZpAudioPluginHostSync mSync;
     // c0..c4 of each all-pass section as ZpBiquadFilter gives them.
     double mSections[kSections][5] = {};
     Channel mChannel[kMaxChannels];

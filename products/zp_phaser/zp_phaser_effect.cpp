@@ -3,7 +3,6 @@
 #include "core/zp_display_text.h"
 #include "io/zp_xml_item.h"
 #include "products/common/zp_channel_loop.h"
-#include "products/common/zp_modulation_family.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +32,7 @@ ZpString FeedbackText(const ZpEffectParameter& /*parameter*/, double value, void
 } // namespace
 
 ZpPhaserAudioEffectPlugin::ZpPhaserAudioEffectPlugin()
+    : ZpPhasedLfoEffect(kZpSignalGraphEditor)
 {
     constexpr uint8_t kShown = kZpParameterExposed | kZpParameterRandom;
     constexpr uint8_t kUpdates = kShown | kZpParameterCallsUpdate;
@@ -57,22 +57,13 @@ ZpPhaserAudioEffectPlugin::ZpPhaserAudioEffectPlugin()
     ZpEffectParameter::SetupFloat(mRecords[kPhaseDifference], "Phase difference", "phasediff", kPhaseDifferenceHelp,
                                   -1.0, 1.0, 0.5, ZpString(), &ZpPhaseText);
     mRecords[kPhaseDifference].mFlags = kUpdates | kZpParameterTransitions;
-    mSync.SetupParameters(&mRecords[kSync], &mRecords[kSyncLength], &mRecords[kSyncType], &mRecords[kSyncPhase],
-                          ZpString(), false);
-    for (int32_t r : {kSyncLength, kSyncType, kSyncPhase})
-        mRecords[r].mFlags = kUpdates;
-    mRecords[kSync].mFlags = static_cast<uint8_t>(mRecords[kSync].mFlags | kZpParameterCallsUpdate);
-    mDescription.mRecords = mRecords;
-    mDescription.mRecordCount = kRecordCount;
-    ZpAddModulationTextReaders(mRecords, kRecordCount);
-    mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
-    mDescription.mFlags1 = static_cast<uint8_t>(mDescription.mFlags1 | 0x01);
+    SetupSync(kSync);
+    PublishSyncedRecords();
 }
 
 int32_t ZpPhaserAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
 {
-    mChannels = channelCount;
-    mRate = sampleRate;
+    ZpPhasedLfoEffect::InitProcessing(channelCount, sampleRate);
     ClearState();
     return 0;
 }
@@ -102,11 +93,10 @@ void ZpPhaserAudioEffectPlugin::Update()
 
 void ZpPhaserAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
 {
-    if (outputs == nullptr || count <= 0)
+    if (!StartBlock(time, outputs, count))
         return;
     const ZpNonFiniteGuard finite(inputs, outputs, std::clamp(mChannels, 0, kMaxChannels), count,
                                   [this] { ClearState(); });
-    mSync.Apply(time, &mPhase, &mIncrement, mRate);
     double start = 0.0;
     double step = 0.0;
     mRecords[kDepth].GetRamp(count, &start, &step);
@@ -168,32 +158,14 @@ void ZpPhaserAudioEffectPlugin::ClearState()
         channel = Channel();
 }
 
-void ZpPhaserAudioEffectPlugin::RestartTransport(double samplePosition)
-{
-    mPhase = ZpPhaseAtPosition(0.0, mIncrement, samplePosition);
-}
-
 void ZpPhaserAudioEffectPlugin::SkipSamples(int32_t count)
 {
-    mPhase = ZpWrapPhase(mPhase + count * mIncrement);
+    ZpPhasedLfoEffect::SkipSamples(count);
     for (Channel& channel : mChannelState)
     {
         channel.feedback = 0.0;
         std::fill(channel.stages, channel.stages + std::clamp(mStages, 0, kMaxStages), 0.0);
     }
-}
-
-void ZpPhaserAudioEffectPlugin::StoreAdditional(const StoreContext& context)
-{
-    if (context.mItem == nullptr)
-        return;
-    if (context.mStore)
-    {
-        mGenerator.Store(context.mItem->GetOrAddSubItem("shape"));
-        return;
-    }
-    ZpLoadModulationShape(mGenerator, *context.mItem, "shape", "shape");
-    mSync.LoadLegacyLength(context.mItem);
 }
 
 extern "C" intptr_t ZpPhaserAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)

@@ -4,18 +4,11 @@
 // input and mixed with the dry signal; a smoother joins the wet signal across blocks after a change
 // of settings.
 
-#include "gui/graphs/models/zp_signal_generator.h"
-#include "plugin/framework/zp_plugin_contract.h"
-#include "products/common/zp_lfo_shape_panel.h"
-#include "products/common/zp_host_sync.h"
+#include "products/common/zp_lfo_effect.h"
 
-class ZpPhaserAudioEffectPlugin : public ZpAudioEffectPlugin
+// The records of the phaser's table.
+struct ZpPhaserRecords
 {
-public:
-    static constexpr int32_t kMaxChannels = 8;
-    static constexpr int32_t kMaxStages = 10;
-    // The feedback loop's gain stays below 1: the cascade passes DC at gain 1.
-    static constexpr double kMaxFeedbackGain = 0.99;
     enum Record
     {
         kDepth,
@@ -31,25 +24,25 @@ public:
         kSyncPhase,
         kRecordCount
     };
+};
+
+class ZpPhaserAudioEffectPlugin : public ZpPhasedLfoEffect<ZpPhaserRecords>
+{
+public:
+    static constexpr int32_t kMaxChannels = 8;
+    static constexpr int32_t kMaxStages = 10;
+    // The feedback loop's gain stays below 1: the cascade passes DC at gain 1.
+    static constexpr double kMaxFeedbackGain = 0.99;
 
     ZpPhaserAudioEffectPlugin();
 
+    // The channel count and rate; the filters start from silence.
     int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     void SkipSamples(int32_t count) override;
-    // The LFO at its phase for the host's position.
-    void RestartTransport(double samplePosition) override;
     int32_t GetTailSize() override { return 1024; }
-    void StoreAdditional(const StoreContext& context) override;
-    // The LFO shape's editor fills the product panel.
-    void CreateEditor(void* panel) override { mPanel.Create(panel, mGenerator, kZpSignalGraphEditor); }
-    void EditorClosed(void*) override { mPanel.Closed(); }
 
-    ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
-    ZpSignalGenerator& GetGenerator() { return mGenerator; }
-    ZpLfoShapePanel& GetPanel() { return mPanel; }
-    ZpAudioPluginHostSync& GetSync() { return mSync; }
     double GetStageState(int32_t channel, int32_t stage) const { return mChannelState[channel].stages[stage]; }
     double GetFeedbackGain() const { return mFeedbackGain; }
     double GetOffset(int32_t channel) const { return mOffsets[channel]; }
@@ -65,13 +58,6 @@ private:
     // Filters, feedback and the join smoother's history back to silence.
     void ClearState();
 
-    int32_t mChannels = 0;
-    int32_t mRate = 0;
-    ZpEffectParameter mRecords[kRecordCount];
-    ZpSignalGenerator mGenerator;
-    ZpLfoShapePanel mPanel{*this};
-    double mPhase = 0.0;
-    double mIncrement = 0.0;
     double mOffsets[kMaxChannels] = {};
     Channel mChannelState[kMaxChannels];
     double mLower = 0.0;
@@ -79,7 +65,6 @@ private:
     double mFeedbackGain = 0.0;
     int32_t mStages = 0;
     bool mJoinPending = false;
-    ZpAudioPluginHostSync mSync;
 };
 
 // The product's interface function.

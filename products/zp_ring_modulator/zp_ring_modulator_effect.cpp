@@ -68,16 +68,7 @@ ZpRingModulatorAudioEffectPlugin::ZpRingModulatorAudioEffectPlugin()
                                       0.0, 1.0, 0.1, ZpString(), &ZpPhaseText);
         mRecords[RecordOf(k, kPhase0)].mFlags = kShown | kZpParameterTransitions;
     }
-    mDescription.mRecords = mRecords;
-    mDescription.mRecordCount = kRecordCount;
-    ZpAddModulationTextReaders(mRecords, kRecordCount);
-}
-
-int32_t ZpRingModulatorAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
-{
-    mChannels = channelCount;
-    mRate = sampleRate;
-    return 0;
+    PublishRecords();
 }
 
 void ZpRingModulatorAudioEffectPlugin::Update()

@@ -3,14 +3,11 @@
 // drawn shape each) that multiply the input one after the other or, with "Modulate oscillators",
 // as their sum in a single stage.
 
-#include "gui/graphs/models/zp_signal_generator.h"
-#include "plugin/framework/zp_plugin_contract.h"
-#include "products/common/zp_lfo_shape_panel.h"
+#include "products/common/zp_lfo_effect.h"
 
-class ZpRingModulatorAudioEffectPlugin : public ZpAudioEffectPlugin
+// The records of the ring modulator's table.
+struct ZpRingModulatorRecords
 {
-public:
-    static constexpr int32_t kOscillators = 2;
     enum Record
     {
         kModulate,
@@ -26,12 +23,17 @@ public:
         kPhase1,
         kRecordCount
     };
+};
+
+class ZpRingModulatorAudioEffectPlugin : public ZpLfoEffect<ZpRingModulatorRecords>
+{
+public:
+    static constexpr int32_t kOscillators = 2;
     // The record of oscillator k (0 or 1) for the first oscillator's index.
     static constexpr int32_t RecordOf(int32_t k, Record first) { return first + k * (kSection1 - kSection0); }
 
     ZpRingModulatorAudioEffectPlugin();
 
-    int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     void SkipSamples(int32_t count) override;
@@ -40,11 +42,8 @@ public:
     void StoreAdditional(const StoreContext& context) override;
     // The two oscillators' shape editors, one below the other in the product panel.
     void CreateEditor(void* panel) override;
-    void EditorClosed(void*) override { mPanel.Closed(); }
 
-    ZpEffectParameter& GetRecord(int32_t index) { return mRecords[index]; }
     ZpSignalGenerator& GetGenerator(int32_t k) { return mGenerators[k]; }
-    ZpLfoShapePanel& GetPanel() { return mPanel; }
     double GetPhase(int32_t k) const { return mPhase[k]; }
 
 private:
@@ -53,11 +52,7 @@ private:
     // Both oscillators' sum modulates once, with the mean of the two depth ramps.
     void ModulateCombined(float** outputs, int32_t channels, int32_t count);
 
-    int32_t mChannels = 0;
-    int32_t mRate = 0;
-    ZpEffectParameter mRecords[kRecordCount];
     ZpSignalGenerator mGenerators[kOscillators];
-    ZpLfoShapePanel mPanel{*this};
     double mPhase[kOscillators] = {};
     double mIncrement[kOscillators] = {};
 };

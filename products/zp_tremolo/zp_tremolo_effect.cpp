@@ -2,7 +2,6 @@
 
 #include "io/zp_xml_item.h"
 #include "products/common/zp_channel_loop.h"
-#include "products/common/zp_modulation_family.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +19,7 @@ const char* const kInvertHelp = "<name>Invert tremolo phase</name> inverts the r
 } // namespace
 
 ZpTremoloAudioEffectPlugin::ZpTremoloAudioEffectPlugin()
+    : ZpPhasedLfoEffect(kZpSignalGraphEditor)
 {
     constexpr uint8_t kShown = kZpParameterExposed | kZpParameterRandom;
     ZpEffectParameter::SetupFloat(mRecords[kDepth], "Depth", "depth", kDepthHelp, 0.0, 1.0, 0.4, ZpString(),
@@ -34,23 +34,8 @@ ZpTremoloAudioEffectPlugin::ZpTremoloAudioEffectPlugin()
     ZpEffectParameter::SetupBoolean(mRecords[kInvert], "Invert tremolo phase", "invert", false);
     mRecords[kInvert].mDescription = kInvertHelp;
     mRecords[kInvert].mFlags = kShown;
-    mSync.SetupParameters(&mRecords[kSync], &mRecords[kSyncLength], &mRecords[kSyncType], &mRecords[kSyncPhase],
-                          ZpString(), false);
-    for (int32_t r : {kSyncLength, kSyncType, kSyncPhase})
-        mRecords[r].mFlags = kShown | kZpParameterCallsUpdate;
-    mRecords[kSync].mFlags = static_cast<uint8_t>(mRecords[kSync].mFlags | kZpParameterCallsUpdate);
-    mDescription.mRecords = mRecords;
-    mDescription.mRecordCount = kRecordCount;
-    ZpAddModulationTextReaders(mRecords, kRecordCount);
-    mDescription.mFlags0 = static_cast<uint8_t>(mDescription.mFlags0 | 0x04 | ZpEffectDescription::kUsesHostTime);
-    mDescription.mFlags1 = static_cast<uint8_t>(mDescription.mFlags1 | 0x01);
-}
-
-int32_t ZpTremoloAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
-{
-    mChannels = channelCount;
-    mRate = sampleRate;
-    return 0;
+    SetupSync(kSync);
+    PublishSyncedRecords();
 }
 
 void ZpTremoloAudioEffectPlugin::Update()
@@ -71,9 +56,8 @@ void ZpTremoloAudioEffectPlugin::Update()
 
 void ZpTremoloAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
 {
-    if (outputs == nullptr || count <= 0)
+    if (!StartBlock(time, outputs, count))
         return;
-    mSync.Apply(time, &mPhase, &mIncrement, mRate);
     double start = 0.0;
     double step = 0.0;
     mRecords[kDepth].GetRamp(count, &start, &step);
@@ -94,29 +78,21 @@ void ZpTremoloAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inpu
     mPhase = ZpWrapPhase(mPhase + count * mIncrement);
 }
 
-void ZpTremoloAudioEffectPlugin::RestartTransport(double samplePosition)
-{
-    mPhase = ZpPhaseAtPosition(0.0, mIncrement, samplePosition);
-}
-
 void ZpTremoloAudioEffectPlugin::SkipSamples(int32_t count)
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);
-    mPhase = ZpWrapPhase(mPhase + count * mIncrement);
+    ZpPhasedLfoEffect::SkipSamples(count);
 }
 
 void ZpTremoloAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 {
-    if (context.mItem == nullptr)
-        return;
-    if (context.mStore)
+    if (!StoreShape(context, "shape"))
     {
-        mGenerator.Store(context.mItem->GetOrAddSubItem("shape"));
-        context.mItem->SetAttribute("noinvert", "1");
+        // Stored: the document knows the invert switch.
+        if (context.mItem != nullptr)
+            context.mItem->SetAttribute("noinvert", "1");
         return;
     }
-    ZpLoadModulationShape(mGenerator, *context.mItem, "shape", "shape");
-    mSync.LoadLegacyLength(context.mItem);
     // Documents from before the invert switch meant the inverted swing.
     if (!context.mItem->HasAttribute("noinvert"))
         mRecords[kInvert].mBoolean.mValue = 1;

@@ -52,15 +52,9 @@ ZpVibratoAudioEffectPlugin::ZpVibratoAudioEffectPlugin()
     ZpEffectParameter::SetupBoolean(mRecords[kRealistic], "Simulate realistic shapes", "ClassicMode", false);
     mRecords[kRealistic].mDescription = kRealisticHelp;
     mRecords[kRealistic].mFlags = kDefault;
-    ZpSetupDelayLineProduct(mDescription, mRecords, kRecordCount, kSync, mSync, mShapeRecord, &mShape, &mEditor);
     // The panel's change hook only marks the shape: the panel tells the host and runs Update.
     mPanel.SetChangeHook([this] { mShapeChanged = true; });
-    ZpAddModulationTextReaders(mRecords, kRecordCount);
-}
-
-int32_t ZpVibratoAudioEffectPlugin::CustomRequest(intptr_t value1, intptr_t value2)
-{
-    return ZpTakeSincSetting(value1, value2, mSinc);
+    PublishDelayLineRecords(kSync);
 }
 
 int32_t ZpVibratoAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t sampleRate)
@@ -82,13 +76,13 @@ void ZpVibratoAudioEffectPlugin::Update()
         if (mShapeChanged)
         {
             mShapeChanged = false;
-            mRealisticShape = mShape;
+            mRealisticShape = mGenerator;
             mRealisticShape.Integrate(true);
         }
         mActive = &mRealisticShape;
     }
     else
-        mActive = &mShape;
+        mActive = &mGenerator;
     mProcessor.SetTable(mActive->GetTable());
     ZpVibratoSettings s;
     s.depth = mRecords[kDepth].mReal.mValue;
@@ -104,30 +98,16 @@ void ZpVibratoAudioEffectPlugin::Update()
 
 void ZpVibratoAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
 {
-    if (inputs == nullptr || outputs == nullptr || count <= 0 || mRate < 1)
-        return;
-    const ZpNonFiniteGuard finite(inputs, outputs, mChannels, count, [this] { mProcessor.ClearLines(); });
-    mSync.Apply(time, mProcessor.PhaseAddress(), mProcessor.IncrementAddress(), mRate);
-    ZpOptionalLockGuard guard(GetLockReference(), -1);
-    for (int32_t c = 0; c < mChannels; c++)
-        if (inputs[c] == nullptr || outputs[c] == nullptr)
-            return;
-    ZpVibratoRamps ramps;
-    ramps.tremolo = ZpRampOf(mRecords[kTremolo], count, ramps.tremoloStep);
-    ramps.tremoloPhase = ZpRampOf(mRecords[kTremoloPhase], count, ramps.tremoloPhaseStep);
-    // The invert switch is read per block, without Update.
-    mProcessor.SetTremoloInvert(mRecords[kTremoloInvert].mBoolean.mValue != 0);
-    mProcessor.Process(inputs, outputs, count, ramps);
-}
-
-void ZpVibratoAudioEffectPlugin::RestartTransport(double samplePosition)
-{
-    mProcessor.SetPhase(ZpPhaseAtPosition(0.0, *mProcessor.IncrementAddress(), samplePosition));
-}
-
-void ZpVibratoAudioEffectPlugin::SkipSamples(int32_t count)
-{
-    mProcessor.Skip(count);
+    ProcessBlock(
+        time, inputs, outputs, count, [this] { mProcessor.ClearLines(); },
+        [&] {
+            ZpVibratoRamps ramps;
+            ramps.tremolo = ZpRampOf(mRecords[kTremolo], count, ramps.tremoloStep);
+            ramps.tremoloPhase = ZpRampOf(mRecords[kTremoloPhase], count, ramps.tremoloPhaseStep);
+            // The invert switch is read per block, without Update.
+            mProcessor.SetTremoloInvert(mRecords[kTremoloInvert].mBoolean.mValue != 0);
+            mProcessor.Process(inputs, outputs, count, ramps);
+        });
 }
 
 void ZpVibratoAudioEffectPlugin::ParameterChanged(int32_t index)
@@ -145,16 +125,8 @@ void ZpVibratoAudioEffectPlugin::ShapeChanged()
 
 void ZpVibratoAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 {
-    if (context.mItem == nullptr)
-        return;
-    if (context.mStore)
-    {
-        mShape.Store(context.mItem->GetOrAddSubItem("shape"));
-        return;
-    }
-    ZpLoadModulationShape(mShape, *context.mItem, "shape", "shape");
-    mShapeChanged = true;
-    mSync.LoadLegacyLength(context.mItem);
+    if (StoreShape(context, "shape"))
+        mShapeChanged = true;
 }
 
 extern "C" intptr_t ZpVibratoAudioEffectPluginInterface(void* effect, int32_t code, ZpPluginArguments* arguments)

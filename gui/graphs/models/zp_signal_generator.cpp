@@ -116,8 +116,21 @@ void ZpSignalGenerator::CopyFrom(const ZpSignalGenerator& other)
 
 void ZpSignalGenerator::Update()
 {
+    {
+        ZpLockGuard guard(mLock);
+        Render();
+    }
+    // The output lock is taken outside the generator's: a reader's thread that holds the output
+    // lock (a product's processing lock while it loads settings or handles automation) may wait
+    // for the generator's lock, and the editor renders on the GUI thread.
+    ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
     ZpLockGuard guard(mLock);
-    Render();
+    Publish();
+}
+
+void ZpSignalGenerator::Publish()
+{
+    std::memcpy(mOutput, mRendered, sizeof(mOutput));
 }
 
 void ZpSignalGenerator::NormalizeTable()
@@ -145,7 +158,11 @@ void ZpSignalGenerator::Integrate(bool seamless)
 {
     ZpLockGuard guard(mLock);
     if (mIntegrated)
+    {
         Render();
+        ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
+        Publish();
+    }
     mIntegrated = true;
     long double sum = 0.0L;
     for (int i = 0; i < kTableSize; ++i)
@@ -307,8 +324,8 @@ void ZpSignalGenerator::Render()
         peak = 0.0f;
     }
     peak = peak > 0.1f ? peak : 0.1f;
-    // The period is made aside and published whole, so that a reader of the table (the audio
-    // thread) never sees it half made.
+    // The period is made aside and published whole (Publish), so that a reader of the table (the
+    // audio thread) never sees it half made.
     float* const out = mRendered;
     VectorMultiplyScalar(out, mA, kN, 1.0f / peak);
     if (op.AmplitudeTransformEnable)
@@ -325,10 +342,6 @@ void ZpSignalGenerator::Render()
         }
     }
     out[kN] = out[0];
-    {
-        ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
-        std::memcpy(mOutput, out, sizeof(mOutput));
-    }
     pending = false;
     speedRatio = integerSetting / doubleSetting;
     tableStep = doubleSetting / integerSetting * kN;

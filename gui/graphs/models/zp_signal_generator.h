@@ -70,9 +70,10 @@ public:
     // lock): a render copies its finished period into the table under it, and makes it aside.
     void SetOutputLock(ZpSynchronizer* lock) { mOutputLock.store(lock, std::memory_order_relaxed); }
 
-    double speedRatio = 1.0;   // integer setting / double setting (Update)
-    double tableStep = 8192.0; // double setting / integer setting * 8192 (Update)
-    double morphFraction = 0.0;
+    // Written by Update (the GUI thread, or a host's) while others read them: relaxed atomics.
+    ZpRelaxed<double> speedRatio{1.0};   // integer setting / double setting (Update)
+    ZpRelaxed<double> tableStep{8192.0}; // double setting / integer setting * 8192 (Update)
+    ZpRelaxed<double> morphFraction{0.0};
     // The four settings a host automates: read by host calls and the editor while the audio
     // thread ramps them, so relaxed atomics.
     ZpRelaxed<double> value{ZpSignalGeneratorCatalogue::kDefaultShape}; // shape morph position 0..15
@@ -91,7 +92,10 @@ public:
     bool copyFlag = false;
 
 private:
+    // The period into the rendered table, under the generator's lock.
     void Render();
+    // The rendered table into the output table, under both locks.
+    void Publish();
     void CopyFrom(const ZpSignalGenerator& other);
 
     bool mIntegrated = false;

@@ -3,7 +3,11 @@
 #include "gui/controls/zp_scroll_bar.h"
 #include "zp_scroll_controls_fixture.h"
 
+#include "core/zp_relaxed_value.h"
+
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -130,6 +134,43 @@ TEST_F(ZpPianoTest, ClicksSelectOrMark)
     piano->SetMarks(nullptr);
     piano->BindNoteVariable(nullptr);
     EXPECT_EQ(piano->GetNote(), 0);
+}
+
+// Key states toggled by clicks while another thread (an audio thread, as the auto-pitch's scale)
+// reads them: the piano's accesses are atomic (under ThreadSanitizer a plain one is a race).
+TEST_F(ZpPianoTest, KeyStatesToggleWhileAnotherThreadReadsThem)
+{
+    ZpPiano* piano = MakePiano(400, 80);
+    piano->SetScrollPosition(0);
+    bool states[120] = {};
+    piano->SetKeyStates(states);
+    const ZpRect client = piano->GetClientRect();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> reads{0};
+    std::thread reader([&]() {
+        while (!stop.load())
+        {
+            int32_t on = 0;
+            for (const bool& state : states)
+                on += ZpRelaxedLoad(&state) ? 1 : 0;
+            EXPECT_LE(on, 1);
+            reads++;
+        }
+    });
+    for (int32_t i = 0; i < 21 || reads.load() < 10; ++i)
+    {
+        const int32_t x = piano->GetOriginX() + client.left + 14;
+        window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kLeftDown, x, piano->GetOriginY() + client.top + 2));
+        window->DispatchEvent(ZpMouseEvent(ZpSystemEvent::kLeftUp, x, piano->GetOriginY() + client.top + 2));
+        Pump();
+    }
+    stop = true;
+    reader.join();
+    int32_t on = 0;
+    for (bool state : states)
+        on += state ? 1 : 0;
+    EXPECT_EQ(on, ZpRelaxedLoad(&states[1]) ? 1 : 0);
+    piano->SetKeyStates(nullptr);
 }
 
 // The look: scrolled to 200 as in the oscillator, note 60 selected, a highlighted key, the mouse

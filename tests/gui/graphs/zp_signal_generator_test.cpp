@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -359,4 +363,46 @@ TEST(ZpSignalGenerator, IntegrateMakesTheNormalisedRunningSum)
         for (int k = 0; k < kN; k += 97)
             ASSERT_EQ(copy.GetTable()[k], plain.GetTable()[k]) << k;
     }
+}
+
+// A render on one thread while another reads the table under the output lock, as a product's
+// blocks do: every read sees one whole period (of the shape before or after), and the numbers
+// Update writes beside it read whole too (under ThreadSanitizer plain fields are a race).
+TEST(ZpSignalGenerator, RenderPublishesWholeTablesUnderTheOutputLock)
+{
+    ZpSignalGenerator a, b, g;
+    a.value = 5.0;
+    a.Update();
+    b.value = 2.5;
+    b.Update();
+    const std::vector<float> first(a.GetTable(), a.GetTable() + kN + 1);
+    const std::vector<float> second(b.GetTable(), b.GetTable() + kN + 1);
+    ASSERT_NE(first, second);
+    ZpLock output;
+    g.SetOutputLock(&output);
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> reads{0};
+    std::thread reader([&]() {
+        std::vector<float> seen(kN + 1);
+        while (!stop.load())
+        {
+            {
+                ZpLockGuard guard(output);
+                std::memcpy(seen.data(), g.GetTable(), seen.size() * sizeof(float));
+            }
+            const double fraction = g.morphFraction;
+            EXPECT_TRUE(seen == first || seen == second);
+            EXPECT_TRUE(fraction == 0.0 || fraction == 0.5) << fraction;
+            EXPECT_EQ(g.tableStep, 8192.0);
+            EXPECT_EQ(g.speedRatio, 1.0);
+            reads++;
+        }
+    });
+    for (int32_t i = 0; i < 100 || reads.load() < 10; ++i)
+    {
+        g.value = i % 2 == 0 ? 5.0 : 2.5;
+        g.Update();
+    }
+    stop = true;
+    reader.join();
 }

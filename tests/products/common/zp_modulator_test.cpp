@@ -550,33 +550,55 @@ TEST(ZpLFO, EverySourceFiniteWithoutAllocation)
 
 namespace {
 
+// An enabled LFO of a test plug-in whose blocks run on a thread of their own from construction
+// on, each under the processing lock as the framework takes it, until Stop.
+struct ZpRunningLFO
+{
+    ZpRunningLFO()
+    {
+        lfo.InitProcessing(44100.0);
+        lfo.Enabled.mBoolean.mValue = 1;
+        audio = std::thread([this]() {
+            ZpHostTimeInfo t;
+            while (!stop.load())
+            {
+                ZpProcessingLock& lock = plugin.GetProcessingLock();
+                ZpProcessingLock::Ticket ticket;
+                if (!lock.EnterBlock(ticket))
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                const double v = lfo.Process(&t, nullptr, 32, 2, false);
+                lock.LeaveBlock(ticket);
+                EXPECT_TRUE(std::isfinite(v));
+                blocks++;
+            }
+        });
+    }
+    // After ten blocks at least.
+    void Stop()
+    {
+        while (blocks.load() < 10)
+            std::this_thread::yield();
+        stop = true;
+        audio.join();
+    }
+
+    ZpModulatorTestPlugin plugin{4};
+    ZpLFO lfo{&plugin};
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio;
+};
+
 // The editor changes the target list while the audio thread runs blocks: the block takes the
 // processing lock as the framework does, the list changes under both locks, the block's target
 // loop only tries the modulator lock.
 TEST(ZpLFO, TargetListChangesWhileBlocksRun)
 {
-    ZpModulatorTestPlugin plugin(4);
-    ZpLFO lfo(&plugin);
-    lfo.InitProcessing(44100.0);
-    lfo.Enabled.mBoolean.mValue = 1;
-    std::atomic<bool> stop{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&]() {
-        ZpHostTimeInfo t;
-        while (!stop.load())
-        {
-            ZpProcessingLock& lock = plugin.GetProcessingLock();
-            ZpProcessingLock::Ticket ticket;
-            if (!lock.EnterBlock(ticket))
-            {
-                std::this_thread::yield();
-                continue;
-            }
-            lfo.Process(&t, nullptr, 32, 2, false);
-            lock.LeaveBlock(ticket);
-            blocks++;
-        }
-    });
+    ZpRunningLFO running;
+    ZpLFO& lfo = running.lfo;
     for (int32_t i = 0; i < 300; ++i)
     {
         const int32_t at = lfo.AddTarget(0, i % 4);
@@ -584,12 +606,75 @@ TEST(ZpLFO, TargetListChangesWhileBlocksRun)
         if (lfo.GetTargetCount() > 3)
             lfo.RemoveTarget(0);
     }
-    while (blocks.load() < 10)
-        std::this_thread::yield();
-    stop = true;
-    audio.join();
+    running.Stop();
     EXPECT_GE(lfo.GetTargetCount(), 1);
     EXPECT_LE(lfo.GetTargetCount(), 4);
+}
+
+// The modulators window renders the LFO's shape on the GUI thread while the audio thread runs
+// blocks that read it: the table is published under the owner's processing lock, which the
+// blocks hold (under ThreadSanitizer a table rewritten during a block is a reported race).
+TEST(ZpLFO, ShapeEditsWhileBlocksRun)
+{
+    ZpRunningLFO running;
+    ZpSignalGenerator& shape = running.lfo.shape;
+    for (int32_t i = 0; i < 200 || running.blocks.load() < 10; ++i)
+    {
+        // What the shape editor does with a moved slider.
+        shape.value = (i % 16) * 0.9;
+        shape.Update();
+    }
+    running.Stop();
+}
+
+// Automation of a shape setting renders under the processing lock (processing lock, then the
+// generator's) while the editor renders on the GUI thread (the generator's lock, then the
+// publication under the processing lock): neither waits for the other for ever.
+TEST(ZpLFO, ShapeAutomationBesideTheEditorNeverDeadlocks)
+{
+    ZpModulatorTestPlugin plugin(4);
+    ZpLFO lfo(&plugin);
+    std::thread host([&]() {
+        for (int32_t i = 0; i < 100; ++i)
+        {
+            ZpLockGuard processing(plugin.GetProcessingLock(), -1);
+            lfo.shape.StepDepth = (i % 4) * 0.25;
+            lfo.shape.Update();
+        }
+    });
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        lfo.shape.value = (i % 16) * 0.9;
+        lfo.shape.Update();
+    }
+    host.join();
+    EXPECT_EQ(lfo.shape.GetTable()[0], lfo.shape.GetTable()[ZpSignalGenerator::kTableSize]);
+}
+
+// The auto-pitch editor's piano toggles the scale's notes on the GUI thread while the audio thread
+// looks for the nearest allowed note (under ThreadSanitizer a plain access of either is a race).
+TEST(ZpPitchAutoTune, ScaleChangesWhileNotesAreFound)
+{
+    ZpPitchAutoTune tune;
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> found{0};
+    std::thread audio([&]() {
+        while (!stop.load())
+        {
+            const int32_t note = tune.NearestNote(61.3);
+            EXPECT_GE(note, 49);
+            EXPECT_LE(note, 73);
+            found++;
+        }
+    });
+    for (int32_t i = 0; i < 1000 || found.load() < 10; ++i)
+    {
+        // Never all off: the search then finds a note within an octave.
+        bool* flag = &tune.allowed[1 + i % 11];
+        std::atomic_ref<bool>(*flag).store(!ZpRelaxedLoad(flag), std::memory_order_relaxed);
+    }
+    stop = true;
+    audio.join();
 }
 
 } // namespace
