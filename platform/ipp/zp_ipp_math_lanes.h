@@ -1,0 +1,274 @@
+#pragma once
+// The double-precision vector kernels (sine and cosine; the phase of complex floats), written once
+// over a lane type L that each instruction-set file defines:
+//   V; kWidth; V Set1(double); V LoadU(const double*); void StoreU(double*, V);
+//   V Add, Sub, Mul, Div (V, V); V And, Or, Xor (V, V); V AndNot(V a, V b) = ~a & b;
+//   V Less, LessEq, Equal (V, V): all ones in the lanes where it holds; int MoveMask(V): a bit per lane;
+//   template <int kBit> V Bit(V t): all ones where bit kBit of the lane's pattern is set;
+//   V Truncate(V): toward zero, as an integral double (|v| < 2^31);
+//   void Gather(const double (*rows)[2], V index, V& first, V& second): the rows of integral indices;
+//   void LoadComplex(const Ipp32fc*, V& re, V& im); void StoreFloats(float*, V).
+// Each lane does the scalar functions' operations in their order (the layer is built without
+// fused multiply-add), takes both sides where the scalar code branches and selects: the results
+// are the scalar ones bit for bit. A group of lanes that the vector path does not cover (large or
+// non-finite arguments; zeros, infinities and extremes for the phase) goes through the scalar
+// functions. Everything is file-local: each instruction-set file keeps the copy built for it.
+
+#include "platform/ipp/zp_ipp_math.h"
+#include "platform/ipp/zp_ipp_math_internal.h"
+
+#include <limits>
+
+namespace {
+
+template <typename L>
+struct ZpIppMathLanes
+{
+    using V = typename L::V;
+    static constexpr int kAllLanes = (1 << L::kWidth) - 1;
+
+    static V C(double x) { return L::Set1(x); }
+    static V Select(V mask, V a, V b) { return L::Or(L::And(mask, a), L::AndNot(mask, b)); }
+    static V SignBits(V x) { return L::And(x, C(-0.0)); }
+    static V Abs(V x) { return L::AndNot(C(-0.0), x); }
+    static V Negate(V x) { return L::Xor(x, C(-0.0)); }
+
+    static void TwoSum(V a, V b, V& s, V& e)
+    {
+        s = L::Add(a, b);
+        const V part = L::Sub(s, a);
+        e = L::Add(L::Sub(a, L::Sub(s, part)), L::Sub(b, part));
+    }
+
+    static void Split(V a, V& hi, V& lo)
+    {
+        const V c = L::Mul(C(kZpIppSplitter), a);
+        hi = L::Sub(c, L::Sub(c, a));
+        lo = L::Sub(a, hi);
+    }
+
+    static void TwoProduct(V a, V b, V& p, V& e)
+    {
+        p = L::Mul(a, b);
+        V ah, al, bh, bl;
+        Split(a, ah, al);
+        Split(b, bh, bl);
+        e = L::Add(L::Add(L::Add(L::Sub(L::Mul(ah, bh), p), L::Mul(ah, bl)), L::Mul(al, bh)), L::Mul(al, bl));
+    }
+
+    static void Divide(V a, V b, V& hi, V& lo)
+    {
+        hi = L::Div(a, b);
+        V p, e;
+        TwoProduct(hi, b, p, e);
+        lo = L::Div(L::Sub(L::Sub(a, p), e), b);
+    }
+
+    // ---- Sine and cosine
+
+    static V KernelSin(V y0, V y1)
+    {
+        const double* k = kZpIppSinR;
+        const V z = L::Mul(y0, y0), v = L::Mul(z, y0);
+        V r = L::Add(C(k[5]), L::Mul(z, C(k[6])));
+        for (int i = 4; i >= 0; --i)
+            r = L::Add(C(k[i]), L::Mul(z, r));
+        const V inner = L::Add(L::Mul(z, L::Sub(L::Mul(v, r), L::Mul(C(0.5), y1))), y1);
+        return L::Add(y0, L::Add(L::Mul(v, C(kZpIppSinC1)), inner));
+    }
+
+    static V KernelCos(V y0, V y1)
+    {
+        const double* k = kZpIppCosR;
+        const V z = L::Mul(y0, y0);
+        V r = L::Add(C(k[5]), L::Mul(z, C(k[6])));
+        for (int i = 4; i >= 0; --i)
+            r = L::Add(C(k[i]), L::Mul(z, r));
+        r = L::Mul(z, r);
+        const V hz = L::Mul(C(0.5), z);
+        const V w = L::Sub(C(1.0), hz);
+        return L::Add(w, L::Add(L::Sub(L::Sub(C(1.0), w), hz), L::Sub(L::Mul(z, r), L::Mul(y0, y1))));
+    }
+
+    // One step of the reduction by a further piece of pi/2 (kPiece, with kTail the rest below it).
+    static void ReduceFurther(V fn, V& r, V& w, V& y0, double piece, double tail)
+    {
+        const V t = r;
+        w = L::Mul(fn, C(piece));
+        r = L::Sub(t, w);
+        w = L::Sub(L::Mul(fn, C(tail)), L::Sub(L::Sub(t, r), w));
+        y0 = L::Sub(r, w);
+    }
+
+    // Lanes the vector sine and cosine cover: |x| below the medium reduction's limit.
+    static V SinCosCovered(V x) { return L::Less(Abs(x), C(kZpIppMediumReductionLimit)); }
+
+    static void SinCos(V x, V& sine, V& cosine)
+    {
+        const V ax = Abs(x);
+        // x - n pi/2 = y0 + y1 (Cody and Waite), with further pieces where the first cancel more
+        // than 16 and then 49 bits: the exponent of y0 that far below x's is |y0| < 2^(ex - 16).
+        const V t = L::Add(L::Mul(x, C(kZpIppInvPio2)), C(kZpIppRoundToInteger));
+        const V fn = L::Sub(t, C(kZpIppRoundToInteger));
+        V r = L::Sub(x, L::Mul(fn, C(kZpIppPio2_1)));
+        V w = L::Mul(fn, C(kZpIppPio2_1t));
+        V y0 = L::Sub(r, w);
+        const V power = L::And(ax, C(std::numeric_limits<double>::infinity())); // 2^(ex - 1023): x's exponent field alone
+        const V more = L::Less(Abs(y0), L::Mul(power, C(0x1p-16)));
+        if (L::MoveMask(more) != 0)
+        {
+            V r2 = r, w2 = w, y02 = y0;
+            ReduceFurther(fn, r2, w2, y02, kZpIppPio2_2, kZpIppPio2_2t);
+            const V most = L::And(more, L::Less(Abs(y02), L::Mul(power, C(0x1p-49))));
+            if (L::MoveMask(most) != 0)
+            {
+                V r3 = r2, w3 = w2, y03 = y02;
+                ReduceFurther(fn, r3, w3, y03, kZpIppPio2_3, kZpIppPio2_3t);
+                r2 = Select(most, r3, r2);
+                w2 = Select(most, w3, w2);
+                y02 = Select(most, y03, y02);
+            }
+            r = Select(more, r2, r);
+            w = Select(more, w2, w);
+            y0 = Select(more, y02, y0);
+        }
+        V y1 = L::Sub(L::Sub(r, y0), w);
+        // At most pi/4: no reduction (n = 0, y1 = 0).
+        const V small = L::LessEq(ax, C(kZpIppPio4));
+        y0 = Select(small, x, y0);
+        y1 = L::AndNot(small, y1);
+        const V s = KernelSin(y0, y1), c = KernelCos(y0, y1);
+        // n mod 4 sits in the low bits of t: odd n swaps sine and cosine; the sine is negated for
+        // n = 2, 3, the cosine for n = 1, 2.
+        const V odd = L::AndNot(small, L::template Bit<0>(t));
+        const V two = L::AndNot(small, L::template Bit<1>(t));
+        const V sn = L::Xor(Select(odd, c, s), L::And(two, C(-0.0)));
+        const V cs = L::Xor(Select(odd, s, c), L::And(L::Xor(odd, two), C(-0.0)));
+        // Below 2^-27, x and 1 are the rounded values (and -0 stays -0).
+        const V tiny = L::Less(ax, C(0x1p-27));
+        sine = Select(tiny, x, sn);
+        cosine = Select(tiny, C(1.0), cs);
+    }
+
+    // ---- Arc tangent
+
+    static void AtanOf(V tHi, V tLo, V& hi, V& lo)
+    {
+        const V index = L::Truncate(L::Add(L::Mul(tHi, C(8.0)), C(0.5)));
+        const V first = L::Equal(index, C(0.0));
+        // Lanes with index 0 keep u = t; the others take u = (t - c) / (1 + t c).
+        const V c = L::Mul(C(0.125), index);
+        V nHi, nLo, p, e, dHi, dLo, q, qe;
+        TwoSum(L::Sub(tHi, c), tLo, nHi, nLo);
+        TwoProduct(tHi, c, p, e);
+        TwoSum(C(1.0), p, dHi, dLo);
+        dLo = L::Add(dLo, L::Add(e, L::Mul(tLo, c)));
+        V uHi = L::Div(nHi, dHi);
+        TwoProduct(uHi, dHi, q, qe);
+        V uLo = L::Div(L::Sub(L::Add(L::Sub(L::Sub(nHi, q), qe), nLo), L::Mul(uHi, dLo)), dHi);
+        uHi = Select(first, tHi, uHi);
+        uLo = Select(first, tLo, uLo);
+        const double* k = kZpIppAtanP;
+        const V z = L::Mul(uHi, uHi);
+        V poly = L::Add(C(k[6]), L::Div(z, C(17.0)));
+        for (int i = 5; i >= 0; --i)
+            poly = L::Add(C(k[i]), L::Mul(z, poly));
+        poly = L::Mul(L::Mul(uHi, z), poly);
+        V hi0, lo0, aHi, aLo, s, se, hi1, lo1;
+        TwoSum(uHi, L::Add(uLo, poly), hi0, lo0);
+        L::Gather(kZpIppAtanTable, index, aHi, aLo);
+        TwoSum(aHi, uHi, s, se);
+        TwoSum(s, L::Add(L::Add(L::Add(se, aLo), uLo), poly), hi1, lo1);
+        hi = Select(first, hi0, hi1);
+        lo = Select(first, lo0, lo1);
+    }
+
+    // k - (hi + lo) for a constant kHi + kLo.
+    static void SubtractFrom(double kHi, double kLo, V& hi, V& lo)
+    {
+        V s, e;
+        TwoSum(C(kHi), Negate(hi), s, e);
+        TwoSum(s, L::Add(e, L::Sub(C(kLo), lo)), hi, lo);
+    }
+
+    // Lanes the vector arc tangent covers: both parts non-zero and finite, the larger magnitude in
+    // [2^-900, 2^900] (no rescaling).
+    static V Atan2Covered(V y, V x)
+    {
+        const V ay = Abs(y), ax = Abs(x);
+        const V above = C(kZpIppAtan2ScaleAbove), below = C(kZpIppAtan2ScaleBelow);
+        const V nonZero = L::And(L::Less(C(0.0), ay), L::Less(C(0.0), ax));
+        const V notLarge = L::And(L::LessEq(ay, above), L::LessEq(ax, above));
+        const V notSmall = L::Or(L::LessEq(below, ay), L::LessEq(below, ax));
+        return L::And(nonZero, L::And(notLarge, notSmall));
+    }
+
+    static V Atan2(V y, V x)
+    {
+        const V ay = Abs(y), ax = Abs(x);
+        // Up to 2: atan(|y| / |x|); beyond: pi/2 - atan(|x| / |y|).
+        const V direct = L::LessEq(ay, L::Mul(C(2.0), ax));
+        V tHi, tLo, hi, lo;
+        Divide(Select(direct, ay, ax), Select(direct, ax, ay), tHi, tLo);
+        AtanOf(tHi, tLo, hi, lo);
+        V h = hi, l = lo;
+        SubtractFrom(kZpIppPio2Hi, kZpIppPio2Lo, h, l);
+        hi = Select(direct, hi, h);
+        lo = Select(direct, lo, l);
+        // Negative x: pi - that.
+        const V negativeX = L::Less(x, C(0.0));
+        h = hi;
+        l = lo;
+        SubtractFrom(kZpIppPiHi, kZpIppPiLo, h, l);
+        hi = Select(negativeX, h, hi);
+        lo = Select(negativeX, l, lo);
+        return L::Xor(L::Add(hi, lo), SignBits(y));
+    }
+};
+
+template <typename L>
+void ZpIppSinCosLanes(const double* x, double* sine, double* cosine, int len)
+{
+    using M = ZpIppMathLanes<L>;
+    int i = 0;
+    for (; i + L::kWidth <= len; i += L::kWidth)
+    {
+        const typename L::V v = L::LoadU(x + i);
+        if (L::MoveMask(M::SinCosCovered(v)) == M::kAllLanes)
+        {
+            typename L::V s, c;
+            M::SinCos(v, s, c);
+            L::StoreU(sine + i, s);
+            L::StoreU(cosine + i, c);
+        }
+        else
+            for (int j = i; j < i + L::kWidth; ++j)
+                ZpIppSinCos(x[j], &sine[j], &cosine[j]);
+    }
+    for (; i < len; ++i)
+        ZpIppSinCos(x[i], &sine[i], &cosine[i]);
+}
+
+template <typename L>
+void ZpIppPhaseLanes(const Ipp32fc* src, float* dst, int len)
+{
+    using M = ZpIppMathLanes<L>;
+    auto scalar = [&](int j) {
+        dst[j] = static_cast<float>(ZpIppAtan2(static_cast<double>(src[j].im), static_cast<double>(src[j].re)));
+    };
+    int i = 0;
+    for (; i + L::kWidth <= len; i += L::kWidth)
+    {
+        typename L::V re, im;
+        L::LoadComplex(src + i, re, im);
+        if (L::MoveMask(M::Atan2Covered(im, re)) == M::kAllLanes)
+            L::StoreFloats(dst + i, M::Atan2(im, re));
+        else
+            for (int j = i; j < i + L::kWidth; ++j)
+                scalar(j);
+    }
+    for (; i < len; ++i)
+        scalar(i);
+}
+
+} // namespace
