@@ -1,4 +1,4 @@
-// AVX double-precision kernels: four lanes of the scalar functions' operations, the same bits.
+// AVX double-precision kernels, four lanes: the sine and cosine with the scalar bits, the phase.
 // AVX has no 256-bit integer operations: the bit tests run on the two 128-bit halves.
 #include "platform/ipp/zp_ipp_math_internal.h"
 #include "platform/ipp/zp_ipp_math_lanes.h"

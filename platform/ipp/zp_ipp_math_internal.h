@@ -70,7 +70,8 @@ struct ZpIppMathKernels
 {
     // sine[i], cosine[i] of x[i] (len >= 1): the bits of ZpIppSinCos.
     void (*sinCos)(const double* x, double* sine, double* cosine, int len);
-    // dst[i] = atan2(im, re) in double, rounded to float (len >= 1): the bits of ZpIppAtan2.
+    // dst[i] = atan2(im, re) (len >= 1): within 1.5 ulp in double, rounded to float, so the float of
+    // ZpIppAtan2 except next to a float's midpoint (then a float ulp away).
     void (*phase)(const Ipp32fc* src, float* dst, int len);
 };
 

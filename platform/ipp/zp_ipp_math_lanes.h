@@ -8,11 +8,12 @@
 //   V Truncate(V): toward zero, as an integral double (|v| < 2^31);
 //   void Gather(const double (*rows)[2], V index, V& first, V& second): the rows of integral indices;
 //   void LoadComplex(const Ipp32fc*, V& re, V& im); void StoreFloats(float*, V).
-// Each lane does the scalar functions' operations in their order (the layer is built without
-// fused multiply-add), takes both sides where the scalar code branches and selects: the results
-// are the scalar ones bit for bit. A group of lanes that the vector path does not cover (large or
-// non-finite arguments; zeros, infinities and extremes for the phase) goes through the scalar
-// functions. Everything is file-local: each instruction-set file keeps the copy built for it.
+// The sine and cosine do in each lane the scalar function's operations in their order (the layer
+// is built without fused multiply-add), take both sides where the scalar code branches and select:
+// the bits are the scalar ones. The phase is its own, shorter arc tangent (see Phase). A group of
+// lanes that the vector path does not cover (large or non-finite arguments; zero or non-finite
+// parts for the phase) goes through the scalar functions. Everything is file-local: each
+// instruction-set file keeps the copy built for it.
 
 #include "platform/ipp/zp_ipp_math.h"
 #include "platform/ipp/zp_ipp_math_internal.h"
@@ -38,30 +39,6 @@ struct ZpIppMathLanes
         s = L::Add(a, b);
         const V part = L::Sub(s, a);
         e = L::Add(L::Sub(a, L::Sub(s, part)), L::Sub(b, part));
-    }
-
-    static void Split(V a, V& hi, V& lo)
-    {
-        const V c = L::Mul(C(kZpIppSplitter), a);
-        hi = L::Sub(c, L::Sub(c, a));
-        lo = L::Sub(a, hi);
-    }
-
-    static void TwoProduct(V a, V b, V& p, V& e)
-    {
-        p = L::Mul(a, b);
-        V ah, al, bh, bl;
-        Split(a, ah, al);
-        Split(b, bh, bl);
-        e = L::Add(L::Add(L::Add(L::Sub(L::Mul(ah, bh), p), L::Mul(ah, bl)), L::Mul(al, bh)), L::Mul(al, bl));
-    }
-
-    static void Divide(V a, V b, V& hi, V& lo)
-    {
-        hi = L::Div(a, b);
-        V p, e;
-        TwoProduct(hi, b, p, e);
-        lo = L::Div(L::Sub(L::Sub(a, p), e), b);
     }
 
     // ---- Sine and cosine
@@ -150,79 +127,48 @@ struct ZpIppMathLanes
         cosine = Select(tiny, C(1.0), cs);
     }
 
-    // ---- Arc tangent
+    // ---- Phase of complex floats
 
-    static void AtanOf(V tHi, V tLo, V& hi, V& lo)
+    // Lanes the vector phase covers: both parts non-zero and finite.
+    static V PhaseCovered(V im, V re)
     {
-        const V index = L::Truncate(L::Add(L::Mul(tHi, C(8.0)), C(0.5)));
-        const V first = L::Equal(index, C(0.0));
-        // Lanes with index 0 keep u = t; the others take u = (t - c) / (1 + t c).
+        const V large = C(std::numeric_limits<double>::max());
+        const V ay = Abs(im), ax = Abs(re);
+        return L::And(L::And(L::Less(C(0.0), ay), L::Less(C(0.0), ax)), L::And(L::LessEq(ay, large), L::LessEq(ax, large)));
+    }
+
+    // atan2(im, re) in double for parts that are floats. With t = n / d the ratio of the smaller
+    // magnitude to the larger (up to 2: |im| / |re| unless |im| > 2 |re|) and c = i/8 its nearest
+    // eighth, atan(t) = atan(c) + atan(u), u = (n - c d) / (d + c n): both sums are exact (floats
+    // have 24 bits, c has 5, the terms lie within a few octaves), so u is rounded once and
+    // |u| <= 1/16. The angle is B + s (atan(c) + atan(u)) with B = 0, pi/2 or pi and s = +-1 by the
+    // quadrant; within about 1 ulp of the double result, so its float is the correctly rounded one
+    // except next to a float's midpoint (and then a float ulp away).
+    static V Phase(V im, V re)
+    {
+        const V ay = Abs(im), ax = Abs(re);
+        const V direct = L::LessEq(ay, L::Mul(C(2.0), ax));
+        const V n = Select(direct, ay, ax), d = Select(direct, ax, ay);
+        const V index = L::Truncate(L::Add(L::Mul(L::Div(n, d), C(8.0)), C(0.5)));
         const V c = L::Mul(C(0.125), index);
-        V nHi, nLo, p, e, dHi, dLo, q, qe;
-        TwoSum(L::Sub(tHi, c), tLo, nHi, nLo);
-        TwoProduct(tHi, c, p, e);
-        TwoSum(C(1.0), p, dHi, dLo);
-        dLo = L::Add(dLo, L::Add(e, L::Mul(tLo, c)));
-        V uHi = L::Div(nHi, dHi);
-        TwoProduct(uHi, dHi, q, qe);
-        V uLo = L::Div(L::Sub(L::Add(L::Sub(L::Sub(nHi, q), qe), nLo), L::Mul(uHi, dLo)), dHi);
-        uHi = Select(first, tHi, uHi);
-        uLo = Select(first, tLo, uLo);
+        const V u = L::Div(L::Sub(n, L::Mul(c, d)), L::Add(d, L::Mul(c, n)));
         const double* k = kZpIppAtanP;
-        const V z = L::Mul(uHi, uHi);
-        V poly = L::Add(C(k[6]), L::Div(z, C(17.0)));
+        const V z = L::Mul(u, u);
+        V poly = L::Add(C(k[6]), L::Mul(z, C(1.0 / 17)));
         for (int i = 5; i >= 0; --i)
             poly = L::Add(C(k[i]), L::Mul(z, poly));
-        poly = L::Mul(L::Mul(uHi, z), poly);
-        V hi0, lo0, aHi, aLo, s, se, hi1, lo1;
-        TwoSum(uHi, L::Add(uLo, poly), hi0, lo0);
+        const V atanU = L::Add(u, L::Mul(L::Mul(u, z), poly));
+        V aHi, aLo;
         L::Gather(kZpIppAtanTable, index, aHi, aLo);
-        TwoSum(aHi, uHi, s, se);
-        TwoSum(s, L::Add(L::Add(L::Add(se, aLo), uLo), poly), hi1, lo1);
-        hi = Select(first, hi0, hi1);
-        lo = Select(first, lo0, lo1);
-    }
-
-    // k - (hi + lo) for a constant kHi + kLo.
-    static void SubtractFrom(double kHi, double kLo, V& hi, V& lo)
-    {
-        V s, e;
-        TwoSum(C(kHi), Negate(hi), s, e);
-        TwoSum(s, L::Add(e, L::Sub(C(kLo), lo)), hi, lo);
-    }
-
-    // Lanes the vector arc tangent covers: both parts non-zero and finite, the larger magnitude in
-    // [2^-900, 2^900] (no rescaling).
-    static V Atan2Covered(V y, V x)
-    {
-        const V ay = Abs(y), ax = Abs(x);
-        const V above = C(kZpIppAtan2ScaleAbove), below = C(kZpIppAtan2ScaleBelow);
-        const V nonZero = L::And(L::Less(C(0.0), ay), L::Less(C(0.0), ax));
-        const V notLarge = L::And(L::LessEq(ay, above), L::LessEq(ax, above));
-        const V notSmall = L::Or(L::LessEq(below, ay), L::LessEq(below, ax));
-        return L::And(nonZero, L::And(notLarge, notSmall));
-    }
-
-    static V Atan2(V y, V x)
-    {
-        const V ay = Abs(y), ax = Abs(x);
-        // Up to 2: atan(|y| / |x|); beyond: pi/2 - atan(|x| / |y|).
-        const V direct = L::LessEq(ay, L::Mul(C(2.0), ax));
-        V tHi, tLo, hi, lo;
-        Divide(Select(direct, ay, ax), Select(direct, ax, ay), tHi, tLo);
-        AtanOf(tHi, tLo, hi, lo);
-        V h = hi, l = lo;
-        SubtractFrom(kZpIppPio2Hi, kZpIppPio2Lo, h, l);
-        hi = Select(direct, hi, h);
-        lo = Select(direct, lo, l);
-        // Negative x: pi - that.
-        const V negativeX = L::Less(x, C(0.0));
-        h = hi;
-        l = lo;
-        SubtractFrom(kZpIppPiHi, kZpIppPiLo, h, l);
-        hi = Select(negativeX, h, hi);
-        lo = Select(negativeX, l, lo);
-        return L::Xor(L::Add(hi, lo), SignBits(y));
+        // Negative x: pi - a (direct) or pi/2 + a; positive: a or pi/2 - a.
+        const V negativeX = L::Less(re, C(0.0));
+        const V baseHi = Select(direct, L::And(negativeX, C(kZpIppPiHi)), C(kZpIppPio2Hi));
+        const V baseLo = Select(direct, L::And(negativeX, C(kZpIppPiLo)), C(kZpIppPio2Lo));
+        const V sign = L::AndNot(L::Xor(direct, negativeX), C(-0.0));
+        V hi, e;
+        TwoSum(baseHi, L::Xor(aHi, sign), hi, e);
+        const V lo = L::Add(L::Add(e, baseLo), L::Xor(L::Add(aLo, atanU), sign));
+        return L::Xor(L::Add(hi, lo), SignBits(im));
     }
 };
 
@@ -261,8 +207,8 @@ void ZpIppPhaseLanes(const Ipp32fc* src, float* dst, int len)
     {
         typename L::V re, im;
         L::LoadComplex(src + i, re, im);
-        if (L::MoveMask(M::Atan2Covered(im, re)) == M::kAllLanes)
-            L::StoreFloats(dst + i, M::Atan2(im, re));
+        if (L::MoveMask(M::PhaseCovered(im, re)) == M::kAllLanes)
+            L::StoreFloats(dst + i, M::Phase(im, re));
         else
             for (int j = i; j < i + L::kWidth; ++j)
                 scalar(j);

@@ -1,4 +1,4 @@
-// SSE2 double-precision kernels: two lanes of the scalar functions' operations, the same bits.
+// SSE2 double-precision kernels, two lanes: the sine and cosine with the scalar bits, the phase.
 #include "platform/ipp/zp_ipp_math_internal.h"
 #include "platform/ipp/zp_ipp_math_lanes.h"
 
