@@ -212,8 +212,7 @@ TEST_P(ZpIppMathKernels, PhaseIsTheScalarFloatWithinAFloatUlpOfTheCLibrary)
         const Ipp32fc v = z[static_cast<std::size_t>(i)];
         const float got = phase[static_cast<std::size_t>(i)];
         const float scalar = static_cast<float>(ZpIppAtan2(static_cast<double>(v.im), static_cast<double>(v.re)));
-        SCOPED_TRACE(testing::Message() << "phase of (" << v.re << ", " << v.im << ")");
-        ASSERT_EQ(std::isnan(got), std::isnan(scalar));
+        ASSERT_EQ(std::isnan(got), std::isnan(scalar)) << "phase of (" << v.re << ", " << v.im << ")";
         if (std::isnan(got))
             continue;
         differ += Bits(got) != Bits(scalar) ? 1 : 0;
