@@ -137,12 +137,16 @@ void Plugin::FFTProcessor::AnalyseSpectrum(int32_t frameSize, const float* spect
             }
         }
     }
-    // Peaks: strictly above both neighbours on either side.
+    // Peaks: strictly above both neighbours on either side. Without branches: in noise the test
+    // is a coin toss; every bin is written and only a peak advances the count.
     const float* m = mMagnitude;
-    mPeakCount = 0;
+    int32_t count = 0;
     for (int32_t k = 2; k <= bins - 3; ++k)
-        if (m[k] > m[k - 2] && m[k] > m[k - 1] && m[k] > m[k + 1] && m[k] > m[k + 2])
-            mPeaks[mPeakCount++] = k;
+    {
+        mPeaks[count] = k;
+        count += static_cast<int32_t>((m[k] > m[k - 2]) & (m[k] > m[k - 1]) & (m[k] > m[k + 1]) & (m[k] > m[k + 2]));
+    }
+    mPeakCount = count;
     // Regions: from bin 1, split at the first lowest bin between neighbouring peaks, up to bins.
     mBoundaries[0] = 1;
     for (int32_t i = 0; i + 1 < mPeakCount; ++i)
@@ -273,11 +277,11 @@ void Plugin::FFTProcessor::ShiftSpectrum(int32_t frameSize, float* spectrum)
                 const int32_t u = std::min(static_cast<int32_t>(r * (a * j + (1.0 - a) * k)), bins - 1);
                 magnitude *= std::min(4.0, static_cast<double>(mEnvelope[std::max(u, 0)]) / mEnvelope[k]);
             }
-            if (magnitude > mBest[j])
-            {
-                mBest[j] = magnitude;
-                phase[j] = phi + mPhase[k] - peakPhase;
-            }
+            // Where regions overlap the larger magnitude wins (a select, not a branch).
+            const bool larger = magnitude > mBest[j];
+            const double candidate = phi + mPhase[k] - peakPhase;
+            mBest[j] = larger ? magnitude : mBest[j];
+            phase[j] = larger ? candidate : phase[j];
         }
         reached = true;
     }
