@@ -6,7 +6,7 @@
 // Portable kernels until the processor has been looked at; constant-initialised, so valid before
 // any dynamic initialiser runs.
 ZpIppFftKernels gZpIppFftKernels = {ZpIppFftForwardGeneric, ZpIppFftInverseGeneric};
-ZpIppMathKernels gZpIppMathKernels = {ZpIppSinCosGeneric, ZpIppPhaseGeneric};
+ZpIppMathKernels gZpIppMathKernels = {ZpIppSinCosGeneric, ZpIppPhaseGeneric, ZpIppMagnitudeGeneric};
 
 namespace {
 
@@ -47,11 +47,11 @@ void ZpIppSelectKernels(bool useSimd, bool allowAvx)
         gZpIppFftKernels = {ZpIppFftForwardGeneric, ZpIppFftInverseGeneric};
     // The double-precision kernels need SSE2 (AVX implies it).
     if (avx)
-        gZpIppMathKernels = {ZpIppSinCosAVX, ZpIppPhaseAVX};
+        gZpIppMathKernels = {ZpIppSinCosAVX, ZpIppPhaseAVX, ZpIppMagnitudeAVX};
     else if (sUsingSimd && ZpIppCpuHasSSE2())
-        gZpIppMathKernels = {ZpIppSinCosSSE2, ZpIppPhaseSSE2};
+        gZpIppMathKernels = {ZpIppSinCosSSE2, ZpIppPhaseSSE2, ZpIppMagnitudeSSE2};
     else
-        gZpIppMathKernels = {ZpIppSinCosGeneric, ZpIppPhaseGeneric};
+        gZpIppMathKernels = {ZpIppSinCosGeneric, ZpIppPhaseGeneric, ZpIppMagnitudeGeneric};
 }
 
 bool ZpIppUsingSimdKernels()

@@ -2,6 +2,7 @@
 
 #include "platform/ipp/zp_ipp_math_internal.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -595,4 +596,13 @@ void ZpIppPhaseGeneric(const Ipp32fc* src, float* dst, int len)
 {
     for (int i = 0; i < len; ++i)
         dst[i] = static_cast<float>(ZpIppAtan2(static_cast<double>(src[i].im), static_cast<double>(src[i].re)));
+}
+
+void ZpIppMagnitudeGeneric(const Ipp32fc* src, float* dst, int len)
+{
+    for (int i = 0; i < len; ++i)
+    {
+        const double re = src[i].re, im = src[i].im;
+        dst[i] = static_cast<float>(std::sqrt(re * re + im * im));
+    }
 }

@@ -1,4 +1,4 @@
-// AVX double-precision kernels, four lanes: the sine and cosine with the scalar bits, the phase.
+// AVX double-precision kernels, four lanes: the sine and cosine and the magnitudes with the scalar bits, the phase.
 // AVX has no 256-bit integer operations: the bit tests run on the two 128-bit halves.
 #include "platform/ipp/zp_ipp_math_internal.h"
 #include "platform/ipp/zp_ipp_math_lanes.h"
@@ -18,6 +18,7 @@ struct Lanes4
     static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
     static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
     static V Div(V a, V b) { return _mm256_div_pd(a, b); }
+    static V Sqrt(V v) { return _mm256_sqrt_pd(v); }
     static V And(V a, V b) { return _mm256_and_pd(a, b); }
     static V Or(V a, V b) { return _mm256_or_pd(a, b); }
     static V Xor(V a, V b) { return _mm256_xor_pd(a, b); }
@@ -71,4 +72,9 @@ void ZpIppSinCosAVX(const double* x, double* sine, double* cosine, int len)
 void ZpIppPhaseAVX(const Ipp32fc* src, float* dst, int len)
 {
     ZpIppPhaseLanes<Lanes4>(src, dst, len);
+}
+
+void ZpIppMagnitudeAVX(const Ipp32fc* src, float* dst, int len)
+{
+    ZpIppMagnitudeLanes<Lanes4>(src, dst, len);
 }

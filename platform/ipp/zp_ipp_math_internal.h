@@ -73,13 +73,18 @@ struct ZpIppMathKernels
     // dst[i] = atan2(im, re) (len >= 1): within 1.5 ulp in double, rounded to float, so the float of
     // ZpIppAtan2 except next to a float's midpoint (then a float ulp away).
     void (*phase)(const Ipp32fc* src, float* dst, int len);
+    // dst[i] = sqrt(re^2 + im^2) in double, rounded to float (len >= 1).
+    void (*magnitude)(const Ipp32fc* src, float* dst, int len);
 };
 
 extern ZpIppMathKernels gZpIppMathKernels;
 
 void ZpIppSinCosGeneric(const double* x, double* sine, double* cosine, int len);
 void ZpIppPhaseGeneric(const Ipp32fc* src, float* dst, int len);
+void ZpIppMagnitudeGeneric(const Ipp32fc* src, float* dst, int len);
 void ZpIppSinCosSSE2(const double* x, double* sine, double* cosine, int len);
 void ZpIppPhaseSSE2(const Ipp32fc* src, float* dst, int len);
+void ZpIppMagnitudeSSE2(const Ipp32fc* src, float* dst, int len);
 void ZpIppSinCosAVX(const double* x, double* sine, double* cosine, int len);
 void ZpIppPhaseAVX(const Ipp32fc* src, float* dst, int len);
+void ZpIppMagnitudeAVX(const Ipp32fc* src, float* dst, int len);

@@ -2,7 +2,7 @@
 // The double-precision vector kernels (sine and cosine; the phase of complex floats), written once
 // over a lane type L that each instruction-set file defines:
 //   V; kWidth; V Set1(double); V LoadU(const double*); void StoreU(double*, V);
-//   V Add, Sub, Mul, Div (V, V); V And, Or, Xor (V, V); V AndNot(V a, V b) = ~a & b;
+//   V Add, Sub, Mul, Div (V, V); V Sqrt(V); V And, Or, Xor (V, V); V AndNot(V a, V b) = ~a & b;
 //   V Less, LessEq, Equal (V, V): all ones in the lanes where it holds; int MoveMask(V): a bit per lane;
 //   template <int kBit> V Bit(V t): all ones where bit kBit of the lane's pattern is set;
 //   V Truncate(V): toward zero, as an integral double (|v| < 2^31);
@@ -18,6 +18,7 @@
 #include "platform/ipp/zp_ipp_math.h"
 #include "platform/ipp/zp_ipp_math_internal.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -193,6 +194,24 @@ void ZpIppSinCosLanes(const double* x, double* sine, double* cosine, int len)
     }
     for (; i < len; ++i)
         ZpIppSinCos(x[i], &sine[i], &cosine[i]);
+}
+
+// Magnitudes: the scalar operations (square root is correctly rounded), the same bits.
+template <typename L>
+void ZpIppMagnitudeLanes(const Ipp32fc* src, float* dst, int len)
+{
+    int i = 0;
+    for (; i + L::kWidth <= len; i += L::kWidth)
+    {
+        typename L::V re, im;
+        L::LoadComplex(src + i, re, im);
+        L::StoreFloats(dst + i, L::Sqrt(L::Add(L::Mul(re, re), L::Mul(im, im))));
+    }
+    for (; i < len; ++i)
+    {
+        const double re = src[i].re, im = src[i].im;
+        dst[i] = static_cast<float>(std::sqrt(re * re + im * im));
+    }
 }
 
 template <typename L>

@@ -1,4 +1,4 @@
-// SSE2 double-precision kernels, two lanes: the sine and cosine with the scalar bits, the phase.
+// SSE2 double-precision kernels, two lanes: the sine and cosine and the magnitudes with the scalar bits, the phase.
 #include "platform/ipp/zp_ipp_math_internal.h"
 #include "platform/ipp/zp_ipp_math_lanes.h"
 
@@ -17,6 +17,7 @@ struct Lanes2
     static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
     static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
     static V Div(V a, V b) { return _mm_div_pd(a, b); }
+    static V Sqrt(V v) { return _mm_sqrt_pd(v); }
     static V And(V a, V b) { return _mm_and_pd(a, b); }
     static V Or(V a, V b) { return _mm_or_pd(a, b); }
     static V Xor(V a, V b) { return _mm_xor_pd(a, b); }
@@ -60,4 +61,9 @@ void ZpIppSinCosSSE2(const double* x, double* sine, double* cosine, int len)
 void ZpIppPhaseSSE2(const Ipp32fc* src, float* dst, int len)
 {
     ZpIppPhaseLanes<Lanes2>(src, dst, len);
+}
+
+void ZpIppMagnitudeSSE2(const Ipp32fc* src, float* dst, int len)
+{
+    ZpIppMagnitudeLanes<Lanes2>(src, dst, len);
 }

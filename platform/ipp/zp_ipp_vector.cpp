@@ -267,11 +267,7 @@ IppStatus ippsSinCos_64f_A53(const Ipp64f* pSrc, Ipp64f* pDstSin, Ipp64f* pDstCo
 IppStatus ippsMagnitude_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len)
 {
     ZP_IPP_CHECK(len, pSrc, pDst);
-    for (int i = 0; i < len; ++i)
-    {
-        const double re = pSrc[i].re, im = pSrc[i].im;
-        pDst[i] = static_cast<float>(std::sqrt(re * re + im * im));
-    }
+    gZpIppMathKernels.magnitude(pSrc, pDst, len);
     return ippStsNoErr;
 }
 

@@ -235,6 +235,25 @@ TEST_P(ZpIppMathKernels, PhaseIsTheScalarFloatWithinAFloatUlpOfTheCLibrary)
     EXPECT_EQ(Bits(a[5]), Bits(-0.0f));
 }
 
+TEST_P(ZpIppMathKernels, MagnitudeHasTheScalarBits)
+{
+    // Every lane is the square root of the double sum of squares, rounded once to float (infinite
+    // and NaN parts included); lengths that leave a tail.
+    const std::vector<Ipp32fc> z = PhaseArguments();
+    for (const int len : {static_cast<int>(z.size()), 1, 3, 5})
+    {
+        std::vector<float> m(static_cast<std::size_t>(len));
+        ASSERT_EQ(ippsMagnitude_32fc(z.data(), m.data(), len), ippStsNoErr);
+        for (int i = 0; i < len; ++i)
+        {
+            const Ipp32fc v = z[static_cast<std::size_t>(i)];
+            const double re = v.re, im = v.im;
+            const float want = static_cast<float>(std::sqrt(re * re + im * im));
+            ASSERT_EQ(Bits(m[static_cast<std::size_t>(i)]), Bits(want)) << "(" << v.re << ", " << v.im << ")";
+        }
+    }
+}
+
 TEST_P(ZpIppMathKernels, PhaseLengthsAndOffsets)
 {
     std::vector<Ipp32fc> z(1100);
