@@ -1,5 +1,7 @@
 #include "products/common/zp_pitch_detector.h"
 
+#include "products/common/zp_pitch_detector_sse2.h"
+
 #include "dsp/kernels/zp_vector_kernels.h"
 #include "platform/ipp/zp_ipp_vector.h"
 
@@ -109,7 +111,10 @@ void ZpPitchFFTBase<4096>::ComputeTrueFrequencies(int32_t frameSize, const float
     const int32_t start = std::clamp(first, 0, count);
     const int32_t stop = std::clamp(end, start, count);
     ippsPhase_32fc(bins + start, mPhase + start, stop - start);
-    for (int32_t k = start; k < stop; ++k)
+    // Two bins at a time, the rest below (|d| < 2 pi + kBins 2 pi: the turns fit 32 bits).
+    int32_t k = ZpTrueFrequenciesSSE2(mPhase, mPreviousPhase, mTrueFrequency, start, stop, mExpectedPhaseStep,
+                                      mOverlapFactor, mBinWidth);
+    for (; k < stop; ++k)
     {
         // A frame with non-finite samples gives no phase: the bin starts over and shows no frequency.
         if (!std::isfinite(mPhase[k]))
