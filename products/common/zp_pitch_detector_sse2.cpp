@@ -19,7 +19,8 @@ int32_t ZpTrueFrequenciesSSE2(const float* phase, double* previous, double* true
     const __m128i one = _mm_set1_epi32(1);
     for (; k + 2 <= stop; k += 2)
     {
-        const __m128d p = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(phase + k))));
+        const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(phase + k)); // unaligned
+        const __m128d p = _mm_cvtps_pd(_mm_castsi128_ps(pair));
         const __m128d finite = _mm_cmple_pd(_mm_andnot_pd(sign, p), largest);
         const __m128d kd = _mm_set_pd(k + 1, k);
         __m128d d = _mm_sub_pd(_mm_sub_pd(p, _mm_loadu_pd(previous + k)), _mm_mul_pd(kd, stepV));
