@@ -27,10 +27,10 @@ inline constexpr double kZpIppMediumReductionLimit = 0x1.921fb54442d18p+20;
 
 // sin: y + y^3 (-1/6 + y^2 R), R = 1/120 - y^2/5040 + ...
 inline constexpr double kZpIppSinC1 = -1.0 / 6;
-inline constexpr double kZpIppSinR[7] = {1.0 / 120,        -1.0 / 5040,           1.0 / 362880,        -1.0 / 39916800,
+inline constexpr double kZpIppSinR[7] = {1.0 / 120,        -1.0 / 5040,          1.0 / 362880,         -1.0 / 39916800,
                                          1.0 / 6227020800, -1.0 / 1307674368000, 1.0 / 355687428096000};
 // cos: 1 - y^2/2 + y^2 R, R = y^2/24 - y^4/720 + ...
-inline constexpr double kZpIppCosR[7] = {1.0 / 24,        -1.0 / 720,          1.0 / 40320,          -1.0 / 3628800,
+inline constexpr double kZpIppCosR[7] = {1.0 / 24,        -1.0 / 720,         1.0 / 40320,         -1.0 / 3628800,
                                          1.0 / 479001600, -1.0 / 87178291200, 1.0 / 20922789888000};
 
 // ---- Arc tangent: atan(t), 0 <= t <= about 2: with c = i/8 the nearest eighth,

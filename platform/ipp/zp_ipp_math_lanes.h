@@ -91,7 +91,8 @@ struct ZpIppMathLanes
         V r = L::Sub(x, L::Mul(fn, C(kZpIppPio2_1)));
         V w = L::Mul(fn, C(kZpIppPio2_1t));
         V y0 = L::Sub(r, w);
-        const V power = L::And(ax, C(std::numeric_limits<double>::infinity())); // 2^(ex - 1023): x's exponent field alone
+        // 2^(ex - 1023): x's exponent field alone.
+        const V power = L::And(ax, C(std::numeric_limits<double>::infinity()));
         const V more = L::Less(Abs(y0), L::Mul(power, C(0x1p-16)));
         if (L::MoveMask(more) != 0)
         {
@@ -135,7 +136,8 @@ struct ZpIppMathLanes
     {
         const V large = C(std::numeric_limits<double>::max());
         const V ay = Abs(im), ax = Abs(re);
-        return L::And(L::And(L::Less(C(0.0), ay), L::Less(C(0.0), ax)), L::And(L::LessEq(ay, large), L::LessEq(ax, large)));
+        return L::And(L::And(L::Less(C(0.0), ay), L::Less(C(0.0), ax)),
+                      L::And(L::LessEq(ay, large), L::LessEq(ax, large)));
     }
 
     // atan2(im, re) in double for parts that are floats. With t = n / d the ratio of the smaller

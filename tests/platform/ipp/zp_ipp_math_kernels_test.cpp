@@ -1,9 +1,10 @@
-// The vector sine/cosine and phase kernels (portable, SSE2, AVX where the processor has it)
-// against the scalar functions (the sine and cosine bit for bit, the phase's float) and against the
-// C library within an ulp, over dense tables with the edges of every branch: zeros, tiny and subnormal values, the quadrant and octant
-// boundaries, where the reduction needs its further pieces, the limit of the medium reduction,
-// the switch points of the arc tangent's table, and values the vector path leaves to the scalar
-// one (large, non-finite, zero parts).
+// The vector sine/cosine, phase and magnitude kernels (portable, SSE2, AVX where the processor
+// has it) against the scalar functions (the sine, cosine and magnitude bit for bit, the phase's
+// float) and against the C library within an ulp, over dense tables with the edges of every
+// branch: zeros, tiny and subnormal values, the quadrant and octant boundaries, where the reduction
+// needs its further pieces, the limit of the medium reduction, the switch points of the arc
+// tangent's table, and values the vector path leaves to the scalar one (large, non-finite, zero
+// parts).
 #include "platform/ipp/zp_ipp_core.h"
 #include "platform/ipp/zp_ipp_math.h"
 #include "platform/ipp/zp_ipp_vector.h"
@@ -61,10 +62,23 @@ std::int64_t Ulps(T a, T b)
 std::vector<double> SinCosArguments()
 {
     const double pi = 3.14159265358979323846;
-    std::vector<double> x = {0.0, -0.0, 1e-300, -1e-300, 4.9e-324, -4.9e-324, 0x1p-27, -0x1p-27,
-                             std::nextafter(0x1p-27, 0.0), 0x1.921fb54442d18p-1, -0x1.921fb54442d18p-1,
-                             0x1.921fb54442d18p+20, std::nextafter(0x1.921fb54442d18p+20, 0.0), -1.7e6, 1e22,
-                             -1e300, 1.7976931348623157e308};
+    std::vector<double> x = {0.0,
+                             -0.0,
+                             1e-300,
+                             -1e-300,
+                             4.9e-324,
+                             -4.9e-324,
+                             0x1p-27,
+                             -0x1p-27,
+                             std::nextafter(0x1p-27, 0.0),
+                             0x1.921fb54442d18p-1,
+                             -0x1.921fb54442d18p-1,
+                             0x1.921fb54442d18p+20,
+                             std::nextafter(0x1.921fb54442d18p+20, 0.0),
+                             -1.7e6,
+                             1e22,
+                             -1e300,
+                             1.7976931348623157e308};
     // Dense over the range the products use, and around every multiple of pi/4 up to 64 pi: the
     // quadrant boundaries, the switch at pi/4 and the cancellation that needs further pieces.
     for (int i = -120000; i <= 120000; ++i)
