@@ -155,11 +155,12 @@ struct ZpIppMathLanes
         const V index = L::Truncate(L::Add(L::Mul(L::Div(n, d), C(8.0)), C(0.5)));
         const V c = L::Mul(C(0.125), index);
         const V u = L::Div(L::Sub(n, L::Mul(c, d)), L::Add(d, L::Mul(c, n)));
+        // atan(u) - u = u z P(z), z = u^2, P by pairs (Estrin): a shorter chain than Horner's.
         const double* k = kZpIppAtanP;
-        const V z = L::Mul(u, u);
-        V poly = L::Add(C(k[6]), L::Mul(z, C(1.0 / 17)));
-        for (int i = 5; i >= 0; --i)
-            poly = L::Add(C(k[i]), L::Mul(z, poly));
+        const V z = L::Mul(u, u), z2 = L::Mul(z, z), z4 = L::Mul(z2, z2);
+        const V p01 = L::Add(C(k[0]), L::Mul(C(k[1]), z)), p23 = L::Add(C(k[2]), L::Mul(C(k[3]), z));
+        const V p45 = L::Add(C(k[4]), L::Mul(C(k[5]), z)), p67 = L::Add(C(k[6]), L::Mul(C(1.0 / 17), z));
+        const V poly = L::Add(L::Add(p01, L::Mul(z2, p23)), L::Mul(z4, L::Add(p45, L::Mul(z2, p67))));
         const V atanU = L::Add(u, L::Mul(L::Mul(u, z), poly));
         V aHi, aLo;
         L::Gather(kZpIppAtanTable, index, aHi, aLo);
