@@ -70,16 +70,15 @@ ZpString DryWetText(const ZpEffectParameter&, double value, void*)
     return formatter.GetText();
 }
 
-// The angle wrapped by whole turns into [-pi, pi] (integer division truncating toward zero).
+// The angle wrapped by whole turns into [-pi, pi] (integer division truncating toward zero):
+// a = (1 - trunc(-|phi| / pi)) / 2, phi - 2 pi a for phi > 0 and phi + 2 pi a otherwise (-phi / pi
+// and phi / pi of the two cases are both -|phi| / pi). A select, not a branch: the sign is random
+// from region to region.
 double WrapPhase(double phi)
 {
-    if (phi > 0.0)
-    {
-        const int64_t a = (1 - static_cast<int64_t>(-phi / kPi)) / 2;
-        return phi - 2.0 * kPi * static_cast<double>(a);
-    }
-    const int64_t a = (1 - static_cast<int64_t>(phi / kPi)) / 2;
-    return phi + 2.0 * kPi * static_cast<double>(a);
+    const int64_t a = (1 - static_cast<int64_t>(-std::fabs(phi) / kPi)) / 2;
+    const double turns = 2.0 * kPi * static_cast<double>(a);
+    return phi > 0.0 ? phi - turns : phi + turns;
 }
 
 } // namespace
