@@ -1,4 +1,5 @@
 #include "products/zp_auto_pitch/zp_auto_pitch_effect.h"
+#include "products/zp_auto_pitch/zp_auto_pitch_envelope_sse2.h"
 
 #include "core/zp_display_text.h"
 #include "core/zp_formatter.h"
@@ -160,35 +161,6 @@ void Plugin::FFTProcessor::AnalyseSpectrum(int32_t frameSize, const float* spect
     ippsMax_32f(m, bins, &mStrongest);
 }
 
-namespace {
-
-// One pass of c[k] = g v[k] + x c[k - step] + 1e-15 over count values from v (step 1 or -1),
-// starting from c = 0, in place. Four values at a time from the last of the previous four:
-// c[k + j] = x^j c[k] + (x^(j-1) b[k + 1] + ... + b[k + j]) with b = g v + 1e-15, so that the
-// chain from one group to the next is one product and one sum (the plain recurrence waits on
-// three operations a value); the same recurrence with other roundings.
-void SmoothPass(float* v, int32_t count, int32_t step, float g, float x)
-{
-    const float x2 = x * x, x3 = x2 * x, x4 = x2 * x2;
-    float c = 0.0f;
-    int32_t i = 0;
-    float* p = step > 0 ? v : v + count - 1;
-    for (; i + 4 <= count; i += 4, p += 4 * step)
-    {
-        const float b0 = g * p[0] + 1e-15f, b1 = g * p[step] + 1e-15f;
-        const float b2 = g * p[2 * step] + 1e-15f, b3 = g * p[3 * step] + 1e-15f;
-        const float s1 = x * b0 + b1, s2 = x * s1 + b2, s3 = x * s2 + b3;
-        p[0] = x * c + b0;
-        p[step] = x2 * c + s1;
-        p[2 * step] = x3 * c + s2;
-        c = p[3 * step] = x4 * c + s3;
-    }
-    for (; i < count; ++i, p += step)
-        c = *p = g * *p + x * c + 1e-15f;
-}
-
-} // namespace
-
 void Plugin::FFTProcessor::ComputeEnvelope(int32_t bins)
 {
     float* v = mEnvelope;
@@ -196,8 +168,8 @@ void Plugin::FFTProcessor::ComputeEnvelope(int32_t bins)
     for (const float x : {0.7f, 0.5f, 0.3f})
     {
         // Backwards with 1 - x on the value, then forwards with x.
-        SmoothPass(v, bins, -1, 1.0f - x, x);
-        SmoothPass(v, bins, 1, x, x);
+        ZpAutoPitchSmoothPassSSE2(v, bins, true, 1.0f - x, x);
+        ZpAutoPitchSmoothPassSSE2(v, bins, false, x, x);
     }
 }
 
