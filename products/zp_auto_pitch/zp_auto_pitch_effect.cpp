@@ -149,13 +149,19 @@ void Plugin::FFTProcessor::AnalyseSpectrum(int32_t frameSize, const float* spect
     mPeakCount = count;
     // Regions: from bin 1, split at the first lowest bin between neighbouring peaks, up to bins.
     mBoundaries[0] = 1;
+    // The first lowest bin: selects, not branches (in noise each comparison is a coin toss).
     for (int32_t i = 0; i + 1 < mPeakCount; ++i)
     {
         const int32_t from = mPeaks[i] + 1;
-        Ipp32f lowest = 0.0f;
-        int32_t at = 0;
-        ippsMinIndx_32f(m + from, mPeaks[i + 1] - from, &lowest, &at);
-        mBoundaries[i + 1] = from + at;
+        float lowest = m[from];
+        int32_t at = from;
+        for (int32_t k = from + 1; k < mPeaks[i + 1]; ++k)
+        {
+            const bool lower = m[k] < lowest;
+            lowest = lower ? m[k] : lowest;
+            at = lower ? k : at;
+        }
+        mBoundaries[i + 1] = at;
     }
     mBoundaries[mPeakCount] = bins;
     ippsMax_32f(m, bins, &mStrongest);
