@@ -16,10 +16,17 @@ constexpr double kPi = 3.14159265358979323846;
 // Index of the first largest value of data[first .. end), relative to first; 0 for an empty range.
 int32_t FindMaximumIndex(const float* data, int32_t first, int32_t end)
 {
+    if (end <= first)
+        return 0;
+    // Selects, not branches: in noise each comparison is a coin toss.
+    float largest = data[first];
     int32_t best = 0;
     for (int32_t i = first + 1; i < end; ++i)
-        if (data[i] > data[first + best])
-            best = i - first;
+    {
+        const bool larger = data[i] > largest;
+        largest = larger ? data[i] : largest;
+        best = larger ? i - first : best;
+    }
     return best;
 }
 
