@@ -1,10 +1,12 @@
 #include "platform/ipp/zp_ipp_core.h"
 
 #include "platform/ipp/zp_ipp_fft_internal.h"
+#include "platform/ipp/zp_ipp_math_internal.h"
 
 // Portable kernels until the processor has been looked at; constant-initialised, so valid before
 // any dynamic initialiser runs.
 ZpIppFftKernels gZpIppFftKernels = {ZpIppFftForwardGeneric, ZpIppFftInverseGeneric};
+ZpIppMathKernels gZpIppMathKernels = {ZpIppSinCosGeneric, ZpIppPhaseGeneric, ZpIppMagnitudeGeneric};
 
 namespace {
 
@@ -36,12 +38,20 @@ bool ZpIppCpuHasSSE2()
 void ZpIppSelectKernels(bool useSimd, bool allowAvx)
 {
     sUsingSimd = useSimd && ZpIppCpuHasSSE();
-    if (sUsingSimd && allowAvx && ZpIppCpuHasAVX())
+    const bool avx = sUsingSimd && allowAvx && ZpIppCpuHasAVX();
+    if (avx)
         gZpIppFftKernels = {ZpIppFftForwardAVX, ZpIppFftInverseAVX};
     else if (sUsingSimd)
         gZpIppFftKernels = {ZpIppFftForwardSSE, ZpIppFftInverseSSE};
     else
         gZpIppFftKernels = {ZpIppFftForwardGeneric, ZpIppFftInverseGeneric};
+    // The double-precision kernels need SSE2 (AVX implies it).
+    if (avx)
+        gZpIppMathKernels = {ZpIppSinCosAVX, ZpIppPhaseAVX, ZpIppMagnitudeAVX};
+    else if (sUsingSimd && ZpIppCpuHasSSE2())
+        gZpIppMathKernels = {ZpIppSinCosSSE2, ZpIppPhaseSSE2, ZpIppMagnitudeSSE2};
+    else
+        gZpIppMathKernels = {ZpIppSinCosGeneric, ZpIppPhaseGeneric, ZpIppMagnitudeGeneric};
 }
 
 bool ZpIppUsingSimdKernels()

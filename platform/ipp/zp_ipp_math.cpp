@@ -1,5 +1,8 @@
 #include "platform/ipp/zp_ipp_math.h"
 
+#include "platform/ipp/zp_ipp_math_internal.h"
+
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -49,14 +52,13 @@ double ToDouble(std::uint64_t v)
            static_cast<double>(static_cast<std::uint32_t>(v));
 }
 
-// 1.5 2^52: adding and subtracting it rounds a double of magnitude below 2^51 to an integer.
-constexpr double kRoundToInteger = 0x1.8p52;
+constexpr double kRoundToInteger = kZpIppRoundToInteger;
 
 // Splits a double into two halves of 26 bits (Dekker), for exact products without fused
 // multiply-add.
 void Split(double a, double& hi, double& lo)
 {
-    const double c = 134217729.0 * a; // 2^27 + 1
+    const double c = kZpIppSplitter * a;
     hi = c - (c - a);
     lo = a - hi;
 }
@@ -73,12 +75,11 @@ void TwoProduct(double a, double b, double& p, double& e)
 
 // ---- Reduction by pi/2: x - n pi/2 = y0 + y1, |y0| <= about pi/4; returns n mod 4.
 
-constexpr double kInvPio2 = 0x1.45f306dc9c883p-1;
-// pi/2 in 33-bit pieces, each with the rest below it.
-constexpr double kPio2_1 = 0x1.921fb54400000p+0, kPio2_1t = 0x1.0b4611a626331p-34;
-constexpr double kPio2_2 = 0x1.0b4611a600000p-34, kPio2_2t = 0x1.3198a2e037073p-69;
-constexpr double kPio2_3 = 0x1.3198a2e000000p-69, kPio2_3t = 0x1.b839a252049c1p-104;
-constexpr double kPio2Hi = 0x1.921fb54442d18p+0, kPio2Lo = 0x1.1a62633145c07p-54;
+constexpr double kInvPio2 = kZpIppInvPio2;
+constexpr double kPio2_1 = kZpIppPio2_1, kPio2_1t = kZpIppPio2_1t;
+constexpr double kPio2_2 = kZpIppPio2_2, kPio2_2t = kZpIppPio2_2t;
+constexpr double kPio2_3 = kZpIppPio2_3, kPio2_3t = kZpIppPio2_3t;
+constexpr double kPio2Hi = kZpIppPio2Hi, kPio2Lo = kZpIppPio2Lo;
 
 // The bits of 2/pi, 32 a word, from the binary point on.
 constexpr std::uint32_t kTwoOverPi[] = {
@@ -215,13 +216,13 @@ int ReduceLarge(double x, double& y0, double& y1)
 int Reduce(double x, double& y0, double& y1)
 {
     const double a = x < 0 ? -x : x;
-    if (a <= 0x1.921fb54442d18p-1) // pi/4
+    if (a <= kZpIppPio4)
     {
         y0 = x;
         y1 = 0.0;
         return 0;
     }
-    if (a < 0x1.921fb54442d18p+20)
+    if (a < kZpIppMediumReductionLimit)
         return ReduceMedium(x, y0, y1);
     int n = ReduceLarge(a, y0, y1);
     if (x < 0)
@@ -237,23 +238,17 @@ int Reduce(double x, double& y0, double& y1)
 // series to x^17 and x^16 (truncation far below an ulp), summed small terms first.
 double KernelSin(double y0, double y1)
 {
+    const double* k = kZpIppSinR;
     const double z = y0 * y0, v = z * y0;
-    const double r =
-        1.0 / 120 +
-        z * (-1.0 / 5040 +
-             z * (1.0 / 362880 + z * (-1.0 / 39916800 + z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000 +
-                                                                                     z * (1.0 / 355687428096000))))));
-    return y0 + (v * (-1.0 / 6) + (z * (v * r - 0.5 * y1) + y1));
+    const double r = k[0] + z * (k[1] + z * (k[2] + z * (k[3] + z * (k[4] + z * (k[5] + z * k[6])))));
+    return y0 + (v * kZpIppSinC1 + (z * (v * r - 0.5 * y1) + y1));
 }
 
 double KernelCos(double y0, double y1)
 {
+    const double* k = kZpIppCosR;
     const double z = y0 * y0;
-    const double r =
-        z * (1.0 / 24 +
-             z * (-1.0 / 720 +
-                  z * (1.0 / 40320 + z * (-1.0 / 3628800 + z * (1.0 / 479001600 + z * (-1.0 / 87178291200 +
-                                                                                       z * (1.0 / 20922789888000)))))));
+    const double r = z * (k[0] + z * (k[1] + z * (k[2] + z * (k[3] + z * (k[4] + z * (k[5] + z * k[6]))))));
     const double hz = 0.5 * z;
     const double w = 1.0 - hz;
     // 1 - hz rounded, and what that rounding lost, exactly.
@@ -330,21 +325,9 @@ double ExpWithTail(double x, double tail)
 constexpr double kLn2Hi = 0x1.62e42fefa3800p-1, kLn2Lo = 0x1.ef35793c76730p-45; // hi: 42 bits
 constexpr double kLn10Hi = 0x1.26bb1bbb55516p+1, kLn10Lo = -0x1.f48ad494ea3e9p-53;
 
-// ---- Arc tangent: atan(t), 0 <= t <= about 2, as a double-double: with c = i/8 the nearest
-// eighth, atan(t) = atan(c) + atan(u), u = (t - c) / (1 + t c), |u| < 1/16.
+// ---- Arc tangent (the table and the polynomial are in the internal header).
 
-// atan(i/8), i = 1 .. 16, as hi + lo.
-constexpr double kAtanTable[16][2] = {
-    {0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59}, {0x1.f5b75f92c80ddp-3, 0x1.8ab6e3cf7afbdp-57},
-    {0x1.6f61941e4def1p-2, -0x1.c63aae6f6e918p-56}, {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56},
-    {0x1.1e00babdefeb4p-1, -0x1.928df287a668fp-58}, {0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56},
-    {0x1.700a7c5784634p-1, -0x1.8c34d25aadef6p-56}, {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
-    {0x1.b034f38649c88p-1, -0x1.be88d6936f833p-55}, {0x1.cac7c57846f9ep-1, 0x1.0dae13ad18a6bp-55},
-    {0x1.e24dd44c855d1p-1, 0x1.f7ac612ab33d8p-55},  {0x1.f730bd281f69bp-1, 0x1.007887af0cbbdp-56},
-    {0x1.04e67277a01d7p+0, 0x1.7115496c13eb6p-57},  {0x1.0d38f2c5ba09fp+0, -0x1.bd0dc231bfd70p-54},
-    {0x1.14b1dd5f90ce1p+0, -0x1.212d570a63fa2p-56}, {0x1.1b6e192ebbe44p+0, 0x1.b1b466a88828ep-54},
-};
-constexpr double kPiHi = 0x1.921fb54442d18p+1, kPiLo = 0x1.1a62633145c07p-53;
+constexpr double kPiHi = kZpIppPiHi, kPiLo = kZpIppPiLo;
 
 // s + e = a + b exactly.
 void TwoSum(double a, double b, double& s, double& e)
@@ -382,17 +365,16 @@ void AtanOf(double tHi, double tLo, double& hi, double& lo)
         uLo = (((nHi - q) - qe) + nLo - uHi * dLo) / dHi;
     }
     // atan(u) - u to u^17 (the rest below 2^-70 relative).
+    const double* k = kZpIppAtanP;
     const double z = uHi * uHi;
     const double poly =
-        uHi * z *
-        (-1.0 / 3 +
-         z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13 + z * (-1.0 / 15 + z / 17)))))));
+        uHi * z * (k[0] + z * (k[1] + z * (k[2] + z * (k[3] + z * (k[4] + z * (k[5] + z * (k[6] + z / 17)))))));
     if (i == 0)
     {
         TwoSum(uHi, uLo + poly, hi, lo);
         return;
     }
-    const double* a = kAtanTable[i - 1];
+    const double* a = kZpIppAtanTable[i];
     double s, se;
     TwoSum(a[0], uHi, s, se);
     TwoSum(s, se + a[1] + uLo + poly, hi, lo);
@@ -575,12 +557,12 @@ double ZpIppAtan2(double y, double x)
     {
         // The ratio only matters: keep the products of the exact division away from overflow.
         const double larger = ay > ax ? ay : ax;
-        if (larger > 0x1p900)
+        if (larger > kZpIppAtan2ScaleAbove)
         {
             ay *= 0x1p-600;
             ax *= 0x1p-600;
         }
-        else if (larger < 0x1p-900)
+        else if (larger < kZpIppAtan2ScaleBelow)
         {
             ay *= 0x1p600;
             ax *= 0x1p600;
@@ -602,4 +584,25 @@ double ZpIppAtan2(double y, double x)
     }
     const double r = hi + lo;
     return negativeY ? -r : r;
+}
+
+void ZpIppSinCosGeneric(const double* x, double* sine, double* cosine, int len)
+{
+    for (int i = 0; i < len; ++i)
+        ZpIppSinCos(x[i], &sine[i], &cosine[i]);
+}
+
+void ZpIppPhaseGeneric(const Ipp32fc* src, float* dst, int len)
+{
+    for (int i = 0; i < len; ++i)
+        dst[i] = static_cast<float>(ZpIppAtan2(static_cast<double>(src[i].im), static_cast<double>(src[i].re)));
+}
+
+void ZpIppMagnitudeGeneric(const Ipp32fc* src, float* dst, int len)
+{
+    for (int i = 0; i < len; ++i)
+    {
+        const double re = src[i].re, im = src[i].im;
+        dst[i] = static_cast<float>(std::sqrt(re * re + im * im));
+    }
 }

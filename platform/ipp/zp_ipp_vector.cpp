@@ -1,6 +1,7 @@
 #include "platform/ipp/zp_ipp_vector.h"
 
 #include "platform/ipp/zp_ipp_math.h"
+#include "platform/ipp/zp_ipp_math_internal.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -259,29 +260,21 @@ IppStatus ippsDotProd_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, int len, Ipp
 IppStatus ippsSinCos_64f_A53(const Ipp64f* pSrc, Ipp64f* pDstSin, Ipp64f* pDstCos, int len)
 {
     ZP_IPP_CHECK(len, pSrc, pDstSin, pDstCos);
-    for (int i = 0; i < len; ++i)
-    {
-        ZpIppSinCos(pSrc[i], &pDstSin[i], &pDstCos[i]);
-    }
+    gZpIppMathKernels.sinCos(pSrc, pDstSin, pDstCos, len);
     return ippStsNoErr;
 }
 
 IppStatus ippsMagnitude_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len)
 {
     ZP_IPP_CHECK(len, pSrc, pDst);
-    for (int i = 0; i < len; ++i)
-    {
-        const double re = pSrc[i].re, im = pSrc[i].im;
-        pDst[i] = static_cast<float>(std::sqrt(re * re + im * im));
-    }
+    gZpIppMathKernels.magnitude(pSrc, pDst, len);
     return ippStsNoErr;
 }
 
 IppStatus ippsPhase_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len)
 {
     ZP_IPP_CHECK(len, pSrc, pDst);
-    for (int i = 0; i < len; ++i)
-        pDst[i] = static_cast<float>(ZpIppAtan2(static_cast<double>(pSrc[i].im), static_cast<double>(pSrc[i].re)));
+    gZpIppMathKernels.phase(pSrc, pDst, len);
     return ippStsNoErr;
 }
 

@@ -1,5 +1,7 @@
 #include "products/common/zp_pitch_detector.h"
 
+#include "products/common/zp_pitch_detector_sse2.h"
+
 #include "dsp/kernels/zp_vector_kernels.h"
 #include "platform/ipp/zp_ipp_vector.h"
 
@@ -14,10 +16,17 @@ constexpr double kPi = 3.14159265358979323846;
 // Index of the first largest value of data[first .. end), relative to first; 0 for an empty range.
 int32_t FindMaximumIndex(const float* data, int32_t first, int32_t end)
 {
+    if (end <= first)
+        return 0;
+    // Selects, not branches: in noise each comparison is a coin toss.
+    float largest = data[first];
     int32_t best = 0;
     for (int32_t i = first + 1; i < end; ++i)
-        if (data[i] > data[first + best])
-            best = i - first;
+    {
+        const bool larger = data[i] > largest;
+        largest = larger ? data[i] : largest;
+        best = larger ? i - first : best;
+    }
     return best;
 }
 
@@ -109,7 +118,10 @@ void ZpPitchFFTBase<4096>::ComputeTrueFrequencies(int32_t frameSize, const float
     const int32_t start = std::clamp(first, 0, count);
     const int32_t stop = std::clamp(end, start, count);
     ippsPhase_32fc(bins + start, mPhase + start, stop - start);
-    for (int32_t k = start; k < stop; ++k)
+    // Two bins at a time, the rest below (|d| < 2 pi + kBins 2 pi: the turns fit 32 bits).
+    int32_t k = ZpTrueFrequenciesSSE2(mPhase, mPreviousPhase, mTrueFrequency, start, stop, mExpectedPhaseStep,
+                                      mOverlapFactor, mBinWidth);
+    for (; k < stop; ++k)
     {
         // A frame with non-finite samples gives no phase: the bin starts over and shows no frequency.
         if (!std::isfinite(mPhase[k]))
@@ -120,17 +132,13 @@ void ZpPitchFFTBase<4096>::ComputeTrueFrequencies(int32_t frameSize, const float
         }
         double d = mPhase[k] - mPreviousPhase[k] - k * mExpectedPhaseStep;
         mPreviousPhase[k] = mPhase[k];
-        // Wrap into [-pi, pi] by whole turns (integer division truncating toward zero).
-        if (d > 0.0)
-        {
-            const int64_t m = (1 - static_cast<int64_t>(-d / kPi)) / 2;
-            d -= 2.0 * kPi * static_cast<double>(m);
-        }
-        else
-        {
-            const int64_t m = (1 - static_cast<int64_t>(d / kPi)) / 2;
-            d += 2.0 * kPi * static_cast<double>(m);
-        }
+        // Wrap into [-pi, pi] by whole turns (integer division truncating toward zero):
+        // m = (1 - trunc(-|d| / pi)) / 2, then d - 2 pi m for d > 0 and d + 2 pi m otherwise (-d / pi
+        // and d / pi of the two cases are both -|d| / pi). Selects, not branches: the sign is
+        // random from bin to bin.
+        const int64_t m = (1 - static_cast<int64_t>(-std::fabs(d) / kPi)) / 2;
+        const double turns = 2.0 * kPi * static_cast<double>(m);
+        d = d > 0.0 ? d - turns : d + turns;
         mTrueFrequency[k] = (k + d * mOverlapFactor / (2.0 * kPi)) * mBinWidth;
     }
     ippsMagnitude_32fc(bins, mMagnitude, count);

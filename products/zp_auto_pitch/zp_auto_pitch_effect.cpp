@@ -1,4 +1,5 @@
 #include "products/zp_auto_pitch/zp_auto_pitch_effect.h"
+#include "products/zp_auto_pitch/zp_auto_pitch_envelope_sse2.h"
 
 #include "core/zp_display_text.h"
 #include "core/zp_formatter.h"
@@ -70,16 +71,15 @@ ZpString DryWetText(const ZpEffectParameter&, double value, void*)
     return formatter.GetText();
 }
 
-// The angle wrapped by whole turns into [-pi, pi] (integer division truncating toward zero).
+// The angle wrapped by whole turns into [-pi, pi] (integer division truncating toward zero):
+// a = (1 - trunc(-|phi| / pi)) / 2, phi - 2 pi a for phi > 0 and phi + 2 pi a otherwise (-phi / pi
+// and phi / pi of the two cases are both -|phi| / pi). A select, not a branch: the sign is random
+// from region to region.
 double WrapPhase(double phi)
 {
-    if (phi > 0.0)
-    {
-        const int64_t a = (1 - static_cast<int64_t>(-phi / kPi)) / 2;
-        return phi - 2.0 * kPi * static_cast<double>(a);
-    }
-    const int64_t a = (1 - static_cast<int64_t>(phi / kPi)) / 2;
-    return phi + 2.0 * kPi * static_cast<double>(a);
+    const int64_t a = (1 - static_cast<int64_t>(-std::fabs(phi) / kPi)) / 2;
+    const double turns = 2.0 * kPi * static_cast<double>(a);
+    return phi > 0.0 ? phi - turns : phi + turns;
 }
 
 } // namespace
@@ -137,21 +137,31 @@ void Plugin::FFTProcessor::AnalyseSpectrum(int32_t frameSize, const float* spect
             }
         }
     }
-    // Peaks: strictly above both neighbours on either side.
+    // Peaks: strictly above both neighbours on either side. Without branches: in noise the test
+    // is a coin toss; every bin is written and only a peak advances the count.
     const float* m = mMagnitude;
-    mPeakCount = 0;
+    int32_t count = 0;
     for (int32_t k = 2; k <= bins - 3; ++k)
-        if (m[k] > m[k - 2] && m[k] > m[k - 1] && m[k] > m[k + 1] && m[k] > m[k + 2])
-            mPeaks[mPeakCount++] = k;
+    {
+        mPeaks[count] = k;
+        count += static_cast<int32_t>((m[k] > m[k - 2]) & (m[k] > m[k - 1]) & (m[k] > m[k + 1]) & (m[k] > m[k + 2]));
+    }
+    mPeakCount = count;
     // Regions: from bin 1, split at the first lowest bin between neighbouring peaks, up to bins.
     mBoundaries[0] = 1;
+    // The first lowest bin: selects, not branches (in noise each comparison is a coin toss).
     for (int32_t i = 0; i + 1 < mPeakCount; ++i)
     {
         const int32_t from = mPeaks[i] + 1;
-        Ipp32f lowest = 0.0f;
-        int32_t at = 0;
-        ippsMinIndx_32f(m + from, mPeaks[i + 1] - from, &lowest, &at);
-        mBoundaries[i + 1] = from + at;
+        float lowest = m[from];
+        int32_t at = from;
+        for (int32_t k = from + 1; k < mPeaks[i + 1]; ++k)
+        {
+            const bool lower = m[k] < lowest;
+            lowest = lower ? m[k] : lowest;
+            at = lower ? k : at;
+        }
+        mBoundaries[i + 1] = at;
     }
     mBoundaries[mPeakCount] = bins;
     ippsMax_32f(m, bins, &mStrongest);
@@ -163,12 +173,9 @@ void Plugin::FFTProcessor::ComputeEnvelope(int32_t bins)
     std::memcpy(v, mMagnitude, static_cast<size_t>(bins) * sizeof(float));
     for (const float x : {0.7f, 0.5f, 0.3f})
     {
-        float c = 0.0f;
-        for (int32_t k = bins - 1; k >= 0; --k)
-            c = v[k] = (1.0f - x) * v[k] + x * c + 1e-15f;
-        c = 0.0f;
-        for (int32_t k = 0; k < bins; ++k)
-            c = v[k] = x * v[k] + x * c + 1e-15f;
+        // Backwards with 1 - x on the value, then forwards with x.
+        ZpAutoPitchSmoothPassSSE2(v, bins, true, 1.0f - x, x);
+        ZpAutoPitchSmoothPassSSE2(v, bins, false, x, x);
     }
 }
 
@@ -247,11 +254,11 @@ void Plugin::FFTProcessor::ShiftSpectrum(int32_t frameSize, float* spectrum)
                 const int32_t u = std::min(static_cast<int32_t>(r * (a * j + (1.0 - a) * k)), bins - 1);
                 magnitude *= std::min(4.0, static_cast<double>(mEnvelope[std::max(u, 0)]) / mEnvelope[k]);
             }
-            if (magnitude > mBest[j])
-            {
-                mBest[j] = magnitude;
-                phase[j] = phi + mPhase[k] - peakPhase;
-            }
+            // Where regions overlap the larger magnitude wins (a select, not a branch).
+            const bool larger = magnitude > mBest[j];
+            const double candidate = phi + mPhase[k] - peakPhase;
+            mBest[j] = larger ? magnitude : mBest[j];
+            phase[j] = larger ? candidate : phase[j];
         }
         reached = true;
     }

@@ -1,8 +1,12 @@
 #include "products/common/zp_pitch_detector.h"
+#include "products/common/zp_pitch_detector_sse2.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -173,3 +177,62 @@ TEST(ZpPitchDetectorFFT, ThresholdGatesQuietFrames)
 }
 
 } // namespace
+
+TEST(ZpPitchDetectorFFT, TrueFrequencyLanesHaveTheScalarBits)
+{
+    // The SSE2 phase-vocoder step against the plain loop it replaces (64-bit turns, branches):
+    // phases over the whole circle and its edges, non-finite ones, previous phases from any bin,
+    // the overlap factors the products use, odd starts and lengths (the scalar tail).
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> phase;
+    for (int i = 0; i < 4000; ++i)
+        phase.push_back(static_cast<float>(std::sin(i * 0.731) * kPi));
+    phase[7] = inf;
+    phase[10] = std::numeric_limits<float>::quiet_NaN();
+    phase[11] = -inf;
+    phase[20] = static_cast<float>(kPi);
+    phase[21] = -static_cast<float>(kPi);
+    phase[22] = 0.0f;
+    phase[23] = -0.0f;
+    for (const double overlap : {1.0, 2.0, 4.0, 8.0, 1024.0 / 37.0})
+        for (const int start : {0, 1, 5})
+            for (const int stop : {start, start + 1, start + 2, 2047, 2048})
+            {
+                const double step = 2.0 * kPi / overlap, width = 48000.0 / 4096.0;
+                std::vector<double> previous(2048), frequency(2048, 5.0), wantPrevious, wantFrequency;
+                for (size_t k = 0; k < previous.size(); ++k)
+                    previous[k] = std::cos(static_cast<double>(k) * 1.37) * kPi;
+                wantPrevious = previous;
+                wantFrequency = frequency;
+                for (int k = start; k < stop; ++k)
+                {
+                    const size_t i = static_cast<size_t>(k);
+                    if (!std::isfinite(phase[i]))
+                    {
+                        wantPrevious[i] = wantFrequency[i] = 0.0;
+                        continue;
+                    }
+                    double d = phase[i] - wantPrevious[i] - k * step;
+                    wantPrevious[i] = phase[i];
+                    if (d > 0.0)
+                        d -= 2.0 * kPi * static_cast<double>((1 - static_cast<int64_t>(-d / kPi)) / 2);
+                    else
+                        d += 2.0 * kPi * static_cast<double>((1 - static_cast<int64_t>(d / kPi)) / 2);
+                    wantFrequency[i] = (k + d * overlap / (2.0 * kPi)) * width;
+                }
+                int k = ZpTrueFrequenciesSSE2(phase.data(), previous.data(), frequency.data(), start, stop, step,
+                                              overlap, width);
+                EXPECT_GE(k, stop - 1);
+                EXPECT_LE(k, stop);
+                if (k < stop) // the scalar tail's bin: the expected values
+                {
+                    previous[static_cast<size_t>(k)] = wantPrevious[static_cast<size_t>(k)];
+                    frequency[static_cast<size_t>(k)] = wantFrequency[static_cast<size_t>(k)];
+                }
+                for (size_t i = 0; i < previous.size(); ++i)
+                {
+                    ASSERT_EQ(std::memcmp(&previous[i], &wantPrevious[i], sizeof(double)), 0) << overlap << " " << i;
+                    ASSERT_EQ(std::memcmp(&frequency[i], &wantFrequency[i], sizeof(double)), 0) << overlap << " " << i;
+                }
+            }
+}

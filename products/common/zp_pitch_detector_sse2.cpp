@@ -1,0 +1,38 @@
+#include "products/common/zp_pitch_detector_sse2.h"
+
+#include <emmintrin.h>
+
+#include <limits>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+} // namespace
+
+int32_t ZpTrueFrequenciesSSE2(const float* phase, double* previous, double* trueFrequency, int32_t k, int32_t stop,
+                              double step, double overlapFactor, double binWidth)
+{
+    const __m128d sign = _mm_set1_pd(-0.0), largest = _mm_set1_pd(std::numeric_limits<double>::max());
+    const __m128d pi = _mm_set1_pd(kPi), twoPi = _mm_set1_pd(2.0 * kPi), zero = _mm_setzero_pd();
+    const __m128d stepV = _mm_set1_pd(step), overlap = _mm_set1_pd(overlapFactor), width = _mm_set1_pd(binWidth);
+    const __m128i one = _mm_set1_epi32(1);
+    for (; k + 2 <= stop; k += 2)
+    {
+        const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(phase + k)); // unaligned
+        const __m128d p = _mm_cvtps_pd(_mm_castsi128_ps(pair));
+        const __m128d finite = _mm_cmple_pd(_mm_andnot_pd(sign, p), largest);
+        const __m128d kd = _mm_set_pd(k + 1, k);
+        __m128d d = _mm_sub_pd(_mm_sub_pd(p, _mm_loadu_pd(previous + k)), _mm_mul_pd(kd, stepV));
+        _mm_storeu_pd(previous + k, _mm_and_pd(finite, p));
+        // m = (1 - trunc(-|d| / pi)) / 2 >= 1/2: the shift is the division; d -+ 2 pi m by d's sign.
+        const __m128i q = _mm_cvttpd_epi32(_mm_div_pd(_mm_or_pd(d, sign), pi));
+        const __m128i m = _mm_srai_epi32(_mm_sub_epi32(one, q), 1);
+        const __m128d turns = _mm_mul_pd(twoPi, _mm_cvtepi32_pd(m));
+        const __m128d positive = _mm_cmpgt_pd(d, zero);
+        d = _mm_or_pd(_mm_and_pd(positive, _mm_sub_pd(d, turns)), _mm_andnot_pd(positive, _mm_add_pd(d, turns)));
+        const __m128d f = _mm_mul_pd(_mm_add_pd(kd, _mm_div_pd(_mm_mul_pd(d, overlap), twoPi)), width);
+        _mm_storeu_pd(trueFrequency + k, _mm_and_pd(finite, f));
+    }
+    return k;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The phase-vocoder step of the pitch analysis two bins at a time (SSE2): the scalar loop's
+// operations in double lanes, the same bits.
+
+#include <cstdint>
+
+// For bins k .. stop-1 (two at a time from k): the phase advance d = phase - previous - k step
+// wrapped into [-pi, pi] by whole turns, trueFrequency = (k + d overlap / (2 pi)) width and
+// previous = phase; a non-finite phase gives 0 for both. Returns the first bin left to the scalar
+// loop. |d| must stay below 2^31 pi (the turns are 32-bit integers).
+int32_t ZpTrueFrequenciesSSE2(const float* phase, double* previous, double* trueFrequency, int32_t k, int32_t stop,
+                              double step, double overlapFactor, double binWidth);
