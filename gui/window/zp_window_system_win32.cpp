@@ -133,8 +133,21 @@ public:
     }
     ~Descriptor() override
     {
-        if (hwnd != nullptr)
+        if (hwnd == nullptr)
+            return;
+        if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+        {
             ::DestroyWindow(hwnd);
+            return;
+        }
+        // The system destroys a window only on the thread that made it (a host may close a
+        // plug-in on another thread than the one that shows its editor). Here the window leaves
+        // our code for the system's default procedure, hides, and its own thread destroys it when
+        // it takes the close message; nothing waits for that thread, which may itself be waiting.
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        ShowWindowAsync(hwnd, SW_HIDE);
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
     }
     HWND hwnd = nullptr;
     HWND foreignParent = nullptr;
@@ -188,13 +201,21 @@ void ZpWindowSystemMSWindows::RegisterWindowClass(ZpWindows* windows)
     cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     cls.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     cls.lpszClassName = name.c_str();
-    if (RegisterClassExW(&cls) == 0)
+    // A class of the same name left by an earlier window system at this address (its
+    // unregistration failed while a window closed on another thread still stood) goes first.
+    auto registerClass = [instance](const WNDCLASSEXW& c) {
+        if (RegisterClassExW(&c) != 0)
+            return true;
+        return GetLastError() == ERROR_CLASS_ALREADY_EXISTS && UnregisterClassW(c.lpszClassName, instance) &&
+               RegisterClassExW(&c) != 0;
+    };
+    if (!registerClass(cls))
         ZpThrow("Could not register window class.");
     std::wstring wakeName = name + kWakeUpClassSuffix;
     cls.style = 0;
     cls.hIcon = nullptr;
     cls.lpszClassName = wakeName.c_str();
-    if (RegisterClassExW(&cls) == 0)
+    if (!registerClass(cls))
     {
         UnregisterClassW(name.c_str(), instance);
         ZpThrow("Could not register window class.");
@@ -365,7 +386,9 @@ intptr_t ZpWindowSystemMSWindows::WindowProc(uintptr_t handle, uint32_t id, uint
         return 0;
     }
     uint32_t windowId = static_cast<uint32_t>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    ZpControl* window = ZpControl::FindLive(windowId);
+    // Held until the message is handled: a deletion on another thread waits for that.
+    ZpControl::DeliveryHold hold(windowId);
+    ZpControl* window = hold.Get();
     if (window == nullptr)
     {
         handled = false;
