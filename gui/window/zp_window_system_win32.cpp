@@ -120,6 +120,35 @@ uint8_t ModifiersOf(WPARAM wParam)
     return m;
 }
 
+bool IsOwnThreadWindow(HWND hwnd)
+{
+    return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
+}
+
+// Flags of a placement: asynchronous for a window of another thread, so that this thread never
+// waits for that one (which may itself be waiting for this one).
+UINT PlacementFlags(HWND hwnd, UINT flags)
+{
+    return IsOwnThreadWindow(hwnd) ? flags : flags | SWP_ASYNCWINDOWPOS;
+}
+
+// The system destroys a window only on the thread that made it, and a host may close a plug-in on
+// another thread than the one that shows its editor. A window of another thread leaves our code
+// for the system's default procedure, hides, and its own thread destroys it when it takes the
+// close message; nothing waits for that thread, which may itself be waiting.
+void DestroyOnItsThread(HWND hwnd)
+{
+    if (IsOwnThreadWindow(hwnd))
+    {
+        ::DestroyWindow(hwnd);
+        return;
+    }
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    ShowWindowAsync(hwnd, SW_HIDE);
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+}
+
 } // namespace
 
 // The per-window record in the control's property table: the drawer on the back buffer, the
@@ -133,21 +162,8 @@ public:
     }
     ~Descriptor() override
     {
-        if (hwnd == nullptr)
-            return;
-        if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
-        {
-            ::DestroyWindow(hwnd);
-            return;
-        }
-        // The system destroys a window only on the thread that made it (a host may close a
-        // plug-in on another thread than the one that shows its editor). Here the window leaves
-        // our code for the system's default procedure, hides, and its own thread destroys it when
-        // it takes the close message; nothing waits for that thread, which may itself be waiting.
-        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        ShowWindowAsync(hwnd, SW_HIDE);
-        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        if (hwnd != nullptr)
+            DestroyOnItsThread(hwnd);
     }
     HWND hwnd = nullptr;
     HWND foreignParent = nullptr;
@@ -168,7 +184,7 @@ ZpWindowSystemMSWindows::~ZpWindowSystemMSWindows()
 {
     mForceExecute.Stop();
     if (mWakeUpWindow != 0)
-        ::DestroyWindow(AsWindow(mWakeUpWindow));
+        DestroyOnItsThread(AsWindow(mWakeUpWindow));
     mWakeUpWindow = 0;
     if (mClassRegistered)
     {
@@ -627,7 +643,8 @@ void ZpWindowSystemMSWindows::SetPosition(ZpControl* window, ZpPoint point)
     {
         ZpMessageLoopGuard guard(GetMessageLoopCounter());
         if (HWND hwnd = AsWindow(GetHandle(window)))
-            SetWindowPos(hwnd, nullptr, point.x, point.y, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
+            SetWindowPos(hwnd, nullptr, point.x, point.y, 0, 0,
+                         PlacementFlags(hwnd, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE));
     }
     window->GetRoot()->SetPosition(point.x, point.y);
 }
@@ -637,7 +654,8 @@ void ZpWindowSystemMSWindows::SetSize(ZpControl* window, ZpSize size)
     {
         ZpMessageLoopGuard guard(GetMessageLoopCounter());
         if (HWND hwnd = AsWindow(GetHandle(window)))
-            SetWindowPos(hwnd, nullptr, 0, 0, size.width, size.height, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+            SetWindowPos(hwnd, nullptr, 0, 0, size.width, size.height,
+                         PlacementFlags(hwnd, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE));
     }
     window->GetRoot()->Resize(size.width, size.height);
 }
@@ -649,7 +667,8 @@ void ZpWindowSystemMSWindows::SetRect(ZpControl* window, const ZpRect& rect)
     {
         ZpMessageLoopGuard guard(GetMessageLoopCounter());
         if (HWND hwnd = AsWindow(GetHandle(window)))
-            SetWindowPos(hwnd, nullptr, rect.left, rect.top, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
+            SetWindowPos(hwnd, nullptr, rect.left, rect.top, width, height,
+                         PlacementFlags(hwnd, SWP_NOACTIVATE | SWP_NOZORDER));
     }
     window->GetRoot()->SetPosition(rect.left, rect.top);
     window->GetRoot()->Resize(width, height);
@@ -744,8 +763,10 @@ void ZpWindowSystemMSWindows::Hide(ZpControl* window)
 
 void ZpWindowSystemMSWindows::HideOnGuiThread(ZpControl* window)
 {
+    // Another thread's window (an editor whose plug-in a host closes on its own thread) is hidden
+    // without waiting for that thread.
     if (HWND hwnd = AsWindow(GetHandle(window)))
-        ::ShowWindow(hwnd, SW_HIDE);
+        IsOwnThreadWindow(hwnd) ? ::ShowWindow(hwnd, SW_HIDE) : ShowWindowAsync(hwnd, SW_HIDE);
 }
 
 void ZpWindowSystemMSWindows::Activate(ZpControl* window)

@@ -789,11 +789,11 @@ TEST_F(ZpWindowSystemHeadlessTest, AWindowDeletedOnAnotherThreadOutlivesTheMessa
         using Box::Box;
         int32_t OnEvent(const ZpSystemEvent& event) override
         {
-            if (event.type == ZpSystemEvent::kLeftDown && onPress)
-                onPress();
+            if (event.type == ZpSystemEvent::kLeftDown && onPress != nullptr)
+                (*onPress)();
             return Box::OnEvent(event); // uses the window after the press handler
         }
-        std::function<void()> onPress;
+        const std::function<void()>* onPress = nullptr;
     };
     auto make = [](ZpControl* window) {
         window->SetSize(100, 100);
@@ -815,7 +815,7 @@ TEST_F(ZpWindowSystemHeadlessTest, AWindowDeletedOnAnotherThreadOutlivesTheMessa
     std::atomic<bool> deleted{false};
     bool deletedDuringPress = true;
     std::thread closer;
-    slow->onPress = [&] {
+    const std::function<void()> press = [&] {
         closer = std::thread([&] {
             deleting = true;
             delete slow;
@@ -827,6 +827,7 @@ TEST_F(ZpWindowSystemHeadlessTest, AWindowDeletedOnAnotherThreadOutlivesTheMessa
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         deletedDuringPress = deleted.load();
     };
+    slow->onPress = &press;
     ws->InjectMouse(slow, ZpSystemEvent::kLeftDown, 20, 20);
     ws->InjectMouse(slow, ZpSystemEvent::kLeftUp, 20, 20);
     ws->InjectKey(slow, ZpSystemEvent::kKeyDown, 'A', 0, 'a');
