@@ -218,12 +218,20 @@ void ZpWindowSystemMSWindows::RegisterWindowClass(ZpWindows* windows)
     cls.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     cls.lpszClassName = name.c_str();
     // A class of the same name left by an earlier window system at this address (its
-    // unregistration failed while a window closed on another thread still stood) goes first.
+    // unregistration failed while a window closed on another thread still stood) goes first; while
+    // such a window still stands the class stays, and one with this procedure serves as it is (the
+    // window system is taken from each window's class bytes, set when a window is made).
     auto registerClass = [instance](const WNDCLASSEXW& c) {
         if (RegisterClassExW(&c) != 0)
             return true;
-        return GetLastError() == ERROR_CLASS_ALREADY_EXISTS && UnregisterClassW(c.lpszClassName, instance) &&
-               RegisterClassExW(&c) != 0;
+        if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            return false;
+        if (UnregisterClassW(c.lpszClassName, instance) && RegisterClassExW(&c) != 0)
+            return true;
+        WNDCLASSEXW existing{};
+        existing.cbSize = sizeof(existing);
+        return GetClassInfoExW(instance, c.lpszClassName, &existing) && existing.lpfnWndProc == c.lpfnWndProc &&
+               existing.cbClsExtra == c.cbClsExtra;
     };
     if (!registerClass(cls))
         ZpThrow("Could not register window class.");
