@@ -57,6 +57,7 @@ ZpEventTarget::~ZpEventTarget()
 // mode, and the library's allocator needs no size.
 void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t)
 {
+    target->PrepareDelete();
     target->DisconnectEvents();
     void* whole = dynamic_cast<void*>(target);
     target->~ZpEventTarget();
@@ -66,6 +67,7 @@ void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delet
 void ZpEventTarget::operator delete(ZpEventTarget* target, std::destroying_delete_t, std::size_t,
                                     std::align_val_t alignment)
 {
+    target->PrepareDelete();
     target->DisconnectEvents();
     void* whole = dynamic_cast<void*>(target);
     target->~ZpEventTarget();

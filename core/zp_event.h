@@ -89,6 +89,12 @@ public:
         bool mRunning = true;
     };
 
+protected:
+    // The first step of a deletion, before DisconnectEvents and the destructors, while the whole
+    // object stands: a class whose object other threads can still reach by other ways than its
+    // events (a window that a window system delivers to) withdraws it here.
+    virtual void PrepareDelete() {}
+
 private:
     std::vector<ZpEventBase*> mEvents;
     std::atomic<int32_t> mRunningCalls{0};

@@ -47,6 +47,8 @@ public:
     void SetClientSize(int width, int height);
     // Delivers the window messages for milliseconds, calling idle about every 20 ms.
     void Run(int milliseconds, void (*idle)(void*), void* context);
+    // The windows inside this one (an embedded editor and its own), 0 where there are none.
+    int CountChildWindows() const;
     // The calling process's GDI and USER object counts; false where the system does not tell.
     static bool GuiObjectCounts(unsigned& gdi, unsigned& user);
 

@@ -84,6 +84,11 @@ void EditorWindow::SetClientSize(int, int) {}
 
 void EditorWindow::Run(int, void (*)(void*), void*) {}
 
+int EditorWindow::CountChildWindows() const
+{
+    return 0;
+}
+
 bool EditorWindow::GuiObjectCounts(unsigned&, unsigned&)
 {
     return false;

@@ -165,6 +165,25 @@ void EditorWindow::Run(int milliseconds, void (*idle)(void*), void* context)
     }
 }
 
+namespace {
+
+BOOL CALLBACK countChildWindow(HWND, LPARAM data)
+{
+    ++*reinterpret_cast<int*>(data);
+    return TRUE;
+}
+
+} // namespace
+
+int EditorWindow::CountChildWindows() const
+{
+    if (mHandle == nullptr)
+        return 0;
+    int count = 0;
+    EnumChildWindows(static_cast<HWND>(mHandle), &countChildWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
 bool EditorWindow::GuiObjectCounts(unsigned& gdi, unsigned& user)
 {
     gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);

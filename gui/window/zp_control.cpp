@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -38,6 +40,9 @@ LiveTable& GetLiveTable()
     static LiveTable* table = new LiveTable;
     return *table;
 }
+
+// The delivery holds of this thread, innermost first.
+thread_local ZpControl::DeliveryHold* tDeliveryHolds = nullptr;
 
 ZpRect Intersect(const ZpRect& a, const ZpRect& b)
 {
@@ -98,11 +103,8 @@ ZpControl::ZpControl(ZpControl* parent, const ZpString& name)
 
 ZpControl::~ZpControl()
 {
-    {
-        LiveTable& table = GetLiveTable();
-        ZpLockGuard guard(table.lock);
-        table.controls.erase(mId);
-    }
+    // Done already when the control was deleted; a control that is not deleted (a local) goes here.
+    WithdrawFromDelivery();
     ZpWindowSystem* ws = GetWindowSystem();
     {
         ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
@@ -212,6 +214,64 @@ ZpControl* ZpControl::FindLive(uint32_t id)
     ZpLockGuard guard(table.lock);
     auto it = table.controls.find(id);
     return it != table.controls.end() ? it->second : nullptr;
+}
+
+ZpControl::DeliveryHold::DeliveryHold(uint32_t id)
+    : mOuter(tDeliveryHolds)
+{
+    {
+        // Found and counted in one hold of the table's lock: a withdrawal either finds the count or
+        // took the control out first.
+        LiveTable& table = GetLiveTable();
+        ZpLockGuard guard(table.lock);
+        auto it = table.controls.find(id);
+        if (it != table.controls.end())
+        {
+            mControl = it->second;
+            mControl->mDeliveries.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    tDeliveryHolds = this;
+}
+
+ZpControl::DeliveryHold::~DeliveryHold()
+{
+    tDeliveryHolds = mOuter;
+    if (ZpControl* control = mControl)
+    {
+        mControl = nullptr;
+        // The control may be gone as soon as this is done.
+        control->mDeliveries.fetch_sub(1, std::memory_order_release);
+    }
+}
+
+void ZpControl::WithdrawFromDelivery()
+{
+    {
+        LiveTable& table = GetLiveTable();
+        ZpLockGuard guard(table.lock);
+        auto it = table.controls.find(mId);
+        if (it != table.controls.end() && it->second == this)
+            table.controls.erase(it);
+    }
+    // This thread's own deliveries to the control (a handler deleting its own window) are not
+    // waited for; they end without touching it.
+    for (DeliveryHold* hold = tDeliveryHolds; hold != nullptr; hold = hold->mOuter)
+    {
+        if (hold->mControl == this)
+        {
+            hold->mControl = nullptr;
+            mDeliveries.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
+    // No new hold starts; the ones under way on other threads end without any lock of ours.
+    for (int spins = 0; mDeliveries.load(std::memory_order_acquire) > 0; ++spins)
+    {
+        if (spins < 64)
+            ZpYieldThread();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void ZpControl::SetName(const ZpString& name)

@@ -249,6 +249,30 @@ public:
     uint32_t GetControlId() const { return mId; }
     // The live control with that id (GUI thread), or null.
     static ZpControl* FindLive(uint32_t id);
+    // The live control with that id held for one delivery (a window system's message to a window):
+    // while the hold lasts, a deletion of the control on another thread waits in
+    // WithdrawFromDelivery. Holds nest on a thread; a deletion on the holding thread itself (a
+    // handler deleting its own window) does not wait and leaves the hold empty.
+    class DeliveryHold
+    {
+    public:
+        explicit DeliveryHold(uint32_t id);
+        DeliveryHold(const DeliveryHold&) = delete;
+        DeliveryHold& operator=(const DeliveryHold&) = delete;
+        ~DeliveryHold();
+        // Null when no live control had the id, or once the holding thread deleted it.
+        ZpControl* Get() const { return mControl; }
+
+    private:
+        friend class ZpControl;
+        ZpControl* mControl = nullptr;
+        DeliveryHold* mOuter; // the holds of this thread, innermost first
+    };
+    // Takes the control out of the live table, so that no lookup and no new hold finds it, then
+    // waits until the holds of other threads end. The first step of deleting it (before any
+    // destructor runs); an owner that tears a window down in parts (its children first) calls it
+    // before the first part. Never call it while holding a lock that a delivery may wait for.
+    void WithdrawFromDelivery();
     ZpControl* GetParent() const { return mParent; }
     ZpControl* GetRoot() const { return mRoot; }
     bool IsRoot() const { return mParent == nullptr; }
@@ -513,6 +537,7 @@ public:
     bool LoadStateFile();
 
 protected:
+    void PrepareDelete() override { WithdrawFromDelivery(); }
     // Routing steps around OnEvent.
     void BeforeOnEvent(const ZpSystemEvent& event);
     int32_t AfterOnEvent(const ZpSystemEvent& event, int32_t result);
@@ -607,6 +632,7 @@ private:
     int32_t mDragHeight = 0;
     ZpERWLock* mTreeLock = nullptr; // owns (on a root)
     uint32_t mId;
+    std::atomic<int32_t> mDeliveries{0}; // holds (DeliveryHold) of this control
     int32_t mTimerInterval = 0;
     bool mHelpItem = true;
     bool mHelpContainer = false;

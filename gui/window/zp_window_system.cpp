@@ -181,8 +181,21 @@ int32_t ZpWindowSystem::GetDeferredCount()
 
 intptr_t ZpWindowSystem::HandleMessage(const ZpWindowMessage& message, bool& handled)
 {
+    bool delivered = false;
+    intptr_t result = DeliverMessage(message, handled, delivered);
+    // After the window's hold ended: posted events go to any target.
+    if (delivered && mCounter.GetTotalCount() == 0)
+        DeliverPostedEvents();
+    return result;
+}
+
+intptr_t ZpWindowSystem::DeliverMessage(const ZpWindowMessage& message, bool& handled, bool& delivered)
+{
     handled = true;
-    ZpControl* window = ZpControl::FindLive(message.window);
+    // The window is held until the message is handled: another thread that deletes it meanwhile
+    // (a host closing a plug-in on its own thread) waits for that.
+    ZpControl::DeliveryHold hold(message.window);
+    ZpControl* window = hold.Get();
     if (window == nullptr || !window->HasSystemWindow())
     {
         handled = false;
@@ -195,6 +208,7 @@ intptr_t ZpWindowSystem::HandleMessage(const ZpWindowMessage& message, bool& han
         DeferMessage(message);
         return 1;
     }
+    delivered = true;
     intptr_t result = 0;
     const char* context = "ZpWindowProc (messages)";
     if (message.kind == ZpWindowMessage::kKey)
@@ -292,8 +306,6 @@ intptr_t ZpWindowSystem::HandleMessage(const ZpWindowMessage& message, bool& han
         }
         return 0;
     });
-    if (mCounter.GetTotalCount() == 0)
-        DeliverPostedEvents();
     return result;
 }
 

@@ -284,6 +284,8 @@ private:
     uint8_t mInputFlags = 0;
     bool mRenderSystemDrawing = false;
     bool mRenderBlackBackground = true;
+    // HandleMessage without the posted events that follow; delivered: the window had it.
+    intptr_t DeliverMessage(const ZpWindowMessage& message, bool& handled, bool& delivered);
     int32_t HandleMouse(ZpControl* window, const ZpWindowMessage& message);
     void RenderControl(ZpControl& control, const ZpRect& rect, ZpDrawer& surface);
 

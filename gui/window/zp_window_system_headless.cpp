@@ -118,7 +118,10 @@ bool ZpWindowSystemHeadless::TakeSynthesized(ZpWindowMessage& message)
     std::lock_guard<std::mutex> order(mOrderMutex);
     for (uint32_t id : mWindowOrder)
     {
-        ZpControl* window = ZpControl::FindLive(id);
+        // Held while its state is read: a window that another thread deletes is either not found
+        // or waited for.
+        ZpControl::DeliveryHold hold(id);
+        ZpControl* window = hold.Get();
         Descriptor* d = Find(window);
         if (d != nullptr && d->state.visible && !d->update.IsEmpty())
         {
@@ -180,7 +183,8 @@ void ZpWindowSystemHeadless::DispatchMessage(const ZpWindowMessage& taken)
             if (index < mDrops.size())
                 paths = mDrops[index];
         }
-        if (ZpControl* window = ZpControl::FindLive(message.window))
+        ZpControl::DeliveryHold hold(message.window);
+        if (ZpControl* window = hold.Get())
             HandleDropFiles(window, paths);
         return;
     }
@@ -755,26 +759,31 @@ void ZpWindowSystemHeadless::TrackMouseLeave(ZpControl* window, bool on)
         mTracking = window->GetRoot()->GetControlId();
 }
 
-ZpControl* ZpWindowSystemHeadless::WindowAtPointer()
+uint32_t ZpWindowSystemHeadless::WindowAtPointer()
 {
     std::lock_guard<std::mutex> order(mOrderMutex);
     for (auto it = mWindowOrder.rbegin(); it != mWindowOrder.rend(); ++it)
     {
-        ZpControl* window = ZpControl::FindLive(*it);
-        Descriptor* d = Find(window);
+        ZpControl::DeliveryHold hold(*it);
+        Descriptor* d = Find(hold.Get());
         if (d != nullptr && d->state.visible && d->state.rect.Contains(mPointer.x, mPointer.y))
-            return window;
+            return *it;
     }
-    return nullptr;
+    return 0;
 }
 
 void ZpWindowSystemHeadless::CheckMouseLeave()
 {
     if (mTracking == 0)
         return;
-    ZpControl* tracked = ZpControl::FindLive(mTracking);
-    Descriptor* d = Find(tracked);
-    if (d == nullptr || !d->state.rect.Contains(mPointer.x, mPointer.y) || WindowAtPointer() != tracked)
+    const uint32_t tracked = mTracking;
+    bool inside = false;
+    {
+        ZpControl::DeliveryHold hold(tracked);
+        Descriptor* d = Find(hold.Get());
+        inside = d != nullptr && d->state.rect.Contains(mPointer.x, mPointer.y);
+    }
+    if (!inside || WindowAtPointer() != tracked)
     {
         ZpWindowMessage leave;
         leave.kind = ZpWindowMessage::kMouseLeave;
@@ -821,19 +830,20 @@ void ZpWindowSystemHeadless::RouteMouse(ZpWindowMessage& message)
     mPointer = ZpPoint{static_cast<int32_t>(static_cast<intptr_t>(message.platform[0])),
                        static_cast<int32_t>(static_cast<intptr_t>(message.platform[1]))};
     mModifiers = message.modifiers;
-    ZpControl* target = mCapture != 0 ? ZpControl::FindLive(mCapture) : nullptr;
-    if (target == nullptr)
+    uint32_t target = mCapture != 0 && ZpControl::FindLive(mCapture) != nullptr ? mCapture.load() : 0;
+    if (target == 0)
     {
         CheckMouseLeave();
         target = WindowAtPointer();
     }
-    Descriptor* t = Find(target);
+    ZpControl::DeliveryHold hold(target);
+    Descriptor* t = Find(hold.Get());
     if (t == nullptr)
     {
         message.kind = ZpWindowMessage::kNone;
         return;
     }
-    message.window = target->GetControlId();
+    message.window = target;
     message.x = mPointer.x - t->state.rect.left;
     message.y = mPointer.y - t->state.rect.top;
     int32_t type = message.type;

@@ -138,7 +138,8 @@ private:
     // Synchronous delivery, as the system sends (not posts) some messages.
     void Send(const ZpWindowMessage& message);
     bool TakeSynthesized(ZpWindowMessage& message);
-    ZpControl* WindowAtPointer();
+    // Id of the topmost shown window under the pointer, or 0.
+    uint32_t WindowAtPointer();
     void RouteMouse(ZpWindowMessage& message);
     void CheckMouseLeave();
 

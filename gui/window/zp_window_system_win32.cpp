@@ -120,6 +120,35 @@ uint8_t ModifiersOf(WPARAM wParam)
     return m;
 }
 
+bool IsOwnThreadWindow(HWND hwnd)
+{
+    return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
+}
+
+// Flags of a placement: asynchronous for a window of another thread, so that this thread never
+// waits for that one (which may itself be waiting for this one).
+UINT PlacementFlags(HWND hwnd, UINT flags)
+{
+    return IsOwnThreadWindow(hwnd) ? flags : flags | SWP_ASYNCWINDOWPOS;
+}
+
+// The system destroys a window only on the thread that made it, and a host may close a plug-in on
+// another thread than the one that shows its editor. A window of another thread leaves our code
+// for the system's default procedure, hides, and its own thread destroys it when it takes the
+// close message; nothing waits for that thread, which may itself be waiting.
+void DestroyOnItsThread(HWND hwnd)
+{
+    if (IsOwnThreadWindow(hwnd))
+    {
+        ::DestroyWindow(hwnd);
+        return;
+    }
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    ShowWindowAsync(hwnd, SW_HIDE);
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+}
+
 } // namespace
 
 // The per-window record in the control's property table: the drawer on the back buffer, the
@@ -134,7 +163,7 @@ public:
     ~Descriptor() override
     {
         if (hwnd != nullptr)
-            ::DestroyWindow(hwnd);
+            DestroyOnItsThread(hwnd);
     }
     HWND hwnd = nullptr;
     HWND foreignParent = nullptr;
@@ -155,7 +184,7 @@ ZpWindowSystemMSWindows::~ZpWindowSystemMSWindows()
 {
     mForceExecute.Stop();
     if (mWakeUpWindow != 0)
-        ::DestroyWindow(AsWindow(mWakeUpWindow));
+        DestroyOnItsThread(AsWindow(mWakeUpWindow));
     mWakeUpWindow = 0;
     if (mClassRegistered)
     {
@@ -188,13 +217,29 @@ void ZpWindowSystemMSWindows::RegisterWindowClass(ZpWindows* windows)
     cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     cls.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     cls.lpszClassName = name.c_str();
-    if (RegisterClassExW(&cls) == 0)
+    // A class of the same name left by an earlier window system at this address (its
+    // unregistration failed while a window closed on another thread still stood) goes first; while
+    // such a window still stands the class stays, and one with this procedure serves as it is (the
+    // window system is taken from each window's class bytes, set when a window is made).
+    auto registerClass = [instance](const WNDCLASSEXW& c) {
+        if (RegisterClassExW(&c) != 0)
+            return true;
+        if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            return false;
+        if (UnregisterClassW(c.lpszClassName, instance) && RegisterClassExW(&c) != 0)
+            return true;
+        WNDCLASSEXW existing{};
+        existing.cbSize = sizeof(existing);
+        return GetClassInfoExW(instance, c.lpszClassName, &existing) && existing.lpfnWndProc == c.lpfnWndProc &&
+               existing.cbClsExtra == c.cbClsExtra;
+    };
+    if (!registerClass(cls))
         ZpThrow("Could not register window class.");
     std::wstring wakeName = name + kWakeUpClassSuffix;
     cls.style = 0;
     cls.hIcon = nullptr;
     cls.lpszClassName = wakeName.c_str();
-    if (RegisterClassExW(&cls) == 0)
+    if (!registerClass(cls))
     {
         UnregisterClassW(name.c_str(), instance);
         ZpThrow("Could not register window class.");
@@ -365,7 +410,9 @@ intptr_t ZpWindowSystemMSWindows::WindowProc(uintptr_t handle, uint32_t id, uint
         return 0;
     }
     uint32_t windowId = static_cast<uint32_t>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    ZpControl* window = ZpControl::FindLive(windowId);
+    // Held until the message is handled: a deletion on another thread waits for that.
+    ZpControl::DeliveryHold hold(windowId);
+    ZpControl* window = hold.Get();
     if (window == nullptr)
     {
         handled = false;
@@ -604,7 +651,8 @@ void ZpWindowSystemMSWindows::SetPosition(ZpControl* window, ZpPoint point)
     {
         ZpMessageLoopGuard guard(GetMessageLoopCounter());
         if (HWND hwnd = AsWindow(GetHandle(window)))
-            SetWindowPos(hwnd, nullptr, point.x, point.y, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
+            SetWindowPos(hwnd, nullptr, point.x, point.y, 0, 0,
+                         PlacementFlags(hwnd, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE));
     }
     window->GetRoot()->SetPosition(point.x, point.y);
 }
@@ -614,7 +662,8 @@ void ZpWindowSystemMSWindows::SetSize(ZpControl* window, ZpSize size)
     {
         ZpMessageLoopGuard guard(GetMessageLoopCounter());
         if (HWND hwnd = AsWindow(GetHandle(window)))
-            SetWindowPos(hwnd, nullptr, 0, 0, size.width, size.height, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+            SetWindowPos(hwnd, nullptr, 0, 0, size.width, size.height,
+                         PlacementFlags(hwnd, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE));
     }
     window->GetRoot()->Resize(size.width, size.height);
 }
@@ -626,7 +675,8 @@ void ZpWindowSystemMSWindows::SetRect(ZpControl* window, const ZpRect& rect)
     {
         ZpMessageLoopGuard guard(GetMessageLoopCounter());
         if (HWND hwnd = AsWindow(GetHandle(window)))
-            SetWindowPos(hwnd, nullptr, rect.left, rect.top, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
+            SetWindowPos(hwnd, nullptr, rect.left, rect.top, width, height,
+                         PlacementFlags(hwnd, SWP_NOACTIVATE | SWP_NOZORDER));
     }
     window->GetRoot()->SetPosition(rect.left, rect.top);
     window->GetRoot()->Resize(width, height);
@@ -721,8 +771,10 @@ void ZpWindowSystemMSWindows::Hide(ZpControl* window)
 
 void ZpWindowSystemMSWindows::HideOnGuiThread(ZpControl* window)
 {
+    // Another thread's window (an editor whose plug-in a host closes on its own thread) is hidden
+    // without waiting for that thread.
     if (HWND hwnd = AsWindow(GetHandle(window)))
-        ::ShowWindow(hwnd, SW_HIDE);
+        IsOwnThreadWindow(hwnd) ? ::ShowWindow(hwnd, SW_HIDE) : ShowWindowAsync(hwnd, SW_HIDE);
 }
 
 void ZpWindowSystemMSWindows::Activate(ZpControl* window)

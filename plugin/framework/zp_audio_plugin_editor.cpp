@@ -104,7 +104,10 @@ void ZpAudioPlugin::DestroyEditor()
     if (ZpControl* editor = mEditorControl)
     {
         // One order for every editor: the parameters' views detached, then the control tree
-        // deleted, then the editor.
+        // deleted, then the editor. Before all of it the window is withdrawn from the window
+        // system: a message that the GUI thread delivers to it while another thread (a host's)
+        // closes the plug-in ends first, and none reaches the tree afterwards.
+        editor->WithdrawFromDelivery();
         if (auto* own = dynamic_cast<ZpEditor*>(editor))
             own->ReleaseViews();
         editor->DeleteChildren(0);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -774,6 +775,70 @@ TEST_F(ZpWindowSystemHeadlessTest, ShowFromAWorkerThreadWaitsForTheGuiThread)
     EXPECT_FALSE(ws->IsVisible(window));
     Pump();
     EXPECT_TRUE(ws->IsVisible(window));
+}
+
+// A host may close a plug-in on another thread than the one that shows its editor. A window that
+// another thread deletes while the GUI thread delivers a message to it outlives that delivery, and
+// the messages after it find nothing; a deletion while the GUI thread waits for that other thread
+// does not wait for the GUI thread.
+TEST_F(ZpWindowSystemHeadlessTest, AWindowDeletedOnAnotherThreadOutlivesTheMessageBeingDelivered)
+{
+    class Slow : public Box
+    {
+    public:
+        using Box::Box;
+        int32_t OnEvent(const ZpSystemEvent& event) override
+        {
+            if (event.type == ZpSystemEvent::kLeftDown && onPress != nullptr)
+                (*onPress)();
+            return Box::OnEvent(event); // uses the window after the press handler
+        }
+        const std::function<void()>* onPress = nullptr;
+    };
+    auto make = [](ZpControl* window) {
+        window->SetSize(100, 100);
+        window->SetFlag(ZpControl::kAutoSaveState, false);
+        window->CreateWindow(nullptr, true);
+        window->ShowWindowTree();
+    };
+
+    auto* waited = new Box(nullptr, S("waited"), ZpColor(1, 2, 3, 255));
+    make(waited);
+    std::thread([waited] { delete waited; }).join();
+    EXPECT_EQ(windows->GetWindowCount(), 0);
+
+    auto* slow = new Slow(nullptr, S("slow"), ZpColor(1, 2, 3, 255));
+    make(slow);
+    ws->Activate(slow);
+    Pump();
+    std::atomic<bool> deleting{false};
+    std::atomic<bool> deleted{false};
+    bool deletedDuringPress = true;
+    std::thread closer;
+    const std::function<void()> press = [&] {
+        closer = std::thread([&] {
+            deleting = true;
+            delete slow;
+            deleted = true;
+        });
+        while (!deleting.load())
+            std::this_thread::yield();
+        // Time enough for a deletion that waits for nothing to be over.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        deletedDuringPress = deleted.load();
+    };
+    slow->onPress = &press;
+    ws->InjectMouse(slow, ZpSystemEvent::kLeftDown, 20, 20);
+    ws->InjectMouse(slow, ZpSystemEvent::kLeftUp, 20, 20);
+    ws->InjectKey(slow, ZpSystemEvent::kKeyDown, 'A', 0, 'a');
+    Pump();
+    closer.join();
+    EXPECT_FALSE(deletedDuringPress);
+    EXPECT_TRUE(deleted.load());
+    Pump();
+    EXPECT_EQ(ws->GetCaptureWindow(), nullptr);
+    EXPECT_EQ(ws->GetActiveWindow(), nullptr);
+    EXPECT_EQ(windows->GetWindowCount(), 0);
 }
 
 TEST_F(ZpWindowSystemHeadlessTest, DroppedFilesGoToTheNearestAcceptingAncestor)

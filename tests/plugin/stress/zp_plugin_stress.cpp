@@ -247,6 +247,8 @@ public:
         if (mWindow.Handle() != nullptr)
             mWindow.Run(0, nullptr, nullptr);
     }
+    // Editor windows still embedded here (always 0 without real windows).
+    int CountEditors() const { return mWindow.CountChildWindows(); }
 
 private:
     zphost::EditorWindow mWindow;
@@ -320,7 +322,8 @@ void RunTeardown(std::vector<std::unique_ptr<Product>>& products)
 // The last editor of a product goes while another one is being made: the GUI thread shows the
 // editor of instance A, then builds and shows B's while another thread closes A, its editor still
 // open; then B closes too, so that no editor of the product is left. Repeated for the given time
-// per product.
+// per product. Where there are real windows, none of A's may be left once the GUI thread has
+// taken its messages.
 void RunHandover(std::vector<std::unique_ptr<Product>>& products, double seconds)
 {
     for (auto& product : products)
@@ -352,6 +355,11 @@ void RunHandover(std::vector<std::unique_ptr<Product>>& products, double seconds
                 b->CloseEditor();
                 while (step.load() != expected + 2)
                     std::this_thread::yield();
+                // A's window was made on this thread and its instance closed on the other: once
+                // this thread has taken its messages, no window of A is left in its parent.
+                parents[0].Pump();
+                if (parents[0].CountEditors() != 0)
+                    Fail(product->path + ": an editor window is left after its instance closed on another thread");
                 step = expected + 3;
             }
         });
