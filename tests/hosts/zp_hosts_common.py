@@ -34,11 +34,6 @@ PRODUCTS = sorted(PARAMETERS)
 # Products whose defaults pass the signal through unchanged; every other one changes it.
 TRANSPARENT = {"ZpAnalyzer", "ZpCompressor", "ZpEqualizer", "ZpTuner", "ZpUtility", "ZpWaveShaper"}
 
-# Products whose oscillators and LFOs run on freely while a host is idle: in a host whose engine
-# runs between renders (Ardour), two renders start at different phases.
-FREE_RUNNING = {"ZpAutopan", "ZpFlanger", "ZpFreqShifter", "ZpOscillator", "ZpPhaser", "ZpRingModulator",
-                "ZpTremolo", "ZpVibrato"}
-
 # The instrument: plays notes from MIDI.
 INSTRUMENT = "ZpOscillator"
 
