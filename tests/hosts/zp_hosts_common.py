@@ -124,6 +124,24 @@ def peak(channels):
     return max((abs(v) for c in channels for v in c), default=0.0)
 
 
+def describe_peak(channels):
+    """Where the largest sample (or the first non-finite one) is, with its value and its bits as a
+    32-bit float: "peak 5.1e+22 at frame 131 of channel 0 (bits 0x6529c4e1)"."""
+    worst = (0, 0, 0.0)
+    for c, samples in enumerate(channels):
+        for i, v in enumerate(samples):
+            if not math.isfinite(v):
+                worst = (c, i, v)
+                break
+            if abs(v) > abs(worst[2]):
+                worst = (c, i, v)
+        if not math.isfinite(worst[2]):
+            break
+    c, i, v = worst
+    bits = struct.unpack("<I", struct.pack("<f", v))[0] if math.isfinite(v) and abs(v) < 3.4e38 else None
+    return "peak %.3g at frame %d of channel %d%s" % (v, i, c, " (bits 0x%08x)" % bits if bits is not None else "")
+
+
 def difference(a, b, start=0):
     """Largest sample difference over the common length and channels, from frame start on."""
     worst = 0.0

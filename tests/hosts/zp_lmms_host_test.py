@@ -31,12 +31,6 @@ TICKS_PER_BAR = 192
 # their defaults: the restored output is compared from the second period on.
 PERIOD = 256
 
-# Faults these checks found that are not mended yet: reported, not failed.
-KNOWN_FAULTS = {
-    "ZpWaveShaper": "a single sample of about 5e22 in the first period after LMMS loads the saved chunk "
-                    "while processing (win32 build; not seen natively)",
-}
-
 
 def quote(text):
     return xml.sax.saxutils.quoteattr(text)
@@ -240,25 +234,21 @@ def main():
     print("LMMS: renders and saves in %.0f s" % (time.time() - t0))
 
     failures = []
-    known = []
     dry = defaults.get("Dry")
     if dry is None or common.peak(dry) < 0.1:
         raise SystemExit("the dry track did not render the signal:\n" + log[-3000:])
     tracks = [(p, p) for p in common.PRODUCTS] + [("Instrument", common.INSTRUMENT)]
     for name, product in tracks:
         def fail(text):
-            line = "%s (%s): %s" % (product, name, text)
-            glitch = text.startswith(("output not finite", "a glitch", "the saved project did not restore"))
-            if product in KNOWN_FAULTS and name != "Instrument" and glitch:
-                known.append(line + " [known: %s]" % KNOWN_FAULTS[product])
-            else:
-                failures.append(line)
+            failures.append("%s (%s): %s" % (product, name, text))
         a, b, c = defaults.get(name), parameter.get(name), restored.get(name)
         if a is None or b is None or c is None:
             fail("no rendered track")
             continue
         if not all(common.all_finite(x) for x in (a, b, c)):
-            fail("output not finite")
+            fail("output not finite: " + "; ".join("%s %s" % (kind, common.describe_peak(x))
+                                                   for kind, x in (("defaults", a), ("parameter", b), ("restored", c))
+                                                   if not common.all_finite(x)))
             continue
         if states_default.get(name) is None:
             fail("the saved project holds no state of the plug-in (it did not load)")
@@ -287,13 +277,11 @@ def main():
         if restored_by > 1e-4:
             fail("the saved project did not restore the output (difference %.3g)" % restored_by)
         if common.peak(c) > 4 * common.peak(b) + 0.5:
-            fail("a glitch while the saved state loaded: peak %.3g where the output peaks at %.3g"
-                 % (common.peak(c), common.peak(b)))
+            fail("a glitch while the saved state loaded: %s where the output peaks at %.3g"
+                 % (common.describe_peak(c), common.peak(b)))
         print("%-16s peak %.3f, defaults %.3f from dry, parameter %.3f, restored within %.2g"
               % (name, common.peak(b), common.difference(a, dry) if name != "Instrument" else 0,
                  common.difference(a, b), restored_by))
-    if known:
-        print("known faults:\n" + "\n".join(known))
     if failures:
         print("\n".join(failures))
         return 1
