@@ -7,8 +7,10 @@ renders it with the defaults, sets one parameter through its own parameter API, 
 saves the session; a second Ardour process opens every saved session, reads the parameter back
 and renders once more. Checks: the plug-in loads, the output is finite, it differs from the
 signal where the defaults change the sound (and equals it where they do not), the parameter
-changes the output, and the reopened session holds the value and gives the same output (for the
-products whose modulation runs freely while Ardour idles, the value alone).
+changes the output, and the reopened session holds the value and gives the same output (within
+RESTORED, from SETTLE on). The products with LFOs restore it too: at the transport's start they set
+their phases from the host's position, so a render gives the same output however long Ardour ran
+before it.
 
 Ardour's Lua tool looks plug-ins up in its scan cache only, so the test makes a home of its own:
 the bundles linked into its ~/.vst3 and the libraries into a folder named by LXVST_PATH, each
@@ -33,6 +35,9 @@ PRESET = "5a5e7a52-7a70-4e2b-9c1d-5a7065737431"
 FRAMES = 22050
 # A parameter set before a render may glide to its value over the first milliseconds.
 SETTLE = 512
+# The reopened session's output against the one rendered before saving: float rounding only (the
+# largest measured, 8.6e-7, is the vibrato's interpolated delay).
+RESTORED = 1e-5
 
 SIGNAL_SCRIPT = """ardour {
 	["type"]    = "dsp",
@@ -277,9 +282,7 @@ def main():
         if product != "ZpAnalyzer" and common.difference(a, p, SETTLE) < 1e-3:
             fail("the parameter set through Ardour did not change the output")
         restored_by = common.difference(p, c, SETTLE)
-        if product in common.FREE_RUNNING:
-            restored_by = float("nan")  # the value alone: the modulation's phase differs
-        elif restored_by > 1e-4:
+        if restored_by > RESTORED:
             fail("the reopened session did not restore the output (difference %.3g)" % restored_by)
         print("%-24s defaults %.3f from the signal, parameter %.3f, reopened %s, output within %.2g"
               % (label, changed, common.difference(a, p, SETTLE), r[1], restored_by))

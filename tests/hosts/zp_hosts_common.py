@@ -34,11 +34,6 @@ PRODUCTS = sorted(PARAMETERS)
 # Products whose defaults pass the signal through unchanged; every other one changes it.
 TRANSPARENT = {"ZpAnalyzer", "ZpCompressor", "ZpEqualizer", "ZpTuner", "ZpUtility", "ZpWaveShaper"}
 
-# Products whose oscillators and LFOs run on freely while a host is idle: in a host whose engine
-# runs between renders (Ardour), two renders start at different phases.
-FREE_RUNNING = {"ZpAutopan", "ZpFlanger", "ZpFreqShifter", "ZpOscillator", "ZpPhaser", "ZpRingModulator",
-                "ZpTremolo", "ZpVibrato"}
-
 # The instrument: plays notes from MIDI.
 INSTRUMENT = "ZpOscillator"
 
@@ -127,6 +122,24 @@ def all_finite(channels):
 
 def peak(channels):
     return max((abs(v) for c in channels for v in c), default=0.0)
+
+
+def describe_peak(channels):
+    """Where the largest sample (or the first non-finite one) is, with its value and its bits as a
+    32-bit float: "peak 5.1e+22 at frame 131 of channel 0 (bits 0x6529c4e1)"."""
+    worst = (0, 0, 0.0)
+    for c, samples in enumerate(channels):
+        for i, v in enumerate(samples):
+            if not math.isfinite(v):
+                worst = (c, i, v)
+                break
+            if abs(v) > abs(worst[2]):
+                worst = (c, i, v)
+        if not math.isfinite(worst[2]):
+            break
+    c, i, v = worst
+    bits = struct.unpack("<I", struct.pack("<f", v))[0] if math.isfinite(v) and abs(v) < 3.4e38 else None
+    return "peak %.3g at frame %d of channel %d%s" % (v, i, c, " (bits 0x%08x)" % bits if bits is not None else "")
 
 
 def difference(a, b, start=0):

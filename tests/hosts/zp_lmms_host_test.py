@@ -33,8 +33,8 @@ PERIOD = 256
 
 # Faults these checks found that are not mended yet: reported, not failed.
 KNOWN_FAULTS = {
-    "ZpWaveShaper": "a single sample of about 5e22 in the first period after LMMS loads the saved chunk "
-                    "while processing (win32 build; not seen natively)",
+    "ZpWaveShaper": "now and then garbage (heap-like words, NaN) in the first period of the saved project's "
+                    "render, in frames where the input is near silence (win32 build; not seen natively)",
 }
 
 
@@ -258,7 +258,9 @@ def main():
             fail("no rendered track")
             continue
         if not all(common.all_finite(x) for x in (a, b, c)):
-            fail("output not finite")
+            fail("output not finite: " + "; ".join("%s %s" % (kind, common.describe_peak(x))
+                                                   for kind, x in (("defaults", a), ("parameter", b), ("restored", c))
+                                                   if not common.all_finite(x)))
             continue
         if states_default.get(name) is None:
             fail("the saved project holds no state of the plug-in (it did not load)")
@@ -287,8 +289,8 @@ def main():
         if restored_by > 1e-4:
             fail("the saved project did not restore the output (difference %.3g)" % restored_by)
         if common.peak(c) > 4 * common.peak(b) + 0.5:
-            fail("a glitch while the saved state loaded: peak %.3g where the output peaks at %.3g"
-                 % (common.peak(c), common.peak(b)))
+            fail("a glitch while the saved state loaded: %s where the output peaks at %.3g"
+                 % (common.describe_peak(c), common.peak(b)))
         print("%-16s peak %.3f, defaults %.3f from dry, parameter %.3f, restored within %.2g"
               % (name, common.peak(b), common.difference(a, dry) if name != "Instrument" else 0,
                  common.difference(a, b), restored_by))

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -117,6 +118,8 @@ public:
     Instance& operator=(const Instance&) = delete;
 
     AEffect* Effect() const { return mEffect; }
+    // The largest output magnitude so far; an output the plug-in left unwritten counts as 1e30.
+    float Peak() const { return mPeak; }
 
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
     {
@@ -124,6 +127,7 @@ public:
     }
 
     // One block of a sine through the plug-in (audio thread); false when an output is not finite.
+    // The outputs hold 1e30 before the block, so one left unwritten shows in the peak.
     bool Process()
     {
         float* in[8] = {};
@@ -139,6 +143,8 @@ public:
             for (int32_t c = 0; c < 8; c++)
                 mIn[c][static_cast<size_t>(i)] = c % 2 == 0 ? x : -x;
         }
+        for (int32_t c = 0; c < 8; c++)
+            std::fill(mOut[c].begin(), mOut[c].end(), 1e30f);
         mEffect->processReplacing(mEffect, in, out, kBlock);
         mFrames += kBlock;
         mClock.info.samplePos = static_cast<double>(mFrames);
@@ -147,8 +153,11 @@ public:
         const int32_t outputs = std::min(mEffect->numOutputs, 8);
         for (int32_t c = 0; c < outputs; c++)
             for (float y : mOut[c])
+            {
                 if (!std::isfinite(y))
                     return false;
+                mPeak = std::max(mPeak, std::fabs(y));
+            }
         return true;
     }
 
@@ -156,6 +165,7 @@ private:
     AEffect* mEffect = nullptr;
     HostClock mClock;
     int64_t mFrames = 0;
+    float mPeak = 0.0f;
     std::vector<float> mIn[8];
     std::vector<float> mOut[8];
 };
@@ -248,6 +258,79 @@ TEST_P(ZpProductsConcurrency, TextsWhileTheAudioThreadAutomates)
         }
     stop.store(true, std::memory_order_release);
     audio.join();
+}
+
+// A saved state loaded into a running instance, each of the ways hosts do it: from the GUI thread
+// while the audio thread processes (LMMS's VST server calls effSetChunk and processReplacing on two
+// threads without a lock of its own), on the audio thread between two blocks, and while suspended.
+// Every output stays finite, written and within a bound far above what the products give here
+// (their peak is below 10 with every parameter at 0.8).
+TEST_P(ZpProductsConcurrency, StateLoadsWhileProcessing)
+{
+    Instance source(GetParam());
+    AEffect* a = source.Effect();
+    ASSERT_NE(a, nullptr);
+    for (VstInt32 i = 0; i < a->numParams; i++)
+        a->setParameter(a, i, 0.8f);
+    void* data = nullptr;
+    const VstIntPtr size = source.Dispatch(effGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    std::vector<uint8_t> state(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    enum Way
+    {
+        kGuiThread,
+        kBetweenBlocks,
+        kSuspended,
+        kWays
+    };
+    for (int32_t k = 0; k < 6 * kWays; k++)
+    {
+        const int32_t way = k % kWays;
+        Instance instance(GetParam());
+        auto load = [&] { instance.Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data()); };
+        std::atomic<bool> stop{false};
+        std::atomic<bool> finite{true};
+        std::atomic<int64_t> blocks{0};
+        // The load comes after a few blocks with the defaults, a different number each round.
+        const int64_t loadAt = 2 + k % 5;
+        std::thread audio([&] {
+            while (!stop.load())
+            {
+                if (way == kBetweenBlocks && blocks.load() == loadAt)
+                    load();
+                if (!instance.Process())
+                    finite.store(false);
+                blocks.fetch_add(1);
+            }
+        });
+        while (blocks.load() < loadAt)
+            std::this_thread::yield();
+        if (way == kGuiThread)
+            load();
+        if (way == kSuspended)
+        {
+            stop.store(true);
+            audio.join();
+            instance.Dispatch(effStopProcess);
+            instance.Dispatch(effMainsChanged, 0, 0);
+            load();
+            instance.Dispatch(effMainsChanged, 0, 1);
+            instance.Dispatch(effStartProcess);
+            for (int32_t i = 0; i < 3; i++)
+                if (!instance.Process())
+                    finite.store(false);
+        }
+        else
+        {
+            const int64_t after = std::max(blocks.load(), loadAt + 1);
+            while (blocks.load() < after + 3)
+                std::this_thread::yield();
+            stop.store(true);
+            audio.join();
+        }
+        EXPECT_TRUE(finite.load()) << "round " << k;
+        EXPECT_LT(instance.Peak(), 100.0f) << "round " << k;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, ZpProductsConcurrency, testing::ValuesIn(kProducts), ProductName);
