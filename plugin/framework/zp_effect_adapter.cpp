@@ -679,7 +679,9 @@ void ZpAudioEffectPluginToAudioPluginAdapter::ProcessPlainBlock(float** inputs, 
     }
     if (mUsesHostTime)
         mTimeCopy = mTime;
+    RenderChangedShapes();
     mProduct->ProcessAudio(&mTimeCopy, inputs, outputs, count);
+    AdvanceShapeClock(count);
     if (ZpMeterData* meters = mProduct->GetDescription().mMeterDataInUse; meters != nullptr && !mReducedShell)
         meters->ResetGains();
 }
@@ -874,7 +876,10 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Process(float** inputs, float** ou
             multi->DetectSwitch();
             multi->AdvanceSwitch(count);
         }
+    // The shapes that this sub-block's writes moved, before the product reads them.
+    RenderChangedShapes();
     mProduct->ProcessAudio(&mTimeCopy, inputs, outputs, count);
+    AdvanceShapeClock(count);
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::ProcessUpdate()
