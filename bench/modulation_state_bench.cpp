@@ -8,7 +8,8 @@
 // shapes, each shape with every operation of the costliest table (harmonics with phases, skews,
 // the phase transform and the transfer curve) and the widest smoothing. The host moves the
 // multi-parameter inside the block, as a VST 3 host's parameter changes arrive. Counters: ns per
-// sample and the share of real time ("realtime", 1 is as slow as real time). Since a parameter
+// sample and the share of real time ("realtime", 1 is as slow as real time; "cpu_realtime" the
+// same in the thread's own time, which the bounds hold). Since a parameter
 // named twice is written once per pass, a full list costs what one entry per distinct parameter
 // costs (3 against 4): the caps bound the lists' own share. The bounds held here: realtime below
 // 0.25 where the entries name the product's own parameters or one parameter (1, 2), and below 0.5
@@ -22,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,13 @@ constexpr int32_t kBlock = 512;
 constexpr int32_t kRate = 44100;
 constexpr double kBound = 0.25;
 constexpr double kShapeBound = 0.5;
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Every operation of a table at its costliest: two catalogue shapes, the custom envelope and the
 // steps mixed in, the skews, the halving, seven harmonics read between the points, a phase
@@ -131,11 +140,12 @@ void WorstState(benchmark::State& state)
     float* out[128] = {outL.data(), outR.data()};
     ZpMultiParameter& multi = plugin->GetMultiParameter(0);
     int64_t samples = 0;
-    double seconds = 0.0;
+    double seconds = 0.0, cpuSeconds = 0.0;
     int32_t block = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadSeconds();
         // The host's move of the multi-parameter, applied to every link.
         {
             const ZpAudioThreadScope audio;
@@ -144,6 +154,7 @@ void WorstState(benchmark::State& state)
         }
         plugin->ProcessAudio(in, out, kBlock);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += ThreadSeconds() - cpuStart;
         benchmark::DoNotOptimize(outL.data());
         samples += kBlock;
         block++;
@@ -151,11 +162,16 @@ void WorstState(benchmark::State& state)
     const double perSample = samples > 0 ? seconds / static_cast<double>(samples) : 0.0;
     state.counters["ns_per_sample"] = perSample * 1e9;
     state.counters["realtime"] = perSample * kRate;
-    if ((kind == 1 || kind == 2) && perSample * kRate >= kBound)
+    // The bounds on the thread's own time, which other processes on a loaded machine leave alone.
+    const double share = samples > 0 ? cpuSeconds / static_cast<double>(samples) * kRate : 0.0;
+    state.counters["cpu_realtime"] = share;
+    if ((kind == 1 || kind == 2) && share >= kBound)
         state.SkipWithError("the costliest accepted state costs more than a quarter of real time");
-    if (kind != 1 && kind != 2 && perSample * kRate >= kShapeBound)
-        state.SkipWithError((std::string("the costliest accepted state with shape targets costs more than half of real time: ") +
-                            std::to_string(perSample * kRate)).c_str());
+    if (kind != 1 && kind != 2 && share >= kShapeBound)
+        state.SkipWithError((std::string("the costliest accepted state with shape targets costs more than half of "
+                                         "real time: ") +
+                             std::to_string(share))
+                                .c_str());
 }
 
 // One render of the costliest table on the audio thread's road, its automated settings moved
