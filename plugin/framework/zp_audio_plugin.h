@@ -504,6 +504,10 @@ public:
         change();
     }
     ZpLock& GetEditorLock() { return mEditorLock; }
+    // The lock of this plug-in's multi-parameters' link lists and switch states (see
+    // zp_multi_parameter.h): one per instance, so that another instance's editor or load never
+    // holds up this one's audio thread.
+    ZpLock& GetMultiParameterLock() { return mMultiParameterLock; }
 
     // ---- the editor window (GUI thread; zp_audio_plugin_editor.cpp)
     // Whether the host may ask for an editor at all.
@@ -760,6 +764,7 @@ protected:
     int32_t mBlockOutGroups = 0;
     ZpProcessingLock mProcessingLock;
     ZpLock mEditorLock;
+    ZpLock mMultiParameterLock;
     ZpControl* mEditorControl = nullptr; // owns
     bool mEditorShown = false;
     bool mUsesEditorWindows = false; // counted among the users of the editors' window manager

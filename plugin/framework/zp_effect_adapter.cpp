@@ -845,7 +845,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing()
             mProduct->InitProcessingAndUpdate(std::max(GetOutputChannelsPerGroup(), 1), rate);
             mProductLatency = std::max(mProduct->GetLatency(), 0);
             ZpAudioPlugin::InitProcessing();
-            ZpLockGuard multiLock(&ZpGetMultiParameterLock());
+            ZpLockGuard multiLock(&GetMultiParameterLock());
             for (auto& multi : mMultiParameters)
                 multi->mSampleRate = rate;
         }
