@@ -4,6 +4,7 @@
 #include "platform/ipp/zp_ipp_vector.h"
 
 #include <cmath>
+#include <utility>
 
 ZpSmoothingKernel::ZpSmoothingKernel(const ZpSmoothingKernel& other)
     : mRadius(other.mRadius)
@@ -23,6 +24,19 @@ ZpSmoothingKernel& ZpSmoothingKernel::operator=(const ZpSmoothingKernel& other)
         FreeFFT();
     }
     return *this;
+}
+
+void ZpSmoothingKernel::Swap(ZpSmoothingKernel& other) noexcept
+{
+    std::swap(mRadius, other.mRadius);
+    mKernel.swap(other.mKernel);
+    std::swap(mSum, other.mSum);
+    mBuffer.swap(other.mBuffer);
+    std::swap(mFFTSize, other.mFFTSize);
+    std::swap(mFFT, other.mFFT);
+    mSpectrum.swap(other.mSpectrum);
+    std::swap(mSpectrumValid, other.mSpectrumValid);
+    mFFTWork.swap(other.mFFTWork);
 }
 
 ZpSmoothingKernel::~ZpSmoothingKernel()

@@ -15,6 +15,8 @@ public:
     explicit ZpSmoothingKernel(double width) { Configure(width); }
     ZpSmoothingKernel(const ZpSmoothingKernel& other);
     ZpSmoothingKernel& operator=(const ZpSmoothingKernel& other);
+    // Exchanges kernel, buffers and transform with other's, allocating nothing.
+    void Swap(ZpSmoothingKernel& other) noexcept;
     ~ZpSmoothingKernel();
 
     // Rebuilds the kernel for width w (samples) unless ceil(w) equals the current radius. Widths

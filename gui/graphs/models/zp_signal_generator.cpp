@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -93,6 +94,62 @@ ZpSignalGenerator& ZpSignalGenerator::operator=(const ZpSignalGenerator& other)
     if (this != &other)
         CopyFrom(other);
     return *this;
+}
+
+void ZpSignalGenerator::SwapSettings(ZpSignalGenerator& other)
+{
+    if (&other == this)
+        return;
+    ZpLockGuard guard(mLock);
+    auto swapRelaxed = [](ZpRelaxed<double>& a, ZpRelaxed<double>& b) {
+        const double v = a;
+        a = static_cast<double>(b);
+        b = v;
+    };
+    std::swap(speedRatio, other.speedRatio);
+    std::swap(tableStep, other.tableStep);
+    std::swap(morphFraction, other.morphFraction);
+    swapRelaxed(value, other.value);
+    std::swap(doubleSetting, other.doubleSetting);
+    std::swap(integerSetting, other.integerSetting);
+    Envelope.Swap(other.Envelope);
+    swapRelaxed(EnvelopeDepth, other.EnvelopeDepth);
+    std::swap(Step, other.Step);
+    std::swap(StepItemCount, other.StepItemCount);
+    swapRelaxed(StepDepth, other.StepDepth);
+    swapRelaxed(Smoothness, other.Smoothness);
+    smoother.Swap(other.smoother);
+    std::swap(pending, other.pending);
+    ZpSignalShapeOperations& a = operations;
+    ZpSignalShapeOperations& b = other.operations;
+    std::swap(a.Skew, b.Skew);
+    std::swap(a.FullSkew, b.FullSkew);
+    std::swap(a.Halve, b.Halve);
+    std::swap(a.Harmonic, b.Harmonic);
+    std::swap(a.HarmonicPhase, b.HarmonicPhase);
+    std::swap(a.TransformEnable, b.TransformEnable);
+    std::swap(a.AmplitudeTransformEnable, b.AmplitudeTransformEnable);
+    a.Transform.Swap(b.Transform);
+    a.AmplitudeTransform.Swap(b.AmplitudeTransform);
+    std::swap(mIntegrated, other.mIntegrated);
+    {
+        // The published table, as a render publishes it.
+        ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
+        std::swap(mOutput, other.mOutput);
+    }
+    std::swap(mRendered, other.mRendered);
+    std::swap(mA, other.mA);
+    std::swap(mB, other.mB);
+    std::swap(mC, other.mC);
+    std::swap(mEnvelopeTable, other.mEnvelopeTable);
+    std::swap(mTransformTable, other.mTransformTable);
+    mAmplitudeComputer.Swap(other.mAmplitudeComputer);
+    std::swap(mEnvelopeReady, other.mEnvelopeReady);
+    std::swap(mTransformReady, other.mTransformReady);
+    std::swap(mAmplitudeReady, other.mAmplitudeReady);
+    const bool costly = mCostlyOperations.load(std::memory_order_relaxed);
+    mCostlyOperations.store(other.mCostlyOperations.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    other.mCostlyOperations.store(costly, std::memory_order_relaxed);
 }
 
 void ZpSignalGenerator::CopyFrom(const ZpSignalGenerator& other)

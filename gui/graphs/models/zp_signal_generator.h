@@ -42,6 +42,10 @@ public:
     ZpSignalGenerator();
     ZpSignalGenerator(const ZpSignalGenerator& other);
     ZpSignalGenerator& operator=(const ZpSignalGenerator& other);
+    // Exchanges the settings, the tables and what Update prepared with other's, under this
+    // generator's lock, allocating nothing (other is one no other thread uses). The output lock,
+    // the editor links and the lock stay.
+    void SwapSettings(ZpSignalGenerator& other);
 
     // Renders the output table. Throws "Invalid control point type." for an envelope that cannot be
     // prepared; the tables then keep what was rendered so far.
