@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -185,6 +186,31 @@ void ZpMultiParameterItem::CopyFrom(const ZpMultiParameterItem& other)
     mRecordedRange = other.mRecordedRange;
     mPlaceholder = other.mPlaceholder;
     PrepareShape();
+}
+
+void ZpMultiParameterItem::SwapContents(ZpMultiParameterItem& other) noexcept
+{
+    if (&other == this)
+        return;
+    std::swap(mParameterIndex, other.mParameterIndex);
+    std::swap(mKey, other.mKey);
+    for (auto record : {&ZpMultiParameterItem::mValue, &ZpMultiParameterItem::mMaxValue, &ZpMultiParameterItem::mRange})
+    {
+        const double v = (this->*record).mReal.mValue;
+        (this->*record).mReal.mValue = static_cast<double>((other.*record).mReal.mValue);
+        (other.*record).mReal.mValue = v;
+    }
+    std::swap(mRangeMode, other.mRangeMode);
+    std::swap(mInvert, other.mInvert);
+    std::swap(mUseFirstRange, other.mUseFirstRange);
+    std::swap(mEnabled, other.mEnabled);
+    std::swap(mShapeEnabled, other.mShapeEnabled);
+    mShape.Swap(other.mShape);
+    mComputer.Swap(other.mComputer);
+    std::swap(mRecordedMinimum, other.mRecordedMinimum);
+    std::swap(mRecordedMaximum, other.mRecordedMaximum);
+    std::swap(mRecordedRange, other.mRecordedRange);
+    std::swap(mPlaceholder, other.mPlaceholder);
 }
 
 void ZpMultiParameterItem::PrepareShape()
@@ -639,10 +665,11 @@ void ZpMultiParameter::Serialize(ZpXmlSerializer& serializer)
     ZpOptionalLockGuard processing(mPlugin != nullptr ? &mPlugin->GetProcessingLock() : nullptr);
     ZpLockGuard multi(&GetLock());
     // The first link object stays (host adapters point at it) and takes the first link read; the
-    // others are put in place as they are, the previous ones go after the locks.
-    mLinks.front()->CopyFrom(*read.front());
-    read.front() = std::move(mLinks.front());
+    // others are put in place as they are, the previous ones go after the locks. Nothing
+    // allocates under them.
+    mLinks.front()->SwapContents(*read.front());
     mLinks.swap(read);
+    std::swap(mLinks.front(), read.front());
     SetLinkCallbacks();
     ResolveKeys(false);
     mRecording = false;

@@ -84,6 +84,9 @@ public:
     ZpMultiParameterItem();
     // Every field, the shape prepared again.
     void CopyFrom(const ZpMultiParameterItem& other);
+    // Exchanges every field CopyFrom copies, and the prepared shape, with other's, allocating
+    // nothing.
+    void SwapContents(ZpMultiParameterItem& other) noexcept;
 
     // The link's value for a multi-parameter value x in 0 .. 1, with its own range data.
     double GetValue(double x);

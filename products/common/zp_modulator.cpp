@@ -1365,10 +1365,12 @@ void ZpLFO::StoreTargets(ZpXmlItem* item, bool store)
         t->Store(false, item);
         read.push_back(std::move(t));
     }
+    // The first object stays and takes the first target read; nothing allocates or goes under the
+    // lock, which the audio thread waits for: the replaced targets go with read after it.
     ZpLockGuard guard(mLock, -1);
-    *mTargets.front() = *read.front();
-    read.front() = std::move(mTargets.front());
+    mTargets.front()->SwapContents(*read.front());
     mTargets.swap(read);
+    std::swap(mTargets.front(), read.front());
     BindTargetTexts();
 }
 
