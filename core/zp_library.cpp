@@ -37,12 +37,6 @@ struct CpuFeaturesAtLoad
 
 } // namespace
 
-ZpLock& ZpGetMultiParameterLock()
-{
-    static ZpLock lock;
-    return lock;
-}
-
 int32_t ZpRandom()
 {
     ZpRandomSeed = ZpRandomSeed * 214013u + 2531011u;

@@ -26,8 +26,6 @@ extern const double ZpLog10MinFrequency; // log10(20)
 extern const double ZpLog10MaxFrequency; // log10(20000)
 // 440 x 2^(1/4) Hz: the note C that note names and MIDI conversions refer to.
 extern const double ZpNoteReferenceFrequency;
-// Guards the multi-parameters of the plug-in editor.
-ZpLock& ZpGetMultiParameterLock();
 
 // The resource pack the deliverable carries (null and 0 when none); set by the deliverable.
 struct ZpEmbeddedResourcePackData

@@ -4,6 +4,7 @@
 #include "platform/ipp/zp_ipp_vector.h"
 
 #include <cmath>
+#include <utility>
 
 ZpSmoothingKernel::ZpSmoothingKernel(const ZpSmoothingKernel& other)
     : mRadius(other.mRadius)
@@ -25,6 +26,19 @@ ZpSmoothingKernel& ZpSmoothingKernel::operator=(const ZpSmoothingKernel& other)
     return *this;
 }
 
+void ZpSmoothingKernel::Swap(ZpSmoothingKernel& other) noexcept
+{
+    std::swap(mRadius, other.mRadius);
+    mKernel.swap(other.mKernel);
+    std::swap(mSum, other.mSum);
+    mBuffer.swap(other.mBuffer);
+    std::swap(mFFTSize, other.mFFTSize);
+    std::swap(mFFT, other.mFFT);
+    mSpectrum.swap(other.mSpectrum);
+    std::swap(mSpectrumValid, other.mSpectrumValid);
+    mFFTWork.swap(other.mFFTWork);
+}
+
 ZpSmoothingKernel::~ZpSmoothingKernel()
 {
     FreeFFT();
@@ -37,6 +51,7 @@ void ZpSmoothingKernel::FreeFFT()
     mFFT = nullptr;
     mFFTSize = 0;
     mSpectrum.clear();
+    mSpectrumValid = false;
 }
 
 void ZpSmoothingKernel::Configure(double width)
@@ -60,7 +75,37 @@ void ZpSmoothingKernel::Configure(double width)
     const float scale = static_cast<float>(1.0 / mSum);
     for (float& v : mKernel)
         v *= scale;
+    // The transform stays (its size follows the count); only the kernel's spectrum is made again.
+    mSpectrumValid = false;
+}
+
+void ZpSmoothingKernel::Reserve(int count, double maxWidth)
+{
+    if (count <= 0)
+        return;
+    const double w = maxWidth > 0.0 ? (maxWidth < 1e6 ? maxWidth : 1e6) : 0.0;
+    const int64_t n = static_cast<int64_t>(std::ceil(w));
+    const int64_t needed = static_cast<int64_t>(count) + 2 * n;
+    int order = 1;
+    while ((int64_t(1) << order) < needed)
+        ++order;
+    const size_t size = size_t(1) << order;
+    mKernel.reserve(static_cast<size_t>(2 * n + 1));
+    mBuffer.reserve(size);
+    mSpectrum.reserve(size);
+    if (n <= 30 || mFFTSize == static_cast<int32_t>(size))
+        return;
+    // The transform of the widest kernel's size, kept while later kernels use the same size.
     FreeFFT();
+    if (ippsFFTInitAlloc_R_32f(&mFFT, order, IPP_FFT_NODIV_BY_ANY, ippAlgHintNone) != ippStsNoErr)
+    {
+        mFFT = nullptr;
+        return;
+    }
+    mFFTSize = static_cast<int32_t>(size);
+    int workSize = 0;
+    ippsFFTGetBufSize_R_32f(mFFT, &workSize);
+    mFFTWork.resize(static_cast<size_t>(workSize > 0 ? workSize : 1));
 }
 
 void ZpSmoothingKernel::Process(float* out, const float* in, int count, bool cyclic)
@@ -121,6 +166,9 @@ void ZpSmoothingKernel::ProcessFFT(float* out, int count)
         int workSize = 0;
         ippsFFTGetBufSize_R_32f(mFFT, &workSize);
         mFFTWork.resize(static_cast<size_t>(workSize > 0 ? workSize : 1));
+    }
+    if (!mSpectrumValid)
+    {
         // The kernel placed circularly around index 0, so that the product with its spectrum is the
         // (symmetric) kernel's convolution.
         mSpectrum.assign(static_cast<size_t>(size), 0.0f);
@@ -131,6 +179,7 @@ void ZpSmoothingKernel::ProcessFFT(float* out, int count)
             mSpectrum[static_cast<size_t>(size - j)] = mKernel[static_cast<size_t>(n - j)];
         }
         ippsFFTFwd_RToPerm_32f_I(mSpectrum.data(), mFFT, mFFTWork.data());
+        mSpectrumValid = true;
     }
     mBuffer.resize(static_cast<size_t>(size), 0.0f);
     for (size_t j = static_cast<size_t>(needed); j < static_cast<size_t>(size); ++j)

@@ -15,11 +15,16 @@ public:
     explicit ZpSmoothingKernel(double width) { Configure(width); }
     ZpSmoothingKernel(const ZpSmoothingKernel& other);
     ZpSmoothingKernel& operator=(const ZpSmoothingKernel& other);
+    // Exchanges kernel, buffers and transform with other's, allocating nothing.
+    void Swap(ZpSmoothingKernel& other) noexcept;
     ~ZpSmoothingKernel();
 
     // Rebuilds the kernel for width w (samples) unless ceil(w) equals the current radius. Widths
     // that are not positive (or not a number) give radius 0; widths are limited to 1e6 samples.
     void Configure(double width);
+    // Makes room for Process over count samples at every width up to maxWidth, so that Configure
+    // and Process then allocate nothing (the audio thread's renders of a shape).
+    void Reserve(int count, double maxWidth);
     // out[i] = sum over j = -n .. n of kernel[n + j] * in[(i + j) mod count] (out may be in). With a
     // radius above 30 and cyclic set the convolution runs through real FFTs of the next power of two
     // not below count + 2n; otherwise directly.
@@ -42,5 +47,6 @@ private:
     int32_t mFFTSize = 0;
     IppsFFTSpec_R_32f* mFFT = nullptr;
     std::vector<float> mSpectrum;
+    bool mSpectrumValid = false; // mSpectrum is the current kernel's
     std::vector<uint8_t> mFFTWork;
 };

@@ -95,7 +95,7 @@ class LinkListGuard
 public:
     explicit LinkListGuard(ZpAudioEffectPluginToAudioPluginAdapter& plugin)
         : mProcessing(plugin.GetProcessingLock(), -1)
-        , mMulti(ZpGetMultiParameterLock(), -1)
+        , mMulti(plugin.GetMultiParameterLock(), -1)
     {
     }
 
@@ -299,7 +299,7 @@ ZpMultiParameterItem* ZpMultiParameterEditor::CurrentLink() const
 void ZpMultiParameterEditor::Refresh()
 {
     ZpRWLockGuard tree(GetTreeLock(), ZpERWLock::kWrite);
-    ZpLockGuard multi(ZpGetMultiParameterLock(), -1);
+    ZpLockGuard multi(mMulti.GetLock(), -1);
     mList->RemoveAllItems();
     for (auto& link : mMulti.mLinks)
     {
@@ -463,7 +463,7 @@ void ZpMultiParameterEditor::ChooseParameter(int32_t parameter)
 void ZpMultiParameterEditor::TextChanged()
 {
     {
-        ZpLockGuard multi(ZpGetMultiParameterLock(), -1);
+        ZpLockGuard multi(mMulti.GetLock(), -1);
         mMulti.mName = mName->GetText();
         mMulti.mGroup = mGroup->GetText();
         mMulti.mInfo = mInfo->GetText();

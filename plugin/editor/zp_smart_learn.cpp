@@ -28,7 +28,7 @@ class ListGuard
 public:
     explicit ListGuard(ZpMultiParameter& mp)
         : mProcessing(mp.mPlugin != nullptr ? &mp.mPlugin->GetProcessingLock() : nullptr)
-        , mMulti(&ZpGetMultiParameterLock())
+        , mMulti(&mp.GetLock())
     {
     }
 

@@ -387,6 +387,9 @@ ZpAudioPlugin::AdapterChange::AdapterChange(ZpAudioPlugin& plugin)
     if (mPlugin.mChanger.load() == ThreadKey())
         return; // nested
     mOuter = true;
+    // A marked shape may belong to an adapter's object that the change removes: rendered now.
+    mPlugin.RenderChangedShapes(true);
+    mPlugin.mChangedShapeCount = 0;
     mPlugin.mChanger.store(ThreadKey());
     while (mPlugin.mAdapterUses.load() - mPlugin.mWaitingUses.load() > mine)
         ZpYieldThread();
@@ -904,6 +907,11 @@ void ZpAudioPlugin::InitProcessing()
         const int32_t factor = GetEffectiveUpsampling();
         mSampleRate = mHostSampleRate * factor;
         mDeltaScale = factor;
+        mShapeInterval = std::max<int64_t>(static_cast<int64_t>(std::ceil(mSampleRate * kShapeRenderSeconds)), 1);
+        mShapeClock = mShapeInterval;
+        mPlainShapeInterval =
+            std::max<int64_t>(static_cast<int64_t>(std::ceil(mSampleRate * kPlainShapeRenderSeconds)), 1);
+        mPlainShapeClock = mPlainShapeInterval;
         const int32_t groups = std::max(GetInputGroupCount(), GetOutputGroupCount());
         const int32_t perGroup = std::max(GetOutputChannelsPerGroup(), GetInputChannelsPerGroup());
         for (int32_t g = 0; g < kGroups; g++)

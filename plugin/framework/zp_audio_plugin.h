@@ -18,6 +18,7 @@
 #include <vector>
 
 class ZpControl;
+class ZpSignalGenerator;
 class ZpTexturedStyle;
 class ZpWindows;
 class ZpXmlItem;
@@ -222,6 +223,9 @@ public:
         virtual void UpdateEditor() {}
         virtual bool CanRandomize() { return true; }
         virtual void Randomize(double amount);
+        // The plug-in rendered a shape this adapter marked (MarkShapeChanged), on the audio
+        // thread: what a change of it tells the product and the editor follows now.
+        virtual void ShapeRendered() {}
 
         // Sends every value of the adapter to the host; the parameter count (0 without a plug-in).
         int32_t SendAllAutomation();
@@ -345,6 +349,33 @@ public:
     int32_t GetReportedLatency() const { return mLatency; }
     virtual int32_t GetLatency() { return 0; }
     virtual int32_t GetTailSize() { return -1; }
+
+    // ---- shapes the audio thread renders (zp_audio_plugin_processing.cpp)
+    // How often, at the most, the audio thread renders the shape tables whose automated settings
+    // moved (a modulator's or a multi-parameter's target, host automation), at the first
+    // sub-block boundary where the time has passed. A table with operations or smoothing
+    // (ZpSignalGenerator::IsCostly; up to about 1 ms a render in the native Release build on a
+    // loaded machine) is rendered once per kShapeRenderSeconds of processing, for all such tables
+    // together: a product with four shapes spends at most a fifth of real time on them. The others
+    // (about 10 us) once per kPlainShapeRenderSeconds, which at 44.1 and 48 kHz is every sub-block
+    // of the modulators' 32 samples. bench/modulation_state_bench.cpp holds the costliest state
+    // below half of real time.
+    static constexpr double kShapeRenderSeconds = 0.02;
+    static constexpr double kPlainShapeRenderSeconds = 0.0006;
+    static constexpr int32_t kMaxChangedShapes = 8;
+    // On the audio thread, under the processing lock: generator's automated settings changed; its
+    // table is rendered before the product's next sub-block once the time has passed (at once
+    // when the list of such shapes is full).
+    void MarkShapeChanged(ZpSignalGenerator* generator, AutomationAdapter* adapter);
+    // Before the product's sub-block: the marked shapes' tables, when the time has passed, or
+    // always with force. A shape whose generator another thread holds stays marked.
+    void RenderChangedShapes(bool force = false);
+    // After the product's sub-block of count samples.
+    void AdvanceShapeClock(int32_t count)
+    {
+        mShapeClock = mShapeClock < (int64_t{1} << 40) ? mShapeClock + count : mShapeClock;
+        mPlainShapeClock = mPlainShapeClock < (int64_t{1} << 40) ? mPlainShapeClock + count : mPlainShapeClock;
+    }
 
     // ---- processing
     virtual void InitProcessing();
@@ -473,6 +504,10 @@ public:
         change();
     }
     ZpLock& GetEditorLock() { return mEditorLock; }
+    // The lock of this plug-in's multi-parameters' link lists and switch states (see
+    // zp_multi_parameter.h): one per instance, so that another instance's editor or load never
+    // holds up this one's audio thread.
+    ZpLock& GetMultiParameterLock() { return mMultiParameterLock; }
 
     // ---- the editor window (GUI thread; zp_audio_plugin_editor.cpp)
     // Whether the host may ask for an editor at all.
@@ -608,6 +643,20 @@ protected:
     ZpRelaxed<double> mExpectedPosition{-1.0}; // the sample position the next block continues from
     ZpRelaxed<double> mBlockPosition{-1.0};    // this block's, as the host gave it (-1 none)
     ZpRelaxed<bool> mRestartPending{true};
+    // The shapes marked since their last render, and the processing samples since the last
+    // render of a costly and of a plain one (audio thread; InitProcessing and a transport restart
+    // make both due at once).
+    struct ChangedShape
+    {
+        ZpSignalGenerator* mGenerator;
+        AutomationAdapter* mAdapter;
+    };
+    ChangedShape mChangedShapes[kMaxChangedShapes] = {};
+    int32_t mChangedShapeCount = 0;
+    int64_t mShapeClock = int64_t{1} << 40;
+    int64_t mShapeInterval = 882;
+    int64_t mPlainShapeClock = int64_t{1} << 40;
+    int64_t mPlainShapeInterval = 27;
     ZpRelaxed<bool> mRestartStarted{false};
     ZpRelaxed<double> mRestartPosition{-1.0};
     // offset: host samples from the start of the sub-block the event reaches.
@@ -715,6 +764,7 @@ protected:
     int32_t mBlockOutGroups = 0;
     ZpProcessingLock mProcessingLock;
     ZpLock mEditorLock;
+    ZpLock mMultiParameterLock;
     ZpControl* mEditorControl = nullptr; // owns
     bool mEditorShown = false;
     bool mUsesEditorWindows = false; // counted among the users of the editors' window manager

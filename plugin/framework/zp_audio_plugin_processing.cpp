@@ -5,6 +5,7 @@
 
 #include "core/zp_exception.h"
 #include "dsp/kernels/zp_vector_kernels.h"
+#include "gui/graphs/models/zp_signal_generator.h"
 #include "plugin/framework/zp_multi_parameter.h"
 #include "platform/ipp/zp_ipp_core.h"
 #include "platform/ipp/zp_ipp_vector.h"
@@ -92,11 +93,54 @@ void ZpAudioPlugin::SetHostTransport(bool given, bool playing, double samplePosi
     mHostPlaying = true;
 }
 
+void ZpAudioPlugin::MarkShapeChanged(ZpSignalGenerator* generator, AutomationAdapter* adapter)
+{
+    if (generator == nullptr)
+        return;
+    for (int32_t i = 0; i < mChangedShapeCount; i++)
+        if (mChangedShapes[i].mGenerator == generator)
+            return;
+    if (mChangedShapeCount == kMaxChangedShapes)
+        RenderChangedShapes(true);
+    if (mChangedShapeCount < kMaxChangedShapes)
+        mChangedShapes[mChangedShapeCount++] = {generator, adapter};
+}
+
+void ZpAudioPlugin::RenderChangedShapes(bool force)
+{
+    const bool costlyDue = force || mShapeClock >= mShapeInterval;
+    const bool plainDue = force || mPlainShapeClock >= mPlainShapeInterval;
+    if (mChangedShapeCount == 0 || (!costlyDue && !plainDue))
+        return;
+    int32_t kept = 0;
+    bool costlyRendered = false, plainRendered = false;
+    for (int32_t i = 0; i < mChangedShapeCount; i++)
+    {
+        const ChangedShape shape = mChangedShapes[i];
+        const bool costly = shape.mGenerator->IsCostly();
+        if (!(costly ? costlyDue : plainDue) || !shape.mGenerator->RenderPrepared())
+        {
+            mChangedShapes[kept++] = shape;
+            continue;
+        }
+        (costly ? costlyRendered : plainRendered) = true;
+        if (shape.mAdapter != nullptr)
+            shape.mAdapter->ShapeRendered();
+    }
+    mChangedShapeCount = kept;
+    if (costlyRendered)
+        mShapeClock = 0;
+    if (plainRendered)
+        mPlainShapeClock = 0;
+}
+
 void ZpAudioPlugin::RunTransportRestart()
 {
     if (!mRestartPending)
         return;
     mRestartPending = false;
+    mShapeClock = mShapeInterval;
+    mPlainShapeClock = mPlainShapeInterval;
     const bool started = mRestartStarted;
     mRestartStarted = false;
     TransportRestarted(mRestartPosition, started);

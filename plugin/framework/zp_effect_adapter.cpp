@@ -679,7 +679,9 @@ void ZpAudioEffectPluginToAudioPluginAdapter::ProcessPlainBlock(float** inputs, 
     }
     if (mUsesHostTime)
         mTimeCopy = mTime;
+    RenderChangedShapes();
     mProduct->ProcessAudio(&mTimeCopy, inputs, outputs, count);
+    AdvanceShapeClock(count);
     if (ZpMeterData* meters = mProduct->GetDescription().mMeterDataInUse; meters != nullptr && !mReducedShell)
         meters->ResetGains();
 }
@@ -843,7 +845,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessing()
             mProduct->InitProcessingAndUpdate(std::max(GetOutputChannelsPerGroup(), 1), rate);
             mProductLatency = std::max(mProduct->GetLatency(), 0);
             ZpAudioPlugin::InitProcessing();
-            ZpLockGuard multiLock(&ZpGetMultiParameterLock());
+            ZpLockGuard multiLock(&GetMultiParameterLock());
             for (auto& multi : mMultiParameters)
                 multi->mSampleRate = rate;
         }
@@ -874,7 +876,10 @@ void ZpAudioEffectPluginToAudioPluginAdapter::Process(float** inputs, float** ou
             multi->DetectSwitch();
             multi->AdvanceSwitch(count);
         }
+    // The shapes that this sub-block's writes moved, before the product reads them.
+    RenderChangedShapes();
     mProduct->ProcessAudio(&mTimeCopy, inputs, outputs, count);
+    AdvanceShapeClock(count);
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::ProcessUpdate()

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -187,6 +188,31 @@ void ZpMultiParameterItem::CopyFrom(const ZpMultiParameterItem& other)
     PrepareShape();
 }
 
+void ZpMultiParameterItem::SwapContents(ZpMultiParameterItem& other) noexcept
+{
+    if (&other == this)
+        return;
+    std::swap(mParameterIndex, other.mParameterIndex);
+    std::swap(mKey, other.mKey);
+    for (auto record : {&ZpMultiParameterItem::mValue, &ZpMultiParameterItem::mMaxValue, &ZpMultiParameterItem::mRange})
+    {
+        const double v = (this->*record).mReal.mValue;
+        (this->*record).mReal.mValue = static_cast<double>((other.*record).mReal.mValue);
+        (other.*record).mReal.mValue = v;
+    }
+    std::swap(mRangeMode, other.mRangeMode);
+    std::swap(mInvert, other.mInvert);
+    std::swap(mUseFirstRange, other.mUseFirstRange);
+    std::swap(mEnabled, other.mEnabled);
+    std::swap(mShapeEnabled, other.mShapeEnabled);
+    mShape.Swap(other.mShape);
+    mComputer.Swap(other.mComputer);
+    std::swap(mRecordedMinimum, other.mRecordedMinimum);
+    std::swap(mRecordedMaximum, other.mRecordedMaximum);
+    std::swap(mRecordedRange, other.mRecordedRange);
+    std::swap(mPlaceholder, other.mPlaceholder);
+}
+
 void ZpMultiParameterItem::PrepareShape()
 {
     try
@@ -306,9 +332,14 @@ void ZpMultiParameter::RemoveExtraLinks()
     mLinks.resize(1);
 }
 
+ZpLock& ZpMultiParameter::GetLock()
+{
+    return mPlugin != nullptr ? mPlugin->GetMultiParameterLock() : mOwnLock;
+}
+
 bool ZpMultiParameter::LockForChange()
 {
-    return ZpGetMultiParameterLock().Lock(ZpIsAudioThread() ? 0 : -1) == 0;
+    return GetLock().Lock(ZpIsAudioThread() ? 0 : -1) == 0;
 }
 
 void ZpMultiParameter::Apply(bool send)
@@ -324,7 +355,7 @@ void ZpMultiParameter::Apply(bool send)
             mApplyPending.store(true);
             return;
         }
-        ZpLock& multi = ZpGetMultiParameterLock();
+        ZpLock& multi = GetLock();
         if (multi.Lock(0) != 0)
         {
             processing.LeaveBlock(ticket);
@@ -339,7 +370,7 @@ void ZpMultiParameter::Apply(bool send)
         return;
     }
     ZpLockGuard processingGuard(&processing);
-    ZpLockGuard multiGuard(&ZpGetMultiParameterLock());
+    ZpLockGuard multiGuard(&GetLock());
     ApplyLocked(send);
 }
 
@@ -396,7 +427,7 @@ void ZpMultiParameter::Toggle()
     else if (mMode == kTrigger && mDirection < 0.0)
         mDirection = 1.0;
     StoreValue(mValue.mReal.mValue, GetSwitchTarget() ? 1.0 : 0.0);
-    ZpGetMultiParameterLock().Unlock();
+    GetLock().Unlock();
 }
 
 bool ZpMultiParameter::DetectSwitch()
@@ -410,7 +441,7 @@ bool ZpMultiParameter::DetectSwitch()
     if ((v < 0.5) == GetSwitchTarget())
         Toggle();
     const bool switching = mSwitching && !mRecording;
-    ZpGetMultiParameterLock().Unlock();
+    GetLock().Unlock();
     return switching;
 }
 
@@ -448,13 +479,13 @@ void ZpMultiParameter::AdvanceSwitch(int32_t n)
         }
         ApplyLocked(false);
     }
-    ZpGetMultiParameterLock().Unlock();
+    GetLock().Unlock();
 }
 
 void ZpMultiParameter::SetRecording(bool on)
 {
     ZpOptionalLockGuard processing(mPlugin != nullptr ? &mPlugin->GetProcessingLock() : nullptr);
-    ZpLockGuard multi(&ZpGetMultiParameterLock());
+    ZpLockGuard multi(&GetLock());
     mRecording = on;
 }
 
@@ -464,7 +495,7 @@ void ZpMultiParameter::Record(int32_t index, double v)
     if (!mRecording || mPlugin == nullptr || ZpIsAudioThread() || !std::isfinite(v) || index < 0)
         return;
     ZpLockGuard processing(&mPlugin->GetProcessingLock());
-    ZpLockGuard multi(&ZpGetMultiParameterLock());
+    ZpLockGuard multi(&GetLock());
     if (!mRecording)
         return;
     ZpMultiParameterItem* link = nullptr;
@@ -596,7 +627,7 @@ void ZpMultiParameter::Serialize(ZpXmlSerializer& serializer)
         WriteReal(e, "SwitchTime", mSwitchTime.mReal.mValue, 1.0);
         e->SetAttributeDouble("Value", Load(mValue.mReal.mValue));
         WriteReal(e, "DefaultValue", mValue.mReal.mDefault, 0.5);
-        ZpLockGuard multi(&ZpGetMultiParameterLock());
+        ZpLockGuard multi(&GetLock());
         for (auto& link : mLinks)
         {
             ZpXmlSerializer child(true, e->AddSubItem("Parameter"));
@@ -632,12 +663,13 @@ void ZpMultiParameter::Serialize(ZpXmlSerializer& serializer)
         read.back()->Serialize(serializer);
     }
     ZpOptionalLockGuard processing(mPlugin != nullptr ? &mPlugin->GetProcessingLock() : nullptr);
-    ZpLockGuard multi(&ZpGetMultiParameterLock());
+    ZpLockGuard multi(&GetLock());
     // The first link object stays (host adapters point at it) and takes the first link read; the
-    // others are put in place as they are, the previous ones go after the locks.
-    mLinks.front()->CopyFrom(*read.front());
-    read.front() = std::move(mLinks.front());
+    // others are put in place as they are, the previous ones go after the locks. Nothing
+    // allocates under them.
+    mLinks.front()->SwapContents(*read.front());
     mLinks.swap(read);
+    std::swap(mLinks.front(), read.front());
     SetLinkCallbacks();
     ResolveKeys(false);
     mRecording = false;

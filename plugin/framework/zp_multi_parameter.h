@@ -3,12 +3,14 @@
 // each through a link (range, direction, optional shape), or a timed switch or trigger whose
 // position drives them; and the MIDI controller and note mappings.
 //
-// Locks. The multi-parameter lock (ZpGetMultiParameterLock) is one for the whole library. Where it
+// Locks. The multi-parameter lock (ZpMultiParameter::GetLock) is one per plug-in instance
+// (ZpAudioPlugin::GetMultiParameterLock; a multi-parameter without a plug-in has its own). Where it
 // is taken with the plug-in's locks, the order is always: editor lock, processing lock, then the
 // multi-parameter lock. Apply and everything that may set parameters therefore take the processing
 // lock first. The audio thread never waits for the multi-parameter lock: it tries once and, when
 // another thread holds it, leaves the work for its next block.
 
+#include "core/zp_lock.h"
 #include "core/zp_string.h"
 #include "gui/graphs/models/zp_envelope.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
@@ -82,6 +84,9 @@ public:
     ZpMultiParameterItem();
     // Every field, the shape prepared again.
     void CopyFrom(const ZpMultiParameterItem& other);
+    // Exchanges every field CopyFrom copies, and the prepared shape, with other's, allocating
+    // nothing.
+    void SwapContents(ZpMultiParameterItem& other) noexcept;
 
     // The link's value for a multi-parameter value x in 0 .. 1, with its own range data.
     double GetValue(double x);
@@ -142,7 +147,10 @@ public:
     ZpAudioPlugin* GetFirstTargetPlugin() const override { return mPlugin; }
     int32_t GetFirstTargetParameter() const override { return mLinks.front()->mParameterIndex; }
 
+    // Before any other thread uses the multi-parameter: the lock follows the plug-in.
     void SetPlugin(ZpAudioPlugin* plugin) { mPlugin = plugin; }
+    // The multi-parameter lock of its plug-in.
+    ZpLock& GetLock();
     int32_t GetNumber() const { return mNumber; }
 
     // Moves the linked parameters for the current value (or switch position). Nothing while the
@@ -216,6 +224,7 @@ private:
     bool mApplying = false;
     bool mTexting = false;
     std::atomic<bool> mApplyPending{false};
+    ZpLock mOwnLock; // GetLock's without a plug-in
     ZpParameterWriteSet mWritten; // ApplyLocked's, under the multi-parameter lock
     int32_t mPendingSamples = 0; // switch samples of blocks that could not take the lock
 };

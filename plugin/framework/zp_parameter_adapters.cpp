@@ -7,6 +7,7 @@
 #include "gui/graphs/models/zp_adsr.h"
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "gui/window/zp_control.h"
+#include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_framework_helpers.h"
 
 #include <algorithm>
@@ -252,21 +253,15 @@ void ZpSignalGeneratorParameterAdapter::SetValue(int32_t index, double value, bo
     if (mGenerator == nullptr || index < 0 || index > 3 || !std::isfinite(value))
         return;
     ZpOptionalLockGuard lock(mProduct != nullptr ? mProduct->GetLockReference() : nullptr);
-    switch (index)
+    // The audio thread (a modulator, a multi-parameter, host automation) leaves the render to the
+    // plug-in, which bounds how often it runs; a write of the value there already is none.
+    if (mPlugin != nullptr && ZpIsAudioThread())
     {
-    case 0:
-        mGenerator->value = 15.0 * value;
-        break;
-    case 1:
-        mGenerator->EnvelopeDepth = value;
-        break;
-    case 2:
-        mGenerator->StepDepth = value;
-        break;
-    default:
-        mGenerator->Smoothness = value;
-        break;
+        if (mGenerator->SetAutomated(index, value))
+            mPlugin->MarkShapeChanged(mGenerator, this);
+        return;
     }
+    mGenerator->SetAutomated(index, value);
     mGenerator->Update();
     Changed();
 }

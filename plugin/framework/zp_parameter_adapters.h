@@ -99,6 +99,8 @@ public:
     double GetValueStamp(int32_t index) override;
     const double* GetValueStampAddress(int32_t index) override;
     void Randomize(double amount) override;
+    // A write on the audio thread is told to the product once the plug-in rendered the table.
+    void ShapeRendered() override { Changed(); }
 
     ZpSignalGenerator* mGenerator;
 

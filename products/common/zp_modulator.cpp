@@ -453,6 +453,39 @@ ZpLFOParameter& ZpLFOParameter::operator=(const ZpLFOParameter& other)
     return *this;
 }
 
+void ZpLFOParameter::SwapContents(ZpLFOParameter& other) noexcept
+{
+    if (&other == this)
+        return;
+    auto swapValue = [](ZpEffectParameter& a, ZpEffectParameter& b) {
+        ZpEffectParameter::Real& x = a.mReal;
+        ZpEffectParameter::Real& y = b.mReal;
+        for (auto field : {&ZpEffectParameter::Real::mValue, &ZpEffectParameter::Real::mPending,
+                           &ZpEffectParameter::Real::mPrevious})
+        {
+            const double v = x.*field;
+            x.*field = static_cast<double>(y.*field);
+            y.*field = v;
+        }
+    };
+    std::swap(mIndex, other.mIndex);
+    std::swap(mKey, other.mKey);
+    swapValue(Value, other.Value);
+    swapValue(MaxValue, other.MaxValue);
+    swapValue(Range, other.Range);
+    std::swap(mRangeMode, other.mRangeMode);
+    std::swap(Invert, other.Invert);
+    std::swap(UseFirstRange, other.UseFirstRange);
+    std::swap(mEnabled, other.mEnabled);
+    std::swap(ShapeEnabled, other.ShapeEnabled);
+    Shape.Swap(other.Shape);
+    mShapeComputer.Swap(other.mShapeComputer);
+    std::swap(mLearnedMinimum, other.mLearnedMinimum);
+    std::swap(mLearnedMaximum, other.mLearnedMaximum);
+    std::swap(mPlaceholder, other.mPlaceholder);
+    std::swap(ValueBackup, other.ValueBackup);
+}
+
 double ZpLFOParameter::MapRange(double x, double value, double maxValue, double range, int32_t mode, bool invert)
 {
     const double a = invert ? -x : x;
@@ -699,6 +732,28 @@ void ZpLFO::CopySettingsFrom(const ZpLFO& other)
     targets.front() = std::move(mTargets.front());
     mTargets.swap(targets);
     BindTargetTexts();
+    CopyPlainSettingsFrom(other);
+}
+
+void ZpLFO::SwapSettingsWith(ZpLFO& other)
+{
+    ZpLockGuard guard(mLock, -1);
+    // The lists change places and the first objects their contents, so that this list's first
+    // object heads it still.
+    mTargets.front()->SwapContents(*other.mTargets.front());
+    mTargets.swap(other.mTargets);
+    std::swap(mTargets.front(), other.mTargets.front());
+    BindTargetTexts();
+    shape.SwapSettings(other.shape);
+    envelope.adsr.SwapSettings(other.envelope.adsr);
+    CopyPlainSettingsFrom(other);
+    // What the coefficients of the new settings are at this rate (other's, made at the same rate).
+    follower.attackCoefficient = other.follower.attackCoefficient;
+    follower.releaseCoefficient = other.follower.releaseCoefficient;
+}
+
+void ZpLFO::CopyPlainSettingsFrom(const ZpLFO& other)
+{
     learning = other.learning;
     learningClears = other.learningClears;
     CopyRecordValue(Enabled, other.Enabled);
@@ -1319,10 +1374,12 @@ void ZpLFO::StoreTargets(ZpXmlItem* item, bool store)
         t->Store(false, item);
         read.push_back(std::move(t));
     }
+    // The first object stays and takes the first target read; nothing allocates or goes under the
+    // lock, which the audio thread waits for: the replaced targets go with read after it.
     ZpLockGuard guard(mLock, -1);
-    *mTargets.front() = *read.front();
-    read.front() = std::move(mTargets.front());
+    mTargets.front()->SwapContents(*read.front());
     mTargets.swap(read);
+    std::swap(mTargets.front(), read.front());
     BindTargetTexts();
 }
 
@@ -1442,8 +1499,22 @@ void ZpLFO::PasteFromClipboard()
 {
     ZpXmlItem document;
     ZpLoadXmlFromClipboard(ZpRegisterClipboardFormat("ZephaneModulator"), document);
+    // The document read over a copy of these settings (what it leaves out stays) at this rate,
+    // outside the plug-in's locks: the copy has no owner while it reads (its envelope prepares
+    // under a lock of its own), then finds its targets' parameters. The replaced settings go
+    // with the copy after the lock.
+    auto fresh = std::make_unique<ZpLFO>(nullptr);
+    {
+        // The audio thread renders the shape under its lock.
+        ZpLockGuard shapeLock(shape.GetLock(), -1);
+        *fresh = *this;
+    }
+    fresh->InitProcessing(sampleRate);
+    fresh->Store(&document, false);
+    fresh->SetOwner(mOwner);
+    fresh->ResolveTargets();
     ZpOptionalLockGuard processing(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr, -1);
-    Store(&document, false);
+    SwapSettingsWith(*fresh);
 }
 
 void ZpStoreLFOs(ZpLFO* const* lfos, int32_t count, ZpXmlItem* settings, bool store)

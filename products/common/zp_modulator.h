@@ -92,6 +92,8 @@ public:
     ZpLFOParameter();
     ZpLFOParameter(const ZpLFOParameter& other);
     ZpLFOParameter& operator=(const ZpLFOParameter& other);
+    // Exchanges everything operator= copies with other, allocating nothing.
+    void SwapContents(ZpLFOParameter& other) noexcept;
 
     // The mapping of x (-1 .. 1) into the normalised parameter value 0 .. 1.
     static double MapRange(double x, double value, double maxValue, double range, int32_t mode, bool invert);
@@ -252,7 +254,9 @@ public:
     // Throws ZpException when storing fails part-way.
     void Store(ZpXmlItem* item, bool store);
     // The modulator on the clipboard under "ZephaneModulator" (root "Modulator"). Paste throws
-    // ZpException when the clipboard holds no such document, leaving the modulator as it was.
+    // ZpException when the clipboard holds no such document, leaving the modulator as it was. The
+    // document is read into a modulator of its own first, which is swapped in under the
+    // processing lock: nothing allocates under it.
     void CopyToClipboard();
     void PasteFromClipboard();
 
@@ -292,6 +296,12 @@ private:
     // The follower's coefficients and the envelope at the current rate.
     void UpdateCoefficients();
     void CopySettingsFrom(const ZpLFO& other);
+    // The settings that are plain values (records, switches, modes, the tempo synchronisation).
+    void CopyPlainSettingsFrom(const ZpLFO& other);
+    // Exchanges the settings and targets with other's, which no other thread uses, allocating
+    // nothing; the first target object stays (host adapters read its records). Under the
+    // processing lock.
+    void SwapSettingsWith(ZpLFO& other);
     double Source(double l, const ZpHostTimeInfo* time, float* const* inputs, int32_t count, int32_t channels,
                   bool hasSideChain);
     void RunFollower(float* const* inputs, int32_t count, int32_t channels, int32_t first);

@@ -2,6 +2,7 @@
 
 #include "core/zp_display_text.h"
 #include "core/zp_library.h"
+#include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_effect_adapter.h"
 #include "products/common/zp_modulator.h"
 
@@ -245,19 +246,29 @@ void ZpLFOSpecialAdapter::SetValue(int32_t index, double value, bool silent)
         }
         else
         {
+            // On the audio thread the plug-in renders the shape, as often as it allows.
             ZpSignalGenerator& g = mLFOValue->shape;
-            if (index == 0)
-                g.value = 15.0 * x;
-            else if (index == 1)
-                g.EnvelopeDepth = x;
-            else if (index == 2)
-                g.StepDepth = x;
+            const bool changed = g.SetAutomated(index, x);
+            if (mPlugin == nullptr || !ZpIsAudioThread())
+                g.Update();
+            else if (!changed)
+                return;
             else
-                g.Smoothness = x;
-            g.Update();
+            {
+                mPlugin->MarkShapeChanged(&g, this);
+                return;
+            }
         }
     }
     if (!silent && mPlugin != nullptr && (mADSR ? mLFOValue->adsrEditor : mLFOValue->shapeEditor) != nullptr)
+        mPlugin->NeedUpdateEditor(this);
+    if (mHooks.refresh != nullptr)
+        mHooks.refresh(mHooks.data, mLFOIndex);
+}
+
+void ZpLFOSpecialAdapter::ShapeRendered()
+{
+    if (mPlugin != nullptr && mLFOValue->shapeEditor != nullptr)
         mPlugin->NeedUpdateEditor(this);
     if (mHooks.refresh != nullptr)
         mHooks.refresh(mHooks.data, mLFOIndex);

@@ -69,6 +69,7 @@ public:
     ZpString GetValueNameFrom01(int32_t index, double x) override;
     double ParseValueName(int32_t index, const ZpString& text) override;
     void Randomize(double amount) override;
+    void ShapeRendered() override;
 
     int32_t mGroupCode;
 

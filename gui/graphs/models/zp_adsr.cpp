@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -53,6 +54,25 @@ void ZpADSR::CopySettingsFrom(const ZpADSR& other)
         releaseEnvelope = other.releaseEnvelope;
     }
     Update();
+}
+
+void ZpADSR::SwapSettings(ZpADSR& other)
+{
+    if (&other == this)
+        return;
+    ZpLockGuard guard(GetLock());
+    for (int32_t i = 0; i < kTimeScale; i++)
+    {
+        const double v = settings[i];
+        settings[i] = static_cast<double>(other.settings[i]);
+        other.settings[i] = v;
+    }
+    std::swap(times, other.times);
+    curve.Swap(other.curve);
+    computer.Swap(other.computer);
+    std::swap(custom, other.custom);
+    attackEnvelope.Swap(other.attackEnvelope);
+    releaseEnvelope.Swap(other.releaseEnvelope);
 }
 
 void ZpADSR::Update()

@@ -55,6 +55,9 @@ public:
     ZpADSR& operator=(const ZpADSR&) = delete;
     // The settings, the time scale, the mode and the drawn envelopes, then Update.
     void CopySettingsFrom(const ZpADSR& other);
+    // Exchanges the settings (not the time scale) and what Update made of them with other's,
+    // under this one's lock, allocating nothing: other was made ready at the same time scale.
+    void SwapSettings(ZpADSR& other);
 
     // Rebuilds the curve from the settings (or, in custom mode, from the two user envelopes) and
     // prepares the computer for it.

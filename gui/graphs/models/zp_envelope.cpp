@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -213,6 +214,18 @@ ZpEnvelope& ZpEnvelope::operator=(const ZpEnvelope& other)
         SnapToGridY = other.SnapToGridY;
     }
     return *this;
+}
+
+void ZpEnvelope::Swap(ZpEnvelope& other) noexcept
+{
+    std::swap(points, other.points);
+    std::swap(minx, other.minx);
+    std::swap(maxx, other.maxx);
+    std::swap(miny, other.miny);
+    std::swap(maxy, other.maxy);
+    std::swap(DrawingMode, other.DrawingMode);
+    std::swap(SnapToGridX, other.SnapToGridX);
+    std::swap(SnapToGridY, other.SnapToGridY);
 }
 
 void ZpEnvelope::CopyPointsFrom(const ZpEnvelope& other)

@@ -95,6 +95,8 @@ public:
     // Copies are made point by point, each point a new record.
     ZpEnvelope(const ZpEnvelope& other);
     ZpEnvelope& operator=(const ZpEnvelope& other);
+    // Exchanges the points and settings with other's, allocating nothing.
+    void Swap(ZpEnvelope& other) noexcept;
 
     ZpList<ZpEnvelopePoint> points; // owned, ascending x
     double minx = 0.0, maxx = 1.0;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -310,6 +311,16 @@ void ZpEnvelopeComputer::ItemPulses::FillDouble(double* out, double x0, double d
 ZpEnvelopeComputer::ZpEnvelopeComputer(const ZpEnvelope& envelope)
 {
     Prepare(envelope);
+}
+
+void ZpEnvelopeComputer::Swap(ZpEnvelopeComputer& other) noexcept
+{
+    std::swap(mItems, other.mItems);
+    std::swap(mPosition, other.mPosition);
+    std::swap(mIndex, other.mIndex);
+    std::swap(mMinX, other.mMinX);
+    std::swap(mMaxX, other.mMaxX);
+    std::swap(mZeroFrom, other.mZeroFrom);
 }
 
 ZpEnvelopeComputer& ZpEnvelopeComputer::operator=(const ZpEnvelopeComputer& other)

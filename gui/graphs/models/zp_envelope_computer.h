@@ -57,6 +57,8 @@ public:
     explicit ZpEnvelopeComputer(const ZpEnvelope& envelope);
     ZpEnvelopeComputer(const ZpEnvelopeComputer& other) { *this = other; }
     ZpEnvelopeComputer& operator=(const ZpEnvelopeComputer& other);
+    // Exchanges the prepared segments and the position with other's, allocating nothing.
+    void Swap(ZpEnvelopeComputer& other) noexcept;
     ~ZpEnvelopeComputer() = default;
 
     // Rebuilds the segments; on a throw the segments built so far stay.

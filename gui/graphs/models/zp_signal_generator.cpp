@@ -1,5 +1,6 @@
 #include "gui/graphs/models/zp_signal_generator.h"
 
+#include "core/zp_exception.h"
 #include "dsp/kernels/zp_vector_kernels.h"
 #include "gui/graphs/models/zp_curve_xml_internal.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -21,10 +23,12 @@ float ReadAt(const float* t, double p)
         return t[0];
     if (p < 0.0)
         p = std::fmod(p, static_cast<double>(kN)) + kN;
+    // i is not negative here, and kN a power of two: the mask is the remainder.
+    static_assert((kN & (kN - 1)) == 0);
     const int64_t i = static_cast<int64_t>(p);
     const double f = p - static_cast<double>(i);
-    const int64_t k = i % kN;
-    return static_cast<float>((1.0 - f) * static_cast<double>(t[k]) + f * static_cast<double>(t[(k + 1) % kN]));
+    const int64_t k = i & (kN - 1);
+    return static_cast<float>((1.0 - f) * static_cast<double>(t[k]) + f * static_cast<double>(t[(k + 1) & (kN - 1)]));
 }
 
 void Copy(float* dst, const float* src)
@@ -74,6 +78,8 @@ ZpSignalGenerator::ZpSignalGenerator()
     std::memset(mA, 0, sizeof(mA));
     std::memset(mB, 0, sizeof(mB));
     std::memset(mC, 0, sizeof(mC));
+    std::memset(mEnvelopeTable, 0, sizeof(mEnvelopeTable));
+    std::memset(mTransformTable, 0, sizeof(mTransformTable));
     ZpSignalGeneratorCatalogue::Initialize();
     Update();
 }
@@ -88,6 +94,62 @@ ZpSignalGenerator& ZpSignalGenerator::operator=(const ZpSignalGenerator& other)
     if (this != &other)
         CopyFrom(other);
     return *this;
+}
+
+void ZpSignalGenerator::SwapSettings(ZpSignalGenerator& other)
+{
+    if (&other == this)
+        return;
+    ZpLockGuard guard(mLock);
+    auto swapRelaxed = [](ZpRelaxed<double>& a, ZpRelaxed<double>& b) {
+        const double v = a;
+        a = static_cast<double>(b);
+        b = v;
+    };
+    swapRelaxed(speedRatio, other.speedRatio);
+    swapRelaxed(tableStep, other.tableStep);
+    swapRelaxed(morphFraction, other.morphFraction);
+    swapRelaxed(value, other.value);
+    std::swap(doubleSetting, other.doubleSetting);
+    std::swap(integerSetting, other.integerSetting);
+    Envelope.Swap(other.Envelope);
+    swapRelaxed(EnvelopeDepth, other.EnvelopeDepth);
+    std::swap(Step, other.Step);
+    std::swap(StepItemCount, other.StepItemCount);
+    swapRelaxed(StepDepth, other.StepDepth);
+    swapRelaxed(Smoothness, other.Smoothness);
+    smoother.Swap(other.smoother);
+    std::swap(pending, other.pending);
+    ZpSignalShapeOperations& a = operations;
+    ZpSignalShapeOperations& b = other.operations;
+    std::swap(a.Skew, b.Skew);
+    std::swap(a.FullSkew, b.FullSkew);
+    std::swap(a.Halve, b.Halve);
+    std::swap(a.Harmonic, b.Harmonic);
+    std::swap(a.HarmonicPhase, b.HarmonicPhase);
+    std::swap(a.TransformEnable, b.TransformEnable);
+    std::swap(a.AmplitudeTransformEnable, b.AmplitudeTransformEnable);
+    a.Transform.Swap(b.Transform);
+    a.AmplitudeTransform.Swap(b.AmplitudeTransform);
+    std::swap(mIntegrated, other.mIntegrated);
+    {
+        // The published table, as a render publishes it.
+        ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
+        std::swap(mOutput, other.mOutput);
+    }
+    std::swap(mRendered, other.mRendered);
+    std::swap(mA, other.mA);
+    std::swap(mB, other.mB);
+    std::swap(mC, other.mC);
+    std::swap(mEnvelopeTable, other.mEnvelopeTable);
+    std::swap(mTransformTable, other.mTransformTable);
+    mAmplitudeComputer.Swap(other.mAmplitudeComputer);
+    std::swap(mEnvelopeReady, other.mEnvelopeReady);
+    std::swap(mTransformReady, other.mTransformReady);
+    std::swap(mAmplitudeReady, other.mAmplitudeReady);
+    const bool costly = mCostlyOperations.load(std::memory_order_relaxed);
+    mCostlyOperations.store(other.mCostlyOperations.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    other.mCostlyOperations.store(costly, std::memory_order_relaxed);
 }
 
 void ZpSignalGenerator::CopyFrom(const ZpSignalGenerator& other)
@@ -112,13 +174,16 @@ void ZpSignalGenerator::CopyFrom(const ZpSignalGenerator& other)
     std::memcpy(mA, other.mA, sizeof(mA));
     std::memcpy(mB, other.mB, sizeof(mB));
     std::memcpy(mC, other.mC, sizeof(mC));
+    // The prepared parts from the copied settings.
+    Prepare();
 }
 
 void ZpSignalGenerator::Update()
 {
     {
         ZpLockGuard guard(mLock);
-        Render();
+        Prepare();
+        Render(false);
     }
     // The output lock is taken outside the generator's: a reader's thread that holds the output
     // lock (a product's processing lock while it loads settings or handles automation) may wait
@@ -128,9 +193,78 @@ void ZpSignalGenerator::Update()
     Publish();
 }
 
+bool ZpSignalGenerator::RenderPrepared()
+{
+    // On the audio thread, which holds the output lock (the processing lock) already.
+    if (mLock.Lock(0) != 0)
+        return false;
+    Render(true);
+    {
+        ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
+        Publish();
+    }
+    mLock.Unlock();
+    return true;
+}
+
 void ZpSignalGenerator::Publish()
 {
     std::memcpy(mOutput, mRendered, sizeof(mOutput));
+}
+
+void ZpSignalGenerator::Prepare()
+{
+    auto table = [](float* out, const ZpEnvelope& envelope, double step) {
+        try
+        {
+            RenderEnvelope(out, envelope, step);
+            return true;
+        }
+        catch (const ZpException&)
+        {
+            std::memset(out, 0, sizeof(float) * kN);
+            return false;
+        }
+    };
+    mEnvelopeReady = table(mEnvelopeTable, Envelope, 1.0 / kN);
+    mTransformReady = table(mTransformTable, operations.Transform, 1.0 / 8191.0);
+    try
+    {
+        mAmplitudeComputer = ZpEnvelopeComputer(operations.AmplitudeTransform);
+        mAmplitudeReady = true;
+    }
+    catch (const ZpException&)
+    {
+        mAmplitudeComputer = ZpEnvelopeComputer();
+        mAmplitudeReady = false;
+    }
+    // Every Smoothness the settings allow (a width of 256 samples at most).
+    smoother.Reserve(kN, 256.0);
+    const ZpSignalShapeOperations& op = operations;
+    bool costly = op.TransformEnable || op.AmplitudeTransformEnable;
+    for (double v : {op.Skew, op.FullSkew, op.Halve})
+        costly = costly || Bounded(v, -1.0, 1.0, 0.0) != 0.0;
+    for (double a : op.Harmonic)
+        costly = costly || Bounded(a, -1.0, 1.0, 0.0) != 0.0;
+    mCostlyOperations.store(costly, std::memory_order_relaxed);
+}
+
+bool ZpSignalGenerator::IsCostly() const
+{
+    return mCostlyOperations.load(std::memory_order_relaxed) || std::fabs(Bounded(Smoothness, 0.0, 1.0, 0.0)) >= 1e-50;
+}
+
+bool ZpSignalGenerator::SetAutomated(int32_t index, double x)
+{
+    ZpRelaxed<double>* settings[4] = {&value, &EnvelopeDepth, &StepDepth, &Smoothness};
+    if (index < 0 || index > 3)
+        return false;
+    const double v = index == 0 ? 15.0 * x : x;
+    ZpRelaxed<double>& setting = *settings[index];
+    if (static_cast<double>(setting) == v)
+        return false;
+    setting = v;
+    return true;
 }
 
 void ZpSignalGenerator::NormalizeTable()
@@ -159,7 +293,8 @@ void ZpSignalGenerator::Integrate(bool seamless)
     ZpLockGuard guard(mLock);
     if (mIntegrated)
     {
-        Render();
+        Prepare();
+        Render(false);
         ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
         Publish();
     }
@@ -180,8 +315,14 @@ void ZpSignalGenerator::Integrate(bool seamless)
         }
 }
 
-void ZpSignalGenerator::Render()
+void ZpSignalGenerator::Render(bool prepared)
 {
+    // A part that could not be prepared: the full render throws as the part's computer does, the
+    // prepared one reads the part's silent table.
+    auto need = [&](bool ready, const ZpEnvelope& envelope) {
+        if (!ready && !prepared)
+            ZpEnvelopeComputer fails(envelope);
+    };
     // Settings written by code are bounded here as on loading, so that no table index can leave
     // the tables.
     value = Bounded(value, 0.0, 15.0, ZpSignalGeneratorCatalogue::kDefaultShape);
@@ -212,22 +353,26 @@ void ZpSignalGenerator::Render()
     if (!fullSteps)
     {
         if (fullEnvelope && stepDepth < 0.00001)
-            RenderEnvelope(mA, Envelope, 1.0 / kN);
+        {
+            need(mEnvelopeReady, Envelope);
+            Copy(mA, mEnvelopeTable);
+        }
         else if (stepDepth < 0.00001 && envelopeDepth < 0.00001)
             VectorMix(mA, shapes, kf, shapes + kN, kg, kN);
         else if (fullEnvelope)
         {
+            need(mEnvelopeReady, Envelope);
             Copy(mA, mC);
-            RenderEnvelope(mC, Envelope, 1.0 / kN);
-            VectorMultiplyAddScalar(mA, mC, kN, static_cast<float>(1.0 - stepDepth));
+            VectorMultiplyAddScalar(mA, mEnvelopeTable, kN, static_cast<float>(1.0 - stepDepth));
         }
         else
         {
             VectorMix(mA, shapes, kf, shapes + kN, kg, kN);
             if (envelopeDepth > 0.00001)
             {
-                RenderEnvelope(mB, Envelope, 1.0 / kN);
-                VectorMix(mA, mA, static_cast<float>(1.0 - envelopeDepth), mB, static_cast<float>(envelopeDepth), kN);
+                need(mEnvelopeReady, Envelope);
+                VectorMix(mA, mA, static_cast<float>(1.0 - envelopeDepth), mEnvelopeTable,
+                          static_cast<float>(envelopeDepth), kN);
             }
             if (stepDepth > 0.00001)
                 VectorMix(mA, mA, static_cast<float>(1.0 - stepDepth), mC, 1.0f, kN);
@@ -287,7 +432,7 @@ void ZpSignalGenerator::Render()
             {
                 for (int i = 0; i < kN; ++i)
                     mA[i] = static_cast<float>(static_cast<double>(mA[i]) +
-                                               a * static_cast<double>(mB[(static_cast<int64_t>(m) * i) % kN]));
+                                               a * static_cast<double>(mB[(static_cast<int64_t>(m) * i) & (kN - 1)]));
             }
             else
             {
@@ -300,10 +445,10 @@ void ZpSignalGenerator::Render()
     }
     if (op.TransformEnable)
     {
+        need(mTransformReady, op.Transform);
         Copy(mB, mA);
-        RenderEnvelope(mC, op.Transform, 1.0 / 8191.0);
         for (int i = 0; i < kN; ++i)
-            mA[i] = ReadAt(mB, static_cast<double>(kN) * static_cast<double>(mC[i]));
+            mA[i] = ReadAt(mB, static_cast<double>(kN) * static_cast<double>(mTransformTable[i]));
     }
     const double smoothness = Bounded(Smoothness, 0.0, 1.0, 0.0);
     if (std::fabs(smoothness) >= 1e-50)
@@ -330,7 +475,10 @@ void ZpSignalGenerator::Render()
     VectorMultiplyScalar(out, mA, kN, 1.0f / peak);
     if (op.AmplitudeTransformEnable)
     {
-        ZpEnvelopeComputer computer(op.AmplitudeTransform);
+        need(mAmplitudeReady, op.AmplitudeTransform);
+        ZpEnvelopeComputer& computer = mAmplitudeComputer;
+        // From the first segment, as a fresh computer starts.
+        computer.Rewind(-1.7e308);
         double previous = -1.7e308;
         for (int i = 0; i < kN; ++i)
         {

@@ -2,13 +2,15 @@
 // The periodic modulation shape of the modulators and LFOs: one period rendered into a table of
 // 8192 samples from a morph of two catalogue shapes, a custom envelope, a step sequence and a chain
 // of shape operations. Update renders under the generator's lock (never on the audio thread);
-// the audio side only reads the finished table through GetValue.
+// the audio side reads the finished table through GetValue, and renders it again after a change
+// of the four automated settings through RenderPrepared, which allocates nothing.
 
 #include "core/zp_lock.h"
 #include "core/zp_relaxed_value.h"
 #include "dsp/kernels/zp_signal_shapes.h"
 #include "dsp/kernels/zp_smoothing_kernel.h"
 #include "gui/graphs/models/zp_envelope.h"
+#include "gui/graphs/models/zp_envelope_computer.h"
 
 #include <atomic>
 
@@ -40,10 +42,23 @@ public:
     ZpSignalGenerator();
     ZpSignalGenerator(const ZpSignalGenerator& other);
     ZpSignalGenerator& operator=(const ZpSignalGenerator& other);
+    // Exchanges the settings, the tables and what Update prepared with other's, under this
+    // generator's lock, allocating nothing (other is one no other thread uses). The output lock,
+    // the editor links and the lock stay.
+    void SwapSettings(ZpSignalGenerator& other);
 
     // Renders the output table. Throws "Invalid control point type." for an envelope that cannot be
     // prepared; the tables then keep what was rendered so far.
     void Update();
+    // The audio thread's render after a change of value, EnvelopeDepth, StepDepth or Smoothness:
+    // the table from the parts that only the other settings shape (the custom envelope's and the
+    // phase transform's tables, the transfer curve, the smoother's room), as the last Update,
+    // Integrate or copy prepared them; allocates nothing and never throws. False, with nothing
+    // rendered, while another thread holds the generator's lock.
+    bool RenderPrepared();
+    // Whether a render costs more than the mix of the shapes and a scale: some operation or the
+    // smoothing is on (the operations as the last Update, Integrate or copy prepared them).
+    bool IsCostly() const;
     // Output table value at a phase in periods (linear interpolation, wrapped into the period).
     float GetValue(double phase) const { return ZpSignalTableValue(mOutput, phase); }
     // The rendered period: kTableSize + 1 floats, the last repeating the first.
@@ -58,6 +73,11 @@ public:
     // generator's lock.
     void Integrate(bool seamless);
     bool IsIntegrated() const { return mIntegrated; }
+
+    // The four automated settings by their adapters' index: 0 the morph position as 15 x, 1 to 3
+    // EnvelopeDepth, StepDepth and Smoothness as x. False when the setting already had that value
+    // (or the index names none); renders nothing.
+    bool SetAutomated(int32_t index, double x);
 
     // Writes the settings into the element (children "Envelope", "Step", "Operations").
     void Store(ZpXmlItem* element);
@@ -92,8 +112,11 @@ public:
     bool copyFlag = false;
 
 private:
-    // The period into the rendered table, under the generator's lock.
-    void Render();
+    // The prepared parts from the current settings (may allocate; under the generator's lock). A
+    // part that cannot be prepared ("Invalid control point type.") is marked so: Render then
+    // throws where it needs it, RenderPrepared reads it as silence.
+    void Prepare();
+    void Render(bool prepared);
     // The rendered table into the output table, under both locks.
     void Publish();
     void CopyFrom(const ZpSignalGenerator& other);
@@ -105,5 +128,12 @@ private:
     float mA[kTableSize];
     float mB[kTableSize];
     float mC[kTableSize];
+    float mEnvelopeTable[kTableSize];  // Envelope at i / 8192
+    float mTransformTable[kTableSize]; // operations.Transform at i / 8191
+    ZpEnvelopeComputer mAmplitudeComputer;
+    bool mEnvelopeReady = false;
+    bool mTransformReady = false;
+    bool mAmplitudeReady = false;
+    std::atomic<bool> mCostlyOperations{false};
     ZpLock mLock;
 };

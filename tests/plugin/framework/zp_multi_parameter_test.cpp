@@ -1,5 +1,6 @@
 // Multi-parameters, MIDI mappings, active presets and slots over processed blocks of the test
 // product.
+#include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_maker_plugin.h"
 #include "plugin/framework/zp_multi_parameter.h"
 
@@ -319,6 +320,52 @@ TEST(ZpMultiParameter, TheUsualBlockGivesWhatTheGeneralRoadGives)
         EXPECT_GE(pans.size(), c.mode != ZpMultiParameter::kNormal ? 5u : 1u) << c.what;
         EXPECT_GE(gains.size(), c.hostWrites || c.lateEvents ? 5u : 1u) << c.what;
     }
+}
+
+// The multi-parameter lock is one per instance: while another thread holds one instance's (its
+// editor, a load), another instance's audio thread applies its multi-parameter at once, and the
+// held instance's apply waits for its next block (pending) rather than block the audio thread.
+TEST(ZpMultiParameter, AnotherInstancesLockNeverHoldsUpTheAudioThread)
+{
+    std::unique_ptr<ZpZephaneAudioEffectPlugin> plugins[2] = {MakePlugin(), MakePlugin()};
+    const int32_t pan = plugins[0]->FindParameterIndex("Pan");
+    ASSERT_GE(pan, 0);
+    for (auto& plugin : plugins)
+    {
+        ZpMultiParameter& mp = plugin->GetMultiParameter(0);
+        mp.GetLink(0).mKey = "Pan";
+        mp.GetLink(0).mRange.mReal.mValue = 1.0;
+        mp.GetLink(0).mRangeMode = kZpRangeFullRange;
+        mp.ResolveKeys(false);
+        mp.mEnabled.mBoolean.mValue = 1;
+    }
+    EXPECT_NE(&plugins[0]->GetMultiParameterLock(), &plugins[1]->GetMultiParameterLock());
+    std::atomic<bool> held{false}, done{false};
+    std::thread holder([&] {
+        plugins[0]->GetMultiParameter(0).GetLock().Lock(-1);
+        held = true;
+        while (!done)
+            std::this_thread::yield();
+        plugins[0]->GetMultiParameter(0).GetLock().Unlock();
+    });
+    while (!held)
+        std::this_thread::yield();
+    for (double x : {0.2, 0.9})
+        for (auto& plugin : plugins)
+        {
+            const ZpAudioThreadScope audio;
+            plugin->GetMultiParameter(0).mValue.mReal.mValue = x;
+            plugin->GetMultiParameter(0).Apply(false);
+        }
+    EXPECT_FALSE(plugins[1]->GetMultiParameter(0).HasPendingApply());
+    EXPECT_NEAR(plugins[1]->GetParameter(pan), 0.9, 1e-9);
+    EXPECT_TRUE(plugins[0]->GetMultiParameter(0).HasPendingApply());
+    done = true;
+    holder.join();
+    // Its next block applies it.
+    Process(*plugins[0], 64);
+    EXPECT_FALSE(plugins[0]->GetMultiParameter(0).HasPendingApply());
+    EXPECT_NEAR(plugins[0]->GetParameter(pan), 0.9, 1e-9);
 }
 
 // Blocks skip the ramp preparation while no ramped value moved: a host write ends that at once,

@@ -249,7 +249,10 @@ TEST(ZpLFOStore, ClipboardCopyAndPaste)
     b.envelope.held = 1;
     b.envelope.play.position = 123.0;
     b.follower.level = 0.3;
+    const ZpLFOParameter* first = &b.GetTarget(0);
     b.PasteFromClipboard();
+    // The pasted settings were swapped in: the first target object stays, host adapters read it.
+    EXPECT_EQ(&b.GetTarget(0), first);
     // Settings, not the running state.
     EXPECT_EQ(b.envelope.held, 1);
     EXPECT_EQ(b.envelope.play.position, 123.0);

@@ -1,15 +1,21 @@
 // A state whose modulators and multi-parameters list tens of thousands of targets: loading keeps
 // the first ZpLFO::kMaxTargets and ZpMultiParameter::kMaxLinks of them, and the plug-in then
-// renders faster than real time with everything running.
+// renders faster than real time with everything running. States whose targets and links all name shape parameters
+// make the audio thread render shape tables: it allocates nothing for them and ends with the
+// tables of the last values (bench/modulation_state_bench.cpp holds their cost).
 #include "tests/products/zp_oscillator/zp_oscillator_fixture.h"
 
 #include "io/zp_xml_item.h"
+#include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_multi_parameter.h"
 #include "plugin/framework/zp_settings_document.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace zp_test;
@@ -82,4 +88,123 @@ TEST(ZpOscillatorHostileState, TargetAndLinkListsAreCappedOnLoad)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 1.0);
+}
+
+namespace {
+
+// Every operation of a table at its costliest (harmonics read between the points, skews, a phase
+// transform and a transfer curve, the widest smoothing), or none: the plain mix of two shapes.
+void SetShapeOperations(ZpSignalGenerator& g, bool costly)
+{
+    g.value = 7.5;
+    g.EnvelopeDepth = 0.5;
+    g.StepDepth = 0.5;
+    g.Smoothness = costly ? 1.0 : 0.0;
+    if (costly)
+    {
+        ZpSignalShapeOperations& op = g.operations;
+        op.Skew = 0.5;
+        op.FullSkew = -0.4;
+        op.Halve = 0.3;
+        for (int m = 0; m < 7; m++)
+        {
+            op.Harmonic[m] = 0.3;
+            op.HarmonicPhase[m] = 0.1 * (m + 1);
+        }
+        op.TransformEnable = true;
+        op.Transform.AddPoint(0.3, 0.6);
+        op.AmplitudeTransformEnable = true;
+        op.AmplitudeTransform.AddPoint(-0.5, 0.2);
+    }
+    g.Update();
+}
+
+// The twelve shape parameters (the product's shape and both modulators'), each named by the
+// targets of both modulators up to their cap and by the links of a multi-parameter up to its cap.
+// Plain tables leave out the smoothness, whose move makes them costly.
+std::unique_ptr<ZpModulatorShellPlugin> MakeShapeTargetState(int32_t rate, bool costly)
+{
+    auto plugin = MakeOscillator(rate);
+    std::vector<int32_t> shapes;
+    for (int32_t i = 0; i < plugin->GetTotalParameterCount(); i++)
+    {
+        const ZpString name = plugin->GetParameterNameWithoutSection(i);
+        if (name == "Shape" || name == "Shape custom morph" || name == "Shape step sequencer" ||
+            (costly && name == "Shape smoothness"))
+            shapes.push_back(i);
+    }
+    EXPECT_EQ(shapes.size(), costly ? 12u : 9u);
+    SetShapeOperations(Product(*plugin).GetGenerator(), costly);
+    for (int32_t m = 0; m < ZpModulatorShellPlugin::kModulators; m++)
+        SetShapeOperations(plugin->GetModulator(m).shape, costly);
+    for (int32_t m = 0; m < ZpModulatorShellPlugin::kModulators; m++)
+    {
+        ZpLFO& lfo = plugin->GetModulator(m);
+        lfo.Frequency.mReal.mValue = 1.0;
+        lfo.HiSpeed = true;
+        lfo.ChangeTargetParameter(0, shapes[static_cast<size_t>(m)]);
+        for (int32_t i = 1; i < ZpLFO::kMaxTargets; i++)
+            lfo.AddTarget(i - 1, shapes[static_cast<size_t>(i + m) % shapes.size()]);
+        lfo.SwitchEnabled(true);
+    }
+    ZpMultiParameter& multi = plugin->GetMultiParameter(0);
+    multi.GetLink(0).mParameterIndex = shapes[0];
+    for (int32_t i = 1; i < ZpMultiParameter::kMaxLinks; i++)
+        multi.AddLink().mParameterIndex = shapes[static_cast<size_t>(i) % shapes.size()];
+    multi.mEnabled.mBoolean.mValue = 1;
+    return plugin;
+}
+
+} // namespace
+
+// With every target and link on the shapes' parameters, the modulators and a multi-parameter
+// that the host moves inside the blocks (as a VST 3 host's changes arrive) make the plug-in render
+// the shapes' tables on the audio thread: the blocks allocate nothing, plain tables and costly
+// ones alike, at every block size.
+TEST(ZpOscillatorHostileState, ShapeTargetsAllocateNothingOnTheAudioThread)
+{
+    for (bool costly : {false, true})
+    {
+        int32_t moves = 0;
+        ExpectFiniteWithoutAllocation(
+            {44100}, [&](int32_t rate) { return MakeShapeTargetState(rate, costly); },
+            [&](ZpAudioEffectPluginToAudioPluginAdapter& plugin, int32_t) {
+                ZpMultiParameter& multi = plugin.GetMultiParameter(0);
+                const ZpAudioThreadScope audio;
+                multi.mValue.mReal.mValue = (moves++ % 10) / 10.0;
+                multi.Apply(false);
+            });
+        EXPECT_GT(moves, 0);
+    }
+}
+
+// The table the audio thread renders is the one a full render of the same settings gives, and
+// the last move's table is in place within ZpAudioPlugin::kShapeRenderSeconds after the moves stop.
+TEST(ZpOscillatorHostileState, ShapeTargetsLeaveTheTableOfTheLastValues)
+{
+    for (bool costly : {false, true})
+    {
+        auto plugin = MakeShapeTargetState(44100, costly);
+        std::vector<float> left(512, 0.1f), right(512, -0.1f);
+        for (int32_t b = 0; b < 20; b++)
+            RunBlocks(*plugin, left, right, 512);
+        // The modulators stand still: their targets keep the last values.
+        for (int32_t m = 0; m < ZpModulatorShellPlugin::kModulators; m++)
+            plugin->GetModulator(m).Frequency.mReal.mValue = 0.0;
+        // One block that may still move them, then as long again as the costly tables' interval.
+        std::vector<float> rest(static_cast<size_t>(std::ceil(44100 * ZpAudioPlugin::kShapeRenderSeconds)) + 32, 0.1f);
+        std::vector<float> restRight(rest.size(), -0.1f);
+        RunBlocks(*plugin, left, right, 512);
+        RunBlocks(*plugin, rest, restRight, 32);
+        ZpSignalGenerator* generators[3] = {&Product(*plugin).GetGenerator(), &plugin->GetModulator(0).shape,
+                                            &plugin->GetModulator(1).shape};
+        for (ZpSignalGenerator* g : generators)
+        {
+            ZpSignalGenerator fresh(*g);
+            fresh.Update();
+            EXPECT_EQ(std::memcmp(fresh.GetTable(), g->GetTable(), sizeof(float) * (ZpSignalGenerator::kTableSize + 1)),
+                      0)
+                << costly;
+        }
+    }
 }
