@@ -80,14 +80,29 @@ ZpSignalGenerator::ZpSignalGenerator()
 
 ZpSignalGenerator::ZpSignalGenerator(const ZpSignalGenerator& other)
 {
+    ZpLockGuard guard(other.mLock);
     CopyFrom(other);
 }
 
 ZpSignalGenerator& ZpSignalGenerator::operator=(const ZpSignalGenerator& other)
 {
     if (this != &other)
+    {
+        ZpLockGuard guard(other.mLock);
         CopyFrom(other);
+    }
     return *this;
+}
+
+bool ZpSignalGenerator::TryCopyFrom(const ZpSignalGenerator& other)
+{
+    if (this == &other)
+        return true;
+    if (other.mLock.Lock(0) != 0)
+        return false;
+    CopyFrom(other);
+    other.mLock.Unlock();
+    return true;
 }
 
 void ZpSignalGenerator::CopyFrom(const ZpSignalGenerator& other)
