@@ -7,6 +7,7 @@
 #include "core/zp_translation.h"
 #include "gui/controls/zp_standard_controls.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
+#include "gui/lists/dialogs/zp_help_window.h"
 #include "gui/lists/dialogs/zp_progress_window.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/styles/zp_textured_style.h"
@@ -42,6 +43,11 @@ void ConsoleLine(const ZpString& text)
 
 } // namespace
 
+ZpWindows* ZpCreateSetupWindows(ZpStyle* style, ZpWindowSystem* windowSystem)
+{
+    return new ZpDialogWindows(style, windowSystem);
+}
+
 ZpModule* ZpCreateSetupApplication()
 {
     return new ZpSetupApplication;
@@ -63,11 +69,11 @@ void ZpSetupApplication::CreateWindows()
     ZpWindows* windows = nullptr;
     try
     {
-        windows = new ZpWindows(new ZpTexturedStyle, nullptr);
+        windows = ZpCreateSetupWindows(new ZpTexturedStyle, nullptr);
     }
     catch (const ZpException&)
     {
-        windows = new ZpWindows(nullptr, nullptr);
+        windows = ZpCreateSetupWindows(nullptr, nullptr);
     }
     ZpSetWindows(windows);
     SetOwnsWindowManager(true);

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+class ZpStyle;
+class ZpWindowSystem;
+class ZpWindows;
+
 class ZpSetupApplication : public ZpWindowsModule
 {
 public:
@@ -50,6 +54,11 @@ private:
     std::unique_ptr<ZpStdFileStream> mDefinitionFile;
     ZpLargeResourceLibrary mPayload;
 };
+
+// The setup program's window manager (not yet the global one), on the given style and window
+// system (null: none, the system's own): the one with the dialogs, so that a caption's help
+// button and F1 show the help window.
+ZpWindows* ZpCreateSetupWindows(ZpStyle* style, ZpWindowSystem* windowSystem);
 
 // Creates the application as the program's module (the module factory of setup.exe).
 ZpModule* ZpCreateSetupApplication();

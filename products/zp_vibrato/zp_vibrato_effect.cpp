@@ -73,11 +73,14 @@ void ZpVibratoAudioEffectPlugin::Update()
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     if (mRecords[kRealistic].mBoolean.mValue != 0)
     {
-        if (mShapeChanged)
+        // Update may run on a host's audio thread: while the editor renders the shape, the old
+        // integral stays and the next Update (the render's own change) makes it.
+        if (mShapeChanged.exchange(false))
         {
-            mShapeChanged = false;
-            mRealisticShape = mGenerator;
-            mRealisticShape.Integrate(true);
+            if (mRealisticShape.TryCopyFrom(mGenerator))
+                mRealisticShape.Integrate(true);
+            else
+                mShapeChanged = true;
         }
         mActive = &mRealisticShape;
     }

@@ -6,6 +6,8 @@
 #include "products/common/zp_flanger_family.h"
 #include "products/zp_vibrato/zp_vibrato_processor.h"
 
+#include <atomic>
+
 // The records of the vibrato's table.
 struct ZpVibratoRecords
 {
@@ -51,7 +53,7 @@ public:
 private:
     ZpSignalGenerator mRealisticShape;
     const ZpSignalGenerator* mActive = &mGenerator;
-    bool mShapeChanged = true;
+    std::atomic<bool> mShapeChanged{true}; // set by the editor's and the host's threads
 };
 
 // The product's interface function.

@@ -86,13 +86,17 @@ ZpSignalGenerator::ZpSignalGenerator()
 
 ZpSignalGenerator::ZpSignalGenerator(const ZpSignalGenerator& other)
 {
+    ZpLockGuard guard(other.mLock);
     CopyFrom(other);
 }
 
 ZpSignalGenerator& ZpSignalGenerator::operator=(const ZpSignalGenerator& other)
 {
     if (this != &other)
+    {
+        ZpLockGuard guard(other.mLock);
         CopyFrom(other);
+    }
     return *this;
 }
 
@@ -150,6 +154,17 @@ void ZpSignalGenerator::SwapSettings(ZpSignalGenerator& other)
     const bool costly = mCostlyOperations.load(std::memory_order_relaxed);
     mCostlyOperations.store(other.mCostlyOperations.load(std::memory_order_relaxed), std::memory_order_relaxed);
     other.mCostlyOperations.store(costly, std::memory_order_relaxed);
+}
+
+bool ZpSignalGenerator::TryCopyFrom(const ZpSignalGenerator& other)
+{
+    if (this == &other)
+        return true;
+    if (other.mLock.Lock(0) != 0)
+        return false;
+    CopyFrom(other);
+    other.mLock.Unlock();
+    return true;
 }
 
 void ZpSignalGenerator::CopyFrom(const ZpSignalGenerator& other)

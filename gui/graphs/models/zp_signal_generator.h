@@ -40,12 +40,17 @@ public:
 
     // Sine (value 5), the default custom envelope and steps; renders once.
     ZpSignalGenerator();
+    // A copy reads the source under the source's lock (one whole render of it); the caller may
+    // hold a product's processing lock, which is taken before a generator's.
     ZpSignalGenerator(const ZpSignalGenerator& other);
     ZpSignalGenerator& operator=(const ZpSignalGenerator& other);
     // Exchanges the settings, the tables and what Update prepared with other's, under this
     // generator's lock, allocating nothing (other is one no other thread uses). The output lock,
     // the editor links and the lock stay.
     void SwapSettings(ZpSignalGenerator& other);
+    // The copy, when the source's lock is free at once (or this thread holds it); else false, this
+    // generator left as it was. For a thread that must not wait while another renders the source.
+    bool TryCopyFrom(const ZpSignalGenerator& other);
 
     // Renders the output table. Throws "Invalid control point type." for an envelope that cannot be
     // prepared; the tables then keep what was rendered so far.
@@ -135,5 +140,5 @@ private:
     bool mTransformReady = false;
     bool mAmplitudeReady = false;
     std::atomic<bool> mCostlyOperations{false};
-    ZpLock mLock;
+    mutable ZpLock mLock;
 };

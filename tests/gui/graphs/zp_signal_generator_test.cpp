@@ -406,3 +406,82 @@ TEST(ZpSignalGenerator, RenderPublishesWholeTablesUnderTheOutputLock)
     stop = true;
     reader.join();
 }
+
+// A copy made on a host's thread under the output lock (as the vibrato takes its shape for the
+// realistic integral) while the GUI thread renders the source: the copy reads the source under
+// the source's lock, so it holds one whole render and its integral is made from that (under
+// ThreadSanitizer an unlocked copy races with the render's work tables).
+TEST(ZpSignalGenerator, CopyWhileTheSourceRendersHoldsOneWholeRender)
+{
+    ZpSignalGenerator a, b, g;
+    a.value = 5.0;
+    a.Update();
+    b.value = 2.5;
+    b.Update();
+    const std::vector<float> first(a.GetTable(), a.GetTable() + kN + 1);
+    const std::vector<float> second(b.GetTable(), b.GetTable() + kN + 1);
+    ZpLock output;
+    g.SetOutputLock(&output);
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> copies{0};
+    std::thread host([&]() {
+        ZpSignalGenerator copy;
+        int32_t tries = 0;
+        while (!stop.load())
+        {
+            {
+                ZpLockGuard guard(output);
+                if ((tries++ & 1) == 0)
+                    copy = g;
+                else if (!copy.TryCopyFrom(g))
+                    continue;
+            }
+            const std::vector<float> seen(copy.GetTable(), copy.GetTable() + kN + 1);
+            EXPECT_TRUE(seen == first || seen == second);
+            EXPECT_TRUE(copy.morphFraction == 0.0 || copy.morphFraction == 0.5) << copy.morphFraction;
+            copy.Integrate(true);
+            copies++;
+        }
+    });
+    for (int32_t i = 0; i < 100 || copies.load() < 10; ++i)
+    {
+        g.value = i % 2 == 0 ? 5.0 : 2.5;
+        g.Update();
+    }
+    stop = true;
+    host.join();
+}
+
+// TryCopyFrom does not wait while another thread holds the source's lock (a render): it leaves the
+// copy as it was; once the lock is free, or on the thread that holds it, it copies.
+TEST(ZpSignalGenerator, TryCopyFromDoesNotWaitForARender)
+{
+    ZpSignalGenerator source, copy;
+    source.value = 2.5;
+    source.Update();
+    const std::vector<float> before(copy.GetTable(), copy.GetTable() + kN + 1);
+    std::atomic<int32_t> stage{0};
+    std::thread renderer([&]() {
+        ZpLockGuard guard(source.GetLock());
+        stage = 1;
+        while (stage.load() != 2)
+            std::this_thread::yield();
+    });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    EXPECT_FALSE(copy.TryCopyFrom(source));
+    EXPECT_EQ(std::vector<float>(copy.GetTable(), copy.GetTable() + kN + 1), before);
+    EXPECT_EQ(copy.value, ZpSignalGeneratorCatalogue::kDefaultShape);
+    stage = 2;
+    renderer.join();
+    EXPECT_TRUE(copy.TryCopyFrom(source));
+    EXPECT_EQ(copy.value, 2.5);
+    EXPECT_EQ(copy.GetTable()[kN / 3], source.GetTable()[kN / 3]);
+    {
+        ZpLockGuard guard(source.GetLock());
+        source.value = 5.0;
+        source.Update();
+        EXPECT_TRUE(copy.TryCopyFrom(source)) << "the lock is re-entrant";
+    }
+    EXPECT_EQ(copy.value, 5.0);
+}

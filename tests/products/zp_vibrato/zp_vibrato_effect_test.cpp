@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,6 +140,42 @@ TEST(ZpVibratoAudioEffectPlugin, RealisticShapesFollowTheIntegral)
     // Off again, the drawn shape itself: E = sin.
     SetRecord(*plugin, Effect::kRealistic, 0.0);
     EXPECT_FALSE(effect.GetActiveGenerator().IsIntegrated());
+}
+
+// The editor changes the shape on the GUI thread while a host's thread sets the depth (whose
+// Update takes the shape for the realistic integral): the take reads the shape under its lock or
+// waits for the next Update, and after the last change the integral is of the last shape (under
+// ThreadSanitizer an unlocked take races with the render).
+TEST(ZpVibratoAudioEffectPlugin, RealisticIntegralWhileTheEditorChangesTheShape)
+{
+    auto plugin = MakePlugin();
+    SetRecord(*plugin, Effect::kRealistic, 1.0);
+    Effect& effect = Product(*plugin);
+    ZpSignalGenerator& shape = effect.GetGenerator();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> sets{0};
+    std::thread host([&]() {
+        for (int32_t i = 0; !stop.load(); ++i)
+        {
+            SetRecord(*plugin, Effect::kDepth, 0.2 + 0.1 * (i % 5));
+            sets++;
+        }
+    });
+    for (int32_t i = 0; i < 60 || sets.load() < 20; ++i)
+    {
+        shape.value = i % 2 == 0 ? 7.0 : 2.5;
+        shape.EnvelopeDepth = i % 3 == 0 ? 0.5 : 0.0;
+        shape.Update();
+        effect.ShapeChanged();
+    }
+    stop = true;
+    host.join();
+    SetRecord(*plugin, Effect::kDepth, 0.4);
+    ZpSignalGenerator expected(shape);
+    expected.Integrate(true);
+    ASSERT_TRUE(effect.GetActiveGenerator().IsIntegrated());
+    for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
+        ASSERT_EQ(effect.GetActiveGenerator().GetTable()[k], expected.GetTable()[k]) << k;
 }
 
 // Tremolo depth and phase move without Update, ramped over the block.

@@ -8,6 +8,7 @@
 #include "setup/wizard/zp_setup_pages.h"
 #include "setup/wizard/zp_setup_window.h"
 #include "setup/wizard/zp_worker_messages.h"
+#include "setup/zp_setup_application.h"
 
 #include "core/zp_file_system.h"
 #include "core/zp_thread.h"
@@ -19,6 +20,9 @@
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/zp_style.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
+#include "gui/lists/dialogs/zp_help_window.h"
+#include "gui/controls/zp_caption_panel.h"
+#include "gui/controls/zp_scroller.h"
 #include "gui/styles/stml/zp_stml.h"
 #include "gui/window/zp_window_system_headless.h"
 #include "gui/window/zp_windows.h"
@@ -121,7 +125,8 @@ protected:
         ZpRegisterSTMLContent();
         ws = new ZpWindowSystemHeadless;
         ZpSetWindows(nullptr);
-        windows = new ZpWindows(ZpNewDefaultPackStyle(), ws);
+        // The setup program's own kind of window manager.
+        windows = ZpCreateSetupWindows(ZpNewDefaultPackStyle(), ws);
         ZpSetWindows(windows);
         ws->SetIdleLimit(5000);
         mLibrary.OpenFile(Z(Dir() + "/wizard.dat"));
@@ -611,4 +616,79 @@ TEST_F(ZpSetupWizardTest, GradientPanelsPaintTheirEndsAndLines)
     EXPECT_NEAR(line.g, std::min(255, style.g * 2), 2);
     const ZpColor inside = pixel(lined, 1, lined->GetHeight() / 2);
     EXPECT_NEAR(inside.r, 100, 2);
+}
+
+// The setup's windows have the help of the window manager: the directory dialog's caption help
+// button shows the help window (the apology, as nothing in it has help), and F1 over a control
+// with help shows that help.
+TEST_F(ZpSetupWizardTest, HelpButtonAndF1ShowTheHelpWindow)
+{
+    auto dialog = std::make_unique<ZpDirectoryDialog>(ZpString(), ZpString("Select directory"));
+    dialog->OpenPath(Z(mRoot));
+    ZpControl* tree = Find<ZpControl>(dialog.get(), "tree");
+    ASSERT_NE(tree, nullptr);
+    std::vector<std::string> titles, texts;
+    int32_t waits = 0;
+    // The help window, once shown: its title and plain text are noted and it is closed. A window
+    // that does not come ends the dialog.
+    auto helpShown = [&] {
+        auto* help = dynamic_cast<ZpViewerWindow*>(ws->GetActiveWindow());
+        if (help == nullptr)
+        {
+            if (++waits < 300)
+                return false;
+            ADD_FAILURE() << "no help window";
+            dialog->EndModal(-5);
+            return true;
+        }
+        waits = 0;
+        titles.push_back(U(ws->GetWindowState(help).title));
+        auto* text = dynamic_cast<ZpControlContent*>(help->GetViewer()->GetTextControl());
+        texts.push_back(text != nullptr ? U(text->GetContent()->mText) : "");
+        help->EndModal(1);
+        return true;
+    };
+    Script({
+        [&] {
+            if (ws->GetActiveWindow() != dialog.get())
+                return false;
+            auto* caption = static_cast<ZpTexturedStyle::ControlCaptionInstance*>(
+                ZpTexturedStyle::FindCaptionInstance(*dialog));
+            ZpButton* button = caption != nullptr
+                                   ? caption->GetStandardButton(ZpTexturedStyle::CaptionButton::kHelp)
+                                   : nullptr;
+            EXPECT_NE(button, nullptr) << "the dialog's caption has a help button";
+            if (button == nullptr)
+            {
+                dialog->EndModal(-5);
+                return true;
+            }
+            ClickOn(button);
+            return true;
+        },
+        helpShown,
+        [&] {
+            if (ws->GetActiveWindow() != dialog.get())
+                return false;
+            tree->SetHelpText(ZpString("<name>Folder tree</name> chooses the folder."));
+            const int32_t x = tree->GetOriginX() + tree->GetWidth() / 2;
+            const int32_t y = tree->GetOriginY() + tree->GetHeight() / 2;
+            ws->InjectMouse(dialog.get(), ZpSystemEvent::kMouseMove, x, y);
+            ws->InjectKey(dialog.get(), ZpSystemEvent::kKeyDown, kZpKeyF1);
+            return true;
+        },
+        helpShown,
+        [&] {
+            if (ws->GetActiveWindow() != dialog.get())
+                return false;
+            dialog->EndModal(2);
+            return true;
+        },
+    });
+    EXPECT_EQ(dialog->ShowModal(nullptr), 2);
+    EXPECT_TRUE(mSteps.empty());
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0], "Information");
+    EXPECT_EQ(texts[0], "Sorry, no help is defined for this control.");
+    EXPECT_EQ(titles[1], "Information");
 }
