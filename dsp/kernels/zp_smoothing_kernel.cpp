@@ -37,6 +37,7 @@ void ZpSmoothingKernel::FreeFFT()
     mFFT = nullptr;
     mFFTSize = 0;
     mSpectrum.clear();
+    mSpectrumReady = false;
 }
 
 void ZpSmoothingKernel::Configure(double width)
@@ -60,7 +61,9 @@ void ZpSmoothingKernel::Configure(double width)
     const float scale = static_cast<float>(1.0 / mSum);
     for (float& v : mKernel)
         v *= scale;
-    FreeFFT();
+    // The transform depends on the size alone and stays (a smoothness that glides re-configures
+    // block by block); the kernel's spectrum is made again.
+    mSpectrumReady = false;
 }
 
 void ZpSmoothingKernel::Process(float* out, const float* in, int count, bool cyclic)
@@ -121,6 +124,10 @@ void ZpSmoothingKernel::ProcessFFT(float* out, int count)
         int workSize = 0;
         ippsFFTGetBufSize_R_32f(mFFT, &workSize);
         mFFTWork.resize(static_cast<size_t>(workSize > 0 ? workSize : 1));
+        mSpectrumReady = false;
+    }
+    if (!mSpectrumReady)
+    {
         // The kernel placed circularly around index 0, so that the product with its spectrum is the
         // (symmetric) kernel's convolution.
         mSpectrum.assign(static_cast<size_t>(size), 0.0f);
@@ -131,6 +138,7 @@ void ZpSmoothingKernel::ProcessFFT(float* out, int count)
             mSpectrum[static_cast<size_t>(size - j)] = mKernel[static_cast<size_t>(n - j)];
         }
         ippsFFTFwd_RToPerm_32f_I(mSpectrum.data(), mFFT, mFFTWork.data());
+        mSpectrumReady = true;
     }
     mBuffer.resize(static_cast<size_t>(size), 0.0f);
     for (size_t j = static_cast<size_t>(needed); j < static_cast<size_t>(size); ++j)

@@ -42,5 +42,6 @@ private:
     int32_t mFFTSize = 0;
     IppsFFTSpec_R_32f* mFFT = nullptr;
     std::vector<float> mSpectrum;
+    bool mSpectrumReady = false; // mSpectrum holds the transform of the current kernel
     std::vector<uint8_t> mFFTWork;
 };

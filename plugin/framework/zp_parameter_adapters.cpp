@@ -7,6 +7,7 @@
 #include "gui/graphs/models/zp_adsr.h"
 #include "gui/graphs/models/zp_signal_generator.h"
 #include "gui/window/zp_control.h"
+#include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_framework_helpers.h"
 
 #include <algorithm>
@@ -267,7 +268,12 @@ void ZpSignalGeneratorParameterAdapter::SetValue(int32_t index, double value, bo
         mGenerator->Smoothness = value;
         break;
     }
-    mGenerator->Update();
+    // A block ending a ramp sets the value: it never waits for a thread that holds the generator
+    // (an editor rendering or drawing it, which may itself wait for the block).
+    if (ZpGetAudioThreadState().mDepth > 0)
+        mGenerator->UpdateWithoutWaiting();
+    else
+        mGenerator->Update();
     Changed();
 }
 

@@ -116,8 +116,29 @@ void ZpSignalGenerator::CopyFrom(const ZpSignalGenerator& other)
 
 void ZpSignalGenerator::Update()
 {
-    ZpLockGuard guard(mLock);
-    Render();
+    // A render asked for meanwhile by a thread that does not wait runs here, once the lock is let go
+    // (a thread holding it around this call renders it at its own Update).
+    do
+    {
+        ZpLockGuard guard(mLock);
+        mRenderWanted.store(false);
+        Render();
+    } while (mRenderWanted.load());
+}
+
+void ZpSignalGenerator::UpdateWithoutWaiting()
+{
+    // Asked first, then tried: a holder that lets go after the try failed sees the request.
+    mRenderWanted.store(true);
+    if (mLock.Lock(0) != 0)
+        return;
+    struct Release
+    {
+        ZpLock& lock;
+        ~Release() { lock.Unlock(); }
+    } release{mLock};
+    if (mRenderWanted.exchange(false))
+        Render();
 }
 
 void ZpSignalGenerator::NormalizeTable()

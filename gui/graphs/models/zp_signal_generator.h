@@ -44,6 +44,9 @@ public:
     // Renders the output table. Throws "Invalid control point type." for an envelope that cannot be
     // prepared; the tables then keep what was rendered so far.
     void Update();
+    // Update for a thread that must not wait (the audio thread): renders now when no other thread
+    // holds the lock; else the holder renders when its Update ends, or the next Update does.
+    void UpdateWithoutWaiting();
     // Output table value at a phase in periods (linear interpolation, wrapped into the period).
     float GetValue(double phase) const { return ZpSignalTableValue(mOutput, phase); }
     // The rendered period: kTableSize + 1 floats, the last repeating the first.
@@ -98,6 +101,7 @@ private:
     float mOutput[kTableSize + 1];
     float mRendered[kTableSize + 1];
     std::atomic<ZpSynchronizer*> mOutputLock{nullptr};
+    std::atomic<bool> mRenderWanted{false}; // by UpdateWithoutWaiting, while another thread held the lock
     float mA[kTableSize];
     float mB[kTableSize];
     float mC[kTableSize];
