@@ -4,8 +4,8 @@
 // and saves and loads state), and another thread closes and re-creates instances meanwhile, some
 // of them with their editor still open.
 //
-//   zp_plugin_stress [--teardown] [--handover] [--lifecycle | --full | --bench [--short]] [--seconds S]
-//                    [--instances N] [--audio-threads N] PLUGIN...
+//   zp_plugin_stress [--teardown] [--handover] [--lifecycle | --full | --bench [--short] [--quiet]
+//                    [--no-state]] [--seconds S] [--instances N] [--audio-threads N] PLUGIN...
 //
 // --teardown  each plug-in alone, in turn: editors opened and the instances closed without
 //             effEditClose, in creation order and in reverse, with and without a shown window.
@@ -18,7 +18,10 @@
 //             product's median, 99th percentile and longest call, and fails when a call takes
 //             longer than its product's bound (see CallBound). --short (or ZP_BENCH_SHORT=1) runs
 //             it briefly, as CI's benchmark phase does; arguments --benchmark_* are ignored. Without
-//             plug-in files it reads the list built beside the benchmark program.
+//             plug-in files it reads the list built beside the benchmark program. --quiet leaves out
+//             the parameter traffic, --no-state the state round trips (to see which calls wait for
+//             them). ZP_SESSION_BOUND=0 reports the calls over their bound without failing;
+//             ZP_SESSION_TRACE=1 prints the stacks of calls that ran past 1 ms.
 // The session runs S seconds (default ZP_STRESS_SECONDS, else 3). Exit 0 when every instance was
 // made, every output stayed finite and no call failed; the sanitizers report the rest.
 
@@ -56,6 +59,8 @@ constexpr int kBlock = 256;
 constexpr double kSampleRate = 48000.0;
 
 std::atomic<int> sFailures{0};
+bool sBounded = true; // ZP_SESSION_BOUND=0: the bound is reported, not enforced
+bool sNoState = false; // --no-state: the session without state round trips (which calls wait for them)
 std::vector<std::unique_ptr<struct Product>>* sProducts = nullptr;
 
 void Fail(const std::string& what)
@@ -515,6 +520,7 @@ struct Session
     std::vector<std::unique_ptr<Slot>> slots;
     std::atomic<bool> stop{false};
     bool parameters = true;
+    bool state = true; // the GUI thread saves and loads state
     bool timing = false;
     std::vector<std::unique_ptr<ThreadTimes>> times; // by audio thread
     std::atomic<long> blocks{0}, editorsOpened{0}, closedWithEditor{0}, recreated{0}, parameterCalls{0};
@@ -633,7 +639,7 @@ void GuiThread(Session& s)
         if (s.parameters)
         {
             instance->TouchParameters(random);
-            if (random() % 8 == 0)
+            if (s.state && random() % 8 == 0)
                 instance->SaveAndLoadState();
             ++s.parameterCalls;
         }
@@ -668,6 +674,7 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
 {
     Session s;
     s.parameters = parameters;
+    s.state = !sNoState;
     s.timing = timing;
     for (int t = 0; t < audioThreads && timing; ++t)
         s.times.push_back(std::make_unique<ThreadTimes>(products.size()));
@@ -791,7 +798,7 @@ void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Se
         const std::string name = path.substr(path.find_last_of('/') + 1);
         std::fprintf(stderr, "%-28s %9zu %9.2f %9.2f %9.1f %9.1f %7ld %7ld%s\n", name.c_str(), calls.size(), median,
                      at(0.99), sorted.back(), bound, waited, preempted, sorted.back() > bound ? "  OVER" : "");
-        if (sorted.back() > bound && !reference)
+        if (sorted.back() > bound && !reference && sBounded)
         {
             const TimedCall& c = calls[worst];
             Fail(name + ": a process call took " + std::to_string(c.Us()) + " us (wall " + std::to_string(c.wallUs) +
@@ -845,6 +852,8 @@ int main(int argc, char** argv)
             shortRun = true;
         else if (a == "--quiet")
             quiet = true;
+        else if (a == "--no-state")
+            sNoState = true;
         else if (a.rfind("--benchmark_", 0) == 0)
             continue; // what CI's benchmark phase gives every benchmark program
         else if (a == "--seconds" && hasValue)
@@ -880,6 +889,8 @@ int main(int argc, char** argv)
             shortRun = true;
         if (!secondsGiven)
             seconds = shortRun ? 10 : 30;
+        if (const char* env = std::getenv("ZP_SESSION_BOUND"); env != nullptr && env[0] == '0')
+            sBounded = false;
         // The editors are part of the session; the native libraries offer them when asked.
         setenv("ZP_OFFER_EDITORS", "1", 0);
     }
