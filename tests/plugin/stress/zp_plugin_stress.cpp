@@ -28,12 +28,17 @@
 #include "host/zp_host_platform.h"
 #include "platform/vst2/zp_vst2_abi.h"
 
+#if !defined(_WIN32)
+// The timed session's switch counts, processor times and stacks (native builds).
+#define ZP_SESSION_THREAD_TIMES 1
 #include <execinfo.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <time.h>
+#else
+#define ZP_SESSION_THREAD_TIMES 0
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -436,6 +441,7 @@ struct TimedCall
     float Us() const { return waited ? wallUs : cpuUs; }
 };
 
+#if ZP_SESSION_THREAD_TIMES
 // With ZP_SESSION_TRACE=1 a watchdog interrupts a call that runs past 1 ms and keeps its stack
 // (where a product's time went); printed, symbolised, after the run.
 struct SlowStack
@@ -459,6 +465,8 @@ void OnSlowCall(int)
     sSlowStacks[k].count = backtrace(sSlowStacks[k].frames, 48);
 }
 
+#endif
+
 struct ThreadTimes
 {
     explicit ThreadTimes(size_t products)
@@ -469,7 +477,9 @@ struct ThreadTimes
     }
     std::vector<std::vector<TimedCall>> calls; // by product, then the reference work
     std::atomic<int64_t> callStartNs{0};       // of the call running now, else 0 (for the watchdog)
+#if ZP_SESSION_THREAD_TIMES
     pthread_t thread{};
+#endif
 };
 
 int64_t NowNs()
@@ -478,12 +488,14 @@ int64_t NowNs()
         .count();
 }
 
+#if ZP_SESSION_THREAD_TIMES
 double ThreadCpuUs()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
 }
+#endif
 
 // Times one call: wall clock and the thread's processor time inside the thread's switch counts.
 class CallTimer
@@ -496,6 +508,14 @@ public:
     template <typename F>
     void operator()(F&& f)
     {
+#if !ZP_SESSION_THREAD_TIMES
+        // Wall time only: every call counts as if it had waited.
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        mCall.wallUs = static_cast<float>(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        mCall.waited = true;
+#else
         rusage before{}, after{};
         getrusage(RUSAGE_THREAD, &before);
         const double cpu0 = ThreadCpuUs();
@@ -509,6 +529,7 @@ public:
         mCall.waited = after.ru_nvcsw != before.ru_nvcsw;
         mCall.preempted = after.ru_nivcsw != before.ru_nivcsw;
         mCall.faults = (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
+#endif
     }
 
 private:
@@ -695,6 +716,7 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
         threads.emplace_back(AudioThread, std::ref(s), static_cast<size_t>(t), static_cast<size_t>(audioThreads));
     std::thread gui(GuiThread, std::ref(s));
     std::thread lifecycle(LifecycleThread, std::ref(s));
+#if ZP_SESSION_THREAD_TIMES
     const char* trace = std::getenv("ZP_SESSION_TRACE");
     if (timing && trace != nullptr && trace[0] == '1')
     {
@@ -725,6 +747,7 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
         }
     }
     else
+#endif
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     s.stop = true;
     lifecycle.join();
@@ -743,12 +766,14 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
         Fail("no block was processed");
     if (timing)
         ReportTimes(products, s);
+#if ZP_SESSION_THREAD_TIMES
     const int stacks = std::min(sSlowStackCount.load(), kSlowStacks);
     for (int k = 0; k < stacks; ++k)
     {
         std::fprintf(stderr, "slow call %d (%s thread):\n", k, sSlowStacks[k].thread);
         backtrace_symbols_fd(sSlowStacks[k].frames, sSlowStacks[k].count, 2);
     }
+#endif
 }
 
 // ---------------------------------------------------------------- the timed session
@@ -891,8 +916,10 @@ int main(int argc, char** argv)
             seconds = shortRun ? 10 : 30;
         if (const char* env = std::getenv("ZP_SESSION_BOUND"); env != nullptr && env[0] == '0')
             sBounded = false;
+#if !defined(_WIN32)
         // The editors are part of the session; the native libraries offer them when asked.
         setenv("ZP_OFFER_EDITORS", "1", 0);
+#endif
     }
     // Three instances of each product in the timed session (51 in all), two in the others.
     if (instances == 0)
