@@ -98,6 +98,7 @@ struct Product
 {
     std::string path;
     size_t index = 0;
+    std::atomic<float> longestSaveUs{0}, longestLoadUs{0}; // the GUI thread's effGetChunk and effSetChunk
     zphost::DynamicLibrary library;
     VstPluginMainProc entry = nullptr;
 };
@@ -233,15 +234,20 @@ public:
         if ((mEffect->flags & effFlagsProgramChunks) == 0)
             return;
         void* data = nullptr;
+        const auto t0 = std::chrono::steady_clock::now();
         const VstIntPtr size = Dispatch(effGetChunk, 0, 0, &data);
+        const auto t1 = std::chrono::steady_clock::now();
+        Longest(mProduct.longestSaveUs, t1 - t0);
         if (size <= 0 || data == nullptr)
         {
             Fail(mProduct.path + ": effGetChunk gave no state");
             return;
         }
         std::vector<uint8_t> state(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        const auto t2 = std::chrono::steady_clock::now();
         if (Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data()) == 0)
             Fail(mProduct.path + ": effSetChunk refused its own state");
+        Longest(mProduct.longestLoadUs, std::chrono::steady_clock::now() - t2);
     }
 
     const std::string& Path() const { return mProduct.path; }
@@ -249,6 +255,12 @@ public:
     long Calls() const { return mCalls; }
 
 private:
+    static void Longest(std::atomic<float>& longest, std::chrono::steady_clock::duration d)
+    {
+        const auto us = static_cast<float>(std::chrono::duration<double, std::micro>(d).count());
+        if (us > longest.load())
+            longest.store(us);
+    }
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
     {
         return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
@@ -791,8 +803,8 @@ double CallBound(double medianUs)
 
 void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Session& s)
 {
-    std::fprintf(stderr, "%-28s %9s %9s %9s %9s %9s %7s %7s\n", "product (us a call)", "calls", "median", "p99",
-                 "max", "bound", "waited", "preempt");
+    std::fprintf(stderr, "%-28s %9s %9s %9s %9s %9s %7s %7s %9s %9s\n", "product (us a call)", "calls", "median",
+                 "p99", "max", "bound", "waited", "preempt", "save max", "load max");
     for (size_t index = 0; index <= products.size(); ++index)
     {
         // The last row is the reference work: the machine's share, reported and not bounded.
@@ -821,8 +833,11 @@ void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Se
         const double median = at(0.5), bound = CallBound(median);
         const size_t worst = static_cast<size_t>(std::max_element(us.begin(), us.end()) - us.begin());
         const std::string name = path.substr(path.find_last_of('/') + 1);
-        std::fprintf(stderr, "%-28s %9zu %9.2f %9.2f %9.1f %9.1f %7ld %7ld%s\n", name.c_str(), calls.size(), median,
-                     at(0.99), sorted.back(), bound, waited, preempted, sorted.back() > bound ? "  OVER" : "");
+        std::fprintf(stderr, "%-28s %9zu %9.2f %9.2f %9.1f %9.1f %7ld %7ld %9.1f %9.1f%s\n", name.c_str(), calls.size(),
+                     median, at(0.99), sorted.back(), bound, waited, preempted,
+                     reference ? 0.0 : static_cast<double>(products[index]->longestSaveUs.load()),
+                     reference ? 0.0 : static_cast<double>(products[index]->longestLoadUs.load()),
+                     sorted.back() > bound ? "  OVER" : "");
         if (sorted.back() > bound && !reference && sBounded)
         {
             const TimedCall& c = calls[worst];
