@@ -16,6 +16,9 @@
 
 namespace ZpBench {
 
+// Where the near-empty product's last block had its frame (the stack's place, for the report).
+inline uintptr_t gNearEmptyFrame = 0;
+
 // Gain and pan, like the test product, without its delay: the framework's share at its largest.
 class NearEmptyProduct : public ZpAudioEffectPlugin
 {
@@ -32,6 +35,7 @@ public:
     int32_t InitProcessing(int32_t, int32_t) override { return 0; }
     void ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count) override
     {
+        gNearEmptyFrame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
         double start = 1.0, step = 0.0, factor = 1.0;
         GetGainRamp(mRecords[0], count, &start, &step, &factor);
         const double pan = mRecords[1].mReal.mValue;
@@ -172,6 +176,23 @@ public:
     }
 
     const float* Output() const { return mBuffers.ol.data(); }
+
+    // Addresses that decide how memory accesses meet: the buffers' and the near-empty product's
+    // frame on each side (0 for the other products).
+    void Placement(uintptr_t& in, uintptr_t& out, uintptr_t& pipelineFrame, uintptr_t& directFrame, uintptr_t& plugin,
+                   uintptr_t& product)
+    {
+        plugin = reinterpret_cast<uintptr_t>(mPlugin.get());
+        product = reinterpret_cast<uintptr_t>(mProduct);
+        in = reinterpret_cast<uintptr_t>(mBuffers.in[0]);
+        out = reinterpret_cast<uintptr_t>(mBuffers.out[0]);
+        gNearEmptyFrame = 0;
+        mPlugin->ProcessAudio(mBuffers.in, mBuffers.out, mBlock);
+        pipelineFrame = gNearEmptyFrame;
+        gNearEmptyFrame = 0;
+        mProduct->ProcessAudio(&mTime, mBuffers.in, mBuffers.out, mBlock);
+        directFrame = gNearEmptyFrame;
+    }
 
 private:
     TickClock mClock;

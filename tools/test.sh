@@ -70,7 +70,8 @@ bench_smoke() {
     for exe in "$dir"/zp_bench_*; do
         [ -f "$exe" ] && [ -x "$exe" ] || continue
         name="$(basename "$exe")"
-        ZP_BENCH_SHORT=1 timeout 150 "$exe" --benchmark_min_time=0.01 --benchmark_out="$out/$name.json" \
+        # The busy session's per-call bound is a timing too: reported here, enforced by a full run.
+        ZP_BENCH_SHORT=1 ZP_SESSION_BOUND=0 timeout 150 "$exe" --benchmark_min_time=0.01 --benchmark_out="$out/$name.json" \
             --benchmark_out_format=json >"$out/$name.log" 2>&1 </dev/null &
         names+=("$name")
         pids+=($!)

@@ -20,8 +20,10 @@ ZpSmoothingKernel& ZpSmoothingKernel::operator=(const ZpSmoothingKernel& other)
         mRadius = other.mRadius;
         mKernel = other.mKernel;
         mSum = other.mSum;
-        // The spectrum belongs to the kernel that computed it: recomputed on the next FFT run.
-        FreeFFT();
+        // The spectrum belongs to the kernel that computed it: recomputed on the next FFT run. The
+        // transform stays (it depends on the size alone): a copy made block by block, as a product
+        // makes one of its shape, allocates nothing.
+        mSpectrumValid = false;
     }
     return *this;
 }

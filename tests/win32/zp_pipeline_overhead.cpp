@@ -52,7 +52,15 @@ int main(int argc, char** argv)
                             (ZpBench::RatioQuantile(ratios, 0.75) - 1.0) * 100.0, goal,
                             median < goal ? "" : ", MISSED");
             }
-            std::printf("  %s\n", measure.Agree() ? "outputs equal" : "OUTPUTS DIFFER");
+            std::printf("  %s", measure.Agree() ? "outputs equal" : "OUTPUTS DIFFER");
+            uintptr_t in = 0, out = 0, pipelineFrame = 0, directFrame = 0, plugin = 0, productAt = 0;
+            measure.Placement(in, out, pipelineFrame, directFrame, plugin, productAt);
+            if (pipelineFrame != 0)
+                std::printf("  [in %x out %x, frame %x / %x, plug-in %x, product %x]", static_cast<unsigned>(in),
+                            static_cast<unsigned>(out), static_cast<unsigned>(pipelineFrame),
+                            static_cast<unsigned>(directFrame), static_cast<unsigned>(plugin),
+                            static_cast<unsigned>(productAt));
+            std::printf("\n");
             ok = ok && measure.Agree();
         }
     return ok ? 0 : 1;

@@ -4,8 +4,8 @@
 // and saves and loads state), and another thread closes and re-creates instances meanwhile, some
 // of them with their editor still open.
 //
-//   zp_plugin_stress [--teardown] [--handover] [--lifecycle | --full] [--seconds S] [--instances N]
-//                    [--audio-threads N] PLUGIN...
+//   zp_plugin_stress [--teardown] [--handover] [--lifecycle | --full | --bench [--short] [--quiet]
+//                    [--no-state]] [--seconds S] [--instances N] [--audio-threads N] PLUGIN...
 //
 // --teardown  each plug-in alone, in turn: editors opened and the instances closed without
 //             effEditClose, in creation order and in reverse, with and without a shown window.
@@ -14,11 +14,31 @@
 //             opened and closed on instances that are not processed meanwhile, the other instances
 //             of the same products processed.
 // --full      the threaded session with parameters, display texts and state (the default).
+// --bench     the full session in a Release build with every process call timed: prints each
+//             product's median, 99th percentile and longest call, and fails when a call takes
+//             longer than its product's bound (see CallBound). --short (or ZP_BENCH_SHORT=1) runs
+//             it briefly, as CI's benchmark phase does; arguments --benchmark_* are ignored. Without
+//             plug-in files it reads the list built beside the benchmark program. --quiet leaves out
+//             the parameter traffic, --no-state the state round trips (to see which calls wait for
+//             them). ZP_SESSION_BOUND=0 reports the calls over their bound without failing;
+//             ZP_SESSION_TRACE=1 prints the stacks of calls that ran past 1 ms.
 // The session runs S seconds (default ZP_STRESS_SECONDS, else 3). Exit 0 when every instance was
 // made, every output stayed finite and no call failed; the sanitizers report the rest.
 
 #include "host/zp_host_platform.h"
 #include "platform/vst2/zp_vst2_abi.h"
+
+#if !defined(_WIN32)
+// The timed session's switch counts, processor times and stacks (native builds).
+#define ZP_SESSION_THREAD_TIMES 1
+#include <execinfo.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#else
+#define ZP_SESSION_THREAD_TIMES 0
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -43,6 +64,8 @@ constexpr int kBlock = 256;
 constexpr double kSampleRate = 48000.0;
 
 std::atomic<int> sFailures{0};
+bool sBounded = true; // ZP_SESSION_BOUND=0: the bound is reported, not enforced
+bool sNoState = false; // --no-state: the session without state round trips (which calls wait for them)
 std::vector<std::unique_ptr<struct Product>>* sProducts = nullptr;
 
 void Fail(const std::string& what)
@@ -74,6 +97,8 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPt
 struct Product
 {
     std::string path;
+    size_t index = 0;
+    std::atomic<float> longestSaveUs{0}, longestLoadUs{0}; // the GUI thread's effGetChunk and effSetChunk
     zphost::DynamicLibrary library;
     VstPluginMainProc entry = nullptr;
 };
@@ -131,13 +156,21 @@ public:
 
     void Process(uint32_t& seed)
     {
+        ProcessTimed(seed, [](auto&& call) { call(); });
+    }
+    // The block's input, then the process call through timer (which calls what it is given), then
+    // the output checked.
+    template <typename Timer>
+    void ProcessTimed(uint32_t& seed, Timer&& timer)
+    {
         for (auto& c : mIn)
             for (float& s : c)
             {
                 seed = seed * 1664525u + 1013904223u;
                 s = static_cast<float>(static_cast<int32_t>(seed)) * (0.5f / 2147483648.0f);
             }
-        mEffect->processReplacing(mEffect, mInPointers.data(), mOutPointers.data(), kBlock);
+        timer([&] { mEffect->processReplacing(mEffect, mInPointers.data(), mOutPointers.data(), kBlock); });
+        ++mCalls;
         for (auto& c : mOut)
             for (float s : c)
                 if (!std::isfinite(s))
@@ -201,20 +234,33 @@ public:
         if ((mEffect->flags & effFlagsProgramChunks) == 0)
             return;
         void* data = nullptr;
+        const auto t0 = std::chrono::steady_clock::now();
         const VstIntPtr size = Dispatch(effGetChunk, 0, 0, &data);
+        const auto t1 = std::chrono::steady_clock::now();
+        Longest(mProduct.longestSaveUs, t1 - t0);
         if (size <= 0 || data == nullptr)
         {
             Fail(mProduct.path + ": effGetChunk gave no state");
             return;
         }
         std::vector<uint8_t> state(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        const auto t2 = std::chrono::steady_clock::now();
         if (Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data()) == 0)
             Fail(mProduct.path + ": effSetChunk refused its own state");
+        Longest(mProduct.longestLoadUs, std::chrono::steady_clock::now() - t2);
     }
 
     const std::string& Path() const { return mProduct.path; }
+    size_t ProductIndex() const { return mProduct.index; }
+    long Calls() const { return mCalls; }
 
 private:
+    static void Longest(std::atomic<float>& longest, std::chrono::steady_clock::duration d)
+    {
+        const auto us = static_cast<float>(std::chrono::duration<double, std::micro>(d).count());
+        if (us > longest.load())
+            longest.store(us);
+    }
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
     {
         return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
@@ -223,6 +269,7 @@ private:
     Product& mProduct;
     AEffect* mEffect = nullptr;
     bool mEditorOpen = false;
+    long mCalls = 0;
     std::vector<std::vector<float>> mIn, mOut;
     std::vector<float*> mInPointers, mOutPointers;
 };
@@ -398,17 +445,150 @@ struct Slot
     bool editorSlot = false;
 };
 
+// One timed process call. A thread that gives up the processor of its own accord (a voluntary
+// context switch: a lock, a condition, a sleep, a read that blocks) waited, and the call counts its
+// wall time. Otherwise the call counts the thread's own processor time: that holds its work, a spin
+// on a lock and its page faults, and leaves out the time the scheduler (or the machine's host) gave
+// to others, which is not the call's.
+struct TimedCall
+{
+    float wallUs = 0;
+    float cpuUs = 0;
+    bool waited = false;
+    bool preempted = false;
+    long faults = 0;   // page faults inside the call (fresh memory touched)
+    long ordinal = 0;  // the call's place among its instance's calls, from 0
+    float Us() const { return waited ? wallUs : cpuUs; }
+};
+
+#if ZP_SESSION_THREAD_TIMES
+// With ZP_SESSION_TRACE=1 a watchdog interrupts a call that runs past 1 ms and keeps its stack
+// (where a product's time went); printed, symbolised, after the run.
+struct SlowStack
+{
+    void* frames[48];
+    int count = 0;
+    const char* thread = "audio";
+};
+pthread_t sGuiThread{}, sLifecycleThread{};
+constexpr int kSlowStacks = 64;
+SlowStack sSlowStacks[kSlowStacks];
+std::atomic<int> sSlowStackCount{0};
+
+void OnSlowCall(int)
+{
+    const int k = sSlowStackCount.fetch_add(1);
+    if (k >= kSlowStacks)
+        return;
+    const pthread_t self = pthread_self();
+    sSlowStacks[k].thread = pthread_equal(self, sGuiThread) ? "GUI" : pthread_equal(self, sLifecycleThread) ? "lifecycle" : "audio";
+    sSlowStacks[k].count = backtrace(sSlowStacks[k].frames, 48);
+}
+
+#endif
+
+struct ThreadTimes
+{
+    explicit ThreadTimes(size_t products)
+        : calls(products + 1)
+    {
+        for (auto& c : calls)
+            c.reserve(1 << 16);
+    }
+    std::vector<std::vector<TimedCall>> calls; // by product, then the reference work
+    std::atomic<int64_t> callStartNs{0};       // of the call running now, else 0 (for the watchdog)
+#if ZP_SESSION_THREAD_TIMES
+    pthread_t thread{};
+#endif
+};
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+#if ZP_SESSION_THREAD_TIMES
+double ThreadCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+#endif
+
+// Times one call: wall clock and the thread's processor time inside the thread's switch counts.
+class CallTimer
+{
+public:
+    explicit CallTimer(TimedCall& call)
+        : mCall(call)
+    {
+    }
+    template <typename F>
+    void operator()(F&& f)
+    {
+#if !ZP_SESSION_THREAD_TIMES
+        // Wall time only: every call counts as if it had waited.
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        mCall.wallUs = static_cast<float>(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        mCall.waited = true;
+#else
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const double cpu0 = ThreadCpuUs();
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double cpu1 = ThreadCpuUs();
+        getrusage(RUSAGE_THREAD, &after);
+        mCall.wallUs = static_cast<float>(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        mCall.cpuUs = static_cast<float>(cpu1 - cpu0);
+        mCall.waited = after.ru_nvcsw != before.ru_nvcsw;
+        mCall.preempted = after.ru_nivcsw != before.ru_nivcsw;
+        mCall.faults = (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
+#endif
+    }
+
+private:
+    TimedCall& mCall;
+};
+
 struct Session
 {
     std::vector<std::unique_ptr<Slot>> slots;
     std::atomic<bool> stop{false};
     bool parameters = true;
+    bool state = true; // the GUI thread saves and loads state
+    bool timing = false;
+    std::vector<std::unique_ptr<ThreadTimes>> times; // by audio thread
     std::atomic<long> blocks{0}, editorsOpened{0}, closedWithEditor{0}, recreated{0}, parameterCalls{0};
 };
+
+// A fixed piece of work of the size of a light product's block (a filter over two channels of
+// 256 samples, four times), timed as the process calls are: what the machine alone adds to a call.
+float ReferenceWork(uint32_t& seed)
+{
+    static thread_local float buffer[2][kBlock];
+    float state = 0.0f;
+    for (int pass = 0; pass < 4; ++pass)
+        for (auto& channel : buffer)
+            for (float& v : channel)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                state = 0.9f * state + 0.1f * static_cast<float>(static_cast<int32_t>(seed)) * 4.6e-10f;
+                v = state;
+            }
+    return buffer[0][kBlock - 1] + buffer[1][kBlock - 1];
+}
 
 void AudioThread(Session& s, size_t first, size_t step)
 {
     uint32_t seed = static_cast<uint32_t>(first * 7919 + 1);
+    long round = 0;
+    volatile float sink = 0.0f;
     while (!s.stop.load())
     {
         for (size_t i = first; i < s.slots.size() && !s.stop.load(); i += step)
@@ -419,8 +599,31 @@ void AudioThread(Session& s, size_t first, size_t step)
             std::shared_lock<std::shared_mutex> life(slot.life);
             if (slot.instance == nullptr)
                 continue;
-            slot.instance->Process(seed);
+            if (s.timing)
+            {
+                TimedCall call;
+                call.ordinal = slot.instance->Calls();
+                CallTimer timer(call);
+                ThreadTimes& mine = *s.times[first];
+                slot.instance->ProcessTimed(seed, [&](auto&& f) {
+                    timer([&] {
+                        mine.callStartNs.store(NowNs());
+                        f();
+                        mine.callStartNs.store(0);
+                    });
+                });
+                s.times[first]->calls[slot.instance->ProductIndex()].push_back(call);
+            }
+            else
+                slot.instance->Process(seed);
             ++s.blocks;
+            if (s.timing && ++round % 16 == 0)
+            {
+                TimedCall call;
+                CallTimer timer(call);
+                timer([&] { sink = ReferenceWork(seed); });
+                s.times[first]->calls.back().push_back(call);
+            }
         }
     }
 }
@@ -477,7 +680,7 @@ void GuiThread(Session& s)
         if (s.parameters)
         {
             instance->TouchParameters(random);
-            if (random() % 8 == 0)
+            if (s.state && random() % 8 == 0)
                 instance->SaveAndLoadState();
             ++s.parameterCalls;
         }
@@ -505,11 +708,17 @@ void LifecycleThread(Session& s)
     }
 }
 
+void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Session& s);
+
 void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, int audioThreads, double seconds,
-                bool parameters)
+                bool parameters, bool timing)
 {
     Session s;
     s.parameters = parameters;
+    s.state = !sNoState;
+    s.timing = timing;
+    for (int t = 0; t < audioThreads && timing; ++t)
+        s.times.push_back(std::make_unique<ThreadTimes>(products.size()));
     for (auto& product : products)
         for (int k = 0; k < instances; ++k)
         {
@@ -527,7 +736,39 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
         threads.emplace_back(AudioThread, std::ref(s), static_cast<size_t>(t), static_cast<size_t>(audioThreads));
     std::thread gui(GuiThread, std::ref(s));
     std::thread lifecycle(LifecycleThread, std::ref(s));
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+#if ZP_SESSION_THREAD_TIMES
+    const char* trace = std::getenv("ZP_SESSION_TRACE");
+    if (timing && trace != nullptr && trace[0] == '1')
+    {
+        for (size_t t = 0; t < threads.size(); ++t)
+            s.times[t]->thread = threads[t].native_handle();
+        sGuiThread = gui.native_handle();
+        sLifecycleThread = lifecycle.native_handle();
+        void* warm[4];
+        backtrace(warm, 4); // loads the unwinder before any signal needs it
+        signal(SIGUSR2, OnSlowCall);
+        const int64_t end = NowNs() + static_cast<int64_t>(seconds * 1e9);
+        std::vector<int64_t> signalled(threads.size(), 0);
+        while (NowNs() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            for (size_t t = 0; t < threads.size(); ++t)
+            {
+                const int64_t start = s.times[t]->callStartNs.load();
+                if (start != 0 && start != signalled[t] && NowNs() - start > 1000000)
+                {
+                    signalled[t] = start;
+                    // What the call waits for may be on the other threads' stacks.
+                    pthread_kill(s.times[t]->thread, SIGUSR2);
+                    pthread_kill(sGuiThread, SIGUSR2);
+                    pthread_kill(sLifecycleThread, SIGUSR2);
+                }
+            }
+        }
+    }
+    else
+#endif
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     s.stop = true;
     lifecycle.join();
     gui.join();
@@ -543,12 +784,83 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
                  s.closedWithEditor.load(), s.parameterCalls.load());
     if (s.blocks.load() == 0)
         Fail("no block was processed");
+    if (timing)
+        ReportTimes(products, s);
+#if ZP_SESSION_THREAD_TIMES
+    const int stacks = std::min(sSlowStackCount.load(), kSlowStacks);
+    for (int k = 0; k < stacks; ++k)
+    {
+        std::fprintf(stderr, "slow call %d (%s thread):\n", k, sSlowStacks[k].thread);
+        backtrace_symbols_fd(sSlowStacks[k].frames, sSlowStacks[k].count, 2);
+    }
+#endif
+}
+
+// ---------------------------------------------------------------- the timed session
+
+// The longest a process call may take: kCallBoundMultiple times its product's median, and never
+// less than kCallBoundFloorUs (a call of a few microseconds moves by more than its size when a cache
+// line or a page is cold). Calls the scheduler preempted count their own processor time.
+constexpr double kCallBoundMultiple = 50.0;
+constexpr double kCallBoundFloorUs = 500.0;
+
+double CallBound(double medianUs)
+{
+    return std::max(kCallBoundMultiple * medianUs, kCallBoundFloorUs);
+}
+
+void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Session& s)
+{
+    std::fprintf(stderr, "%-28s %9s %9s %9s %9s %9s %7s %7s %9s %9s\n", "product (us a call)", "calls", "median",
+                 "p99", "max", "bound", "waited", "preempt", "save max", "load max");
+    for (size_t index = 0; index <= products.size(); ++index)
+    {
+        // The last row is the reference work: the machine's share, reported and not bounded.
+        const bool reference = index == products.size();
+        std::vector<TimedCall> calls;
+        for (const auto& t : s.times)
+            calls.insert(calls.end(), t->calls[index].begin(), t->calls[index].end());
+        const std::string path = reference ? std::string("(reference work)") : products[index]->path;
+        if (calls.empty())
+        {
+            Fail(path + ": no call was timed");
+            continue;
+        }
+        std::vector<double> us;
+        us.reserve(calls.size());
+        long waited = 0, preempted = 0;
+        for (const TimedCall& c : calls)
+        {
+            us.push_back(c.Us());
+            waited += c.waited ? 1 : 0;
+            preempted += c.preempted && !c.waited ? 1 : 0;
+        }
+        std::vector<double> sorted = us;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))]; };
+        const double median = at(0.5), bound = CallBound(median);
+        const size_t worst = static_cast<size_t>(std::max_element(us.begin(), us.end()) - us.begin());
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        std::fprintf(stderr, "%-28s %9zu %9.2f %9.2f %9.1f %9.1f %7ld %7ld %9.1f %9.1f%s\n", name.c_str(), calls.size(),
+                     median, at(0.99), sorted.back(), bound, waited, preempted,
+                     reference ? 0.0 : static_cast<double>(products[index]->longestSaveUs.load()),
+                     reference ? 0.0 : static_cast<double>(products[index]->longestLoadUs.load()),
+                     sorted.back() > bound ? "  OVER" : "");
+        if (sorted.back() > bound && !reference && sBounded)
+        {
+            const TimedCall& c = calls[worst];
+            Fail(name + ": a process call took " + std::to_string(c.Us()) + " us (wall " + std::to_string(c.wallUs) +
+                 ", own processor " + std::to_string(c.cpuUs) + (c.waited ? ", waited" : "") +
+                 (c.preempted ? ", preempted" : "") + ", " + std::to_string(c.faults) + " page faults, call " +
+                 std::to_string(c.ordinal) + " of its instance), over " + std::to_string(bound) + " us");
+        }
+    }
 }
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: zp_plugin_stress [--teardown] [--handover] [--lifecycle | --full] [--seconds S] [--instances N] "
-                         "[--audio-threads N] PLUGIN...\n");
+    std::fprintf(stderr, "usage: zp_plugin_stress [--teardown] [--handover] [--lifecycle | --full | --bench [--short]] "
+                         "[--seconds S] [--instances N] [--audio-threads N] PLUGIN...\n");
     return 2;
 }
 
@@ -560,10 +872,14 @@ int main(int argc, char** argv)
     bool handover = false;
     bool session = false;
     bool parameters = true;
+    bool timing = false;
+    bool shortRun = false;
+    bool quiet = false; // the timed session without parameter traffic (which calls wait for it)
     double seconds = 3;
+    bool secondsGiven = false;
     if (const char* env = std::getenv("ZP_STRESS_SECONDS"); env != nullptr && std::atof(env) > 0)
         seconds = std::atof(env);
-    int instances = 2;
+    int instances = 0;
     int audioThreads = 4;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)
@@ -578,8 +894,18 @@ int main(int argc, char** argv)
             handover = true;
         else if (a == "--full")
             session = true, parameters = true;
+        else if (a == "--bench")
+            session = true, parameters = true, timing = true;
+        else if (a == "--short")
+            shortRun = true;
+        else if (a == "--quiet")
+            quiet = true;
+        else if (a == "--no-state")
+            sNoState = true;
+        else if (a.rfind("--benchmark_", 0) == 0)
+            continue; // what CI's benchmark phase gives every benchmark program
         else if (a == "--seconds" && hasValue)
-            seconds = std::atof(argv[++i]);
+            seconds = std::atof(argv[++i]), secondsGiven = true;
         else if (a == "--instances" && hasValue)
             instances = std::atoi(argv[++i]);
         else if (a == "--audio-threads" && hasValue)
@@ -589,8 +915,38 @@ int main(int argc, char** argv)
         else
             files.push_back(a);
     }
+#if defined(ZP_SESSION_PRODUCTS_FILE)
+    // The benchmark program: timed by default, on the products built beside it.
+    if (!teardown && !session && !handover)
+        session = true, parameters = true, timing = true;
+    if (files.empty())
+    {
+        std::ifstream list(ZP_SESSION_PRODUCTS_FILE);
+        for (std::string line; std::getline(list, line);)
+            if (!line.empty())
+                files.push_back(line);
+    }
+#endif
     if (!teardown && !session && !handover)
         session = true;
+    if (quiet)
+        parameters = false;
+    if (timing)
+    {
+        if (const char* env = std::getenv("ZP_BENCH_SHORT"); env != nullptr && env[0] == '1')
+            shortRun = true;
+        if (!secondsGiven)
+            seconds = shortRun ? 10 : 30;
+        if (const char* env = std::getenv("ZP_SESSION_BOUND"); env != nullptr && env[0] == '0')
+            sBounded = false;
+#if !defined(_WIN32)
+        // The editors are part of the session; the native libraries offer them when asked.
+        setenv("ZP_OFFER_EDITORS", "1", 0);
+#endif
+    }
+    // Three instances of each product in the timed session (51 in all), two in the others.
+    if (instances == 0)
+        instances = timing ? 3 : 2;
     if (files.empty() || instances < 1 || audioThreads < 1 || !(seconds > 0))
         return Usage();
 
@@ -602,6 +958,7 @@ int main(int argc, char** argv)
     {
         auto p = std::make_unique<Product>();
         p->path = f;
+        p->index = products.size();
         if (!p->library.Open(f))
         {
             Fail("cannot load " + f + ": " + p->library.Error());
@@ -620,7 +977,7 @@ int main(int argc, char** argv)
     if (handover && sFailures.load() == 0)
         RunHandover(products, seconds / 4 / static_cast<double>(products.size()) + 0.1);
     if (session && sFailures.load() == 0)
-        RunSession(products, instances, audioThreads, seconds, parameters);
+        RunSession(products, instances, audioThreads, seconds, parameters, timing);
     const int failures = sFailures.load();
     std::fprintf(stderr, "%s: %d failure(s)\n", failures == 0 ? "ok" : "FAILED", failures);
     return failures == 0 ? 0 : 1;
