@@ -13,13 +13,8 @@
 # Usage: equalizer_bands_x_input.sh HOST.exe PLUGIN.dll RESULTS_DIR LAYOUT.exe
 set -u
 source "$(dirname "$0")/x_input_common.sh"
-host="$1"
-plugin="$2"
-results="$3"
-layout="$4"
+zp_x_input_start "$1" "$2" "$4" "$3" || exit 1
 check="$(dirname "$0")/../products/zp_equalizer/zp_equalizer_drag_check.py"
-zp_need_xdotool || exit 1
-zp_fresh_dir "$results"
 /usr/bin/python3 "$check" impulse "$results/impulse.wav" || exit 1
 # The band window's type buttons: "type" + the type's index (LowShelf 1, LowPass 3).
 zp_layout "$layout" "$results/layout.txt" "Graph#1" "Graph#3" enable3 open:type5 type1 type3 || exit 1

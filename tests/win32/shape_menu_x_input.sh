@@ -8,12 +8,7 @@
 # Usage: shape_menu_x_input.sh HOST.exe PLUGIN.dll LAYOUT.exe RESULTS_DIR
 set -u
 source "$(dirname "$0")/x_input_common.sh"
-host="$1"
-plugin="$2"
-layout="$3"
-results="$4"
-zp_need_xdotool || exit 1
-zp_fresh_dir "$results"
+zp_x_input_start "$1" "$2" "$3" "$4" || exit 1
 zp_layout "$layout" "$results/layout.txt" signaleditor signaleditor/SignalEditorContainer || exit 1
 read -r left top width height < <(zp_rect "$results/layout.txt" signaleditor)
 read -r _ sliders_top _ sliders_height < <(zp_rect "$results/layout.txt" signaleditor/SignalEditorContainer)

@@ -9,12 +9,7 @@
 # Usage: tracker_default_x_input.sh HOST.exe PLUGIN.dll LAYOUT.exe RESULTS_DIR
 set -u
 source "$(dirname "$0")/x_input_common.sh"
-host="$1"
-plugin="$2"
-layout="$3"
-results="$4"
-zp_need_xdotool || exit 1
-zp_fresh_dir "$results"
+zp_x_input_start "$1" "$2" "$3" "$4" || exit 1
 wine "$layout" trackers 2>/dev/null | tr -d '\r' >"$results/layout.txt" ||
     { cat "$results/layout.txt"; echo "FAIL: the layout driver"; exit 1; }
 {

@@ -11,12 +11,7 @@
 # Usage: value_entry_x_input.sh HOST.exe PLUGIN.dll LAYOUT.exe RESULTS_DIR
 set -u
 source "$(dirname "$0")/x_input_common.sh"
-host="$1"
-plugin="$2"
-layout="$3"
-results="$4"
-zp_need_xdotool || exit 1
-zp_fresh_dir "$results"
+zp_x_input_start "$1" "$2" "$3" "$4" || exit 1
 zp_layout "$layout" "$results/layout.txt" Volume Gain GainLabel Expression Help || exit 1
 read -r volume_x volume_y < <(zp_centre "$results/layout.txt" Volume)
 read -r gain_x gain_y < <(zp_centre "$results/layout.txt" Gain)

@@ -62,6 +62,17 @@ zp_fresh_dir() {
     mkdir -p "$1"
 }
 
+# zp_x_input_start HOST PLUGIN LAYOUT RESULTS: the scripts' common start. Sets host, plugin, layout
+# and results; fails, saying so, when xdotool is missing; makes the results folder empty.
+zp_x_input_start() {
+    host="$1"
+    plugin="$2"
+    layout="$3"
+    results="$4"
+    zp_need_xdotool || return 1
+    zp_fresh_dir "$results"
+}
+
 # zp_update_flag [ARG]: prints "update" when ARG is "update" or ZP_UPDATE_GOLDEN is set (the
 # shots are then written as the goldens).
 zp_update_flag() {
