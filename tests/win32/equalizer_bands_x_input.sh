@@ -25,6 +25,16 @@ read -r type5_x type5_y < <(zp_centre "$results/layout.txt" type5)
 read -r shelf_x shelf_y < <(zp_centre "$results/layout.txt" type1)
 read -r lowpass_x lowpass_y < <(zp_centre "$results/layout.txt" type3)
 
+# choose_type WINDOW TITLE X Y: a click on the type button at X, Y of the band window WINDOW (of
+# that title), which must close it; then ox and oy are the editor's client origin again.
+choose_type() {
+    zp_frame_origin "$1"
+    xdotool mousemove $((fx + $3)) $((fy + $4)) click 1
+    zp_window_gone "$2" || { echo "FAIL: a type button left the band window open"; return 1; }
+    sleep 0.3
+    zp_client_origin "$id"
+}
+
 log="$results/bands"
 (
     id=$(zp_window_id Editor) || exit 1
@@ -37,19 +47,11 @@ log="$results/bands"
     xdotool mousemove $((ox + type5_x)) $((oy + type5_y)) click 1
     window=$(zp_window_id "Band 5 settings" 10) || { echo "FAIL: band 5's type button opened no band window"; exit 1; }
     sleep 0.8
-    zp_frame_origin "$window"
-    xdotool mousemove $((fx + shelf_x)) $((fy + shelf_y)) click 1
-    zp_window_gone "Band 5 settings" || { echo "FAIL: a type button left the band window open"; exit 1; }
-    sleep 0.3
-    zp_client_origin "$id"
+    choose_type "$window" "Band 5 settings" "$shelf_x" "$shelf_y" || exit 1
     xdotool mousemove $((ox + band4_x)) $((oy + band4_y)) sleep 0.3 click 3
     window=$(zp_window_id "Band 4 settings" 10) || { echo "FAIL: a right click on band 4's point opened no band window"; exit 1; }
     sleep 0.8
-    zp_frame_origin "$window"
-    xdotool mousemove $((fx + lowpass_x)) $((fy + lowpass_y)) click 1
-    zp_window_gone "Band 4 settings" || { echo "FAIL: a type button left the band window open"; exit 1; }
-    sleep 0.3
-    zp_client_origin "$id"
+    choose_type "$window" "Band 4 settings" "$lowpass_x" "$lowpass_y" || exit 1
     xdotool mousemove $((ox + band4_x)) $((oy + band4_y)) sleep 0.3 click --repeat 2 --delay 80 1
     sleep 0.5
     zp_pointer_off "$id"
