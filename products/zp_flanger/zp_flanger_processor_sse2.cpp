@@ -216,15 +216,7 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
         for (int32_t i = 0; i < m; i++)
         {
             const double read = sweep;
-            if (glide != 0.0)
-            {
-                sweep += glide;
-                if ((glide > 0.0 && sweep >= target) || (glide <= 0.0 && sweep < target))
-                {
-                    sweep = target;
-                    glide = 0.0;
-                }
-            }
+            Glide(sweep, glide, target);
             const __m128d offset = _mm_mul_pd(_mm_sub_pd(LfoPair(mLfo, phase), one), _mm_set1_pd(read));
             const __m128d position = _mm_add_pd(base, offset);
             const __m128i whole = _mm_cvttpd_epi32(position);
