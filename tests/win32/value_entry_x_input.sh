@@ -61,10 +61,7 @@ gain_index=$(grep -m1 "^control Gain " "$results/layout.txt" | awk '{print $NF}'
     sleep 0.5
 ) &
 clicks=$!
-timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 15000 --frames 4410 --save-state "Z:$results/edited.state" 2>&1 |
-    tr -d '\r' >"$results/host.txt"
-wait "$clicks" || { echo "FAIL: no editor window to click in"; exit 1; }
-grep -q "^editor open$" "$results/host.txt" || { cat "$results/host.txt"; echo "FAIL: the editor did not open"; exit 1; }
+zp_host_editor "$clicks" --editor 15000 --frames 4410 --save-state "Z:$results/edited.state" || exit 1
 failed=0
 expect() {
     [ -e "$results/$1" ] || { echo "FAIL: $2"; failed=1; }

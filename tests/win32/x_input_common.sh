@@ -33,6 +33,18 @@ zp_finish_driver() {
     return $status
 }
 
+# zp_host_editor CLICKS ARGUMENTS...: the host on $plugin through VST 2 with ARGUMENTS (60 s at
+# most, its output in $results/host.txt), then the wait for the clicking job CLICKS; fails, saying
+# so, when that found no editor window or the editor did not open.
+zp_host_editor() {
+    local clicks="$1"
+    shift
+    timeout 60 wine "$host" --vst2 "Z:$plugin" "$@" 2>&1 | tr -d '\r' >"$results/host.txt"
+    wait "$clicks" || { echo "FAIL: no editor window to click in"; return 1; }
+    grep -q "^editor open$" "$results/host.txt" ||
+        { cat "$results/host.txt"; echo "FAIL: the editor did not open"; return 1; }
+}
+
 # zp_pointer_off WINDOW: moves the X pointer beside the window (earlier tests leave it anywhere), so
 # that no control of it shows a hover in a shot.
 zp_pointer_off() {
