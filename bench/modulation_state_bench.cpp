@@ -19,6 +19,7 @@
 #include "plugin/framework/zp_multi_parameter.h"
 #include "products/common/zp_modulator_shell.h"
 #include "products/zp_oscillator/zp_oscillator_effect.h"
+#include "tests/support/zp_modulation_targets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,23 +101,8 @@ std::unique_ptr<ZpModulatorShellPlugin> MakeWorstState(int32_t kind)
             return shapes.empty() ? 8 : shapes[static_cast<size_t>(i) % shapes.size()];
         return kind == 0 ? i % 12 : kind == 1 ? 8 : kind == 2 ? i % 8 : 8 + i % 4;
     };
-    const int32_t targets = kind == 4 ? 4 : ZpLFO::kMaxTargets;
-    const int32_t links = kind == 4 ? 4 : ZpMultiParameter::kMaxLinks;
-    for (int32_t m = 0; m < ZpModulatorShellPlugin::kModulators; m++)
-    {
-        ZpLFO& lfo = plugin->GetModulator(m);
-        lfo.Frequency.mReal.mValue = 1.0;
-        lfo.HiSpeed = true;
-        lfo.ChangeTargetParameter(0, parameter(m));
-        for (int32_t i = 1; i < targets; i++)
-            lfo.AddTarget(i - 1, parameter(i + m));
-        lfo.SwitchEnabled(true);
-    }
-    ZpMultiParameter& multi = plugin->GetMultiParameter(0);
-    multi.GetLink(0).mParameterIndex = parameter(0);
-    for (int32_t i = 1; i < links; i++)
-        multi.AddLink().mParameterIndex = parameter(i);
-    multi.mEnabled.mBoolean.mValue = 1;
+    ZpAimModulation(*plugin, parameter, kind == 4 ? 4 : ZpLFO::kMaxTargets,
+                    kind == 4 ? 4 : ZpMultiParameter::kMaxLinks);
     return plugin;
 }
 

@@ -54,3 +54,21 @@ T ZpRelaxedLoad(const T* address)
 {
     return std::atomic_ref<T>(*const_cast<T*>(address)).load(std::memory_order_relaxed);
 }
+
+// Exchanges the values of two relaxed numbers: two loads, then two stores; not one atomic step.
+// For numbers that only the caller's thread writes (a reader may see either value meanwhile).
+template <class T>
+void ZpSwapRelaxed(ZpRelaxed<T>& a, ZpRelaxed<T>& b)
+{
+    const T x = a.Load();
+    const T y = b.Load();
+    a.Store(y);
+    b.Store(x);
+}
+
+// The same for each of the given relaxed fields of two records.
+template <class R, class... T>
+void ZpSwapRelaxedFields(R& a, R& b, ZpRelaxed<T> R::*... fields)
+{
+    (ZpSwapRelaxed(a.*fields, b.*fields), ...);
+}

@@ -4,6 +4,7 @@
 #include "core/zp_exception.h"
 #include "core/zp_library.h"
 #include "core/zp_lock.h"
+#include "core/zp_relaxed_value.h"
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
 #include "plugin/framework/zp_audio_plugin.h"
@@ -195,11 +196,7 @@ void ZpMultiParameterItem::SwapContents(ZpMultiParameterItem& other) noexcept
     std::swap(mParameterIndex, other.mParameterIndex);
     std::swap(mKey, other.mKey);
     for (auto record : {&ZpMultiParameterItem::mValue, &ZpMultiParameterItem::mMaxValue, &ZpMultiParameterItem::mRange})
-    {
-        const double v = (this->*record).mReal.mValue;
-        (this->*record).mReal.mValue = static_cast<double>((other.*record).mReal.mValue);
-        (other.*record).mReal.mValue = v;
-    }
+        ZpSwapRelaxed((this->*record).mReal.mValue, (other.*record).mReal.mValue);
     std::swap(mRangeMode, other.mRangeMode);
     std::swap(mInvert, other.mInvert);
     std::swap(mUseFirstRange, other.mUseFirstRange);

@@ -44,6 +44,18 @@ public:
     const T* GetSamples() const noexcept { return mSamples.get(); }
     T* GetSamples() noexcept { return mSamples.get(); }
 
+    // Any index into 0 .. n - 1 (n > 0). The modulated reads ask for indices below twice the
+    // length: no division for those.
+    static int32_t WrapIndex(int32_t index, int32_t n) noexcept
+    {
+        if (index >= 0 && index < n)
+            return index;
+        if (index >= n && index - n < n)
+            return index - n;
+        int32_t i = index % n;
+        return i < 0 ? i + n : i;
+    }
+
     // Largest magnitude stored.
     float GetPeakAbs() const noexcept
     {
@@ -172,16 +184,7 @@ public:
     }
 
 protected:
-    // The modulated reads ask for indices below twice the length: no division for those.
-    int32_t Wrap(int32_t index) const noexcept
-    {
-        if (index >= 0 && index < mLength)
-            return index;
-        if (index >= mLength && index - mLength < mLength)
-            return index - mLength;
-        int32_t i = index % mLength;
-        return i < 0 ? i + mLength : i;
-    }
+    int32_t Wrap(int32_t index) const noexcept { return WrapIndex(index, mLength); }
 
     // Moves the samples so that the oldest is at index 0 (three reversals, no storage).
     void Unroll() noexcept

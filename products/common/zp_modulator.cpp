@@ -3,6 +3,7 @@
 #include "core/zp_display_text.h"
 #include "core/zp_exception.h"
 #include "core/zp_formatter.h"
+#include "core/zp_relaxed_value.h"
 #include "core/zp_shell.h"
 #include "core/zp_translation.h"
 #include "gui/window/zp_xml_clipboard.h"
@@ -458,15 +459,8 @@ void ZpLFOParameter::SwapContents(ZpLFOParameter& other) noexcept
     if (&other == this)
         return;
     auto swapValue = [](ZpEffectParameter& a, ZpEffectParameter& b) {
-        ZpEffectParameter::Real& x = a.mReal;
-        ZpEffectParameter::Real& y = b.mReal;
-        for (auto field : {&ZpEffectParameter::Real::mValue, &ZpEffectParameter::Real::mPending,
-                           &ZpEffectParameter::Real::mPrevious})
-        {
-            const double v = x.*field;
-            x.*field = static_cast<double>(y.*field);
-            y.*field = v;
-        }
+        using Real = ZpEffectParameter::Real;
+        ZpSwapRelaxedFields(a.mReal, b.mReal, &Real::mValue, &Real::mPending, &Real::mPrevious);
     };
     std::swap(mIndex, other.mIndex);
     std::swap(mKey, other.mKey);

@@ -79,6 +79,21 @@ protected:
         Skip(count);
     }
 
+    // One sample of the glide: the sweep moves by step and, once it reaches or passes the target,
+    // stays there (step 0).
+    static void Glide(double& sweep, double& step, double target)
+    {
+        if (step != 0.0)
+        {
+            sweep += step;
+            if ((step > 0.0 && sweep >= target) || (step <= 0.0 && sweep < target))
+            {
+                sweep = target;
+                step = 0.0;
+            }
+        }
+    }
+
     const float* mLfo;
     int32_t mChannels = 0;
     double mSampleRate = 0.0;

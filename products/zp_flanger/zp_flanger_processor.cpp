@@ -152,15 +152,7 @@ void ZpFlangerProcessor::Channels(int32_t first, const float* const* inputs, flo
     {
         // The range each channel reads at this sample, then its glide (the same for every channel).
         const double read = range;
-        if (step != 0.0)
-        {
-            range += step;
-            if ((step > 0.0 && range >= target) || (step <= 0.0 && range < target))
-            {
-                range = target;
-                step = 0.0;
-            }
-        }
+        Glide(range, step, target);
         for (int k = 0; k < kWidth; k++)
         {
             const int32_t c = first + k;

@@ -5,6 +5,7 @@
 // in registers; then the loop through the line, whose read may depend on the last write.
 #include "products/zp_flanger/zp_flanger_processor.h"
 
+#include "products/common/zp_delay_line.h"
 #include "products/zp_flanger/zp_flanger_stages.h"
 
 #include <emmintrin.h>
@@ -15,17 +16,6 @@ namespace {
 
 constexpr int32_t kChunk = 64;
 const double kTiny = static_cast<double>(1e-15f);
-
-// Delay::Wrap: any index into 0 .. n - 1.
-inline int32_t WrapAny(int32_t index, int32_t n)
-{
-    if (index >= 0 && index < n)
-        return index;
-    if (index >= n && index - n < n)
-        return index - n;
-    int32_t i = index % n;
-    return i < 0 ? i + n : i;
-}
 
 inline __m128d Lanes(double a, double b)
 {
@@ -79,7 +69,7 @@ inline __m128 Window(const float* s, int32_t n, int32_t index)
     const int32_t i = index >= n ? index - n : index;
     if (static_cast<uint32_t>(i) - 1u < static_cast<uint32_t>(n - 3))
         return _mm_loadu_ps(s + i - 1);
-    const int32_t j = WrapAny(index, n);
+    const int32_t j = ZpAudioFilters::Delay<float>::WrapIndex(index, n);
     return _mm_setr_ps(s[j == 0 ? n - 1 : j - 1], s[j], s[(j + 1) % n], s[(j + 2) % n]);
 }
 
@@ -226,15 +216,7 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
         for (int32_t i = 0; i < m; i++)
         {
             const double read = sweep;
-            if (glide != 0.0)
-            {
-                sweep += glide;
-                if ((glide > 0.0 && sweep >= target) || (glide <= 0.0 && sweep < target))
-                {
-                    sweep = target;
-                    glide = 0.0;
-                }
-            }
+            Glide(sweep, glide, target);
             const __m128d offset = _mm_mul_pd(_mm_sub_pd(LfoPair(mLfo, phase), one), _mm_set1_pd(read));
             const __m128d position = _mm_add_pd(base, offset);
             const __m128i whole = _mm_cvttpd_epi32(position);

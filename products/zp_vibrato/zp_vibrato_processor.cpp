@@ -65,15 +65,7 @@ void ZpVibratoProcessor::Channel(int32_t k, const float* in, float* out, int32_t
     for (int32_t i = 0; i < count; i++)
     {
         const double offset = (ZpSignalTableValue(mLfo, phase) - 1.0) * depth;
-        if (step != 0.0)
-        {
-            depth += step;
-            if ((step > 0.0 && depth >= target) || (step <= 0.0 && depth < target))
-            {
-                depth = target;
-                step = 0.0;
-            }
-        }
+        Glide(depth, step, target);
         phase += increment;
         double y = kSinc ? line.ReadSincAt(offset) : line.ReadCubicAt(offset);
         if constexpr (kTremolo)

@@ -9,12 +9,7 @@
 # Usage: analyzer_editor_x_input.sh HOST.exe PLUGIN.dll RESULTS_DIR LAYOUT.exe
 set -u
 source "$(dirname "$0")/x_input_common.sh"
-host="$1"
-plugin="$2"
-results="$3"
-layout="$4"
-mkdir -p "$results"
-zp_need_xdotool || exit 1
+zp_x_input_start "$1" "$2" "$4" "$3" || exit 1
 zp_layout "$layout" "$results/layout.txt" open:Settings normalize okbutton || exit 1
 read -r settings_x settings_y < <(zp_centre "$results/layout.txt" Settings)
 read -r normalize_x normalize_y < <(zp_centre "$results/layout.txt" normalize)

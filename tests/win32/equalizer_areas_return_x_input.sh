@@ -8,13 +8,8 @@
 # Usage: equalizer_areas_return_x_input.sh HOST.exe PLUGIN.dll RESULTS_DIR LAYOUT.exe
 set -u
 source "$(dirname "$0")/x_input_common.sh"
-host="$1"
-plugin="$2"
-results="$3"
-layout="$4"
+zp_x_input_start "$1" "$2" "$4" "$3" || exit 1
 check="$(dirname "$0")/../products/zp_equalizer/zp_equalizer_drag_check.py"
-mkdir -p "$results"
-zp_need_xdotool || exit 1
 /usr/bin/python3 "$check" impulse "$results/impulse.wav" || exit 1
 zp_layout "$layout" "$results/layout.txt" "Graph#3" open:Areas Add Name || exit 1
 read -r from_x from_y < <(zp_centre "$results/layout.txt" "Graph#3")

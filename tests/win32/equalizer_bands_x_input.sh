@@ -13,13 +13,8 @@
 # Usage: equalizer_bands_x_input.sh HOST.exe PLUGIN.dll RESULTS_DIR LAYOUT.exe
 set -u
 source "$(dirname "$0")/x_input_common.sh"
-host="$1"
-plugin="$2"
-results="$3"
-layout="$4"
+zp_x_input_start "$1" "$2" "$4" "$3" || exit 1
 check="$(dirname "$0")/../products/zp_equalizer/zp_equalizer_drag_check.py"
-zp_need_xdotool || exit 1
-zp_fresh_dir "$results"
 /usr/bin/python3 "$check" impulse "$results/impulse.wav" || exit 1
 # The band window's type buttons: "type" + the type's index (LowShelf 1, LowPass 3).
 zp_layout "$layout" "$results/layout.txt" "Graph#1" "Graph#3" enable3 open:type5 type1 type3 || exit 1
@@ -29,6 +24,16 @@ read -r enable3_x enable3_y < <(zp_centre "$results/layout.txt" enable3)
 read -r type5_x type5_y < <(zp_centre "$results/layout.txt" type5)
 read -r shelf_x shelf_y < <(zp_centre "$results/layout.txt" type1)
 read -r lowpass_x lowpass_y < <(zp_centre "$results/layout.txt" type3)
+
+# choose_type WINDOW TITLE X Y: a click on the type button at X, Y of the band window WINDOW (of
+# that title), which must close it; then ox and oy are the editor's client origin again.
+choose_type() {
+    zp_frame_origin "$1"
+    xdotool mousemove $((fx + $3)) $((fy + $4)) click 1
+    zp_window_gone "$2" || { echo "FAIL: a type button left the band window open"; return 1; }
+    sleep 0.3
+    zp_client_origin "$id"
+}
 
 log="$results/bands"
 (
@@ -42,19 +47,11 @@ log="$results/bands"
     xdotool mousemove $((ox + type5_x)) $((oy + type5_y)) click 1
     window=$(zp_window_id "Band 5 settings" 10) || { echo "FAIL: band 5's type button opened no band window"; exit 1; }
     sleep 0.8
-    zp_frame_origin "$window"
-    xdotool mousemove $((fx + shelf_x)) $((fy + shelf_y)) click 1
-    zp_window_gone "Band 5 settings" || { echo "FAIL: a type button left the band window open"; exit 1; }
-    sleep 0.3
-    zp_client_origin "$id"
+    choose_type "$window" "Band 5 settings" "$shelf_x" "$shelf_y" || exit 1
     xdotool mousemove $((ox + band4_x)) $((oy + band4_y)) sleep 0.3 click 3
     window=$(zp_window_id "Band 4 settings" 10) || { echo "FAIL: a right click on band 4's point opened no band window"; exit 1; }
     sleep 0.8
-    zp_frame_origin "$window"
-    xdotool mousemove $((fx + lowpass_x)) $((fy + lowpass_y)) click 1
-    zp_window_gone "Band 4 settings" || { echo "FAIL: a type button left the band window open"; exit 1; }
-    sleep 0.3
-    zp_client_origin "$id"
+    choose_type "$window" "Band 4 settings" "$lowpass_x" "$lowpass_y" || exit 1
     xdotool mousemove $((ox + band4_x)) $((oy + band4_y)) sleep 0.3 click --repeat 2 --delay 80 1
     sleep 0.5
     zp_pointer_off "$id"

@@ -8,12 +8,7 @@
 # Usage: shape_menu_x_input.sh HOST.exe PLUGIN.dll LAYOUT.exe RESULTS_DIR
 set -u
 source "$(dirname "$0")/x_input_common.sh"
-host="$1"
-plugin="$2"
-layout="$3"
-results="$4"
-zp_need_xdotool || exit 1
-zp_fresh_dir "$results"
+zp_x_input_start "$1" "$2" "$3" "$4" || exit 1
 zp_layout "$layout" "$results/layout.txt" signaleditor signaleditor/SignalEditorContainer || exit 1
 read -r left top width height < <(zp_rect "$results/layout.txt" signaleditor)
 read -r _ sliders_top _ sliders_height < <(zp_rect "$results/layout.txt" signaleditor/SignalEditorContainer)
@@ -33,10 +28,7 @@ echo "the shape drawn at ($shape_x, $shape_y)"
     [ -z "$(zp_new_windows "$before")" ] && touch "$results/menu-closed"
 ) &
 clicks=$!
-timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 6000 --frames 4410 --save-state "Z:$results/edited.state" 2>&1 |
-    tr -d '\r' >"$results/host.txt"
-wait "$clicks" || { echo "FAIL: no editor window to click in"; exit 1; }
-grep -q "^editor open$" "$results/host.txt" || { cat "$results/host.txt"; echo "FAIL: the editor did not open"; exit 1; }
+zp_host_editor "$clicks" --editor 6000 --frames 4410 --save-state "Z:$results/edited.state" || exit 1
 failed=0
 [ -e "$results/menu-opened" ] || { echo "FAIL: a right click on the shape opened no menu"; failed=1; }
 [ -e "$results/menu-closed" ] || { echo "FAIL: choosing a shape left the menu open"; failed=1; }

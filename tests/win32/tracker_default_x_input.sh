@@ -9,12 +9,7 @@
 # Usage: tracker_default_x_input.sh HOST.exe PLUGIN.dll LAYOUT.exe RESULTS_DIR
 set -u
 source "$(dirname "$0")/x_input_common.sh"
-host="$1"
-plugin="$2"
-layout="$3"
-results="$4"
-zp_need_xdotool || exit 1
-zp_fresh_dir "$results"
+zp_x_input_start "$1" "$2" "$3" "$4" || exit 1
 wine "$layout" trackers 2>/dev/null | tr -d '\r' >"$results/layout.txt" ||
     { cat "$results/layout.txt"; echo "FAIL: the layout driver"; exit 1; }
 {
@@ -63,10 +58,7 @@ count=$(wc -l <"$results/chosen.txt")
     done < <(awk '{print $(NF-4), $(NF-3), $(NF-2), $(NF-1)}' "$results/chosen.txt")
 ) &
 clicks=$!
-timeout 60 wine "$host" --vst2 "Z:$plugin" --info --editor $((3000 + 3000 * count)) --frames 4410 2>&1 |
-    tr -d '\r' >"$results/host.txt"
-wait "$clicks" || { echo "FAIL: no editor window to click in"; exit 1; }
-grep -q "^editor open$" "$results/host.txt" || { cat "$results/host.txt"; echo "FAIL: the editor did not open"; exit 1; }
+zp_host_editor "$clicks" --info --editor $((3000 + 3000 * count)) --frames 4410 || exit 1
 failed=0
 k=0
 while read -r line; do

@@ -11,12 +11,7 @@
 # Usage: value_entry_x_input.sh HOST.exe PLUGIN.dll LAYOUT.exe RESULTS_DIR
 set -u
 source "$(dirname "$0")/x_input_common.sh"
-host="$1"
-plugin="$2"
-layout="$3"
-results="$4"
-zp_need_xdotool || exit 1
-zp_fresh_dir "$results"
+zp_x_input_start "$1" "$2" "$3" "$4" || exit 1
 zp_layout "$layout" "$results/layout.txt" Volume Gain GainLabel Expression Help || exit 1
 read -r volume_x volume_y < <(zp_centre "$results/layout.txt" Volume)
 read -r gain_x gain_y < <(zp_centre "$results/layout.txt" Gain)
@@ -66,10 +61,7 @@ gain_index=$(grep -m1 "^control Gain " "$results/layout.txt" | awk '{print $NF}'
     sleep 0.5
 ) &
 clicks=$!
-timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 15000 --frames 4410 --save-state "Z:$results/edited.state" 2>&1 |
-    tr -d '\r' >"$results/host.txt"
-wait "$clicks" || { echo "FAIL: no editor window to click in"; exit 1; }
-grep -q "^editor open$" "$results/host.txt" || { cat "$results/host.txt"; echo "FAIL: the editor did not open"; exit 1; }
+zp_host_editor "$clicks" --editor 15000 --frames 4410 --save-state "Z:$results/edited.state" || exit 1
 failed=0
 expect() {
     [ -e "$results/$1" ] || { echo "FAIL: $2"; failed=1; }

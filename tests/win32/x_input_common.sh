@@ -33,6 +33,18 @@ zp_finish_driver() {
     return $status
 }
 
+# zp_host_editor CLICKS ARGUMENTS...: the host on $plugin through VST 2 with ARGUMENTS (60 s at
+# most, its output in $results/host.txt), then the wait for the clicking job CLICKS; fails, saying
+# so, when that found no editor window or the editor did not open.
+zp_host_editor() {
+    local clicks="$1"
+    shift
+    timeout 60 wine "$host" --vst2 "Z:$plugin" "$@" 2>&1 | tr -d '\r' >"$results/host.txt"
+    wait "$clicks" || { echo "FAIL: no editor window to click in"; return 1; }
+    grep -q "^editor open$" "$results/host.txt" ||
+        { cat "$results/host.txt"; echo "FAIL: the editor did not open"; return 1; }
+}
+
 # zp_pointer_off WINDOW: moves the X pointer beside the window (earlier tests leave it anywhere), so
 # that no control of it shows a hover in a shot.
 zp_pointer_off() {
@@ -60,6 +72,17 @@ zp_need_xdotool() {
 zp_fresh_dir() {
     rm -rf "$1"
     mkdir -p "$1"
+}
+
+# zp_x_input_start HOST PLUGIN LAYOUT RESULTS: the scripts' common start. Sets host, plugin, layout
+# and results; fails, saying so, when xdotool is missing; makes the results folder empty.
+zp_x_input_start() {
+    host="$1"
+    plugin="$2"
+    layout="$3"
+    results="$4"
+    zp_need_xdotool || return 1
+    zp_fresh_dir "$results"
 }
 
 # zp_update_flag [ARG]: prints "update" when ARG is "update" or ZP_UPDATE_GOLDEN is set (the

@@ -1,6 +1,7 @@
 #include "gui/graphs/models/zp_signal_generator.h"
 
 #include "core/zp_exception.h"
+#include "core/zp_relaxed_value.h"
 #include "dsp/kernels/zp_vector_kernels.h"
 #include "gui/graphs/models/zp_curve_xml_internal.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
@@ -105,23 +106,18 @@ void ZpSignalGenerator::SwapSettings(ZpSignalGenerator& other)
     if (&other == this)
         return;
     ZpLockGuard guard(mLock);
-    auto swapRelaxed = [](ZpRelaxed<double>& a, ZpRelaxed<double>& b) {
-        const double v = a;
-        a = static_cast<double>(b);
-        b = v;
-    };
-    swapRelaxed(speedRatio, other.speedRatio);
-    swapRelaxed(tableStep, other.tableStep);
-    swapRelaxed(morphFraction, other.morphFraction);
-    swapRelaxed(value, other.value);
+    ZpSwapRelaxed(speedRatio, other.speedRatio);
+    ZpSwapRelaxed(tableStep, other.tableStep);
+    ZpSwapRelaxed(morphFraction, other.morphFraction);
+    ZpSwapRelaxed(value, other.value);
     std::swap(doubleSetting, other.doubleSetting);
     std::swap(integerSetting, other.integerSetting);
     Envelope.Swap(other.Envelope);
-    swapRelaxed(EnvelopeDepth, other.EnvelopeDepth);
+    ZpSwapRelaxed(EnvelopeDepth, other.EnvelopeDepth);
     std::swap(Step, other.Step);
     std::swap(StepItemCount, other.StepItemCount);
-    swapRelaxed(StepDepth, other.StepDepth);
-    swapRelaxed(Smoothness, other.Smoothness);
+    ZpSwapRelaxed(StepDepth, other.StepDepth);
+    ZpSwapRelaxed(Smoothness, other.Smoothness);
     smoother.Swap(other.smoother);
     std::swap(pending, other.pending);
     ZpSignalShapeOperations& a = operations;

@@ -365,18 +365,39 @@ TEST(ZpSignalGenerator, IntegrateMakesTheNormalisedRunningSum)
     }
 }
 
+namespace {
+
+// The table of a generator rendered at the morph position value.
+std::vector<float> TableAt(double value)
+{
+    ZpSignalGenerator g;
+    g.value = value;
+    g.Update();
+    return std::vector<float>(g.GetTable(), g.GetTable() + kN + 1);
+}
+
+// Renders g at the morph positions 5 and 2.5 in turn, at least 100 times and until the other
+// thread has counted 10 passes; then stops that thread and waits for it.
+void RenderInTurn(ZpSignalGenerator& g, const std::atomic<int32_t>& passes, std::atomic<bool>& stop, std::thread& other)
+{
+    for (int32_t i = 0; i < 100 || passes.load() < 10; ++i)
+    {
+        g.value = i % 2 == 0 ? 5.0 : 2.5;
+        g.Update();
+    }
+    stop = true;
+    other.join();
+}
+
+} // namespace
+
 // A render on one thread while another reads the table under the output lock, as a product's
 // blocks do: every read sees one whole period (of the shape before or after), and the numbers
 // Update writes beside it read whole too (under ThreadSanitizer plain fields are a race).
 TEST(ZpSignalGenerator, RenderPublishesWholeTablesUnderTheOutputLock)
 {
-    ZpSignalGenerator a, b, g;
-    a.value = 5.0;
-    a.Update();
-    b.value = 2.5;
-    b.Update();
-    const std::vector<float> first(a.GetTable(), a.GetTable() + kN + 1);
-    const std::vector<float> second(b.GetTable(), b.GetTable() + kN + 1);
+    ZpSignalGenerator g;
+    const std::vector<float> first = TableAt(5.0), second = TableAt(2.5);
     ASSERT_NE(first, second);
     ZpLock output;
     g.SetOutputLock(&output);
@@ -398,13 +419,7 @@ TEST(ZpSignalGenerator, RenderPublishesWholeTablesUnderTheOutputLock)
             reads++;
         }
     });
-    for (int32_t i = 0; i < 100 || reads.load() < 10; ++i)
-    {
-        g.value = i % 2 == 0 ? 5.0 : 2.5;
-        g.Update();
-    }
-    stop = true;
-    reader.join();
+    RenderInTurn(g, reads, stop, reader);
 }
 
 // A copy made on a host's thread under the output lock (as the vibrato takes its shape for the
@@ -413,13 +428,8 @@ TEST(ZpSignalGenerator, RenderPublishesWholeTablesUnderTheOutputLock)
 // ThreadSanitizer an unlocked copy races with the render's work tables).
 TEST(ZpSignalGenerator, CopyWhileTheSourceRendersHoldsOneWholeRender)
 {
-    ZpSignalGenerator a, b, g;
-    a.value = 5.0;
-    a.Update();
-    b.value = 2.5;
-    b.Update();
-    const std::vector<float> first(a.GetTable(), a.GetTable() + kN + 1);
-    const std::vector<float> second(b.GetTable(), b.GetTable() + kN + 1);
+    ZpSignalGenerator g;
+    const std::vector<float> first = TableAt(5.0), second = TableAt(2.5);
     ZpLock output;
     g.SetOutputLock(&output);
     std::atomic<bool> stop{false};
@@ -443,13 +453,7 @@ TEST(ZpSignalGenerator, CopyWhileTheSourceRendersHoldsOneWholeRender)
             copies++;
         }
     });
-    for (int32_t i = 0; i < 100 || copies.load() < 10; ++i)
-    {
-        g.value = i % 2 == 0 ? 5.0 : 2.5;
-        g.Update();
-    }
-    stop = true;
-    host.join();
+    RenderInTurn(g, copies, stop, host);
 }
 
 // TryCopyFrom does not wait while another thread holds the source's lock (a render): it leaves the

@@ -1,6 +1,7 @@
 #include "platform/ipp/zp_ipp_fft.h"
 
 #include "platform/ipp/zp_ipp_core.h"
+#include "tests/platform/ipp/zp_ipp_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -157,22 +158,9 @@ private:
 };
 
 // Runs every case on the portable kernels, the SSE kernels and (where the processor has it) AVX.
-class ZpIppFFT : public testing::TestWithParam<int>
+class ZpIppFFT : public ZpIppKernelPathTest
 {
-protected:
-    void SetUp() override
-    {
-        if (GetParam() == 2 && !ZpIppCpuHasAVX())
-            GTEST_SKIP() << "no AVX";
-        ZpIppSelectKernels(GetParam() != 0, GetParam() == 2);
-    }
-    void TearDown() override { ZpIppSelectKernels(true); }
 };
-
-std::string PathName(const testing::TestParamInfo<int>& info)
-{
-    return info.param == 0 ? "Generic" : info.param == 1 ? "Simd" : "Avx";
-}
 
 // Data in a guarded array, starting one float past an aligned address.
 struct GuardedData
@@ -393,7 +381,7 @@ TEST_P(ZpIppFFT, NullWorkBufferAndOutOfPlaceForms)
     EXPECT_EQ(a, d);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ZpIppFFT, testing::Values(0, 1, 2), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, ZpIppFFT, testing::Values(0, 1, 2), ZpIppKernelPathName);
 
 TEST(ZpIppFFTPaths, SimdAndPortableAgree)
 {

@@ -8,6 +8,7 @@
 #include "platform/ipp/zp_ipp_core.h"
 #include "platform/ipp/zp_ipp_math.h"
 #include "platform/ipp/zp_ipp_vector.h"
+#include "tests/platform/ipp/zp_ipp_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::uint64_t Bits(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-std::uint32_t Bits(float x)
-{
-    std::uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
 
 double Step(double x, std::int64_t ulps)
 {
@@ -129,24 +116,11 @@ std::vector<Ipp32fc> PhaseArguments()
     return z;
 }
 
-std::string KernelPathName(const testing::TestParamInfo<int>& path)
-{
-    return path.param == 0 ? "Generic" : path.param == 1 ? "Simd" : "Avx";
-}
-
 } // namespace
 
 // Every case on the portable kernels, SSE2 and (where the processor has it) AVX.
-class ZpIppMathKernels : public testing::TestWithParam<int>
+class ZpIppMathKernels : public ZpIppKernelPathTest
 {
-protected:
-    void SetUp() override
-    {
-        if (GetParam() == 2 && !ZpIppCpuHasAVX())
-            GTEST_SKIP() << "no AVX";
-        ZpIppSelectKernels(GetParam() != 0, GetParam() == 2);
-    }
-    void TearDown() override { ZpIppSelectKernels(true); }
 };
 
 TEST_P(ZpIppMathKernels, SinCosHasTheScalarBitsWithinAnUlpOfTheCLibrary)
@@ -160,8 +134,10 @@ TEST_P(ZpIppMathKernels, SinCosHasTheScalarBitsWithinAnUlpOfTheCLibrary)
     {
         double ws, wc;
         ZpIppSinCos(x[static_cast<std::size_t>(i)], &ws, &wc);
-        ASSERT_EQ(Bits(s[static_cast<std::size_t>(i)]), Bits(ws)) << "sin of " << x[static_cast<std::size_t>(i)];
-        ASSERT_EQ(Bits(c[static_cast<std::size_t>(i)]), Bits(wc)) << "cos of " << x[static_cast<std::size_t>(i)];
+        ASSERT_EQ(ZpIppBits(s[static_cast<std::size_t>(i)]), ZpIppBits(ws))
+            << "sin of " << x[static_cast<std::size_t>(i)];
+        ASSERT_EQ(ZpIppBits(c[static_cast<std::size_t>(i)]), ZpIppBits(wc))
+            << "cos of " << x[static_cast<std::size_t>(i)];
         // The C library within an ulp, or within 2^-60 (1 + |x|) absolutely: some C libraries
         // reduce by a 66-bit pi, which is that far off (the layer's own reduction is checked
         // against correctly rounded values elsewhere).
@@ -180,7 +156,7 @@ TEST_P(ZpIppMathKernels, SinCosHasTheScalarBitsWithinAnUlpOfTheCLibrary)
     for (const int i : {1, 3, 4})
         EXPECT_TRUE(std::isnan(os[i]) && std::isnan(oc[i])) << i;
     EXPECT_EQ(os[0], ZpIppSin(1.0));
-    EXPECT_EQ(Bits(oc[2]), Bits(ZpIppCos(2.0)));
+    EXPECT_EQ(ZpIppBits(oc[2]), ZpIppBits(ZpIppCos(2.0)));
 }
 
 TEST_P(ZpIppMathKernels, SinCosLengthsOffsetsAndInPlace)
@@ -200,15 +176,15 @@ TEST_P(ZpIppMathKernels, SinCosLengthsOffsetsAndInPlace)
                 double ws = 7.0, wc = 7.0;
                 if (inside)
                     ZpIppSinCos(x[static_cast<std::size_t>(i - 1)], &ws, &wc);
-                ASSERT_EQ(Bits(s[static_cast<std::size_t>(i)]), Bits(ws)) << len << " " << offset << " " << i;
-                ASSERT_EQ(Bits(c[static_cast<std::size_t>(i)]), Bits(wc)) << len << " " << offset << " " << i;
+                ASSERT_EQ(ZpIppBits(s[static_cast<std::size_t>(i)]), ZpIppBits(ws)) << len << " " << offset << " " << i;
+                ASSERT_EQ(ZpIppBits(c[static_cast<std::size_t>(i)]), ZpIppBits(wc)) << len << " " << offset << " " << i;
             }
         }
     // The sine over its own argument.
     std::vector<double> y(x.begin(), x.begin() + 9), cosine(9);
     ASSERT_EQ(ippsSinCos_64f_A53(y.data(), y.data(), cosine.data(), 9), ippStsNoErr);
     for (std::size_t i = 0; i < 9; ++i)
-        EXPECT_EQ(Bits(y[i]), Bits(ZpIppSin(x[i])));
+        EXPECT_EQ(ZpIppBits(y[i]), ZpIppBits(ZpIppSin(x[i])));
     EXPECT_EQ(ippsSinCos_64f_A53(x.data(), y.data(), cosine.data(), 0), ippStsSizeErr);
     EXPECT_EQ(ippsSinCos_64f_A53(x.data(), nullptr, cosine.data(), 4), ippStsNullPtrErr);
 }
@@ -232,7 +208,7 @@ TEST_P(ZpIppMathKernels, PhaseIsTheScalarFloatWithinAFloatUlpOfTheCLibrary)
         ASSERT_EQ(std::isnan(got), std::isnan(scalar)) << "phase of (" << v.re << ", " << v.im << ")";
         if (std::isnan(got))
             continue;
-        differ += Bits(got) != Bits(scalar) ? 1 : 0;
+        differ += ZpIppBits(got) != ZpIppBits(scalar) ? 1 : 0;
         worstScalar = std::max(worstScalar, Ulps<float, std::int32_t>(got, scalar));
         const float library = static_cast<float>(std::atan2(static_cast<double>(v.im), static_cast<double>(v.re)));
         worst = std::max(worst, Ulps<float, std::int32_t>(got, library));
@@ -244,12 +220,12 @@ TEST_P(ZpIppMathKernels, PhaseIsTheScalarFloatWithinAFloatUlpOfTheCLibrary)
     const Ipp32fc axes[] = {{1.0f, 0.0f}, {1.0f, -0.0f}, {-1.0f, 0.0f}, {-1.0f, -0.0f}, {0.0f, 1.0f}, {0.0f, -0.0f}};
     float a[6];
     ASSERT_EQ(ippsPhase_32fc(axes, a, 6), ippStsNoErr);
-    EXPECT_EQ(Bits(a[0]), Bits(0.0f));
-    EXPECT_EQ(Bits(a[1]), Bits(-0.0f));
+    EXPECT_EQ(ZpIppBits(a[0]), ZpIppBits(0.0f));
+    EXPECT_EQ(ZpIppBits(a[1]), ZpIppBits(-0.0f));
     EXPECT_EQ(a[2], 3.14159265358979f);
     EXPECT_EQ(a[3], -3.14159265358979f);
     EXPECT_EQ(a[4], 1.57079632679490f);
-    EXPECT_EQ(Bits(a[5]), Bits(-0.0f));
+    EXPECT_EQ(ZpIppBits(a[5]), ZpIppBits(-0.0f));
 }
 
 TEST_P(ZpIppMathKernels, MagnitudeHasTheScalarBits)
@@ -266,7 +242,7 @@ TEST_P(ZpIppMathKernels, MagnitudeHasTheScalarBits)
             const Ipp32fc v = z[static_cast<std::size_t>(i)];
             const double re = v.re, im = v.im;
             const float want = static_cast<float>(std::sqrt(re * re + im * im));
-            ASSERT_EQ(Bits(m[static_cast<std::size_t>(i)]), Bits(want)) << "(" << v.re << ", " << v.im << ")";
+            ASSERT_EQ(ZpIppBits(m[static_cast<std::size_t>(i)]), ZpIppBits(want)) << "(" << v.re << ", " << v.im << ")";
         }
     }
 }
@@ -294,4 +270,4 @@ TEST_P(ZpIppMathKernels, PhaseLengthsAndOffsets)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ZpIppMathKernels, testing::Values(0, 1, 2), KernelPathName);
+INSTANTIATE_TEST_SUITE_P(Paths, ZpIppMathKernels, testing::Values(0, 1, 2), ZpIppKernelPathName);

@@ -3,6 +3,7 @@
 // every build computes the same.
 #include "platform/ipp/zp_ipp_math.h"
 #include "platform/ipp/zp_ipp_vector.h"
+#include "tests/platform/ipp/zp_ipp_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -41,20 +42,6 @@ const Atan2Row kAtan2Rows[] = {
 #include "tests/platform/ipp/zp_ipp_math_atan2_table.inc"
 };
 
-double FromBits(std::uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
-std::uint64_t ToBits(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
 // Distance in ulps: the bit patterns mapped to a line on which neighbouring doubles are 1 apart.
 std::uint64_t UlpDistance(std::uint64_t a, std::uint64_t b)
 {
@@ -90,8 +77,8 @@ TEST(ZpIppMath, WithinAnUlpAndTheSameInEveryBuild)
     int checked = 0;
     for (const Row& row : kRows)
     {
-        const double x = FromBits(row.input);
-        const std::uint64_t got = ToBits(Evaluate(row.fn, x));
+        const double x = ZpIppFromBits(row.input);
+        const std::uint64_t got = ZpIppBits(Evaluate(row.fn, x));
         SCOPED_TRACE(testing::Message() << "function " << static_cast<int>(row.fn) << " input " << x);
         EXPECT_LE(UlpDistance(got, row.rounded), 1u);
         EXPECT_EQ(got, row.native);
@@ -100,7 +87,7 @@ TEST(ZpIppMath, WithinAnUlpAndTheSameInEveryBuild)
             // The layer's vector sine and cosine give the same bits.
             double s = 0, c = 0;
             ASSERT_EQ(ippsSinCos_64f_A53(&x, &s, &c, 1), ippStsNoErr);
-            EXPECT_EQ(ToBits(row.fn == Fn::Sin ? s : c), row.native);
+            EXPECT_EQ(ZpIppBits(row.fn == Fn::Sin ? s : c), row.native);
         }
         ++checked;
     }
@@ -112,9 +99,9 @@ TEST(ZpIppMath, Atan2WithinAnUlpAndTheSameInEveryBuild)
     // Includes every pairing of signed zeros, infinities, extremes and ones.
     for (const Atan2Row& row : kAtan2Rows)
     {
-        const double y = FromBits(row.y), x = FromBits(row.x);
+        const double y = ZpIppFromBits(row.y), x = ZpIppFromBits(row.x);
         SCOPED_TRACE(testing::Message() << "atan2(" << y << ", " << x << ")");
-        const std::uint64_t got = ToBits(ZpIppAtan2(y, x));
+        const std::uint64_t got = ZpIppBits(ZpIppAtan2(y, x));
         EXPECT_LE(UlpDistance(got, row.rounded), 1u);
         EXPECT_EQ(got, row.native);
         // The layer's phase of the pair (as floats where they are floats).
@@ -123,7 +110,7 @@ TEST(ZpIppMath, Atan2WithinAnUlpAndTheSameInEveryBuild)
             const Ipp32fc pair{static_cast<float>(x), static_cast<float>(y)};
             float phase = 0;
             ASSERT_EQ(ippsPhase_32fc(&pair, &phase, 1), ippStsNoErr);
-            EXPECT_EQ(phase, static_cast<float>(FromBits(row.native)));
+            EXPECT_EQ(phase, static_cast<float>(ZpIppFromBits(row.native)));
         }
     }
     EXPECT_TRUE(std::isnan(ZpIppAtan2(std::numeric_limits<double>::quiet_NaN(), 1.0)));
@@ -141,7 +128,7 @@ TEST(ZpIppMath, SpecialValues)
         ZpIppSinCos(x, &s, &c);
         EXPECT_TRUE(std::isnan(s) && std::isnan(c));
     }
-    EXPECT_EQ(ToBits(ZpIppSin(-0.0)), ToBits(-0.0));
+    EXPECT_EQ(ZpIppBits(ZpIppSin(-0.0)), ZpIppBits(-0.0));
     EXPECT_EQ(ZpIppCos(-0.0), 1.0);
     EXPECT_EQ(ZpIppSin(1e-300), 1e-300);
     EXPECT_EQ(ZpIppExp(0.0), 1.0);

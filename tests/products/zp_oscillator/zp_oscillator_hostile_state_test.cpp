@@ -9,6 +9,7 @@
 #include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_multi_parameter.h"
 #include "plugin/framework/zp_settings_document.h"
+#include "tests/support/zp_modulation_targets.h"
 
 #include <gtest/gtest.h>
 
@@ -137,21 +138,9 @@ std::unique_ptr<ZpModulatorShellPlugin> MakeShapeTargetState(int32_t rate, bool 
     SetShapeOperations(Product(*plugin).GetGenerator(), costly);
     for (int32_t m = 0; m < ZpModulatorShellPlugin::kModulators; m++)
         SetShapeOperations(plugin->GetModulator(m).shape, costly);
-    for (int32_t m = 0; m < ZpModulatorShellPlugin::kModulators; m++)
-    {
-        ZpLFO& lfo = plugin->GetModulator(m);
-        lfo.Frequency.mReal.mValue = 1.0;
-        lfo.HiSpeed = true;
-        lfo.ChangeTargetParameter(0, shapes[static_cast<size_t>(m)]);
-        for (int32_t i = 1; i < ZpLFO::kMaxTargets; i++)
-            lfo.AddTarget(i - 1, shapes[static_cast<size_t>(i + m) % shapes.size()]);
-        lfo.SwitchEnabled(true);
-    }
-    ZpMultiParameter& multi = plugin->GetMultiParameter(0);
-    multi.GetLink(0).mParameterIndex = shapes[0];
-    for (int32_t i = 1; i < ZpMultiParameter::kMaxLinks; i++)
-        multi.AddLink().mParameterIndex = shapes[static_cast<size_t>(i) % shapes.size()];
-    multi.mEnabled.mBoolean.mValue = 1;
+    ZpAimModulation(
+        *plugin, [&](int32_t i) { return shapes[static_cast<size_t>(i) % shapes.size()]; }, ZpLFO::kMaxTargets,
+        ZpMultiParameter::kMaxLinks);
     return plugin;
 }
 
