@@ -92,6 +92,10 @@ ZpSpectralAnalyzerAdvanced::ZpSpectralAnalyzerAdvanced()
         mGraphs[i]->sharedMaximum = &sharedMaximum;
         mGraphs[i]->SetFlag(ZpGraph::kVisible, false);
     }
+    // The curves' peak labels go above the sonogram, none over another.
+    mPeakLabels.Add(mComparison);
+    for (auto& graph : mGraphs)
+        mPeakLabels.Add(*graph);
     mComparison.smoothing = &mKernel;
     mComparison.sharedMaximum = &sharedMaximum;
     mComparison.SetFlag(ZpGraph::kVisible, false);
@@ -331,6 +335,7 @@ void ZpSpectralAnalyzerAdvanced::AttachGraphEditor(ZpAnalyzerGraphEditor* editor
         editor->mAnalyzer->AttachGraphEditor(nullptr);
     mEditor = editor;
     editor->mAnalyzer = this;
+    editor->AddGraph(&mPeakLabels, false);
     editor->AddGraph(&mSonogram, false);
     editor->AddGraph(&mComparison, false);
     for (int32_t t = 0; t < kTypes; ++t)
