@@ -472,6 +472,9 @@ void ZpSpectralAnalyzerAdvanced::CreateControlPanel(ZpControl* parent, bool full
     auto add = [&](const char* name, const ZpContent& content, const char* help) {
         auto* button = new ZpButton(parent, ZpString(name), content);
         button->SetFont(1);
+        // An icon keeps its button at its own width; the texts share the rest of the row.
+        if (content->mText.IsEmpty())
+            button->SetLayoutRatio(0, button->GetLayoutRatioY());
         if (layout != nullptr)
             layout->AddControlDefault(button);
         button->SetHelpText(ZpTranslate(ZpString::FromUTF8(help)));
