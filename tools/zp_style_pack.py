@@ -358,7 +358,9 @@ def elements(root, palette, look):
     for name, base in (("window", "background"), ("panel", "background"), ("control", "surface"),
                        ("edit", "surface"), ("menu", "surface")):
         element = ET.SubElement(root, name)
-        image = state(element, "image", borderx=1, bordery=1)
+        # A window keeps the look's 12 px margin around its content; the others a 1 px frame.
+        border = 12 if name == "window" else 1
+        image = state(element, "image", borderx=border, bordery=border)
         if name == "edit":
             flat_states(image, palette, "surface", 3, outline="lines")
         else:
@@ -462,7 +464,10 @@ def build(description):
         attrs = dict(attrs)
         face = None
         if description.get("fontfile"):
-            attrs["id"] = description["fontid"]
+            # Bold fonts use the bold face when the pack has one: the same size, not a stretched
+            # regular face.
+            bold = attrs.get("bold") == "1" and description.get("boldfontfile")
+            attrs["id"] = description["boldfontid"] if bold else description["fontid"]
         else:
             face = {"name": description["fontface"]}
         element = ET.SubElement(fonts, name, dict(sorted(attrs.items())))
@@ -476,6 +481,9 @@ def build(description):
     if description.get("fontfile"):
         with open(description["fontfile"], "rb") as f:
             resources.append((description["fontid"], f.read(), True, {}))
+    if description.get("fontfile") and description.get("boldfontfile"):
+        with open(description["boldfontfile"], "rb") as f:
+            resources.append((description["boldfontid"], f.read(), True, {}))
     for name, kind in description["cursors"].items():
         image, (hx, hy) = cursor_image(kind, rgba(palette["text"]), (0, 0, 0, 255))
         resources.append(("cursor" + name, image, True, {"hotx": str(hx), "hoty": str(hy), "minalpha": "50"}))

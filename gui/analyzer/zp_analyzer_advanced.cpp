@@ -92,6 +92,10 @@ ZpSpectralAnalyzerAdvanced::ZpSpectralAnalyzerAdvanced()
         mGraphs[i]->sharedMaximum = &sharedMaximum;
         mGraphs[i]->SetFlag(ZpGraph::kVisible, false);
     }
+    // The curves' peak labels go above the sonogram, none over another.
+    mPeakLabels.Add(mComparison);
+    for (auto& graph : mGraphs)
+        mPeakLabels.Add(*graph);
     mComparison.smoothing = &mKernel;
     mComparison.sharedMaximum = &sharedMaximum;
     mComparison.SetFlag(ZpGraph::kVisible, false);
@@ -331,6 +335,7 @@ void ZpSpectralAnalyzerAdvanced::AttachGraphEditor(ZpAnalyzerGraphEditor* editor
         editor->mAnalyzer->AttachGraphEditor(nullptr);
     mEditor = editor;
     editor->mAnalyzer = this;
+    editor->AddGraph(&mPeakLabels, false);
     editor->AddGraph(&mSonogram, false);
     editor->AddGraph(&mComparison, false);
     for (int32_t t = 0; t < kTypes; ++t)
@@ -467,6 +472,9 @@ void ZpSpectralAnalyzerAdvanced::CreateControlPanel(ZpControl* parent, bool full
     auto add = [&](const char* name, const ZpContent& content, const char* help) {
         auto* button = new ZpButton(parent, ZpString(name), content);
         button->SetFont(1);
+        // An icon keeps its button at its own width; the texts share the rest of the row.
+        if (content->mText.IsEmpty())
+            button->SetLayoutRatio(0, button->GetLayoutRatioY());
         if (layout != nullptr)
             layout->AddControlDefault(button);
         button->SetHelpText(ZpTranslate(ZpString::FromUTF8(help)));

@@ -104,6 +104,7 @@ public:
     ZpSpectrumCurveGraph* GetGraph(int32_t type, bool second) { return mGraphs[second ? kTypes + type : type].get(); }
     ZpSpectrumCurveGraph& GetComparisonGraph() { return mComparison; }
     ZpSonogramGraph& GetSonogram() { return mSonogram; }
+    ZpPeakLabelsGraph& GetPeakLabels() { return mPeakLabels; }
     ZpSmoothingKernel& GetSmoothingKernel() { return mKernel; }
 
     // Called on the GUI thread after the settings window changed a setting or restored them.
@@ -128,6 +129,7 @@ private:
     std::unique_ptr<ZpSpectrumCurveGraph> mGraphs[kGraphs];
     ZpSpectrumCurveGraph mComparison;
     ZpSonogramGraph mSonogram;
+    ZpPeakLabelsGraph mPeakLabels;
     ZpSmoothingKernel mKernel;
     std::unique_ptr<ZpAxisRendererFrequencyLog> mFrequencyAxis;
     std::unique_ptr<ZpAxisRendererVolumedBValues> mLevelAxis;

@@ -204,23 +204,69 @@ double ZpInterpolatePeakFrequency(const ZpSpectralAnalyzer::FrequencyMap& map, c
     return f * std::pow(g / f, std::fabs(offset));
 }
 
-void ZpSpectrumCurveGraph::PaintPeaks(ZpGraphEditor& editor, ZpDrawer& drawer, ZpColor color)
+void ZpSpectrumCurveGraph::FindPeaks()
 {
     peakCount = 0;
+    mPeaksPending = false;
+    for (ZpRect& box : peakBoxes)
+        box = ZpRect(0, 0, -1, -1);
     if (!showPeaks)
         return;
     peakCount = ZpSpectralAnalyzer::FindPeaks(data, peakPoints);
-    if (peakCount == 0)
-        return;
-    const PixelTransform t(editor);
-    const ZpRect& plot = editor.GetPlotRect();
-    const ZpColor label = ZpContrastColor(color);
-    const ZpColor text = ZpColor(uint8_t(255 - label.b), uint8_t(255 - label.g), uint8_t(255 - label.r), 255);
     const ZpSpectralAnalyzer::FrequencyMap& map = mAnalyzer.GetMainMap();
     for (int32_t r = 0; r < peakCount; ++r)
         peakFrequencies[r] = ZpInterpolatePeakFrequency(map, values, peakPoints[r]);
-    // The faintest first, so that the loudest label lies on top.
-    for (int32_t r = peakCount - 1; r >= 0; --r)
+    mPeaksPending = peakCount > 0;
+}
+
+namespace {
+
+bool BoxesMeet(const ZpRect& a, const ZpRect& b, int32_t gap)
+{
+    return a.left <= b.right + gap && b.left <= a.right + gap && a.top <= b.bottom + gap && b.top <= a.bottom + gap;
+}
+
+// A w x h box for the point (px, py) inside plot that meets none of placed: centred 20 pixels
+// above the point, else below it, else beside it, else above or below a box placed before;
+// an empty rectangle when none of these fits.
+ZpRect PlaceLabel(const ZpRect& plot, int32_t px, int32_t py, int32_t w, int32_t h, const std::vector<ZpRect>& placed)
+{
+    const int32_t centred = std::clamp(px - w / 2, plot.left, std::max(plot.left, plot.right - w + 1));
+    auto fits = [&](int32_t left, int32_t top) {
+        const ZpRect box(left, top, left + w - 1, top + h - 1);
+        if (box.left < plot.left || box.top < plot.top || box.right > plot.right || box.bottom > plot.bottom)
+            return false;
+        for (const ZpRect& other : placed)
+            if (BoxesMeet(box, other, 2))
+                return false;
+        return true;
+    };
+    const int32_t above = py - 20 - h, below = py + 20;
+    for (int32_t top : {above, below})
+        for (int32_t left : {centred, px + 4, px - 4 - w + 1})
+            if (fits(left, top))
+                return ZpRect(left, top, left + w - 1, top + h - 1);
+    for (const ZpRect& other : placed)
+        for (int32_t top : {other.top - 3 - h, other.bottom + 3})
+            if (fits(centred, top))
+                return ZpRect(centred, top, centred + w - 1, top + h - 1);
+    return ZpRect(0, 0, -1, -1);
+}
+
+} // namespace
+
+void ZpSpectrumCurveGraph::PaintPeakLabels(ZpGraphEditor& editor, ZpDrawer& drawer, std::vector<ZpRect>& placed)
+{
+    if (!mPeaksPending)
+        return;
+    mPeaksPending = false;
+    const PixelTransform t(editor);
+    const ZpRect& plot = editor.GetPlotRect();
+    const ZpColor color = mPeakColor;
+    const ZpColor label = ZpContrastColor(color);
+    const ZpColor text = ZpColor(uint8_t(255 - label.b), uint8_t(255 - label.g), uint8_t(255 - label.r), 255);
+    // The loudest first: it takes its place before the fainter ones.
+    for (int32_t r = 0; r < peakCount; ++r)
     {
         const double f = peakFrequencies[r];
         if (!(f > 0.0))
@@ -237,19 +283,39 @@ void ZpSpectrumCurveGraph::PaintPeaks(ZpGraphEditor& editor, ZpDrawer& drawer, Z
         content.mTextColor = text;
         const ZpSize size = content.ComputeSize(&editor, drawer);
         const int32_t w = size.width + 4, h = size.height + 4;
-        // Centred 20 pixels above the peak, kept inside the plot.
-        int32_t left = std::clamp(px - w / 2, plot.left, std::max(plot.left, plot.right - w + 1));
-        int32_t top = py - 20 - h;
-        if (top < plot.top)
-            top = std::min(py + 20, std::max(plot.top, plot.bottom - h + 1));
-        const ZpRect box(left, top, left + w - 1, top + h - 1);
         const ZpColor mark = WithAlpha(label, uint32_t(255 - 31 * r) * (color.a + 1u) / 256u);
         drawer.FillCircle(px, py, 2, mark, ZpColorOp::Alphablend);
-        drawer.MoveTo(ZpPoint{px, top > py ? box.top : box.bottom});
+        const ZpRect box = PlaceLabel(plot, px, py, w, h, placed);
+        peakBoxes[r] = box;
+        if (box.right < box.left)
+            continue;
+        placed.push_back(box);
+        const int32_t lineX = std::clamp(px, box.left, box.right);
+        drawer.MoveTo(ZpPoint{lineX, box.top > py ? box.top : box.bottom});
         drawer.LineTo(ZpPoint{px, py}, mark, ZpColorOp::Alphablend);
         drawer.FillRectangle(box, mark, ZpColorOp::Alphablend);
         content.Draw(&editor, drawer, ZpRect(box.left + 2, box.top + 2, box.right - 2, box.bottom - 2));
     }
+}
+
+ZpPeakLabelsGraph::ZpPeakLabelsGraph()
+{
+    SetFlag(kTopLayer, true);
+    SetFlag(kEnabled, false);
+}
+
+void ZpPeakLabelsGraph::Add(ZpSpectrumCurveGraph& curve)
+{
+    curve.labels = this;
+    mCurves.push_back(&curve);
+}
+
+void ZpPeakLabelsGraph::Paint(ZpGraphEditor& editor, ZpDrawer& drawer)
+{
+    mPlaced.clear();
+    // The editor paints its graphs from the last added to the first.
+    for (auto it = mCurves.rbegin(); it != mCurves.rend(); ++it)
+        (*it)->PaintPeakLabels(editor, drawer, mPlaced);
 }
 
 void ZpSpectrumCurveGraph::PaintColorStrip(ZpGraphEditor& editor, ZpDrawer& drawer, ZpColor color, const ZpRect& clip)
@@ -307,7 +373,13 @@ void ZpSpectrumCurveGraph::Paint(ZpGraphEditor& editor, ZpDrawer& drawer)
         }
         previous = ZpPoint{x, y};
     }
-    PaintPeaks(editor, drawer, c);
+    FindPeaks();
+    mPeakColor = c;
+    if (labels == nullptr)
+    {
+        std::vector<ZpRect> placed;
+        PaintPeakLabels(editor, drawer, placed);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

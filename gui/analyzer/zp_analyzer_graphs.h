@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class ZpPeakLabelsGraph;
 class ZpSmoothingKernel;
 
 class ZpSpectrumGraphBase : public ZpGraph
@@ -83,16 +84,43 @@ public:
     int32_t peakCount = 0;
     int32_t peakPoints[ZpSpectralAnalyzer::kMaxPeaks] = {};
     double peakFrequencies[ZpSpectralAnalyzer::kMaxPeaks] = {};
+    // Their label boxes in editor coordinates; an empty rectangle for a peak left without a label
+    // (no room beside the labels placed before it).
+    ZpRect peakBoxes[ZpSpectralAnalyzer::kMaxPeaks] = {};
     bool drawLine = true;
     bool fill = true;
+    // When set, the labels wait for that pass above every graph; else they end this graph's paint.
+    ZpPeakLabelsGraph* labels = nullptr;
+
+    // Draws the labels of the peaks found by the last paint, each where it meets none of placed
+    // (which it extends), inside the plot.
+    void PaintPeakLabels(ZpGraphEditor& editor, ZpDrawer& drawer, std::vector<ZpRect>& placed);
 
 private:
-    void PaintPeaks(ZpGraphEditor& editor, ZpDrawer& drawer, ZpColor color);
+    void FindPeaks();
     void PaintColorStrip(ZpGraphEditor& editor, ZpDrawer& drawer, ZpColor color, const ZpRect& clip);
 
     ZpSpectralAnalyzer::Analysis* mAnalysis = nullptr;
     int32_t mType = 0;
     const float* mStored = nullptr;
+    ZpColor mPeakColor;
+    bool mPeaksPending = false;
+};
+
+// The peak labels of several curves drawn after every graph of the editor (the sonogram
+// included), none over another: the curves in the order they painted, the loudest peak of each
+// first. Top layer graph.
+class ZpPeakLabelsGraph : public ZpGraph
+{
+public:
+    ZpPeakLabelsGraph();
+    void Paint(ZpGraphEditor& editor, ZpDrawer& drawer) override;
+    // Curves whose labels this pass draws (not owned); each one's labels member points here.
+    void Add(ZpSpectrumCurveGraph& curve);
+
+private:
+    std::vector<ZpSpectrumCurveGraph*> mCurves;
+    std::vector<ZpRect> mPlaced;
 };
 
 // The frequency of a peak at display point k of map, between its neighbours by a parabola through

@@ -181,7 +181,10 @@ void ZpPeakMeterItem::UpdateDisplay()
         marker.SetTo(at);
         mBars[size_t(c)]->Invalidate();
     }
-    mValueBox->SetContent(ZpContent(FormatValue(mBallistics.GetMaximum())));
+    // A narrow box: the value with its unit keeps one line inside the button's frame.
+    ZpContent value(FormatValue(mBallistics.GetMaximum()));
+    value.Edit().SetMargins(1, 2);
+    mValueBox->SetContent(value);
     mValueBox->Invalidate();
 }
 

@@ -631,5 +631,12 @@ void ZpBaseStyle::GetCaptionInset(ZpControl& control, ZpRect& rect)
 void ZpBaseStyle::ComputeControlRects(ZpControl& control, ZpRect& active, ZpRect& client)
 {
     ZpStyle::ComputeControlRects(control, active, client);
-    GetCaptionInset(control, client);
+    // Both rectangles lie inside the type's frame (what GetOuterSize added), then below the caption.
+    int32_t fx = 0, fy = 0;
+    GetControlFrame(control, fx, fy);
+    for (ZpRect* rect : {&active, &client})
+    {
+        *rect = ZpRect(fx, fy, rect->right - fx, rect->bottom - fy);
+        GetCaptionInset(control, *rect);
+    }
 }

@@ -111,10 +111,7 @@ ZpEqualizerEditor* ZpEqualizerEditor::Create(ZpEqualizerAudioEffectPlugin& owner
     editor->mAutoListen->SetSwitchable(true);
     editor->mAutoListen->SetSwitched(owner.GetProcessor().GetAutoListen());
     for (ZpButton* button : {editor->mAreasButton, editor->mAutoListen})
-    {
-        button->SetFont(1);
         strip->AddControlDefault(button);
-    }
     owner.GetAnalyzer().clipboardButtons = false;
     owner.GetAnalyzer().CreateControlPanel(editor, false);
 

@@ -62,14 +62,14 @@ if [ -z "$window" ]; then
 fi
 sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
-# Points of the window: the Next button in the middle of the row at the bottom, the agreement box
+# Points of the window, inside its 12 px margin: the Next button in the middle of the row at the bottom, the agreement box
 # at the licence page's bottom left.
-next_x=$((X + WIDTH / 2)); row_y=$((Y + HEIGHT - 18))
+next_x=$((X + WIDTH / 2)); row_y=$((Y + HEIGHT - 29))
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep 1.2; }
 shot 1-start
 click $next_x $row_y
 shot 2-licence
-click $((X + 14)) $((Y + HEIGHT - 47))
+click $((X + 25)) $((Y + HEIGHT - 58))
 click $next_x $row_y
 shot 3-components
 click $next_x $row_y
@@ -162,7 +162,7 @@ press_box() {
     sleep 0.8
     shot "$2"
     eval "$(xdotool getwindowgeometry --shell "$box")"
-    click $((X + WIDTH / 2)) $((Y + HEIGHT - 10))
+    click $((X + WIDTH / 2)) $((Y + HEIGHT - 21))
 }
 
 # In the window with this title (waited for), after the screenshot SHOT when given, clicks the
@@ -179,7 +179,7 @@ click_row() {
     sleep 1.5
     [ -n "${5:-}" ] && shot "$5"
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    click $((X + WIDTH * $2 / $3)) $((Y + HEIGHT - 28))
+    click $((X + WIDTH * $2 / $3)) $((Y + HEIGHT - 39))
     press_box Information "$4"
 }
 
@@ -277,7 +277,7 @@ window=$(find_window "Update installer")
 if [ -n "$window" ]; then
     sleep 1.5
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    click $((X + WIDTH / 4)) $((Y + HEIGHT - 28))
+    click $((X + WIDTH / 4)) $((Y + HEIGHT - 39))
     press_box Error 10b-package-refused
 else
     echo "no Update installer window (hostile package)"; status=1
@@ -315,7 +315,7 @@ window=$(find_window Uninstaller)
 if [ -n "$window" ]; then
     sleep 1.5
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    click $((X + WIDTH / 6)) $((Y + HEIGHT - 28))
+    click $((X + WIDTH / 6)) $((Y + HEIGHT - 39))
     press_box Error 11a-uninstall-refused
 else
     echo "no Uninstaller window (damaged log)"; status=1

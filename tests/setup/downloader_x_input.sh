@@ -42,9 +42,9 @@ answer() {
     shot "$3"
     eval "$(xdotool getwindowgeometry --shell "$box")"
     case "$2" in
-    yes) click $((X + WIDTH / 4)) $((Y + HEIGHT - 16)) ;;
-    no) click $((X + 3 * WIDTH / 4)) $((Y + HEIGHT - 16)) ;;
-    *) click $((X + WIDTH / 2)) $((Y + HEIGHT - 10)) ;;
+    yes) click $((X + WIDTH / 4)) $((Y + HEIGHT - 27)) ;;
+    no) click $((X + 3 * WIDTH / 4)) $((Y + HEIGHT - 27)) ;;
+    *) click $((X + WIDTH / 2)) $((Y + HEIGHT - 21)) ;;
     esac
 }
 # run FOLDER DIGEST [MIRROR...]: the downloader of a definition with those mirrors (zero, fast).
@@ -106,7 +106,7 @@ if [ "$(curl -s -m 30 "http://127.0.0.1:$port/mirror-held")" = held ]; then
     if [ -n "$progress" ]; then
         eval "$(xdotool getwindowgeometry --shell "$progress")"
         shot 6-downloading
-        click $((X + WIDTH / 2)) $((Y + HEIGHT - 20))
+        click $((X + WIDTH / 2)) $((Y + HEIGHT - 31))
     else
         echo "no progress window"; status=1
     fi

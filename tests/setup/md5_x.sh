@@ -59,7 +59,7 @@ if [ -z "$box" ]; then
 else
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$box")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)) click 1
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 21)) click 1
 fi
 for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
@@ -87,7 +87,7 @@ if [ -n "$tool" ]; then
     else
         sleep 1
         eval "$(xdotool getwindowgeometry --shell "$box")"
-        xdotool mousemove $((X + 3 * WIDTH / 4)) $((Y + HEIGHT - 16)) click 1
+        xdotool mousemove $((X + 3 * WIDTH / 4)) $((Y + HEIGHT - 27)) click 1
     fi
     for _ in $(seq 100); do
         kill -0 "$pid" 2>/dev/null || break

@@ -138,7 +138,8 @@ TEST_F(ZpSpectralAnalyzerAdvancedTest, DisplaySettingsGiveColoursStripRowsOpacit
     EXPECT_EQ(graph->mYMaximum, 0.0);
     EXPECT_EQ(graph->mXMinimum, std::log10(20.0));
     EXPECT_EQ(analyzer.floorDb, -90.0);
-    EXPECT_EQ(graph->GetGraphCount(), 10);
+    // The curves, the sonogram, the comparison and the pass of their peak labels.
+    EXPECT_EQ(graph->GetGraphCount(), 11);
     Show();
     ZpBitmap buffer;
     Capture(buffer);
@@ -282,7 +283,8 @@ TEST_F(ZpSpectralAnalyzerAdvancedTest, XmlMadeEditorAttachesAndEitherSideMayEndF
         ZpSpectralAnalyzerAdvanced analyzer;
         ZpAttachAnalyzerGraph(graph, analyzer);
         EXPECT_EQ(graph->GetAnalyzer(), &analyzer);
-        EXPECT_EQ(graph->GetGraphCount(), 10);
+        // The curves, the sonogram, the comparison and the pass of their peak labels.
+    EXPECT_EQ(graph->GetGraphCount(), 11);
         analyzer.InitProcessing(48000.0, true);
         Show();
     }

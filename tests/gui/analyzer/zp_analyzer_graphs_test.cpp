@@ -272,3 +272,76 @@ TEST_F(ZpAnalyzerGraphsTest, SonogramWithoutHeightKeepsAndDrawsNothing)
     Capture(buffer);
     EXPECT_GT(sonogram.GetRowCount(), 0);
 }
+
+// Two tones a third apart in one curve and one a step away in a second curve, under an opaque
+// sonogram: every label is drawn above the sonogram, inside the plot, and none meets another.
+TEST_F(ZpAnalyzerGraphsTest, PeakLabelsOfCloseTonesDoNotOverlapAndLieAboveTheSonogram)
+{
+    MakeAnalyzerEditor(420, 220);
+    engine.settings.colors[0] = 0xFF000000u;
+    const float* f = engine.GetMainMap().frequency;
+    auto pointOf = [&](double hz) {
+        int32_t best = 1;
+        for (int32_t k = 1; k < kN - 1; ++k)
+            if (std::fabs(std::log(f[k] / hz)) < std::fabs(std::log(f[best] / hz)))
+                best = k;
+        return best;
+    };
+    float first[kN], second[kN];
+    std::fill(first, first + kN, Db(-55.0));
+    std::fill(second, second + kN, Db(-55.0));
+    AddBump(first, pointOf(278.0), 1.5, -6.0);
+    AddBump(first, pointOf(330.0), 1.5, -8.0);
+    AddBump(second, pointOf(300.0), 1.5, -7.0);
+    ZpSpectrumCurveGraph a(engine, first), b(engine, second);
+    for (ZpSpectrumCurveGraph* g : {&a, &b})
+    {
+        g->showPeaks = true;
+        g->showColorValues = false;
+        g->mOwnColor = ZpColor(172, 0, 0, 255);
+    }
+    ScriptedSonogram sonogram(engine, engine.mainAnalysis);
+    ZpPeakLabelsGraph labels;
+    labels.Add(a);
+    labels.Add(b);
+    editor->AddGraph(&labels, false);
+    editor->AddGraph(&sonogram, false);
+    editor->AddGraph(&a, false);
+    editor->AddGraph(&b, false);
+    Show();
+    // The sonogram's history filled with a loud floor: it covers the plot.
+    for (int32_t line = 0; line < 300; ++line)
+    {
+        std::fill(sonogram.next, sonogram.next + kN, Db(-2.0));
+        sonogram.OnSpectrum(engine.mainAnalysis);
+    }
+    editor->Invalidate();
+    ZpBitmap buffer;
+    Capture(buffer);
+    ASSERT_GE(a.peakCount, 2);
+    ASSERT_GE(b.peakCount, 1);
+    std::vector<ZpRect> boxes;
+    for (ZpSpectrumCurveGraph* g : {&a, &b})
+        for (int32_t r = 0; r < std::min(g->peakCount, 2); ++r)
+            if (g->peakBoxes[r].right >= g->peakBoxes[r].left)
+                boxes.push_back(g->peakBoxes[r]);
+    // The three tones' labels all find a place.
+    EXPECT_EQ(boxes.size(), 3u);
+    const ZpRect& plot = editor->GetPlotRect();
+    const ZpColor sonogramColor =
+        buffer.GetPixel(editor->GetOriginX() + plot.right - 2, editor->GetOriginY() + plot.bottom - 2);
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        const ZpRect& r = boxes[i];
+        EXPECT_TRUE(r.left >= plot.left && r.top >= plot.top && r.right <= plot.right && r.bottom <= plot.bottom)
+            << i << ": (" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+        const ZpColor corner = buffer.GetPixel(editor->GetOriginX() + r.left, editor->GetOriginY() + r.top);
+        EXPECT_FALSE(corner.r == sonogramColor.r && corner.g == sonogramColor.g && corner.b == sonogramColor.b)
+            << i << ": under the sonogram";
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+        {
+            const ZpRect& s = boxes[j];
+            EXPECT_FALSE(r.left <= s.right && s.left <= r.right && r.top <= s.bottom && s.top <= r.bottom) << i << " meets " << j;
+        }
+    }
+}

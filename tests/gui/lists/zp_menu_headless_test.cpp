@@ -266,7 +266,7 @@ TEST_F(ZpMenuTest, MenuBarDropDownsFollowThePointer)
     EXPECT_FALSE(hws->IsVisible(menus[0]));
     EXPECT_TRUE(hws->IsVisible(menus[1]));
     EXPECT_EQ(hws->GetWindowState(menus[1]).rect.left,
-              hws->GetWindowState(window.get()).rect.left + bar->GetItemRect(1).left);
+              hws->GetWindowState(window.get()).rect.left + bar->GetOriginX() + bar->GetItemRect(1).left);
     // Left inside the drop-down goes to the bar: the neighbour opens.
     ZpSystemEvent left = ZpKeyEvent(ZpSystemEvent::kKeyDown, kZpKeyLeft);
     menus[1]->OnEvent(left);
@@ -397,7 +397,7 @@ TEST_F(ZpMenuTest, TheComboEditDropDownOpensBelowTheEdit)
     // Right below the edit (which its minimal height may make taller than asked).
     EXPECT_GE(combo->GetHeight(), 24);
     EXPECT_EQ(shown.top, hws->GetWindowState(window.get()).rect.top + combo->GetOriginY() + combo->GetHeight());
-    EXPECT_EQ(shown.left, hws->GetWindowState(window.get()).rect.left + 10);
+    EXPECT_EQ(shown.left, hws->GetWindowState(window.get()).rect.left + combo->GetOriginX());
     EXPECT_EQ(combo->GetText().ToUTF8String(), "three");
     // No choices: an empty menu that Escape cancels; the text stays.
     combo->SetItems({});

@@ -64,7 +64,7 @@ void expectGoldenWindow(ZpStyle* style)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_TRUE(ws->CopyWindowBitmap(window.get(), buffer));
-        ASSERT_EQ(buffer.GetWidth(), 300);
+        ASSERT_EQ(buffer.GetWidth(), window->GetWidth());
         ZpExpectGolden(buffer, "default_window");
         window.reset();
     }

@@ -164,7 +164,11 @@ TEST_F(ZpTexturedStyleTest, ElementsOfTheDefaultPack)
     EXPECT_EQ(mStyle.GetCaptionHeight(int32_t(ZpControlType::kPanel), 2, true), 24);
     EXPECT_EQ(mStyle.GetCaptionHeight(int32_t(ZpControlType::kButton), 2, true), 0);
     int32_t fx = 0, fy = 0;
+    // The window keeps the look's 12 px margin, a panel a 1 px frame.
     mStyle.GetFrameSizes(int32_t(ZpControlType::kWindow), fx, fy);
+    EXPECT_EQ(fx, 12);
+    EXPECT_EQ(fy, 12);
+    mStyle.GetFrameSizes(int32_t(ZpControlType::kPanel), fx, fy);
     EXPECT_EQ(fx, 1);
     // No "radiobutton" element: radio buttons use the check box's images.
     EXPECT_EQ(mStyle.radioButton.on.states[0].layers.size(), mStyle.checkBox.on.states[0].layers.size());
@@ -298,7 +302,8 @@ TEST_F(ZpTexturedStyleTest, CaptionedPanelPlacesItsFirstChildBelowTheCaptionBand
         double resize;
         int32_t band;
     };
-    const Case cases[] = {{0, 1.0, 0}, {1, 1.0, 18}, {2, 1.0, 24}, {3, 1.0, 28}, {2, 1.5, 36}, {1, 0.75, 13}};
+    // Without a caption the first child starts below the panel's 1 px frame.
+    const Case cases[] = {{0, 1.0, 1}, {1, 1.0, 18}, {2, 1.0, 24}, {3, 1.0, 28}, {2, 1.5, 36}, {1, 0.75, 13}};
     for (const Case& c : cases)
     {
         Load(c.resize);

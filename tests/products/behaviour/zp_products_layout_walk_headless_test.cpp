@@ -2,23 +2,35 @@
 // default style pack: the editor, the windows its settings menu opens (settings, style
 // configuration) and those its buttons open (the analyzer's settings, the areas). In each, every
 // shown child lies inside its parent's client area, no text control is narrower or lower than its
-// text, and no two text controls of a window overlap.
+// text inside its frame, no two text controls of a window overlap, the content keeps the window
+// margin of the look from the window's sides and bottom, and the labelled bars of one panel whose
+// labels start at one x start at one x themselves. The spectra of the analyzer and the equalizer,
+// fed two close tones, label their peaks without one label meeting another.
 
+#include "gui/analyzer/zp_analyzer_graphs.h"
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_control_content.h"
+#include "gui/controls/zp_value_controls.h"
 #include "gui/window/zp_window_system_headless.h"
 #include "plugin/editor/zp_editor_prompts.h"
 #include "plugin/editor/zp_plugin_editor.h"
 #include "products/behaviour/zp_product_entries.h"
+#include "products/zp_analyzer/zp_analyzer_effect.h"
 #include "support/zp_product_editor_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The look's window margin at 100 %.
+constexpr int32_t kWindowMargin = 12;
 
 bool Meet(const ZpRect& a, const ZpRect& b)
 {
@@ -72,6 +84,7 @@ struct Walk
     std::string window;
     std::vector<std::string> faults;
     std::vector<std::pair<ZpControl*, std::string>> texts;
+    int32_t width = 0, height = 0;
 
     void Fault(const std::string& text) { faults.push_back(window + ": " + text); }
 
@@ -94,8 +107,11 @@ struct Walk
             const std::string text = TextOf(*child);
             if (!text.empty())
             {
+                // The text's size plus the frame the style keeps around it.
                 int32_t w = 0, h = 0;
                 child->GetMinimalSize(w, h);
+                w = child->GetStyle().AddFrame(*child, 0, w);
+                h = child->GetStyle().AddFrame(*child, 1, h);
                 if (!child->HasFlag(ZpControl::kPlastic) &&
                     (child->GetWidth() < w || (!inBand && !inFrame && child->GetHeight() < h)))
                     Fault(PathOf(*child) + " \"" + text + "\" is " + std::to_string(child->GetWidth()) + "x" +
@@ -104,12 +120,48 @@ struct Walk
                 texts.emplace_back(child, text);
             }
             Visit(*child, inBand || inFrame);
+            if (!inBand && !inFrame)
+                KeepsMargin(*child);
         }
+        BarsStartAtOneX(control);
+    }
+
+    // Inside the window by the look's margin, but for the caption band along the top.
+    void KeepsMargin(ZpControl& child)
+    {
+        const ZpRect r = WindowRect(child);
+        if (r.left < kWindowMargin || r.right > width - 1 - kWindowMargin || r.bottom > height - 1 - kWindowMargin)
+            Fault(PathOf(child) + " " + Describe(r) + " is nearer than " + std::to_string(kWindowMargin) +
+                  " pixels to the window's side or bottom (" + std::to_string(width) + "x" + std::to_string(height) + ")");
+    }
+
+    // The bars whose labels (the sibling named after the bar plus "Label") start at one x.
+    void BarsStartAtOneX(ZpControl& control)
+    {
+        std::map<int32_t, std::set<int32_t>> barsByLabel;
+        std::map<int32_t, std::string> names;
+        for (ZpControl* child : control.GetChildren())
+        {
+            if (!Shows(*child) || dynamic_cast<ZpTracker*>(child) == nullptr)
+                continue;
+            const ZpString labelName = child->GetName() + ZpString("Label");
+            for (ZpControl* label : control.GetChildren())
+                if (label->GetName() == labelName && Shows(*label))
+                {
+                    barsByLabel[label->GetPosX()].insert(child->GetPosX());
+                    names[label->GetPosX()] += " " + child->GetName().ToUTF8String() + "@" + std::to_string(child->GetPosX());
+                }
+        }
+        for (const auto& [labelX, bars] : barsByLabel)
+            if (bars.size() > 1)
+                Fault(PathOf(control) + ": bars labelled from x " + std::to_string(labelX) + " start at" + names[labelX]);
     }
 
     void Run(ZpControl& root, const std::string& name)
     {
         window = name;
+        width = root.GetWidth();
+        height = root.GetHeight();
         texts.clear();
         Visit(root, false);
         for (size_t i = 0; i < texts.size(); i++)
@@ -244,3 +296,70 @@ TEST_P(LayoutWalkTest, EveryWindowLiesInsideItselfWithoutOverlappingTexts)
 
 INSTANTIATE_TEST_SUITE_P(Products, LayoutWalkTest, testing::Range<size_t>(0, 17),
                          [](const testing::TestParamInfo<size_t>& param) { return std::string(ZpProductEntries()[param.param].name); });
+
+// Two tones a minor third apart (278 Hz and 330 Hz) through the analyzer: the labels of their
+// peaks lie inside the plot and none meets another.
+class PeakLabelsTest : public ZpProductEditorFixture, public testing::WithParamInterface<const char*>
+{
+protected:
+    PeakLabelsTest()
+        : ZpProductEditorFixture("zp_products_peak_labels_")
+    {
+    }
+};
+
+TEST_P(PeakLabelsTest, TwoCloseTonesGiveLabelsThatDoNotMeet)
+{
+    const ZpProductEntry* product = nullptr;
+    for (const ZpProductEntry& entry : ZpProductEntries())
+        if (std::string(entry.name) == GetParam())
+            product = &entry;
+    ASSERT_NE(product, nullptr);
+    Open(product->make);
+    ZpAudioEffectPlugin& effect = *plugin->GetProduct();
+    ZpSpectralAnalyzerAdvanced& analyzer = Effect<ZpAnalyzerAudioEffectPlugin>().GetAnalyzer();
+    analyzer.settings.enabled = true;
+    effect.InitProcessing(2, 44100);
+    effect.Update();
+    editor->ShowWindowTree();
+    Pump(100);
+    const double pi = std::acos(-1.0);
+    std::vector<float> left(512), right(512);
+    for (int64_t block = 0; block < 172; block++)
+    {
+        for (size_t i = 0; i < left.size(); i++)
+        {
+            const double n = double(block * 512 + int64_t(i));
+            left[i] = right[i] = float(0.4 * std::sin(2 * pi * 278.0 * n / 44100.0) +
+                                       0.3 * std::sin(2 * pi * 330.0 * n / 44100.0));
+        }
+        float* channels[2] = {left.data(), right.data()};
+        effect.ProcessAudio(nullptr, channels, channels, int32_t(left.size()));
+    }
+    effect.ProcessUpdate();
+    Pump(200);
+    auto* graphEditor = dynamic_cast<ZpGraphEditor*>(Find("Graph"));
+    ASSERT_NE(graphEditor, nullptr);
+    const ZpRect plot = graphEditor->GetPlotRect();
+    std::vector<ZpRect> boxes;
+    int32_t peaks = 0;
+    for (int32_t i = 0; i < graphEditor->GetGraphCount(); i++)
+        if (auto* curve = dynamic_cast<ZpSpectrumCurveGraph*>(graphEditor->GetGraph(i));
+            curve != nullptr && curve->HasFlag(ZpGraph::kVisible) && curve->showPeaks)
+        {
+            peaks += curve->peakCount;
+            for (int32_t r = 0; r < curve->peakCount; r++)
+                if (curve->peakBoxes[r].right >= curve->peakBoxes[r].left)
+                    boxes.push_back(curve->peakBoxes[r]);
+        }
+    EXPECT_GE(peaks, 2) << "no two peaks found";
+    EXPECT_GE(boxes.size(), 2u);
+    for (size_t i = 0; i < boxes.size(); i++)
+    {
+        EXPECT_TRUE(Inside(boxes[i], plot)) << Describe(boxes[i]) << " leaves the plot " << Describe(plot);
+        for (size_t j = i + 1; j < boxes.size(); j++)
+            EXPECT_FALSE(Meet(boxes[i], boxes[j])) << Describe(boxes[i]) << " meets " << Describe(boxes[j]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, PeakLabelsTest, testing::Values("ZpAnalyzer"));

@@ -291,7 +291,7 @@ TEST_F(EqualizerEditorTest, TheDrawnCurveIsTheEvaluatedResponseClippedAt24dB)
         const double top = std::min({row(column - 1), row(column), row(column + 1), points.YToPixel(0.0)});
         EXPECT_NEAR(topChanged(with, without, column), top, 1.2) << column << ": " << db << " dB";
     }
-    EXPECT_GT(columns, 100);
+    EXPECT_GT(columns, 90);
     EXPECT_GT(clipped, 5) << "the harmonics reach the top of the plot";
 }
 

@@ -90,7 +90,7 @@ TEST_F(ZpMessageBoxTest, BoxCentresItsOwnCopyOfTheMessageAndRestoresTheForcedCur
     EXPECT_EQ(message->mAlignment, 5) << "the caller's content is unchanged";
     // A quarter of the 1024-pixel work area as client width, its height grown to the wrapped text.
     EXPECT_GE(rect.GetWidth(), 256);
-    EXPECT_LT(rect.GetWidth(), 330) << "the style frame around it";
+    EXPECT_LT(rect.GetWidth(), 350) << "the style frame (the window's margin) around it";
     EXPECT_GT(rect.GetHeight(), 60);
 }
 
