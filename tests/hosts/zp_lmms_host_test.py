@@ -34,7 +34,8 @@ PERIOD = 256
 # Faults these checks found that are not mended yet: reported, not failed.
 KNOWN_FAULTS = {
     "ZpWaveShaper": "now and then garbage (heap-like words, NaN) in the first period of the saved project's "
-                    "render, in frames where the input is near silence (win32 build; not seen natively)",
+                    "render, in frames where the input is near silence (win32 build; not seen natively; the "
+                    "plug-in writes those frames, the garbage is in LMMS's interleaved buffer)",
 }
 
 
