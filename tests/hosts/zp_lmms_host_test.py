@@ -32,10 +32,33 @@ TICKS_PER_BAR = 192
 PERIOD = 256
 
 # Faults these checks found that are not mended yet: reported, not failed.
-KNOWN_FAULTS = {
-    "ZpWaveShaper": "now and then garbage (heap-like words, NaN) in the first period of the saved project's "
-                    "render, in frames where the input is near silence (win32 build; not seen natively)",
-}
+KNOWN_FAULTS = {}
+# LMMS's sample player writes the first part of its first period (some hundred frames), leaves a
+# stretch of it unwritten and goes on with the signal after it: in every track, the dry one
+# included, that stretch holds what the buffer held before (zeros, tiny values, now and then heap
+# words and a NaN). The checks pass over it: it is found in each render's dry track.
+HOLE_MATCH = 1e-3
+
+
+def host_hole(dry, signal):
+    """The frames [start, end) of the first period where a render's dry track is not the signal."""
+    frames = min(PERIOD, len(dry[0]), len(signal[0]))
+
+    def matches(i, j, n=1):
+        return all(abs(d[i + k] - x[j + k]) <= HOLE_MATCH for d, x in zip(dry, signal) for k in range(n))
+
+    start = next((i for i in range(frames) if not matches(i, i)), None)
+    if start is None:
+        return 0, 0
+    # Where the signal goes on: 16 frames that follow on from the hole's start.
+    end = next((e for e in range(start + 1, frames) if e + 16 <= len(dry[0]) and matches(e, start, 16)), frames)
+    return start, end
+
+
+def without_hole(channels, hole):
+    """The render with the host's unwritten frames as silence."""
+    start, end = hole
+    return [c[:start] + [0.0] * (end - start) + c[end:] for c in channels]
 
 
 def quote(text):
@@ -241,6 +264,15 @@ def main():
 
     failures = []
     known = []
+    signal = common.read_wav(signal_path)
+    for kind, files in (("defaults", defaults), ("parameter", parameter), ("restored", restored)):
+        if files.get("Dry") is None:
+            continue
+        hole = host_hole(files["Dry"], signal)
+        if hole[1] > hole[0]:
+            print("LMMS: %s render, frames %d to %d left unwritten by the host" % (kind, hole[0], hole[1] - 1))
+        for name in files:
+            files[name] = without_hole(files[name], hole)
     dry = defaults.get("Dry")
     if dry is None or common.peak(dry) < 0.1:
         raise SystemExit("the dry track did not render the signal:\n" + log[-3000:])

@@ -126,10 +126,14 @@ public:
         return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
     }
 
+    // With it, frames 109 to 127 of every 128 hold near silence (1e-18), as a host's signal can.
+    void SetQuietStretch(bool quiet) { mQuiet = quiet; }
+
     // One block of a sine through the plug-in (audio thread); false when an output is not finite.
     // The outputs hold 1e30 before the block, so one left unwritten shows in the peak.
-    bool Process()
+    bool Process(int32_t count = kBlock)
     {
+        count = std::clamp(count, 1, kBlock);
         float* in[8] = {};
         float* out[8] = {};
         for (int32_t c = 0; c < 8; c++)
@@ -137,23 +141,26 @@ public:
             in[c] = mIn[c].data();
             out[c] = mOut[c].data();
         }
-        for (int32_t i = 0; i < kBlock; i++)
+        for (int32_t i = 0; i < count; i++)
         {
-            const float x = static_cast<float>(0.5 * std::sin(0.031 * static_cast<double>(mFrames + i)));
+            float x = static_cast<float>(0.5 * std::sin(0.031 * static_cast<double>(mFrames + i)));
+            if (mQuiet && (mFrames + i) % 128 >= 109)
+                x = 1e-18f;
             for (int32_t c = 0; c < 8; c++)
                 mIn[c][static_cast<size_t>(i)] = c % 2 == 0 ? x : -x;
         }
         for (int32_t c = 0; c < 8; c++)
             std::fill(mOut[c].begin(), mOut[c].end(), 1e30f);
-        mEffect->processReplacing(mEffect, in, out, kBlock);
-        mFrames += kBlock;
+        mEffect->processReplacing(mEffect, in, out, count);
+        mFrames += count;
         mClock.info.samplePos = static_cast<double>(mFrames);
         mClock.info.ppqPos = static_cast<double>(mFrames) / kRate * 2.0;
         mClock.info.barStartPos = std::floor(mClock.info.ppqPos / 4.0) * 4.0;
         const int32_t outputs = std::min(mEffect->numOutputs, 8);
         for (int32_t c = 0; c < outputs; c++)
-            for (float y : mOut[c])
+            for (int32_t i = 0; i < count; i++)
             {
+                const float y = mOut[c][static_cast<size_t>(i)];
                 if (!std::isfinite(y))
                     return false;
                 mPeak = std::max(mPeak, std::fabs(y));
@@ -166,6 +173,7 @@ private:
     HostClock mClock;
     int64_t mFrames = 0;
     float mPeak = 0.0f;
+    bool mQuiet = false;
     std::vector<float> mIn[8];
     std::vector<float> mOut[8];
 };
@@ -286,7 +294,10 @@ TEST_P(ZpProductsConcurrency, StateLoadsWhileProcessing)
     for (int32_t k = 0; k < 6 * kWays; k++)
     {
         const int32_t way = k % kWays;
+        // Every other pass of the ways in a host's 128-frame blocks, with a near-silent stretch.
+        const int32_t block = (k / kWays) % 2 == 0 ? Instance::kBlock : 128;
         Instance instance(GetParam());
+        instance.SetQuietStretch(block != Instance::kBlock);
         auto load = [&] { instance.Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data()); };
         std::atomic<bool> stop{false};
         std::atomic<bool> finite{true};
@@ -298,7 +309,7 @@ TEST_P(ZpProductsConcurrency, StateLoadsWhileProcessing)
             {
                 if (way == kBetweenBlocks && blocks.load() == loadAt)
                     load();
-                if (!instance.Process())
+                if (!instance.Process(block))
                     finite.store(false);
                 blocks.fetch_add(1);
             }
@@ -317,7 +328,7 @@ TEST_P(ZpProductsConcurrency, StateLoadsWhileProcessing)
             instance.Dispatch(effMainsChanged, 0, 1);
             instance.Dispatch(effStartProcess);
             for (int32_t i = 0; i < 3; i++)
-                if (!instance.Process())
+                if (!instance.Process(block))
                     finite.store(false);
         }
         else
