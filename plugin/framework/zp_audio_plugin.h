@@ -559,15 +559,12 @@ public:
         bool mTimeInfoMark2 = false;
     } mTransport;
     // The host's transport before each block, from the host adapters on the audio thread: whether
-    // the host gave its time at all, whether it plays, its sample position and its musical
-    // position with the tempo (quarters -1 and tempo 0 where it gives none). When the transport
+    // the host gave its time at all, whether it plays and its sample position. When the transport
     // starts, or jumps while playing, and at the first block after InitProcessing, the next block
     // begins with TransportRestarted, so that what runs free of the input (a free-running LFO, a
     // frame grid) depends on the session's position and not on how many samples the instance
-    // processed before. Jumps are told by the sample position; the restart takes the musical
-    // position where the sample position lies a sample or more away from it (a host that counts
-    // its own processed samples there).
-    void SetHostTransport(bool given, bool playing, double samplePosition, double quarters = -1.0, double tempo = 0.0);
+    // processed before.
+    void SetHostTransport(bool given, bool playing, double samplePosition);
     std::atomic<bool> mBypass{false};
     int32_t mSubBlockLimit = 2147483647;
     int32_t mInterpolationBlockSize = 256;

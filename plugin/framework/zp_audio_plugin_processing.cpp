@@ -71,40 +71,24 @@ bool StereoGroupsComplete(float* const* pointers, int32_t groups)
     return complete;
 }
 
-// Where a restart puts what runs free: the host's sample position, unless its musical position
-// (quarter notes at the tempo, -1 and 0 where it gives none) puts the block a sample or more
-// elsewhere. A host may count there the samples its instance processed, stopped or playing (LMMS's
-// VST server does), which differs from render to render; the musical position repeats, and is
-// taken to the whole sample (such a host's is not exact to the sample).
-double RestartSamplePosition(double samplePosition, double quarters, double tempo, int32_t rate)
-{
-    if (!(std::isfinite(quarters) && quarters >= 0.0 && std::isfinite(tempo) && tempo > 0.0 && rate > 0))
-        return samplePosition;
-    const double musical = quarters * 60.0 / tempo * rate;
-    if (!(musical < 1e15) || std::fabs(musical - samplePosition) < 1.0)
-        return samplePosition;
-    return std::floor(musical + 0.5);
-}
-
 } // namespace
 
-void ZpAudioPlugin::SetHostTransport(bool given, bool playing, double samplePosition, double quarters, double tempo)
+void ZpAudioPlugin::SetHostTransport(bool given, bool playing, double samplePosition)
 {
     const bool known = given && std::isfinite(samplePosition) && samplePosition >= 0.0;
     mBlockPosition = known ? samplePosition : -1.0;
-    const double restartAt = known ? RestartSamplePosition(samplePosition, quarters, tempo, mHostSampleRate) : -1.0;
     if (!known || !playing)
     {
         mHostPlaying = false;
         if (mRestartPending)
-            mRestartPosition = restartAt;
+            mRestartPosition = mBlockPosition;
         return;
     }
     // A start, or a position half a sample or more away from where the last block ended.
     if (!mHostPlaying || !(std::fabs(samplePosition - mExpectedPosition) < 0.5))
         mRestartPending = mRestartStarted = true;
     if (mRestartPending)
-        mRestartPosition = restartAt;
+        mRestartPosition = samplePosition;
     mHostPlaying = true;
 }
 

@@ -353,11 +353,8 @@ void ZpAudioPluginVSTAdapter::ReadHostTime()
         // The transport's start and position reach every plug-in (its free-running parts follow
         // them); the rest of the time only those that use it.
         VstTimeInfo* time = getTimeInfo(0x3EC7);
-        const bool musical =
-            time != nullptr && (time->flags & kVstPpqPosValid) != 0 && (time->flags & kVstTempoValid) != 0;
         mPlugin->SetHostTransport(time != nullptr, time != nullptr && (time->flags & kVstTransportPlaying) != 0,
-                                  time != nullptr ? time->samplePos : -1.0, musical ? time->ppqPos : -1.0,
-                                  musical ? time->tempo : 0.0);
+                                  time != nullptr ? time->samplePos : -1.0);
         if (!mPlugin->mUsesHostTime)
         {
             transport.mTimeInfoMark1 = transport.mTimeInfoMark2 = true;

@@ -323,11 +323,8 @@ void ZpAudioPluginVST3Adapter::ReadContext(const ProcessContext& context)
     transport.mTimeInfoMark1 = true;
     transport.mTimeInfoMark2 = true;
     // The transport's start and position reach every plug-in (its free-running parts follow them).
-    const bool musical = (context.state & ProcessContext::kProjectTimeMusicValid) != 0 &&
-                         (context.state & ProcessContext::kTempoValid) != 0;
     mPlugin->SetHostTransport(true, (context.state & ProcessContext::kPlaying) != 0,
-                              static_cast<double>(context.projectTimeSamples),
-                              musical ? context.projectTimeMusic : -1.0, musical ? context.tempo : 0.0);
+                              static_cast<double>(context.projectTimeSamples));
     if (!mPlugin->mUsesHostTime)
         return;
     transport.mPositionJumped = false;

@@ -116,11 +116,9 @@ protected:
 
     // The output after stopped samples of silence with the transport stopped (at position 0), from
     // the transport's start on: samples of both channels, interleaved. busy runs on a second
-    // thread meanwhile with the rendering instance. With a count not negative the host reports
-    // the samples it processed from that count on as its sample position.
+    // thread meanwhile with the rendering instance.
     std::vector<float> Render(const Product& product, ZpInterface kind, const std::vector<uint8_t>& state,
-                              int32_t stopped, const std::function<void(ZpAudioPlugin&, std::atomic<bool>&)>& busy,
-                              double count = -1.0)
+                              int32_t stopped, const std::function<void(ZpAudioPlugin&, std::atomic<bool>&)>& busy)
     {
         ZpAudioPlugin* rendering = product.make();
         auto* adapter = dynamic_cast<ZpAudioEffectPluginToAudioPluginAdapter*>(rendering);
@@ -141,7 +139,6 @@ protected:
         };
         // Stopped: the host plays its own audio through the plug-in at position 0.
         host.SetTransport(false, 0.0);
-        host.CountSamplesFrom(count);
         for (int32_t at = 0; at < stopped; at += kBlock)
             play(false, at, std::min(kBlock, stopped - at));
         std::atomic<bool> stop{false};
@@ -167,16 +164,6 @@ protected:
         return result;
     }
 };
-
-// The first sample (both channels interleaved) where two renders differ bit for bit; their size
-// where none does.
-size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    for (size_t i = 0; i < a.size() && i < b.size(); i++)
-        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
-            return i;
-    return a.size();
-}
 
 } // namespace
 
@@ -218,45 +205,12 @@ TEST_F(RenderRepeatTest, SameSessionSameSamplesWhateverCameBefore)
             const std::vector<float> first = Render(product, kind, state, 2 * kBlock + 100, nullptr);
             const std::vector<float> second = Render(product, kind, state, 187 * kBlock + 333, busy);
             ASSERT_EQ(first.size(), second.size());
-            const size_t differ = FirstDifference(first, second);
-            EXPECT_EQ(differ, first.size())
-                << product.name << " " << InterfaceName(kind) << ": frame " << differ / 2 << " channel " << differ % 2;
-        }
-    }
-}
-
-// A host whose sample position counts the samples it processed, stopped or playing, and which
-// gives the song's position only as the musical position (LMMS's VST server): its renders do not
-// depend on how many samples it processed before the start, and they are what a host giving the
-// song's position renders, bit for bit.
-TEST_F(RenderRepeatTest, AHostCountingItsSamplesRendersWhatTheSongPositionGives)
-{
-    const struct
-    {
-        int32_t stopped;
-        double count;
-    } hosts[] = {
-        {3 * 256, 0.0},                // the count and the song start together
-        {187 * kBlock + 333, 0.0},     // a long stop before the start
-        {1024, 176640.0 * 7 + 1024},   // renders before this one
-        {2 * kBlock + 100, 1e9 + 0.5}, // far on, and not on a whole sample
-    };
-    for (const Product& product : kProducts)
-    {
-        const std::vector<uint8_t> state = SessionState(product);
-        ASSERT_FALSE(state.empty()) << product.name;
-        for (ZpInterface kind : {ZpInterface::kVst2, ZpInterface::kVst3})
-        {
-            const std::vector<float> song = Render(product, kind, state, 2 * kBlock + 100, nullptr);
-            for (const auto& h : hosts)
-            {
-                const std::vector<float> counted = Render(product, kind, state, h.stopped, nullptr, h.count);
-                ASSERT_EQ(counted.size(), song.size());
-                const size_t differ = FirstDifference(song, counted);
-                EXPECT_EQ(differ, song.size())
-                    << product.name << " " << InterfaceName(kind) << " counting from " << h.count << " after "
-                    << h.stopped << " stopped: frame " << differ / 2 << " channel " << differ % 2;
-            }
+            size_t differ = first.size();
+            for (size_t i = 0; i < first.size() && differ == first.size(); i++)
+                if (std::memcmp(&first[i], &second[i], sizeof(float)) != 0)
+                    differ = i;
+            EXPECT_EQ(differ, first.size()) << product.name << " " << InterfaceName(kind) << ": frame " << differ / 2
+                                            << " channel " << differ % 2;
         }
     }
 }

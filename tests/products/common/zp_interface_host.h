@@ -89,10 +89,6 @@ public:
         mPosition = samplePosition;
         mWithPosition = withPosition;
     }
-    // From the next block on the host reports as its sample position a count of the samples it
-    // processed, stopped or playing, from start on (LMMS's VST server counts so), and the song's
-    // position only as the musical position; a negative start ends it.
-    void CountSamplesFrom(double start) { mCount = start; }
     // A note for the next block.
     void AddNote(int32_t offset, int32_t note, int32_t velocity) { mNotes.push_back(Note{offset, note, velocity}); }
 
@@ -106,8 +102,6 @@ public:
         mNotes.clear();
         if (mPlaying)
             mPosition += n;
-        if (mCount >= 0.0)
-            mCount += n;
     }
 
 private:
@@ -142,7 +136,7 @@ private:
     void ProcessVst2(float* inL, float* inR, float* outL, float* outR, int32_t n)
     {
         sCurrent = this;
-        mTime.samplePos = mCount >= 0.0 ? mCount : mPosition;
+        mTime.samplePos = mPosition;
         mTime.ppqPos = mPosition / mTime.sampleRate * mTime.tempo / 60.0;
         mTime.flags = Vst2::kVstTempoValid | Vst2::kVstPpqPosValid | Vst2::kVstTimeSigValid |
                       (mPlaying ? Vst2::kVstTransportPlaying : 0);
@@ -218,7 +212,7 @@ private:
         }
         Vst3::Vst::ProcessContext context{};
         context.sampleRate = mTime.sampleRate;
-        context.projectTimeSamples = static_cast<Vst3::int64>(mCount >= 0.0 ? mCount : mPosition);
+        context.projectTimeSamples = static_cast<Vst3::int64>(mPosition);
         context.tempo = mTime.tempo;
         context.projectTimeMusic = mPosition / mTime.sampleRate * mTime.tempo / 60.0;
         context.timeSigNumerator = context.timeSigDenominator = 4;
@@ -250,7 +244,6 @@ private:
     bool mPlaying = false;
     bool mWithPosition = true;
     double mPosition = 0.0;
-    double mCount = -1.0; // the sample count reported as the position, when not negative
     std::vector<Note> mNotes;
 };
 
