@@ -142,6 +142,12 @@ def describe_peak(channels):
     return "peak %.3g at frame %d of channel %d%s" % (v, i, c, " (bits 0x%08x)" % bits if bits is not None else "")
 
 
+def rms(channels, start, end):
+    """Root mean square over all channels between two frames."""
+    values = [v for c in channels for v in c[start:end]]
+    return math.sqrt(sum(v * v for v in values) / len(values)) if values else 0.0
+
+
 def difference(a, b, start=0):
     """Largest sample difference over the common length and channels, from frame start on."""
     worst = 0.0

@@ -317,8 +317,23 @@ def main():
             fail("the parameter set through the host did not change the output")
         if states_set.get(name) is None or states_set.get(name) == states_default.get(name):
             fail("the saved state does not hold the parameter set through the host")
-        restored_by = common.difference(b, c, PERIOD)
-        if restored_by > 1e-4:
+        if name == "Instrument":
+            # LMMS's VST server reports as the sample position the samples it has processed since
+            # it started, stopped or playing (a number of periods before the song starts that
+            # differs from run to run, and every earlier render's), so the oscillator starts each
+            # render at another phase: the restored output is compared by pitch and level.
+            restored_by = 0.0
+            for note, start, end in ((57, 0.1, 0.45), (64, 0.55, 0.7)):
+                i, j = int(start * common.RATE), int(end * common.RATE)
+                fb = common.zero_crossing_frequency(b[0], i, j)
+                fc = common.zero_crossing_frequency(c[0], i, j)
+                lb, lc = common.rms(b, i, j), common.rms(c, i, j)
+                restored_by = max(restored_by, abs(fc - fb) / max(fb, 1e-9), abs(lc - lb) / max(lb, 1e-9))
+            limit = 0.03
+        else:
+            restored_by = common.difference(b, c, PERIOD)
+            limit = 1e-4
+        if restored_by > limit:
             fail("the saved project did not restore the output (difference %.3g)" % restored_by)
         if common.peak(c) > 4 * common.peak(b) + 0.5:
             fail("a glitch while the saved state loaded: %s where the output peaks at %.3g"
