@@ -52,21 +52,9 @@ void MakeCostliestShape(ZpSignalGenerator& g)
     g.EnvelopeDepth = 0.5;
     g.StepDepth = 0.5;
     g.Smoothness = 1.0;
-    ZpSignalShapeOperations& op = g.operations;
-    op.Skew = 0.5;
-    op.FullSkew = -0.4;
-    op.Halve = 0.3;
-    for (int m = 0; m < 7; m++)
-    {
-        op.Harmonic[m] = 0.3;
-        op.HarmonicPhase[m] = 0.1 * (m + 1);
-    }
-    op.TransformEnable = true;
-    op.Transform.AddPoint(0.3, 0.6);
-    op.Transform.AddPoint(0.7, 0.8);
-    op.AmplitudeTransformEnable = true;
-    op.AmplitudeTransform.AddPoint(-0.5, 0.2);
-    op.AmplitudeTransform.AddPoint(0.4, -0.3);
+    ZpSetCostlyShapeOperations(g);
+    g.operations.Transform.AddPoint(0.7, 0.8);
+    g.operations.AmplitudeTransform.AddPoint(0.4, -0.3);
     g.Update();
 }
 

@@ -28,3 +28,22 @@ void ZpAimModulation(ZpModulatorShellPlugin& plugin, Parameter parameter, int32_
         multi.AddLink().mParameterIndex = parameter(i);
     multi.mEnabled.mBoolean.mValue = 1;
 }
+
+// Every operation of a shape's table at a costly setting: the skews, the halving, seven harmonics
+// read between the points, a phase transform and a transfer curve of a point each.
+inline void ZpSetCostlyShapeOperations(ZpSignalGenerator& g)
+{
+    ZpSignalShapeOperations& op = g.operations;
+    op.Skew = 0.5;
+    op.FullSkew = -0.4;
+    op.Halve = 0.3;
+    for (int m = 0; m < 7; m++)
+    {
+        op.Harmonic[m] = 0.3;
+        op.HarmonicPhase[m] = 0.1 * (m + 1);
+    }
+    op.TransformEnable = true;
+    op.Transform.AddPoint(0.3, 0.6);
+    op.AmplitudeTransformEnable = true;
+    op.AmplitudeTransform.AddPoint(-0.5, 0.2);
+}

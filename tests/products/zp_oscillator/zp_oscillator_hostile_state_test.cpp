@@ -102,21 +102,7 @@ void SetShapeOperations(ZpSignalGenerator& g, bool costly)
     g.StepDepth = 0.5;
     g.Smoothness = costly ? 1.0 : 0.0;
     if (costly)
-    {
-        ZpSignalShapeOperations& op = g.operations;
-        op.Skew = 0.5;
-        op.FullSkew = -0.4;
-        op.Halve = 0.3;
-        for (int m = 0; m < 7; m++)
-        {
-            op.Harmonic[m] = 0.3;
-            op.HarmonicPhase[m] = 0.1 * (m + 1);
-        }
-        op.TransformEnable = true;
-        op.Transform.AddPoint(0.3, 0.6);
-        op.AmplitudeTransformEnable = true;
-        op.AmplitudeTransform.AddPoint(-0.5, 0.2);
-    }
+        ZpSetCostlyShapeOperations(g);
     g.Update();
 }
 
