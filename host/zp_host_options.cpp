@@ -153,6 +153,7 @@ const char* HostUsage()
            "  --save-state FILE            save the plug-in state after processing\n"
            "  --bypass                     process in bypass\n"
            "  --editor MS                  show the plug-in's editor in a window for MS milliseconds\n"
+           "  --editor-until FILE          close the editor as soon as FILE exists (--editor the limit)\n"
            "  --editor-size WxH            then resize it to W x H\n"
            "  --editor-process             process silence in real time while the editor shows, with the\n"
            "                               --midi messages at their positions (they are not sent again)\n"
@@ -194,6 +195,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             if (o.editorMs < 0)
                 throw UsageError("--editor must not be negative");
         }
+        else if (a == "--editor-until")
+            o.editorUntil = next();
         else if (a == "--editor-process")
             o.editorProcess = true;
         else if (a == "--editor-signal")

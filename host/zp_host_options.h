@@ -77,6 +77,7 @@ struct HostOptions
     std::string saveState;
     bool bypass = false;
     int32_t editorMs = -1;    // >= 0: show the editor in a window for that long
+    std::string editorUntil;  // closes the editor as soon as this file exists (editorMs the limit)
     int32_t editorCycles = 0; // then open and close it that many times more
     bool editorProcess = false; // process silence (and the MIDI messages) while the editor shows
     std::string editorSignal;   // with editorProcess: a WAV file played in a loop instead of silence

@@ -45,8 +45,9 @@ public:
     // The system handle a plug-in embeds into (HWND), or null.
     void* Handle() const { return mHandle; }
     void SetClientSize(int width, int height);
-    // Delivers the window messages for milliseconds, calling idle about every 20 ms.
-    void Run(int milliseconds, void (*idle)(void*), void* context);
+    // Delivers the window messages for milliseconds, calling idle about every 20 ms; ends sooner
+    // once the file untilFile (when not empty) exists.
+    void Run(int milliseconds, void (*idle)(void*), void* context, const std::string& untilFile = {});
     // The windows inside this one (an embedded editor and its own), 0 where there are none.
     int CountChildWindows() const;
     // The calling process's GDI and USER object counts; false where the system does not tell.

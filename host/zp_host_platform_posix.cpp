@@ -82,7 +82,7 @@ void EditorWindow::Destroy() {}
 
 void EditorWindow::SetClientSize(int, int) {}
 
-void EditorWindow::Run(int, void (*)(void*), void*) {}
+void EditorWindow::Run(int, void (*)(void*), void*, const std::string&) {}
 
 int EditorWindow::CountChildWindows() const
 {

@@ -140,7 +140,7 @@ void EditorWindow::SetClientSize(int width, int height)
     SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void EditorWindow::Run(int milliseconds, void (*idle)(void*), void* context)
+void EditorWindow::Run(int milliseconds, void (*idle)(void*), void* context, const std::string& untilFile)
 {
     const DWORD start = GetTickCount();
     DWORD lastIdle = start;
@@ -158,6 +158,8 @@ void EditorWindow::Run(int milliseconds, void (*idle)(void*), void* context)
             lastIdle = now;
             if (idle != nullptr)
                 idle(context);
+            if (!untilFile.empty() && GetFileAttributesA(untilFile.c_str()) != INVALID_FILE_ATTRIBUTES)
+                break;
         }
         if (static_cast<int>(now - start) >= milliseconds)
             break;

@@ -223,7 +223,7 @@ int runEditor(HostedPlugin& plugin, const HostOptions& options, std::ostream& ou
         processing.Prepare();
         processing.Begin();
     }
-    window.Run(options.editorMs, &idleEditor, &plugin);
+    window.Run(options.editorMs, &idleEditor, &plugin, options.editorUntil);
     if (options.editorProcess)
     {
         processing.End();

@@ -32,6 +32,8 @@ TEST(ZpHostOptions, ParsesAFullCommandLine)
     EXPECT_TRUE(played.editorProcess);
     EXPECT_EQ(played.editorSignal, "tone.wav");
     EXPECT_TRUE(o.editorSignal.empty());
+    EXPECT_EQ(ParseHostOptions({"p.dll", "--editor", "100", "--editor-until", "Z:/t/done"}).editorUntil, "Z:/t/done");
+    EXPECT_TRUE(o.editorUntil.empty());
 }
 
 TEST(ZpHostOptions, RefusesBadArguments)
@@ -41,6 +43,7 @@ TEST(ZpHostOptions, RefusesBadArguments)
         {"--info"},
         {"p", "--block"},
         {"p", "--editor-signal"},
+        {"p", "--editor-until"},
         {"p", "--block", "16385"},
         {"p", "--block", "-1"},
         {"p", "--rate", "0"},

@@ -35,7 +35,9 @@ with wave.open(sys.argv[1], "wb") as w:
 PY
 log="$results/vst2"
 rm -f "$log.state" "$log-playing.png" "$log-settings.png"
+rm -f "$log.done"
 (
+    zp_clicks_end "$log.done"
     id=$(zp_window_id Editor) || exit 1
     sleep 3; import -window root "$log-playing.png"
     zp_client_origin "$id"
@@ -47,7 +49,7 @@ rm -f "$log.state" "$log-playing.png" "$log-settings.png"
     sleep 1; xdotool mousemove $((fx + ok_x)) $((fy + ok_y)) click 1           # "Ok"
 ) &
 clicks=$!
-timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 11000 --editor-signal "Z:$signal" --block 512 \
+timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 40000 --editor-until "Z:$log.done" --editor-signal "Z:$signal" --block 512 \
     --save-state "Z:$log.state" 2>&1 | tr -d '\r' >"$log.txt"
 wait "$clicks"
 cat "$log.txt"

@@ -19,7 +19,9 @@ points=()
 for name in "Scale/ScaleType#1" Scale/D "Scale/piano#5"; do
     points+=("$(zp_centre "$out/layout.txt" "$name")")
 done
+rm -f "$out/clicks-done"
 (
+    zp_clicks_end "$out/clicks-done"
     id=$(zp_window_id Editor) || exit 1
     sleep 1.5
     for point in "${points[@]}"; do
@@ -31,7 +33,7 @@ done
     done
 ) &
 clicks=$!
-timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 6000 --save-state "Z:$state" 2>&1 | tr -d '\r' >"$out/log.txt"
+timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 30000 --editor-until "Z:$out/clicks-done" --save-state "Z:$state" 2>&1 | tr -d '\r' >"$out/log.txt"
 wait "$clicks" || { echo "no editor window"; cat "$out/log.txt"; exit 1; }
 grep -q "^editor open$" "$out/log.txt" || { echo "the editor did not open"; cat "$out/log.txt"; exit 1; }
 [ -s "$state" ] || { echo "no state saved"; cat "$out/log.txt"; exit 1; }

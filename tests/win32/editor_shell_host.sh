@@ -40,9 +40,10 @@ for interface in vst2 vst3; do
     printf '<?xml version="1.0" encoding="utf-8"?><presets><preset Name="Warm">%s</preset><preset Name="Bright">%s</preset><preset Name="Flat">%s</preset></presets>' \
         "$(hex '<settings parameterGain="6"/>')" "$(hex '<settings parameterGain="-6"/>')" \
         "$(hex '<settings parameterGain="0"/>')" >"$active"
-    (zp_shown Editor 1.5; import -window root "$log-screen.png") &
+    rm -f "$log-golden.done"
+    (zp_clicks_end "$log-golden.done"; zp_shown Editor 1.5; import -window root "$log-screen.png") &
     shot=$!
-    timeout 60 wine "$host" "--$interface" "$plugin" --editor 4500 2>&1 | tr -d '\r' >"$log-golden.txt"
+    timeout 60 wine "$host" "--$interface" "$plugin" --editor 30000 --editor-until "Z:$log-golden.done" 2>&1 | tr -d '\r' >"$log-golden.txt"
     wait "$shot"
     rm -f "$active"
     grep -q "^editor open$" "$log-golden.txt" || { echo "FAIL $interface: the editor did not open"; failed=1; }

@@ -21,7 +21,9 @@ failed=0
 for key in Return Escape; do
 log="$results/$key"
 rm -f "$log.state" "$log.wav" "$results/closed"
+rm -f "$log.done"
 (
+    zp_clicks_end "$log.done"
     id=$(zp_window_id Editor) || exit 1
     sleep 1.5
     zp_client_origin "$id"
@@ -44,7 +46,7 @@ rm -f "$log.state" "$log.wav" "$results/closed"
     sleep 1
 ) &
 clicks=$!
-timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 9000 --in "Z:$results/impulse.wav" \
+timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 30000 --editor-until "Z:$log.done" --in "Z:$results/impulse.wav" \
     --out "Z:$log.wav" --save-state "Z:$log.state" 2>&1 | tr -d '\r' >"$log.txt"
 wait "$clicks" || { echo "FAIL $key: the clicks did not run"; failed=1; continue; }
 grep -q "^editor open$" "$log.txt" || { echo "FAIL $key: the editor did not open"; failed=1; continue; }

@@ -36,7 +36,9 @@ choose_type() {
 }
 
 log="$results/bands"
+rm -f "$log.done"
 (
+    zp_clicks_end "$log.done"
     id=$(zp_window_id Editor) || exit 1
     sleep 1.5
     zp_client_origin "$id"
@@ -58,7 +60,7 @@ log="$results/bands"
     sleep 0.5
 ) &
 clicks=$!
-timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 12000 --in "Z:$results/impulse.wav" \
+timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 40000 --editor-until "Z:$log.done" --in "Z:$results/impulse.wav" \
     --out "Z:$log.wav" --save-state "Z:$log.state" 2>&1 | tr -d '\r' >"$log.txt"
 wait "$clicks" || { echo "FAIL: the clicks did not run to their end"; exit 1; }
 grep -q "^editor open$" "$log.txt" || { cat "$log.txt"; echo "FAIL: the editor did not open"; exit 1; }

@@ -32,7 +32,9 @@ to_x=$((from_x + 172)) to_y=$((from_y - 62))
 for interface in vst2 vst3; do
     log="$results/$interface"
     rm -f "$log.state" "$log.wav" "$log-window.png" "$log-held.png"
+    rm -f "$log.done"
     (
+        zp_clicks_end "$log.done"
         id=$(zp_window_id Editor) || exit 1
         sleep 1.5
         zp_client_origin "$id"
@@ -46,7 +48,7 @@ for interface in vst2 vst3; do
         import -window "$id" "$log-window.png"
     ) &
     drag=$!
-    timeout 60 wine "$host" "--$interface" "Z:$plugin" --editor 6000 --in "Z:$results/impulse.wav" \
+    timeout 60 wine "$host" "--$interface" "Z:$plugin" --editor 30000 --editor-until "Z:$log.done" --in "Z:$results/impulse.wav" \
         --out "Z:$log.wav" --save-state "Z:$log.state" 2>&1 | tr -d '\r' >"$log.txt"
     wait "$drag" || { echo "FAIL $interface: no editor window to drag in"; failed=1; continue; }
     grep -q "^editor open$" "$log.txt" || { echo "FAIL $interface: the editor did not open"; failed=1; continue; }

@@ -16,10 +16,11 @@ zp_fresh_dir "$out"
 zp_layout "$layout" "$out/layout.txt" SignalEditorContainer/Shape SignalEditorContainer/Advanced || exit 1
 read -r left top width height < <(zp_rect "$out/layout.txt" SignalEditorContainer/Shape)
 read -r advanced_x advanced_y < <(zp_centre "$out/layout.txt" SignalEditorContainer/Advanced)
-timeout 90 wine "$host" --vst2 "Z:$plugin" --editor 12000 --save-state "Z:$out/vst2.state" >"$out/host.txt" 2>&1 &
+timeout 90 wine "$host" --vst2 "Z:$plugin" --editor 40000 --editor-until "Z:$out/clicks-done" --save-state "Z:$out/vst2.state" >"$out/host.txt" 2>&1 &
 pid=$!
 fail() {
     echo "FAIL: $1"
+    touch "$out/clicks-done"
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     exit 1
@@ -49,6 +50,8 @@ import -window "$win" "$out/advanced.png"
 echo "advanced window: $(identify -format '%wx%h' "$out/advanced.png")"
 xdotool key Escape
 zp_window_gone "Advanced settings" || fail "Escape did not close the advanced window"
+sleep 0.5
+touch "$out/clicks-done"
 wait "$pid"
 rc=$?
 tr -d '\r' <"$out/host.txt" >"$out/host-log.txt"

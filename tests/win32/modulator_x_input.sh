@@ -14,10 +14,11 @@ zp_need_xdotool || exit 1
 zp_fresh_dir "$out"
 zp_layout "$layout" "$out/layout.txt" lfo0 || exit 1
 read -r button_x button_y < <(zp_centre "$out/layout.txt" lfo0)
-timeout 90 wine "$host" --vst2 "Z:$plugin" --editor 15000 >"$out/host.txt" 2>&1 &
+timeout 90 wine "$host" --vst2 "Z:$plugin" --editor 40000 --editor-until "Z:$out/clicks-done" >"$out/host.txt" 2>&1 &
 pid=$!
 fail() {
     echo "FAIL: $1"
+    touch "$out/clicks-done"
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     exit 1
@@ -38,6 +39,8 @@ xdotool click 1
 sleep 0.2
 xdotool key Escape
 zp_window_gone "Modulator 1" || fail "Escape did not close the modulators window"
+sleep 0.5
+touch "$out/clicks-done"
 wait "$pid"
 rc=$?
 tr -d '\r' <"$out/host.txt" >"$out/host-log.txt"

@@ -33,7 +33,9 @@ for interface in vst2 vst3; do
   </Directory>
 </ZpTestProductpresets>
 XML
+    rm -f "$log.done"
     (
+        zp_clicks_end "$log.done"
         zp_shown Editor 1.5
         xdotool mousemove 309 33 click 1                  # "Presets" in the editor's caption
         zp_shown Presets 1.5
@@ -51,7 +53,7 @@ XML
     ) &
     clicks=$!
     rm -f "$log.state"
-    timeout 60 wine "$host" "--$interface" "$plugin" --editor 9000 --save-state "Z:$log.state" 2>&1 |
+    timeout 60 wine "$host" "--$interface" "$plugin" --editor 30000 --editor-until "Z:$log.done" --save-state "Z:$log.state" 2>&1 |
         tr -d '\r' >"$log.txt"
     wait "$clicks"
     grep -q "^editor open$" "$log.txt" || { echo "FAIL $interface: the editor did not open"; failed=1; }

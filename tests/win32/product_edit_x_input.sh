@@ -40,7 +40,9 @@ timeout 60 wine "$host" "--$interface" "Z:$plugin" --info --in "Z:$results/in.wa
     --save-state "Z:$results/reference.state" 2>&1 | tr -d '\r' >"$results/reference.txt"
 [ -s "$results/reference.wav" ] || { cat "$results/reference.txt"; echo "FAIL: the run without the editor"; exit 1; }
 
+rm -f "$log.done"
 (
+    zp_clicks_end "$log.done"
     id=$(zp_window_id Editor) || { echo "no editor window"; exit 1; }
     sleep 1.2
     zp_client_origin "$id"
@@ -61,7 +63,7 @@ timeout 60 wine "$host" "--$interface" "Z:$plugin" --info --in "Z:$results/in.wa
     import -window "$id" "$log-window.png" || { echo "the editor closed before its shot"; exit 1; }
 ) &
 edit=$!
-timeout 60 wine "$host" "--$interface" "Z:$plugin" --editor 6000 --in "Z:$results/in.wav" \
+timeout 60 wine "$host" "--$interface" "Z:$plugin" --editor 30000 --editor-until "Z:$log.done" --in "Z:$results/in.wav" \
     --out "Z:$log.wav" --save-state "Z:$log.state" 2>&1 | tr -d '\r' >"$log.txt"
 wait "$edit" || { echo "FAIL: no edit in the editor"; exit 1; }
 grep -q "^editor open$" "$log.txt" || { cat "$log.txt"; echo "FAIL: the editor did not open"; exit 1; }

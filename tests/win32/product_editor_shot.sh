@@ -19,8 +19,9 @@ log="${png%.png}.txt"
 mkdir -p "$(dirname "$png")"
 raw="${png%.png}-window.png"
 rm -f "$png" "$raw"
+rm -f "${png%.png}.done"
 (
-    # The host's window, once on the screen; then the editor paints.
+    zp_clicks_end "${png%.png}.done"
     id=$(zp_window_id Editor) || exit 1
     # Earlier tests leave the pointer anywhere: beside the window, so that no hover shows.
     zp_pointer_off "$id"
@@ -28,7 +29,7 @@ rm -f "$png" "$raw"
     import -window "$id" "$raw"
 ) &
 shot=$!
-timeout 60 wine "$host" "$interface" "Z:$plugin" --editor 4000 2>&1 | tr -d '\r' >"$log"
+timeout 60 wine "$host" "$interface" "Z:$plugin" --editor 30000 --editor-until "Z:${png%.png}.done" 2>&1 | tr -d '\r' >"$log"
 wait "$shot" || { echo "no editor window for $plugin"; exit 1; }
 grep -q "^editor open$" "$log" || { echo "the editor of $plugin did not open"; cat "$log"; exit 1; }
 # Wine draws the frame itself: its client area.

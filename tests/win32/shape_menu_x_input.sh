@@ -16,6 +16,7 @@ shape_x=$((left + width / 2))
 shape_y=$(((sliders_top + sliders_height + top + height) / 2))
 echo "the shape drawn at ($shape_x, $shape_y)"
 (
+    zp_clicks_end "$results/clicks-done"
     id=$(zp_window_id Editor) || exit 1
     sleep 1.5
     zp_client_origin "$id"
@@ -28,7 +29,7 @@ echo "the shape drawn at ($shape_x, $shape_y)"
     [ -z "$(zp_new_windows "$before")" ] && touch "$results/menu-closed"
 ) &
 clicks=$!
-zp_host_editor "$clicks" --editor 6000 --frames 4410 --save-state "Z:$results/edited.state" || exit 1
+zp_host_editor "$clicks" --editor 30000 --frames 4410 --save-state "Z:$results/edited.state" || exit 1
 failed=0
 [ -e "$results/menu-opened" ] || { echo "FAIL: a right click on the shape opened no menu"; failed=1; }
 [ -e "$results/menu-closed" ] || { echo "FAIL: choosing a shape left the menu open"; failed=1; }

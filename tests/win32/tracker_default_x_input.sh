@@ -24,6 +24,7 @@ fi
 count=$(wc -l <"$results/chosen.txt")
 
 (
+    zp_clicks_end "$results/clicks-done"
     id=$(zp_window_id Editor) || exit 1
     sleep 1.5
     zp_client_origin "$id"
@@ -31,6 +32,13 @@ count=$(wc -l <"$results/chosen.txt")
     sleep 0.5
     import -window "$id" "$results/start-window.png"
     zp_client_shot "$results/start-window.png" "$results/start.png"
+    # tracker_shot K NAME: the editor shot as $results/K-NAME-editor.png, its tracker's middle rows
+    # as $results/K-NAME.png.
+    tracker_shot() {
+        import -window "$id" "$results/window.png"
+        zp_client_shot "$results/window.png" "$results/$1-$2-editor.png"
+        zp_crop "$results/$1-$2-editor.png" "$results/$1-$2.png" $inner
+    }
     k=0
     while read -r left top width height; do
         k=$((k + 1))
@@ -42,23 +50,26 @@ count=$(wc -l <"$results/chosen.txt")
         for share in 12 88; do
             xdotool mousemove $((ox + left + width * share / 100)) "$y" click 1
             zp_pointer_off "$id"
-            sleep 0.5
-            import -window "$id" "$results/window.png"
-            zp_client_shot "$results/window.png" "$results/$k-clicked-editor.png"
-            zp_crop "$results/$k-clicked-editor.png" "$results/$k-clicked.png" $inner
-            zp_same_pixels "$results/$k-clicked.png" "$results/$k-start.png" || { moved=1; break; }
+            # Shots until the tracker shows the click (2 s at most: a busy machine paints late).
+            for _ in 1 2 3 4 5 6 7 8; do
+                sleep 0.25
+                tracker_shot "$k" clicked
+                zp_same_pixels "$results/$k-clicked.png" "$results/$k-start.png" || { moved=1; break; }
+            done
+            [ "$moved" = 1 ] && break
         done
         echo "$moved" >"$results/$k-moved"
         xdotool mousemove $((ox + left + width / 2)) "$y" click 3
         zp_pointer_off "$id"
-        sleep 0.5
-        import -window "$id" "$results/window.png"
-        zp_client_shot "$results/window.png" "$results/$k-default-editor.png"
-        zp_crop "$results/$k-default-editor.png" "$results/$k-default.png" $inner
+        for _ in 1 2 3 4 5 6 7 8; do
+            sleep 0.25
+            tracker_shot "$k" default
+            zp_same_pixels "$results/$k-default.png" "$results/$k-start.png" && break
+        done
     done < <(awk '{print $(NF-4), $(NF-3), $(NF-2), $(NF-1)}' "$results/chosen.txt")
 ) &
 clicks=$!
-zp_host_editor "$clicks" --info --editor $((3000 + 3000 * count)) --frames 4410 || exit 1
+zp_host_editor "$clicks" --info --editor 45000 --frames 4410 || exit 1
 failed=0
 k=0
 while read -r line; do

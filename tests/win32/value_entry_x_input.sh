@@ -22,6 +22,7 @@ volume_index=$(grep -m1 "^control Volume " "$results/layout.txt" | awk '{print $
 gain_index=$(grep -m1 "^control Gain " "$results/layout.txt" | awk '{print $NF}')
 
 (
+    zp_clicks_end "$results/clicks-done"
     id=$(zp_window_id Editor) || exit 1
     sleep 1.5
     zp_client_origin "$id"
@@ -61,7 +62,7 @@ gain_index=$(grep -m1 "^control Gain " "$results/layout.txt" | awk '{print $NF}'
     sleep 0.5
 ) &
 clicks=$!
-zp_host_editor "$clicks" --editor 15000 --frames 4410 --save-state "Z:$results/edited.state" || exit 1
+zp_host_editor "$clicks" --editor 45000 --frames 4410 --save-state "Z:$results/edited.state" || exit 1
 failed=0
 expect() {
     [ -e "$results/$1" ] || { echo "FAIL: $2"; failed=1; }

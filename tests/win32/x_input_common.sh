@@ -33,13 +33,23 @@ zp_finish_driver() {
     return $status
 }
 
+# zp_clicks_end FILE: run first in a clicking job; FILE is touched when the job ends, however it
+# ends (after half a second, so that the host takes in the last input), and a host started with
+# --editor-until Z:FILE closes its editor then: its --editor time is only the limit. The caller
+# removes FILE before it starts the job.
+zp_clicks_end() {
+    trap "sleep 0.5; touch '$1'" EXIT
+}
+
 # zp_host_editor CLICKS ARGUMENTS...: the host on $plugin through VST 2 with ARGUMENTS (60 s at
-# most, its output in $results/host.txt), then the wait for the clicking job CLICKS; fails, saying
-# so, when that found no editor window or the editor did not open.
+# most, its output in $results/host.txt), its editor closed when the clicking job CLICKS, begun
+# with zp_clicks_end "$results/clicks-done", ends; then the wait for that job. Fails, saying so,
+# when it found no editor window or the editor did not open.
 zp_host_editor() {
     local clicks="$1"
     shift
-    timeout 60 wine "$host" --vst2 "Z:$plugin" "$@" 2>&1 | tr -d '\r' >"$results/host.txt"
+    timeout 60 wine "$host" --vst2 "Z:$plugin" --editor-until "Z:$results/clicks-done" "$@" 2>&1 |
+        tr -d '\r' >"$results/host.txt"
     wait "$clicks" || { echo "FAIL: no editor window to click in"; return 1; }
     grep -q "^editor open$" "$results/host.txt" ||
         { cat "$results/host.txt"; echo "FAIL: the editor did not open"; return 1; }

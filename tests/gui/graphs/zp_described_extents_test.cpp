@@ -32,6 +32,12 @@ TEST_F(ZpDescribedExtentsTest, HugeSizesAndCountsStayWithinAScreen)
         "<w><control sizex=\"1073741824\" sizey=\"20\" minclientsizex=\"1073741824\"/></w>",
         "<w sizex=\"1073741824\" sizey=\"20\" layoutborderx=\"1073741824\"><control/></w>",
     };
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer checks every pixel written: a 33000-pixel graph paints in about 5 s there.
+    constexpr auto kLimit = std::chrono::seconds(20);
+#else
+    constexpr auto kLimit = std::chrono::seconds(5);
+#endif
     for (const char* text : cases)
     {
         SCOPED_TRACE(text);
@@ -64,6 +70,6 @@ TEST_F(ZpDescribedExtentsTest, HugeSizesAndCountsStayWithinAScreen)
         window.reset();
         Pump();
         // A 2^20-pixel list took 19 s (and 1 GB of back buffer) to lay out and paint.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kLimit);
     }
 }
