@@ -109,21 +109,47 @@ PY
     return $failed
 }
 
-wine_tests() {
-    rm -rf build/win32/test-results
-    # One X server and one wineserver around the whole win32 run; the screen holds the largest
-    # product editor whole. The prefix is made under the X server, which gives it its screen.
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+# wine_lane K ARGS...: CTest with ARGS in build/win32 under an X server and Wine prefix of lane K's
+# own (lane 0: build/wineprefix). The real-input tests each hold their X server's pointer, so they
+# run one at a time within a lane; the lanes run side by side.
+wine_lane() {
+    local k="$1"
+    shift
+    # The screen holds the largest product editor whole. The prefix is made under the X server,
+    # which gives it its screen.
+    ZP_WINE_LANE="$k" xvfb-run -a -n $((90 + 10 * k)) -s "-screen 0 1280x1024x24" bash -c '
         source tools/wine-env.sh
         bash tools/wine-setup.sh || exit 1
         wineserver -p
         # Start the prefix services now, detached from CTest: a service that inherited a
         # test'"'"'s output pipe would keep CTest waiting for it to close.
         wine cmd /c exit </dev/null >/dev/null 2>&1
-        cd build/win32 && ctest -j '"$jobs"' --output-on-failure --timeout 300
+        cd build/win32 && ctest "$@" --output-on-failure --timeout 300
         rc=$?
         wineserver -k
-        exit $rc'
+        exit $rc' lane "$@"
+}
+
+wine_tests() {
+    rm -rf build/win32/test-results
+    # Lane 1 takes the products' editor shots and tracker defaults and two long real-input tests,
+    # lane 2 the products' real-input edits (no fixtures among them); lane 0 all the rest.
+    local trackers='_(tracker_default_x_input|editor_host_vst[23])$|^zp_(clipboard_x|all_controls_x_input)$'
+    local edits='_edit_x_input_vst[23]$|^zp_(analyzer_editor|auto_pitch|equalizer_(drag|areas_return|bands)|flanger_(lfo_panel|shape_menu)|oscillator_modulator|utility_value_entry)_x_input$'
+    local rc=0 k
+    local -a pids=()
+    wine_lane 0 -j "$jobs" -E "$trackers|$edits" >build/win32-lane0.log 2>&1 &
+    pids+=($!)
+    wine_lane 1 -R "$trackers" >build/win32-lane1.log 2>&1 &
+    pids+=($!)
+    wine_lane 2 -R "$edits" >build/win32-lane2.log 2>&1 &
+    pids+=($!)
+    for k in 0 1 2; do
+        wait "${pids[k]}" || rc=1
+        echo "--- lane $k"
+        cat "build/win32-lane$k.log"
+    done
+    return $rc
 }
 
 mkdir -p build

@@ -7,7 +7,9 @@ _zp_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ -n "${ZP_WINEPREFIX:-}" ]; then
     export WINEPREFIX="$ZP_WINEPREFIX"
 elif [ -n "${DISPLAY:-}" ]; then
-    export WINEPREFIX="$_zp_root/build/wineprefix"
+    # The win32 tests run in lanes side by side, each with its X server and prefix (ZP_WINE_LANE).
+    export WINEPREFIX="$_zp_root/build/wineprefix${ZP_WINE_LANE:+-lane$ZP_WINE_LANE}"
+    [ "${ZP_WINE_LANE:-0}" = 0 ] && export WINEPREFIX="$_zp_root/build/wineprefix"
 else
     export WINEPREFIX="$_zp_root/build/wineprefix-headless"
 fi
