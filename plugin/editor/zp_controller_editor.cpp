@@ -357,5 +357,7 @@ bool ZpControllerEditor::LoadPresetElement(ZpXmlItem& element)
 void ZpShowControllerEditor(ZpAudioEffectPluginToAudioPluginAdapter& plugin, const ZpString& storeName, ZpControl* owner)
 {
     ZpControllerEditor editor(plugin, storeName);
-    ZpGetEditorPrompts().RunModal(editor, owner);
+    // Ended otherwise than by OK (the caption's close, a key): back as Cancel puts it.
+    if (ZpGetEditorPrompts().RunModal(editor, owner) != 1)
+        editor.Cancel();
 }

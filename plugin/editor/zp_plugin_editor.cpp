@@ -1054,7 +1054,9 @@ void ZpPluginEditor::OnMultiParameterButton(int32_t index)
             } open{mOpenMultiEditor, mOpenMultiIndex};
             mOpenMultiEditor = &editor;
             mOpenMultiIndex = index;
-            ZpGetEditorPrompts().RunModal(editor, this);
+            // Ended otherwise than by OK (the caption's close, a key): back as Cancel puts it.
+            if (ZpGetEditorPrompts().RunModal(editor, this) != 1)
+                editor.Cancel();
         }
         UpdateMultiParameterCaptions();
     });

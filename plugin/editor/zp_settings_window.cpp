@@ -8,6 +8,7 @@
 #include "core/zp_translation.h"
 #include "gui/controls/zp_buttons.h"
 #include "gui/controls/zp_statics.h"
+#include "gui/window/layouts/zp_layout.h"
 #include "gui/window/layouts/zp_layout_grid.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/lists/dialogs/zp_note_windows.h"
@@ -56,6 +57,8 @@ ZpPanel* AddPanel(ZpControl* window, ZpLayoutGrid* grid, const char* name, const
 {
     auto* panel = new ZpPanel(window, ZpString(name), true);
     panel->SetCaption(Tr(caption), 2);
+    // The look's spacing between the caption and the first control.
+    new ZpLayoutOccupyBorder(panel, 0, 4, 0, 0);
     grid->AddControlDefault(panel);
     return panel;
 }

@@ -10,6 +10,7 @@
 #include "gui/controls/zp_scroll_bar.h"
 #include "gui/controls/zp_selector.h"
 #include "gui/controls/zp_statics.h"
+#include "gui/window/layouts/zp_layout.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_content_data.h"
 #include "io/zp_xml_item.h"
@@ -91,13 +92,15 @@ void Plugin::CreateEditor(void* panel)
     scale->SetHelpText(ZpTranslate(kScaleHelp));
     (new ZpLayoutTop(parent))->AddControl(scale);
     // The panel's caption: its title and the "Reset" caption button.
-    scale->SetCaption(ZpTranslate("Scale"), 1);
+    scale->SetCaption(ZpTranslate("Scale"), 2);
     ZpContent resetText(ZpTranslate("Reset"));
     resetText.Edit().mTextFlags = 8;
     auto* reset = new ZpCaptionButton(ZpString("Reset"), resetText, false, ZpStorageRef<bool>());
     reset->SetHelpText(ZpTranslate(kResetHelp));
     reset->GetClickEvent().Connect(this, &Plugin::OnResetClick);
     scale->AddCaptionButton(reset);
+    // The look's spacing between the caption and the keys.
+    new ZpLayoutOccupyBorder(scale, 0, 4, 0, 0);
 
     auto* piano = new ZpPiano(scale, ZpString("piano"));
     if (ZpControl* bar = piano->GetScrollBar())

@@ -9,6 +9,7 @@
 #include "gui/graphs/zp_areas_editor.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
 #include "gui/window/layouts/zp_layout_side.h"
+#include "gui/window/zp_caption_button.h"
 #include "products/zp_equalizer/zp_equalizer_band_table.h"
 #include "products/zp_equalizer/zp_equalizer_band_window.h"
 #include "products/zp_equalizer/zp_equalizer_effect.h"
@@ -126,11 +127,11 @@ void ZpEqualizerEditor::BuildBandsPanel(ZpControl* panel)
     mBandsPanel->SetCaption(Tr("Bands"), 2);
     mBandsPanel->SetFlag(ZpControl::kCollapsable, true);
     (new ZpLayoutBottom(panel))->AddControl(mBandsPanel);
-    mReset = new ZpButton(mBandsPanel, ZpString("Reset"), TextContent(Tr("Reset")), this, &ZpEqualizerEditor::OnReset);
+    // "Reset" stands in the panel's caption, beside its help and collapse buttons.
+    mReset = new ZpCaptionButton(ZpString("Reset"), TextContent(Tr("Reset")), false, ZpStorageRef<bool>());
     mReset->SetHelpText(Tr(kResetHelp));
-    mReset->SetFont(1);
-    mReset->SetLayoutRatio(0, 0);
-    (new ZpLayoutRight(mBandsPanel))->AddControl(mReset);
+    mReset->GetClickEvent().Connect(this, &ZpEqualizerEditor::OnReset);
+    mBandsPanel->AddCaptionButton(mReset);
     mTable = new ZpEqualizerBandTable(mBandsPanel, mOwner);
     mBandsPanel->SetClientLayoutControl(mTable);
 }
@@ -199,7 +200,7 @@ void ZpEqualizerEditor::OnAreas(const ZpOnClickParams&)
     RequestRepaint();
 }
 
-void ZpEqualizerEditor::OnReset(const ZpOnClickParams&)
+void ZpEqualizerEditor::OnReset(const ZpOnItemParams<ZpCaptionButton*>&)
 {
     ResetBands();
 }

@@ -2,7 +2,7 @@
 // The equalizer's editor content in the panel the editor gives the product: the analyzer's graph
 // editor with the band points, the response curve and the areas over the spectrum, a strip of
 // buttons on it (Areas, Auto-listen and the analyzer's), and below it the collapsible "Bands"
-// panel with the band table and its Reset button. The content belongs to the editor tree; the
+// panel with the band table and the Reset button in its caption. The content belongs to the editor tree; the
 // effect keeps this graph editor from CreateEditor to EditorClosed.
 
 #include "gui/analyzer/zp_analyzer_advanced.h"
@@ -10,6 +10,7 @@
 #include "products/zp_equalizer/zp_equalizer_graphs.h"
 
 class ZpButton;
+class ZpCaptionButton;
 class ZpEqualizerAudioEffectPlugin;
 class ZpEqualizerBandTable;
 class ZpPanel;
@@ -33,7 +34,6 @@ public:
     ZpEqualizerResponseGraph& GetResponseGraph() { return mResponse; }
     ZpButton* GetAutoListenButton() const { return mAutoListen; }
     ZpButton* GetAreasButton() const { return mAreasButton; }
-    ZpButton* GetResetButton() const { return mReset; }
     ZpPanel* GetBandsPanel() const { return mBandsPanel; }
     ZpEqualizerBandTable* GetBandTable() const { return mTable; }
 
@@ -46,7 +46,7 @@ private:
     void OnBandsChanged(const ZpOnNotifyParams& params);
     void OnAutoListen(const ZpOnClickParams& params);
     void OnAreas(const ZpOnClickParams& params);
-    void OnReset(const ZpOnClickParams& params);
+    void OnReset(const ZpOnItemParams<ZpCaptionButton*>& params);
 
     ZpEqualizerAudioEffectPlugin& mOwner;
     ZpEqualizerBandGraph mBands;
@@ -55,7 +55,7 @@ private:
     ZpAxisRendererVolumedBValues mGainAxis;
     ZpButton* mAreasButton = nullptr;
     ZpButton* mAutoListen = nullptr;
-    ZpButton* mReset = nullptr;
+    ZpCaptionButton* mReset = nullptr;
     ZpPanel* mBandsPanel = nullptr;
     ZpEqualizerBandTable* mTable = nullptr;
 };

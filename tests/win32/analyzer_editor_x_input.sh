@@ -1,19 +1,25 @@
 #!/bin/bash
 # The analyzer's editor in the host through VST 2 with a test signal playing (tones at 100 Hz,
 # 1 kHz and 5 kHz over noise), driven by real X input under the Wine session of the win32 tests:
-# the strip's "Settings" opens the settings window, "Normalize" is switched off and OK keeps it; the
-# state the host saves afterwards carries the change. The screens of the playing editor and of the
-# settings window are kept in the results.
+# the strip's "Settings" opens the settings window, "Normalize" is switched off, a right click on the
+# window's tab set opens the menu of its tabs, End and Return choose the last ("Prefilter"), which
+# closes the menu and shows that page, and OK keeps the change; the state the host saves afterwards
+# carries it. The screens of the playing editor and of the settings window (before and after the
+# tab menu) are kept in the results.
 # The places of the strip's button and of the settings window's controls come from the layout
 # driver built from the analyzer's own objects.
 # Usage: analyzer_editor_x_input.sh HOST.exe PLUGIN.dll RESULTS_DIR LAYOUT.exe
 set -u
 source "$(dirname "$0")/x_input_common.sh"
 zp_x_input_start "$1" "$2" "$4" "$3" || exit 1
-zp_layout "$layout" "$results/layout.txt" open:Settings normalize okbutton || exit 1
+zp_layout "$layout" "$results/layout.txt" open:Settings normalize Header okbutton || exit 1
 read -r settings_x settings_y < <(zp_centre "$results/layout.txt" Settings)
 read -r normalize_x normalize_y < <(zp_centre "$results/layout.txt" normalize)
+read -r header_x header_y < <(zp_centre "$results/layout.txt" Header)
 read -r ok_x ok_y < <(zp_centre "$results/layout.txt" okbutton)
+# The pages: between the tab set and the OK button's row.
+read -r header_left header_top header_width header_height < <(zp_rect "$results/layout.txt" Header)
+read -r _ ok_top _ _ < <(zp_rect "$results/layout.txt" okbutton)
 failed=0
 signal="$results/signal.wav"
 python3 - "$signal" <<'PY'
@@ -34,8 +40,8 @@ with wave.open(sys.argv[1], "wb") as w:
     w.writeframes(bytes(frames))
 PY
 log="$results/vst2"
-rm -f "$log.state" "$log-playing.png" "$log-settings.png"
-rm -f "$log.done"
+rm -f "$log.state" "$log-playing.png" "$log-settings.png" "$log-page-before.png" "$log-page-after.png"
+rm -f "$log.done" "$log.tab-menu-opened" "$log.tab-menu-closed"
 (
     zp_clicks_end "$log.done"
     id=$(zp_window_id Editor) || exit 1
@@ -46,7 +52,21 @@ rm -f "$log.done"
     sleep 2; import -window root "$log-settings.png"
     zp_frame_origin "$window"
     xdotool mousemove $((fx + normalize_x)) $((fy + normalize_y)) click 1      # "Normalize"
-    sleep 1; xdotool mousemove $((fx + ok_x)) $((fy + ok_y)) click 1           # "Ok"
+    sleep 1; xdotool mousemove $((fx + header_x)) $((fy + header_y))
+    sleep 0.5; import -window root "$log-page-before.png"
+    before=$(zp_visible_windows)
+    xdotool click 3                                                            # the tabs' menu
+    sleep 1
+    [ -n "$(zp_new_windows "$before")" ] && touch "$log.tab-menu-opened"
+    xdotool key End Return
+    sleep 1
+    [ -z "$(zp_new_windows "$before")" ] && touch "$log.tab-menu-closed"
+    import -window root "$log-page-after.png"
+    for shot in "$log-page-before.png" "$log-page-after.png"; do
+        zp_crop "$shot" "$shot" $((fx + header_left)) $((fy + header_top + header_height)) "$header_width" \
+            $((ok_top - header_top - header_height - 4))
+    done
+    xdotool mousemove $((fx + ok_x)) $((fy + ok_y)) click 1                    # "Ok"
 ) &
 clicks=$!
 timeout 60 wine "$host" --vst2 "Z:$plugin" --editor 40000 --editor-until "Z:$log.done" --editor-signal "Z:$signal" --block 512 \
@@ -56,6 +76,10 @@ cat "$log.txt"
 grep -q "^editor open$" "$log.txt" || { echo "FAIL: the editor did not open"; failed=1; }
 zp_same_size "$results/layout.txt" "$log.txt" || failed=1
 grep -Eq "^editor processed: [1-9][0-9]* blocks" "$log.txt" || { echo "FAIL: nothing was played"; failed=1; }
+[ -e "$log.tab-menu-opened" ] || { echo "FAIL: a right click on the tab set opened no menu"; failed=1; }
+[ -e "$log.tab-menu-closed" ] || { echo "FAIL: choosing a tab left the menu open"; failed=1; }
+[ -s "$log-page-before.png" ] && [ -s "$log-page-after.png" ] && ! zp_same_pixels "$log-page-before.png" "$log-page-after.png" ||
+    { echo "FAIL: the tab chosen from the menu did not show its page"; failed=1; }
 python3 - "$log.state" <<'PY' || { echo "FAIL: the state does not carry the switched-off Normalize"; failed=1; }
 import sys, zlib
 import xml.etree.ElementTree as ET

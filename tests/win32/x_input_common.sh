@@ -142,7 +142,8 @@ zp_client_shot() {
 
 # zp_layout LAYOUT.exe OUT.txt NAMES...: the layout driver's rectangles of the named controls in
 # OUT.txt (printed too); fails when one has none or the driver failed ("open:NAME" clicks the
-# control, and the names after it are those of the window it opens).
+# control, "open:NAME@X,Y" at that point from its top left, and the names after it are those of
+# the window it opens).
 zp_layout() {
     local driver="$1" out="$2"
     shift 2
@@ -153,6 +154,7 @@ zp_layout() {
     local name
     for name in "$@"; do
         name="${name#open:}"
+        [ "$name" = "${name#*@}" ] || name="${name%@*}"
         grep "^control $name " "$out" | grep -qv " missing$" ||
             { echo "FAIL: the layout driver found no control \"$name\""; return 1; }
     done

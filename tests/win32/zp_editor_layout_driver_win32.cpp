@@ -10,7 +10,8 @@
 // (NAME inside the control named PARENT); the name of a caption button gives the button the
 // style made for it; "NAME#K" gives item K of a selector, the key K of a piano (the part of a
 // white key below the black ones) or the pixels that hit point K of a graph of points.
-// "open:NAME" prints the control and clicks its middle (the pointer moved there): the modal
+// "open:NAME" prints the control and clicks its middle (the pointer moved there), "open:NAME@X,Y"
+// the point (X, Y) from its top left (where its middle is another control's): the modal
 // window that opens is where the names after it are looked for, with its rectangles from the top
 // left of its frame, and the text of a menu's item names the item:
 //   window TITLE X Y    (the frame's top left from the point clicked)
@@ -310,9 +311,13 @@ void printTrackers(ZpControl* control)
 }
 
 // A click at the middle of a rectangle of the current window, the pointer moved there first.
-void click(const ZpRect& rect)
+// at: the point from the rectangle's top left, or its middle when x is negative.
+void click(const ZpRect& rect, POINT at)
 {
-    POINT at{(rect.left + rect.right + 1) / 2, (rect.top + rect.bottom + 1) / 2};
+    if (at.x < 0)
+        at = POINT{(rect.left + rect.right + 1) / 2, (rect.top + rect.bottom + 1) / 2};
+    else
+        at = POINT{rect.left + at.x, rect.top + at.y};
     if (gRun.window != gRun.editor)
     {
         // From the frame's top left to the client area.
@@ -379,8 +384,14 @@ void CALLBACK onTick(HWND, UINT, UINT_PTR, DWORD)
             continue;
         }
         const bool open = step.rfind("open:", 0) == 0;
+        POINT at{-1, -1};
         if (open)
+        {
             step.erase(0, 5);
+            if (const size_t mark = step.rfind('@'); mark != std::string::npos &&
+                std::sscanf(step.c_str() + mark + 1, "%ld,%ld", &at.x, &at.y) == 2)
+                step.erase(mark);
+        }
         ZpRect rect;
         int32_t index = -1;
         if (!findStep(step, rect, index))
@@ -398,7 +409,7 @@ void CALLBACK onTick(HWND, UINT, UINT_PTR, DWORD)
             std::fflush(stdout);
             gRun.waiting = true;
             gRun.waited = 0;
-            click(rect);
+            click(rect, at);
             return;
         }
     }

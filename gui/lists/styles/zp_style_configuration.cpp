@@ -12,6 +12,7 @@
 #include "gui/styles/zp_base_style.h"
 #include "gui/styles/zp_style_packs.h"
 #include "gui/styles/zp_textured_style.h"
+#include "gui/window/layouts/zp_layout.h"
 #include "gui/window/layouts/zp_layout_grid.h"
 #include "gui/window/layouts/zp_layout_side.h"
 #include "gui/window/values/zp_value_enum.h"
@@ -158,6 +159,8 @@ ZpStyleConfigurationWindow::ZpStyleConfigurationWindow(ZpControl* owner, ZpBaseS
     auto* colors = new ZpPanel(side, ZpString("colors"));
     colors->SetCaption(Tr("Color settings"), 2);
     colors->SetLayoutRatio(colors->GetLayoutRatioX(), 0);
+    // The look's spacing between the caption and the first row.
+    new ZpLayoutOccupyBorder(colors, 0, 4, 0, 0);
     auto* grid = new ZpLayoutGrid(colors, 2, 0);
     static const char* const kLabels[] = {"General control background", "Control title background",
                                           "Background of editors", "Highlight of selectors"};

@@ -1142,6 +1142,26 @@ TEST_F(EditorFixture, AnOpenMultiParameterEditorFollowsTheHostsAutomation)
     EXPECT_GT(changed, 20) << "the Value tracker shows the host's value";
 }
 
+// A run of the multi-parameter window that ends otherwise than by OK (its caption's close or a
+// key, result 2) puts the multi-parameter back as Cancel does; OK keeps the edit.
+TEST_F(EditorFixture, AMultiParameterRunEndedWithoutOkRestoresTheOpening)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    ZpMultiParameter& mp = plugin.GetMultiParameter(0);
+    mp.mName = S("Before");
+    for (const int32_t result : {2, 0, 1})
+    {
+        prompts.modal = [&](ZpControl& window) {
+            EXPECT_NE(dynamic_cast<ZpMultiParameterEditor*>(&window), nullptr);
+            mp.mName = S("Edited"); // the window edits the live record
+            return result;
+        };
+        editor.OnMultiParameterButton(0);
+        EXPECT_EQ(mp.mName, S(result == 1 ? "Edited" : "Before")) << "result " << result;
+    }
+}
+
 TEST_F(EditorFixture, APastedMultiParameterIsValidatedAndItsUnknownLinksAreDisabled)
 {
     ZpZephaneAudioEffectPlugin& first = MakePlugin();
@@ -1275,6 +1295,29 @@ TEST_F(EditorFixture, MappingsChangedWhileBlocksRunAreNeverSeenHalfWritten)
     audio.join();
     EXPECT_EQ(plugin.mControllers[0].mParameterIndex, pan);
     EXPECT_EQ(plugin.mControllers[0].mKey, plugin.GetParameterID(pan));
+}
+
+// The MIDI controller window the same way: a run ended otherwise than by OK puts the mappings back.
+TEST_F(EditorFixture, AControllerRunEndedWithoutOkRestoresTheMappings)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    const int32_t pan = Index(plugin, "Pan");
+    for (const int32_t result : {2, 1})
+    {
+        prompts.modal = [&](ZpControl& window) {
+            auto* controllers = dynamic_cast<ZpControllerEditor*>(&window);
+            EXPECT_NE(controllers, nullptr);
+            if (controllers != nullptr)
+            {
+                controllers->ChooseParameter(2, pan);
+                controllers->GetWorking(2).mController = 11;
+                controllers->Commit();
+            }
+            return result;
+        };
+        ZpShowControllerEditor(plugin, S("ZpTestProduct"), nullptr);
+        EXPECT_EQ(plugin.mControllers[2].mParameterIndex, result == 1 ? pan : -1) << "result " << result;
+    }
 }
 
 TEST_F(EditorFixture, ControllerPresetsStoreAndLoadTheMappingsAndCancelUndoesALoad)

@@ -1,11 +1,13 @@
 // Every window of every product laid out inside itself, on the headless window system with the
 // default style pack: the editor, the windows its settings menu opens (settings, style
-// configuration) and those its buttons open (the analyzer's settings, the areas). In each, every
-// shown child lies inside its parent's client area, no text control is narrower or lower than its
-// text inside its frame, no two text controls of a window overlap, the content keeps the window
-// margin of the look from the window's sides and bottom, and the labelled bars of one panel whose
-// labels start at one x start at one x themselves. The spectra of the analyzer and the equalizer,
-// fed two close tones, label their peaks without one label meeting another.
+// configuration), the presets window and those its buttons open (the analyzer's settings, the
+// areas). In each, every shown child lies inside its parent's client area, no two children of one
+// control overlap, no button sits within the look's spacing of a caption band's button, no text
+// control is narrower or lower than its text inside its frame, no two text controls of a window
+// overlap, the content keeps the window margin of the look from the window's sides and bottom, and
+// the labelled bars of one panel whose labels start at one x start at one x themselves. The spectra
+// of the analyzer and the equalizer, fed two close tones, label their peaks without one label
+// meeting another.
 
 #include "gui/analyzer/zp_analyzer_graphs.h"
 #include "gui/controls/zp_buttons.h"
@@ -31,6 +33,8 @@ namespace {
 
 // The look's window margin at 100 %.
 constexpr int32_t kWindowMargin = 12;
+// Its spacing between related controls.
+constexpr int32_t kSpacing = 4;
 
 bool Meet(const ZpRect& a, const ZpRect& b)
 {
@@ -79,6 +83,12 @@ std::string TextOf(ZpControl& control)
     return text.Trim().ToUTF8String();
 }
 
+// The caption band's controls stand in the frame, over the client area's edge.
+bool InFrame(const ZpControl& control)
+{
+    return control.HasFlag(ZpControl::kOverlay) || dynamic_cast<const ZpEditorCaptionBar*>(&control) != nullptr;
+}
+
 struct Walk
 {
     std::string window;
@@ -98,8 +108,7 @@ struct Walk
             if (!Shows(*child))
                 continue;
             const ZpRect r = child->GetRectInParent();
-            // The caption band's controls stand in the frame, over the client area's edge.
-            const bool inFrame = child->HasFlag(ZpControl::kOverlay) || dynamic_cast<ZpEditorCaptionBar*>(child) != nullptr;
+            const bool inFrame = InFrame(*child);
             const ZpRect whole(0, 0, control.GetWidth() - 1, control.GetHeight() - 1);
             if (!Inside(r, inFrame ? whole : area))
                 Fault(PathOf(*child) + " " + Describe(r) + " leaves its parent's " + (inFrame ? "rectangle " : "client area ") +
@@ -123,7 +132,41 @@ struct Walk
             if (!inBand && !inFrame)
                 KeepsMargin(*child);
         }
+        SiblingsApart(control);
         BarsStartAtOneX(control);
+    }
+
+    // No two shown children of one control share a pixel: a control over its neighbour, or over
+    // the caption band that stands in its parent's frame, hides one of them. (The caption band and
+    // a caption bar share the frame's band, one over the other.)
+    void SiblingsApart(ZpControl& control)
+    {
+        std::vector<ZpControl*> shown;
+        for (ZpControl* child : control.GetChildren())
+            if (Shows(*child))
+                shown.push_back(child);
+        for (size_t i = 0; i < shown.size(); i++)
+            for (size_t j = i + 1; j < shown.size(); j++)
+                if (!(InFrame(*shown[i]) && InFrame(*shown[j])) && Meet(shown[i]->GetRectInParent(), shown[j]->GetRectInParent()))
+                    Fault(PathOf(*shown[i]) + " " + Describe(shown[i]->GetRectInParent()) + " overlaps its sibling " +
+                          shown[j]->GetName().ToUTF8String() + " " + Describe(shown[j]->GetRectInParent()));
+        // A button just under a button of the caption band reads as a part of it (or a stray
+        // hint): it stands in the band as a caption button, or the look's spacing away.
+        for (ZpControl* band : shown)
+            if (band->HasFlag(ZpControl::kOverlay))
+                for (ZpControl* captionButton : band->GetChildren())
+                    if (Shows(*captionButton))
+                        for (ZpControl* child : shown)
+                            if (dynamic_cast<ZpButton*>(child) != nullptr && !InFrame(*child))
+                            {
+                                ZpRect near = captionButton->GetRectInParent();
+                                near.left += band->GetPosX() - (kSpacing - 1), near.top += band->GetPosY() - (kSpacing - 1);
+                                near.right += band->GetPosX() + kSpacing - 1, near.bottom += band->GetPosY() + kSpacing - 1;
+                                if (Meet(child->GetRectInParent(), near))
+                                    Fault(PathOf(*child) + " " + Describe(child->GetRectInParent()) + " is nearer than " +
+                                          std::to_string(kSpacing) + " pixels to the caption button " +
+                                          PathOf(*captionButton) + " " + Describe(captionButton->GetRectInParent()));
+                            }
     }
 
     // Inside the window by the look's margin, but for the caption band along the top.
@@ -248,7 +291,17 @@ TEST_P(LayoutWalkTest, EveryWindowLiesInsideItselfWithoutOverlappingTexts)
     Walked(*editor, "editor");
     editor->RunMenuCommand(20);
     editor->OnEditStyle();
-    EXPECT_EQ(walked.size(), 3u) << product.name;
+    // The presets window, from the caption's "Presets" (the tuner's reduced editor has none).
+    ASSERT_NE(editor->GetCaptionBar(), nullptr);
+    ZpButton* presets = editor->GetCaptionBar()->FindButton(ZpString("presetbutton"));
+    const std::string name = product.name;
+    EXPECT_EQ(presets == nullptr, name == "ZpTuner") << product.name;
+    if (presets != nullptr)
+    {
+        presets->Click(1, 1);
+        Pump(50);
+    }
+    EXPECT_EQ(walked.size(), presets != nullptr ? 4u : 3u) << product.name;
     // The windows the editor's own buttons run modally (the analyzer's settings, the areas).
     auto* ws = dynamic_cast<ZpWindowSystemHeadless*>(windows->GetWindowSystem());
     ASSERT_NE(ws, nullptr);
@@ -267,7 +320,6 @@ TEST_P(LayoutWalkTest, EveryWindowLiesInsideItselfWithoutOverlappingTexts)
     };
     collect(*editor);
     // The products whose editors hold such buttons.
-    const std::string name = product.name;
     if (name == "ZpAnalyzer" || name == "ZpEqualizer")
     {
         EXPECT_FALSE(openers.empty()) << product.name;

@@ -113,7 +113,10 @@ TEST_F(EqualizerEditorTest, TheContentSitsInTheProductPanelInOrder)
     }
     ZpEqualizerEditor* content = Content();
     EXPECT_EQ(Effect().GetEditor(), content);
-    EXPECT_TRUE(Inside(content->GetResetButton(), content->GetBandsPanel()));
+    // "Reset" is a button of the Bands panel's caption.
+    ZpControl* reset = ZpFindNamedControl(content->GetBandsPanel(), "Reset");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->GetParent()->GetName(), ZpString("CaptionPanel"));
     EXPECT_LT(content->GetOriginY(), content->GetBandsPanel()->GetOriginY()) << "the graph above the Bands panel";
     // The analyzer's graphs first, then the band points, the curve and the areas, on the top layer.
     const int32_t n = content->GetGraphCount();
@@ -225,7 +228,9 @@ TEST_F(EqualizerEditorTest, ResetRestoresTheBandsAndKeepsAutoListen)
         Band(i).enabled = true;
         Band(i).y = 3.0;
     }
-    Content()->GetResetButton()->Click(2, 2);
+    auto* reset = dynamic_cast<ZpButton*>(ZpFindNamedControl(Content()->GetBandsPanel(), "Reset"));
+    ASSERT_NE(reset, nullptr);
+    reset->Click(2, 2);
     Pump(20);
     EXPECT_TRUE(processor.GetAutoListen());
     EXPECT_TRUE(Content()->GetAutoListenButton()->IsSwitched());
