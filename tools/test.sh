@@ -135,7 +135,7 @@ wine_tests() {
     # Lane 1 takes the products' editor shots and tracker defaults and two long real-input tests,
     # lane 2 the products' real-input edits (no fixtures among them); lane 0 all the rest.
     local trackers='_(tracker_default_x_input|editor_host_vst[23])$|^zp_(clipboard_x|all_controls_x_input)$'
-    local edits='_edit_x_input_vst[23]$|^zp_(analyzer_editor|auto_pitch|equalizer_(drag|areas_return|bands)|flanger_(lfo_panel|shape_menu)|oscillator_modulator|utility_value_entry)_x_input$'
+    local edits='_edit_x_input_vst[23]$|^zp_(analyzer_editor|auto_pitch|equalizer_(drag|areas_return|bands|multi_parameter_return)|flanger_(lfo_panel|shape_menu)|oscillator_modulator|utility_value_entry)_x_input$'
     local rc=0 k
     local -a pids=()
     wine_lane 0 -j "$jobs" -E "$trackers|$edits" >build/win32-lane0.log 2>&1 &
