@@ -29,8 +29,10 @@ function(zp_add_test_dir dir)
         ENVIRONMENT "ZP_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZP_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;ZP_BINARY_DIR=${PROJECT_BINARY_DIR}")
     # Under Wine these move the real pointer over their own windows: alone, so that it never
     # lands on another program's window while that one draws its goldens. The lists' modal menu
-    # loop, answered by posted window messages, once waited for ever beside the other programs.
-    if(ZP_WIN32 AND dir MATCHES "^gui/(graphs|window|lists)$")
+    # loop, answered by posted window messages, once waited for ever beside the other programs; the
+    # dialogs' script waits for its dialog to become the foreground window, which another
+    # program's new window can take from it.
+    if(ZP_WIN32 AND dir MATCHES "^gui/(graphs|window|lists)(/|$)")
         set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE)
     endif()
     if(EXISTS "${abs}/extra.cmake")
