@@ -32,6 +32,22 @@ public:
         mRing.assign(static_cast<std::size_t>(length), std::vector<float>(static_cast<std::size_t>(count), 0.0f));
         mIndex = mFilled = 0;
     }
+    void SetupFrom(int history, int n, const double* spectraPerSecond, RingStock* stock) override
+    {
+        const int count = BinsFor(n);
+        const auto length = static_cast<std::size_t>(std::max(1, history));
+        if (stock != nullptr && !(GetBinCount() == count && mRing.size() == length))
+            for (auto& ring : stock->rings)
+                if (ring.size() == length && static_cast<int>(ring.front().size()) == count)
+                {
+                    // As Setup makes it: zeros of the new length; the old ring leaves with the stock.
+                    bins.assign(static_cast<std::size_t>(count), 0.0f);
+                    mRing.swap(ring);
+                    mIndex = mFilled = 0;
+                    return;
+                }
+        Setup(history, n, spectraPerSecond);
+    }
     void Reset() override
     {
         std::fill(bins.begin(), bins.end(), 0.0f);

@@ -30,6 +30,39 @@ int PowerOfTwoSize(int n)
     return size;
 }
 
+// The host rate that Setup takes (an unusable one reads 44100) and the decimation to at most
+// 50 kHz for it.
+int Decimation(double& hostRate)
+{
+    hostRate = std::isfinite(hostRate) ? hostRate : 44100.0;
+    if (hostRate < 1000.0 || hostRate > 4000000.0)
+        hostRate = 44100.0;
+    int d = 1;
+    if (hostRate > 100000.0)
+    {
+        d = static_cast<int>(hostRate) / 50000;
+        if (d > 2)
+        {
+            int p = 1;
+            while (p < d)
+                p *= 2;
+            d = p;
+        }
+        if (hostRate / d < 50000.0)
+            d /= 2;
+        d = std::max(d, 1);
+    }
+    return d;
+}
+
+// A level's length of the sliding average, in spectra.
+int History(double levelFps, double averageLength, int n)
+{
+    const double frames = std::floor(levelFps * averageLength);
+    const int ringLimit = std::min(kMaxHistory, kMaxRingFloats / (n / 2));
+    return static_cast<int>(std::clamp(frames, 1.0, static_cast<double>(ringLimit)));
+}
+
 // Natural logarithm of positive normal floats (the magnitudes after their 1e-10 floor), in a loop
 // the compiler vectorises: x = 2^e m with m in [sqrt(1/2), sqrt(2)), ln m = 2 atanh((m-1)/(m+1))
 // by its series to t^9 (|t| < 0.172, error below 1e-9 relative).
@@ -208,26 +241,10 @@ Analyzer::~ZpSpectralAnalyzerT() = default;
 
 void Analyzer::Setup(double hostRate, int n, int maxFrequency)
 {
-    hostRate = Finite(hostRate, 44100.0);
-    if (hostRate < 1000.0 || hostRate > 4000000.0)
-        hostRate = 44100.0;
+    const int d = Decimation(hostRate);
     mHostRate = hostRate;
-    int d = 1;
     if (hostRate > 100000.0)
-    {
-        d = static_cast<int>(hostRate) / 50000;
-        if (d > 2)
-        {
-            int p = 1;
-            while (p < d)
-                p *= 2;
-            d = p;
-        }
-        if (hostRate / d < 50000.0)
-            d /= 2;
-        d = std::max(d, 1);
         ZpBiquadCascade3::DesignLowPass(mDecimationFilter, 24900.0f, static_cast<float>(hostRate));
-    }
     mDecimation = d;
     mSampleRate = hostRate / d;
     // Each super-resolution level is low-passed at 0.2 of its rate before every second sample is
@@ -249,7 +266,23 @@ void Analyzer::Setup(double hostRate, int n, int maxFrequency)
                                   kLevelEnd[i] - kLevelStart[i] + 1);
 }
 
-void Analyzer::ConfigureAnalysis(Analysis& a, const AnalysisConfig& c)
+void Analyzer::PrepareRings(RingStock& stock, double hostRate, int n, const AnalysisConfig& c)
+{
+    if (!c.processorEnabled[0])
+        return;
+    const int d = Decimation(hostRate);
+    n = PowerOfTwoSize(n);
+    const double fraction = std::clamp(Finite(c.overlapFraction, 0.5), 0.0, kMaxOverlapFraction);
+    const int hop = n - (static_cast<int>(n * fraction) & ~3);
+    const double fps = hostRate / d / hop;
+    const double averageLength = std::clamp(Finite(c.averageLength, 0.1), 0.0, 3600.0);
+    const int levels = c.superResolution ? kLevels : 1;
+    for (int i = 0; i < levels; ++i)
+        stock.rings.emplace_back(static_cast<std::size_t>(History(fps / (1 << i), averageLength, n)),
+                                 std::vector<float>(static_cast<std::size_t>(n / 2), 0.0f));
+}
+
+void Analyzer::ConfigureAnalysis(Analysis& a, const AnalysisConfig& c, RingStock* stock)
 {
     ZpLockGuard guard(a.lock);
     const int n = mFFT.GetSize();
@@ -293,10 +326,7 @@ void Analyzer::ConfigureAnalysis(Analysis& a, const AnalysisConfig& c)
     for (int i = 0; i < levels; ++i)
     {
         const double levelFps = fps / (1 << i);
-        const double frames = std::floor(levelFps * a.averageLength);
-        const int ringLimit = std::min(kMaxHistory, kMaxRingFloats / (n / 2));
-        const int history = static_cast<int>(std::clamp(frames, 1.0, static_cast<double>(ringLimit)));
-        SetupLevel(a, i, history, levelFps);
+        SetupLevel(a, i, History(levelFps, a.averageLength, n), levelFps, stock);
     }
     for (int i = levels; i < kLevels; ++i)
     {
@@ -310,7 +340,7 @@ void Analyzer::ConfigureAnalysis(Analysis& a, const AnalysisConfig& c)
     }
 }
 
-void Analyzer::SetupLevel(Analysis& a, int i, int history, double fps)
+void Analyzer::SetupLevel(Analysis& a, int i, int history, double fps, RingStock* stock)
 {
     const int n = a.mSize;
     Analysis::Level& level = a.mLevels[i];
@@ -321,7 +351,7 @@ void Analyzer::SetupLevel(Analysis& a, int i, int history, double fps)
     level.downPhase = 0;
     for (auto& p : level.processors)
         if (p != nullptr)
-            p->Setup(history, n, &fps);
+            p->SetupFrom(history, n, &fps, stock);
 }
 
 void Analyzer::FeedAnalysis(Analysis& a, const float* samples, int count)

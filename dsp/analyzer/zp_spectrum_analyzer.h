@@ -54,12 +54,25 @@ public:
     static constexpr float kEmptyPeak = -400.0f;
     static constexpr int kMaxSize = 16384;
 
+    // Rings of the sliding average made before the owner's lock is taken: ConfigureAnalysis takes
+    // them in place of allocating, and the rings they replace go with the stock.
+    struct RingStock
+    {
+        std::vector<std::vector<std::vector<float>>> rings;
+    };
+
     // Combines the successive log spectra of one level.
     class BlockProcessor
     {
     public:
         virtual ~BlockProcessor() = default;
         virtual void Setup(int history, int n, const double* spectraPerSecond) = 0;
+        // The same, taking what it would allocate from the stock where it finds it there.
+        virtual void SetupFrom(int history, int n, const double* spectraPerSecond, RingStock* stock)
+        {
+            (void)stock;
+            Setup(history, n, spectraPerSecond);
+        }
         virtual void Reset() = 0;
         // Both work on min(count, bins) values.
         virtual void Add(const float* spectrum, int count) = 0;
@@ -174,8 +187,12 @@ public:
     // Rate, decimation, FFT, window and maps. n is rounded to a power of two in 256 .. 16384. Every
     // analysis must be configured again afterwards (until then it ignores input).
     void Setup(double hostRate, int n, int maxFrequency);
-    // Allocates the analysis's buffers and processors; not on the audio thread.
-    void ConfigureAnalysis(Analysis& analysis, const AnalysisConfig& config);
+    // Allocates the analysis's buffers and processors (the rings of a stock given taken instead);
+    // not on the audio thread.
+    void ConfigureAnalysis(Analysis& analysis, const AnalysisConfig& config, RingStock* stock = nullptr);
+    // Adds to the stock the rings that ConfigureAnalysis(config) makes for one analysis after
+    // Setup(hostRate, n); reads nothing of the analyzer.
+    static void PrepareRings(RingStock& stock, double hostRate, int n, const AnalysisConfig& config);
     // Audio thread: never allocates.
     void FeedAnalysis(Analysis& analysis, const float* samples, int count);
     void FeedSilence(Analysis& analysis, int count);
@@ -206,7 +223,7 @@ public:
 private:
     void AnalyzeFrame(Analysis& a, int level);
     void AppendToLevel(Analysis& a, int level, const float* samples, int count);
-    void SetupLevel(Analysis& a, int level, int history, double fps);
+    void SetupLevel(Analysis& a, int level, int history, double fps, RingStock* stock);
     static void CrossfadeLevel(int level, float* buffer);
     void Transform(Analysis& a, int level);
 

@@ -19,6 +19,21 @@ double ZpSpectralAnalyzerAdvancedEngine::PrefilterEnvelopeDb(double) const
 
 void ZpSpectralAnalyzerAdvancedEngine::InitProcessing(double hostRate, bool full)
 {
+    // The averaging rings are made first, from the settings as they will read, and only put in
+    // place under the owner lock: a block waits for the set-up, not for the allocations.
+    RingStock stock;
+    if (full)
+    {
+        ZpAnalyzerSettings next = settings;
+        next.Clamp();
+        if (next.enabled || next.sonogramEnabled)
+        {
+            const AnalysisConfig config = ConfigFor(next);
+            PrepareRings(stock, hostRate, next.GetFFTSize(), config);
+            if (next.channelMode == kZpAnalyzerLeftAndRight)
+                PrepareRings(stock, hostRate, next.GetFFTSize(), config);
+        }
+    }
     ZpOptionalLockGuard guard(mOwnerLock);
     settings.Clamp();
     Setup(hostRate, settings.GetFFTSize(), 20000);
@@ -41,25 +56,31 @@ void ZpSpectralAnalyzerAdvancedEngine::InitProcessing(double hostRate, bool full
     }
     if (!full)
         return;
-    AnalysisConfig config;
-    config.averageLength = settings.averageLength;
-    config.overlapFraction = settings.GetOverlapFraction();
-    config.superResolution = settings.superResolution;
-    config.logMagnitudes = true;
+    const AnalysisConfig config = ConfigFor(settings);
     for (int t = 0; t < kTypes; ++t)
-    {
         mActive[t] = settings.enabled && settings.processors[t].enabled;
-        config.processorEnabled[t] = mActive[t];
-    }
-    if (settings.sonogramEnabled)
-        config.processorEnabled[0] = true;
     mActiveChannelMode = settings.channelMode;
     if (on)
     {
-        ConfigureAnalysis(mainAnalysis, config);
+        ConfigureAnalysis(mainAnalysis, config, &stock);
         if (mActiveChannelMode == kZpAnalyzerLeftAndRight)
-            ConfigureAnalysis(secondAnalysis, config);
+            ConfigureAnalysis(secondAnalysis, config, &stock);
     }
+}
+
+ZpSpectralAnalyzerAdvancedEngine::AnalysisConfig ZpSpectralAnalyzerAdvancedEngine::ConfigFor(
+    const ZpAnalyzerSettings& s)
+{
+    AnalysisConfig config;
+    config.averageLength = s.averageLength;
+    config.overlapFraction = s.GetOverlapFraction();
+    config.superResolution = s.superResolution;
+    config.logMagnitudes = true;
+    for (int t = 0; t < kTypes; ++t)
+        config.processorEnabled[t] = s.enabled && s.processors[t].enabled;
+    if (s.sonogramEnabled)
+        config.processorEnabled[0] = true;
+    return config;
 }
 
 bool ZpSpectralAnalyzerAdvancedEngine::IsFed() const

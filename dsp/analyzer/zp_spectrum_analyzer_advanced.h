@@ -17,7 +17,9 @@ public:
     ZpSynchronizer* GetOwnerLock() const { return mOwnerLock; }
 
     // Under the owner lock: the settings are clamped, the engine set up for the rate and (full) the
-    // analyses configured; the prefilter curve is recomputed. Not on the audio thread.
+    // analyses configured, with the averaging rings made before the lock is taken; the prefilter
+    // curve is recomputed. Not on the audio thread, nor inside the owner lock where a block would
+    // wait for the allocations.
     void InitProcessing(double hostRate, bool full);
     // Audio thread, inside the owner lock: never allocates. Fed only while the analyzer or the
     // sonogram is on, a display exists and Freeze is off.
@@ -45,6 +47,7 @@ protected:
 
 private:
     bool IsFed() const;
+    static AnalysisConfig ConfigFor(const ZpAnalyzerSettings& s);
 
     ZpSynchronizer* mOwnerLock = nullptr;
     bool mDisplayPresent = false;

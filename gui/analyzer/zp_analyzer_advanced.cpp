@@ -135,8 +135,9 @@ bool ZpSpectralAnalyzerAdvanced::PrefilterEnvelopeIsFlat() const
 
 void ZpSpectralAnalyzerAdvanced::InitProcessing(double hostRate, bool full)
 {
-    ZpOptionalLockGuard guard(GetOwnerLock());
+    // The engine takes the owner lock itself once its allocations are made.
     ZpSpectralAnalyzerAdvancedEngine::InitProcessing(hostRate, full);
+    ZpOptionalLockGuard guard(GetOwnerLock());
     mSetUp = true;
     if (full)
         ShowGraphs();

@@ -197,28 +197,33 @@ int32_t ZpProcessingLock::Lock(int32_t timeout)
         mBlockDepth++;
         return 0;
     }
-    Owning owning = TryOwn(me);
-    for (int32_t attempt = 1; owning == kNotOwned; attempt++)
+    // A block entered before the owner word was seen ends first; a later one sees the word. While
+    // a block is inside, the word is given back at first: a waiter that the scheduler puts aside
+    // would hold up the next block too. Only after kPoliteAttempts does the waiter keep it, so that
+    // blocks back to back cannot keep it out for ever.
+    constexpr int32_t kPoliteAttempts = 32;
+    for (int32_t attempt = 1;; attempt++)
     {
-        if (timeout == 0)
-            return 1;
-        backOff(attempt);
-        owning = TryOwn(me);
-    }
-    if (owning == kOwnedAgain)
-        return 0;
-    // A block entered before the owner word was seen ends first; a later one sees the word.
-    ZpProcessWideFence();
-    for (int32_t attempt = 1; AnyInside(); attempt++)
-    {
-        if (timeout == 0)
+        const Owning owning = TryOwn(me);
+        if (owning == kOwnedAgain)
+            return 0;
+        if (owning == kOwnedFirst)
         {
+            ZpProcessWideFence();
+            if (!AnyInside())
+                return 0;
+            if (attempt >= kPoliteAttempts && timeout != 0)
+            {
+                for (int32_t wait = 1; AnyInside(); wait++)
+                    backOff(wait);
+                return 0;
+            }
             mOwner.store(0, std::memory_order_release);
-            return 1;
         }
+        if (timeout == 0)
+            return 1;
         backOff(attempt);
     }
-    return 0;
 }
 
 void ZpProcessingLock::Unlock()

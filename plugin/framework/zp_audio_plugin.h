@@ -69,8 +69,9 @@ private:
 // The audio thread holds it for a block through EnterBlock / LeaveBlock, with no locked
 // instruction: it marks its own slot as inside with a plain store and then checks that no other
 // thread owns the lock. The other threads, rare by comparison, take the owner word with a
-// compare-exchange, run a process-wide fence (ZpProcessWideFence) and wait until no slot is inside;
-// the fence orders the audio thread's store before its check as a full fence there would, so one
+// compare-exchange, run a process-wide fence (ZpProcessWideFence) and wait until no slot is inside
+// (giving the word back meanwhile for their first tries, so that the next block need not wait for a
+// waiter the scheduler has put aside); the fence orders the audio thread's store before its check as a full fence there would, so one
 // of the two always sees the other. Only the thread the lock designates may enter this way: a
 // block on another thread takes the owner word and designates itself, with the same fence, so two
 // audio threads never enter at once. Threads beyond the slots hold the owner word for the block.

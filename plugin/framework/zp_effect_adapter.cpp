@@ -1026,17 +1026,20 @@ void ZpAudioEffectPluginToAudioPluginAdapter::StoreSettings(bool store, ZpXmlIte
             lower.emplace(*this);
         }
         ZpLockGuard editor(mEditorLock, -1);
-        ZpLockGuard processing(mProcessingLock, -1);
         if (store)
         {
+            // Storing only reads, and the audio thread goes on meanwhile: what it writes is read
+            // as relaxed values or under short holds of the processing lock; the editor lock keeps
+            // every other change out.
             item->RemoveAllSubItems();
             mProduct->StoreParameters(item);
+            StoreStandardSettings(store, item);
+            return;
         }
-        else
-            mProduct->LoadParameters(item);
+        ZpLockGuard processing(mProcessingLock, -1);
+        mProduct->LoadParameters(item);
         StoreStandardSettings(store, item);
-        if (!store)
-            InitProcessing();
+        InitProcessing();
     });
     if (!store)
         ActualiseAfterLoading();

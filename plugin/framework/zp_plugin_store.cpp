@@ -4,6 +4,7 @@
 #include "io/zp_xml_item.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -49,7 +50,7 @@ bool ZpPlugin::StoreParameters(ZpXmlItem* item)
             break;
         case kZpParameterSection:
             if (r.mSection.mSwitch != nullptr)
-                item->SetAttributeInt(name, *r.mSection.mSwitch);
+                item->SetAttributeInt(name, std::atomic_ref<uint8_t>(*r.mSection.mSwitch).load(std::memory_order_relaxed));
             break;
         case kZpParameterText:
             item->SetAttribute(name, r.mTextValue);

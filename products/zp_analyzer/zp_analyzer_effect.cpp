@@ -65,7 +65,17 @@ int32_t ZpAnalyzerAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_
 
 void ZpAnalyzerAudioEffectPlugin::ParameterChanged(int32_t index)
 {
-    ApplyAnalyzerParameters(index == kAverageLength);
+    // Inside the processing lock (a host's edit or a block's automation), where setting the
+    // analyzer up would hold up the blocks: only marked. Off the audio thread the values are taken
+    // at once.
+    if (mRate <= 0)
+        return;
+    if (!ZpIsAudioThread())
+    {
+        mAnalyzer.settings.averageLength = RecordValue(kAverageLength);
+        mAnalyzer.settings.smoothness = RecordValue(kSmoothness);
+    }
+    mPending.fetch_or(index == kAverageLength ? 3 : 1);
 }
 
 void ZpAnalyzerAudioEffectPlugin::ApplyAnalyzerParameters(bool reset)
@@ -78,7 +88,7 @@ void ZpAnalyzerAudioEffectPlugin::ApplyAnalyzerParameters(bool reset)
         return;
     }
     mPending.store(0);
-    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    // The audio thread reads neither value; the analyzer takes the lock once its averaging is made.
     mAnalyzer.settings.averageLength = RecordValue(kAverageLength);
     mAnalyzer.settings.smoothness = RecordValue(kSmoothness);
     mAnalyzer.InitProcessing(static_cast<double>(mRate), reset);

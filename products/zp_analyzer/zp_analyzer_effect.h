@@ -45,7 +45,9 @@ public:
     // The record values into the analyzer, then the analyzer set up again for the rate; with reset
     // its averaging is rebuilt for the new length. Nothing before the first InitProcessing. On the
     // audio thread (automation inside a block) only marked: setting the analyzer up allocates, so
-    // the editor's update, the next InitProcessing, an editor build or a store carries it out.
+    // the editor's update, the next InitProcessing, an editor build or a store carries it out. A
+    // parameter's change is only marked on every thread (ParameterChanged runs inside the
+    // processing lock), its value taken at once off the audio thread.
     void ApplyAnalyzerParameters(bool reset);
     bool IsAnalyzerUpdatePending() const { return mPending.load() != 0; }
     // Every channel's input into its output, unless they are the same buffer.

@@ -344,6 +344,80 @@ TEST_P(ZpProductsConcurrency, StateLoadsWhileProcessing)
     }
 }
 
+// A state whose document takes long to build: the four multi-parameters with many links, each
+// with a shaped curve (plain XML, as a settings document may come).
+std::string LargeState()
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><settings><MultiParameters>";
+    for (int m = 0; m < 4; m++)
+    {
+        xml += "<MultiParameter" + std::to_string(m) + " Mode=\"Normal\" Value=\"0.5\" ValueMode=\"Percents\">";
+        for (int link = 0; link < 64; link++)
+        {
+            xml += "<Parameter FullRange=\"0\" MaxValue=\"0.5\" ParameterName=\"\"><Shape>";
+            for (int k = 0; k <= 8; k++)
+                xml += "<Point Flags=\"13\" x=\"" + std::to_string(k / 8.0) + "\" y=\"" +
+                       std::to_string((k * 37 % 9) / 8.0) + "\"/>";
+            xml += "</Shape></Parameter>";
+        }
+        xml += "</MultiParameter" + std::to_string(m) + ">";
+    }
+    return xml + "</MultiParameters></settings>";
+}
+
+// A host saving state from its GUI thread while the audio thread processes: building the document
+// takes milliseconds, and no block waits for it. A save that held the processing lock meanwhile
+// would hold up a block for most of the document's building; blocks over a quarter of the
+// shortest save (and well over the usual block) stay the rare exception of a busy machine.
+TEST_P(ZpProductsConcurrency, SavingStateHoldsUpNoBlock)
+{
+    Instance instance(GetParam());
+    AEffect* effect = instance.Effect();
+    ASSERT_NE(effect, nullptr);
+    std::string state = LargeState();
+    instance.Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data());
+    for (VstInt32 i = 0; i < effect->numParams; i++)
+        effect->setParameter(effect, i, 0.7f);
+    instance.Process();
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> running{false};
+    std::vector<double> blockUs;
+    blockUs.reserve(1 << 20);
+    std::thread audio([&] {
+        while (!stop.load(std::memory_order_acquire))
+        {
+            const auto t0 = Clock::now();
+            instance.Process();
+            if (blockUs.size() < blockUs.capacity())
+                blockUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            running.store(true, std::memory_order_release);
+        }
+    });
+    while (!running.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    constexpr int kSaves = 16;
+    double shortestSaveUs = 1e30;
+    for (int k = 0; k < kSaves; k++)
+    {
+        void* data = nullptr;
+        const auto t0 = Clock::now();
+        EXPECT_GT(instance.Dispatch(effGetChunk, 0, 0, &data), 0);
+        shortestSaveUs = std::min(shortestSaveUs, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    ASSERT_FALSE(blockUs.empty());
+    std::vector<double> sorted = blockUs;
+    std::sort(sorted.begin(), sorted.end());
+    const double bound = std::max(shortestSaveUs / 4, 4 * sorted[sorted.size() * 95 / 100]);
+    const auto held = std::count_if(blockUs.begin(), blockUs.end(), [&](double us) { return us > bound; });
+    EXPECT_LE(held, kSaves / 8) << held << " of " << blockUs.size() << " blocks took over " << bound
+                                << " us (the longest " << sorted.back() << " us; the shortest of " << kSaves
+                                << " saves " << shortestSaveUs << " us)";
+}
+
 INSTANTIATE_TEST_SUITE_P(Products, ZpProductsConcurrency, testing::ValuesIn(kProducts), ProductName);
 
 } // namespace

@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zp_test;
@@ -131,6 +134,44 @@ TEST(ZpAnalyzerAudioEffectPlugin, AutomationOnTheAudioThreadWaitsForTheEditorUpd
     SetRecord(*other, ZpAnalyzerAudioEffectPlugin::kAverageLength, 0.5);
     SetRecord(*other, ZpAnalyzerAudioEffectPlugin::kSmoothness, 0.2);
     EXPECT_EQ(SaveState(*plugin), SaveState(*other));
+}
+
+// A host's edit of Average length on its GUI thread runs inside the processing lock, and setting
+// the averaging up allocates (a ring of seconds of spectra): the edit only takes the values and
+// marks the change, and the editor's update makes the rings before it takes the lock to put them
+// in place. Here another thread holds the lock meanwhile, as a block does: the update makes its
+// allocations all the same, and waits only to put them in place.
+TEST(ZpAnalyzerAudioEffectPlugin, AnEditBuildsTheAveragingOutsideTheProcessingLock)
+{
+    auto plugin = MakeAnalyzer(48000);
+    ZpAnalyzerAudioEffectPlugin& product = Product(*plugin);
+    ZpAudioPlugin& base = *plugin;
+    base.SetEditorOpen(true);
+    {
+        ZpCountingHooks hooks;
+        SetRecord(*plugin, ZpAnalyzerAudioEffectPlugin::kAverageLength, 4.0);
+        EXPECT_EQ(hooks.GetAllocations(), 0);
+    }
+    EXPECT_NEAR(product.GetAnalyzer().settings.averageLength, 4.0, 1e-12);
+    EXPECT_TRUE(product.IsAnalyzerUpdatePending());
+    std::atomic<bool> held{false};
+    std::atomic<int64_t> madeMeanwhile{-1};
+    ZpCountingHooks hooks;
+    std::thread block([&] {
+        ZpLockGuard processing(&base.GetProcessingLock(), -1);
+        held.store(true);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (hooks.GetAllocations() == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        madeMeanwhile.store(hooks.GetAllocations());
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    base.ProcessUpdate();
+    block.join();
+    EXPECT_GT(madeMeanwhile.load(), 0) << "the rings were made under the processing lock";
+    EXPECT_FALSE(product.IsAnalyzerUpdatePending());
+    base.SetEditorOpen(false);
 }
 
 // The editor's timer and the host's idle call reach the product through the adapter while the
