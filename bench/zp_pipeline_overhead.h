@@ -34,8 +34,9 @@ public:
         mDescription.mRecordCount = 2;
     }
     int32_t InitProcessing(int32_t, int32_t) override { return 0; }
-    // On a line of its own: where its loop falls against the instruction fetch moved its own time
-    // by a quarter between builds that differed elsewhere (540 or 710 ns a block under Wine).
+    // On a line of its own: on this machine a loop this short runs up to half as fast again by
+    // where it falls in a 64-byte line, and the cost of the pipeline's switch of the denormal mode
+    // before it moves with that (from 1 to 11 % in a timing of the loop alone).
     [[gnu::aligned(64)]] void ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count) override
     {
         gNearEmptyFrame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
