@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace ZpBench {
@@ -33,7 +34,10 @@ public:
         mDescription.mRecordCount = 2;
     }
     int32_t InitProcessing(int32_t, int32_t) override { return 0; }
-    void ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count) override
+    // On a line of its own: on this machine a loop this short runs up to half as fast again by
+    // where it falls in a 64-byte line, and the cost of the pipeline's switch of the denormal mode
+    // before it moves with that (from 1 to 11 % in a timing of the loop alone).
+    [[gnu::aligned(64)]] void ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count) override
     {
         gNearEmptyFrame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
         double start = 1.0, step = 0.0, factor = 1.0;
@@ -82,17 +86,21 @@ inline void PrepareForBlocks(ZpAudioPlugin& plugin, int32_t n)
     plugin.InitProcessing();
 }
 
-// n samples of input (a sine on the left, a cosine on the right) and two pairs of outputs.
+// n samples of input (a sine on the left, a cosine on the right) and two pairs of outputs, in one
+// block of memory at fixed places: each buffer starts on a 64-byte line, 64 bytes after the one
+// before it, and the first on a page. Where they lie against each other and against the pages
+// (4K aliasing between loads and stores) is then the same in every process and every build, not
+// whatever the heap's history gave.
 struct BlockBuffers
 {
     explicit BlockBuffers(int32_t n)
-        : l(static_cast<size_t>(n))
-        , r(l.size())
-        , ol(l.size())
-        , orr(l.size())
-        , dl(l.size())
-        , dr(l.size())
+        : arena(static_cast<size_t>(6 * Stride(n) + kPage / sizeof(float)))
     {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(arena.data());
+        float* first = arena.data() + ((kPage - at % kPage) % kPage) / sizeof(float);
+        std::span<float>* buffers[6] = {&l, &r, &ol, &orr, &dl, &dr};
+        for (size_t k = 0; k < 6; k++)
+            *buffers[k] = std::span<float>(first + k * Stride(n), static_cast<size_t>(n));
         for (int32_t i = 0; i < n; i++)
         {
             l[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.031 * i));
@@ -105,7 +113,17 @@ struct BlockBuffers
         directOut[0] = dl.data();
         directOut[1] = dr.data();
     }
-    std::vector<float> l, r, ol, orr, dl, dr;
+    BlockBuffers(const BlockBuffers&) = delete;
+    BlockBuffers& operator=(const BlockBuffers&) = delete;
+    static constexpr uintptr_t kPage = 4096;
+    // n samples rounded up to whole lines, and one line between buffers.
+    static size_t Stride(int32_t n) { return (static_cast<size_t>(n) + 15) / 16 * 16 + 16; }
+    static bool Equal(std::span<const float> a, std::span<const float> b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    std::vector<float> arena;
+    std::span<float> l, r, ol, orr, dl, dr;
     float* in[128] = {};
     float* out[128] = {};
     float* directOut[128] = {};
@@ -142,7 +160,7 @@ public:
         {
             mPlugin->ProcessAudio(mBuffers.in, mBuffers.out, n);
             reference->GetProduct()->ProcessAudio(&mTime, mBuffers.in, mBuffers.directOut, n);
-            mAgree = mAgree && mBuffers.ol == mBuffers.dl && mBuffers.orr == mBuffers.dr;
+            mAgree = mAgree && BlockBuffers::Equal(mBuffers.ol, mBuffers.dl) && BlockBuffers::Equal(mBuffers.orr, mBuffers.dr);
         }
         mProduct = mPlugin->GetProduct();
     }

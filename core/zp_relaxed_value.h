@@ -28,7 +28,20 @@ struct ZpRelaxed
     ZpRelaxed(const ZpRelaxed&) = default;
 
     T Load() const { return std::atomic_ref<T>(const_cast<T&>(mRaw)).load(std::memory_order_relaxed); }
-    void Store(T value) { std::atomic_ref<T>(mRaw).store(value, std::memory_order_relaxed); }
+    void Store(T value)
+    {
+#if defined(__i386__) && defined(__SSE2__)
+        // On i686 the compiler moves an atomic double through two 4-byte stack stores and an
+        // 8-byte load, which the processor cannot forward (a stall of a dozen cycles and more on
+        // every store). One aligned 8-byte SSE store is just as atomic.
+        if constexpr (std::is_same_v<T, double>)
+        {
+            asm volatile("movsd %1, %0" : "=m"(mRaw) : "x"(value));
+            return;
+        }
+#endif
+        std::atomic_ref<T>(mRaw).store(value, std::memory_order_relaxed);
+    }
 
     operator T() const { return Load(); }
     ZpRelaxed& operator=(T value)

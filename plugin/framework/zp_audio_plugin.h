@@ -369,8 +369,14 @@ public:
     // when the list of such shapes is full).
     void MarkShapeChanged(ZpSignalGenerator* generator, AutomationAdapter* adapter);
     // Before the product's sub-block: the marked shapes' tables, when the time has passed, or
-    // always with force. A shape whose generator another thread holds stays marked.
-    void RenderChangedShapes(bool force = false);
+    // always with force. A shape whose generator another thread holds stays marked. Inline: with
+    // nothing marked, the usual case, a block makes no call.
+    void RenderChangedShapes(bool force = false)
+    {
+        if (mChangedShapeCount != 0)
+            RenderMarkedShapes(force);
+    }
+    void RenderMarkedShapes(bool force);
     // After the product's sub-block of count samples.
     void AdvanceShapeClock(int32_t count)
     {
@@ -637,8 +643,13 @@ protected:
     // the state they have at the host's sample position (-1 where the host gives none: their
     // start). started: the transport started or jumped (not only InitProcessing).
     virtual void TransportRestarted(double /*samplePosition*/, bool /*started*/) {}
-    // The restart pending for the next block, if any (under the processing lock).
-    void RunTransportRestart();
+    // The restart pending for the next block, if any (under the processing lock); no call without.
+    void RunTransportRestart()
+    {
+        if (mRestartPending)
+            RunPendingRestart();
+    }
+    void RunPendingRestart();
     // The audio thread's, but InitProcessing on a host's thread asks for a restart meanwhile.
     ZpRelaxed<bool> mHostPlaying{false};
     ZpRelaxed<double> mExpectedPosition{-1.0}; // the sample position the next block continues from

@@ -106,7 +106,7 @@ void ZpAudioPlugin::MarkShapeChanged(ZpSignalGenerator* generator, AutomationAda
         mChangedShapes[mChangedShapeCount++] = {generator, adapter};
 }
 
-void ZpAudioPlugin::RenderChangedShapes(bool force)
+void ZpAudioPlugin::RenderMarkedShapes(bool force)
 {
     const bool costlyDue = force || mShapeClock >= mShapeInterval;
     const bool plainDue = force || mPlainShapeClock >= mPlainShapeInterval;
@@ -134,10 +134,8 @@ void ZpAudioPlugin::RenderChangedShapes(bool force)
         mPlainShapeClock = 0;
 }
 
-void ZpAudioPlugin::RunTransportRestart()
+void ZpAudioPlugin::RunPendingRestart()
 {
-    if (!mRestartPending)
-        return;
     mRestartPending = false;
     mShapeClock = mShapeInterval;
     mPlainShapeClock = mPlainShapeInterval;
