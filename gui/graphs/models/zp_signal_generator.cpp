@@ -309,6 +309,24 @@ void ZpSignalGenerator::Integrate(bool seamless)
         ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
         Publish();
     }
+    IntegrateOutput(seamless);
+}
+
+bool ZpSignalGenerator::TryIntegrateTableOf(const ZpSignalGenerator& source, bool seamless)
+{
+    if (&source == this)
+        return false;
+    ZpLockGuard guard(mLock);
+    if (source.mLock.Lock(0) != 0)
+        return false;
+    std::memcpy(mOutput, source.mOutput, sizeof(mOutput));
+    source.mLock.Unlock();
+    IntegrateOutput(seamless);
+    return true;
+}
+
+void ZpSignalGenerator::IntegrateOutput(bool seamless)
+{
     mIntegrated = true;
     long double sum = 0.0L;
     for (int i = 0; i < kTableSize; ++i)
