@@ -226,6 +226,10 @@ public:
         // The plug-in rendered a shape this adapter marked (MarkShapeChanged), on the audio
         // thread: what a change of it tells the product and the editor follows now.
         virtual void ShapeRendered() {}
+        // Whether a write off the audio thread makes its result aside and takes the processing
+        // lock itself only to publish it (a shape's render): a host's write then runs outside the
+        // edit step (ValueEdit), so that the blocks never wait for the making.
+        virtual bool PublishesItself(int32_t /*index*/) { return false; }
 
         // Sends every value of the adapter to the host; the parameter count (0 without a plug-in).
         int32_t SendAllAutomation();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -212,6 +213,35 @@ TEST(ZpVibratoAudioEffectPlugin, RealisticIntegralAllocatesNothingOnTheAudioThre
     ASSERT_TRUE(effect.GetActiveGenerator().IsIntegrated());
     for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
         ASSERT_EQ(effect.GetActiveGenerator().GetTable()[k], expected.GetTable()[k]) << k;
+}
+
+// A host's thread that moves the shape renders it without the processing lock: while the render
+// waits (here for the generator's lock, as it would take its time), blocks can run.
+TEST(ZpVibratoAudioEffectPlugin, AShapeMoveOffTheAudioThreadRendersWithoutTheProcessingLock)
+{
+    auto plugin = MakePlugin();
+    ZpSignalGenerator& shape = Product(*plugin).GetGenerator();
+    const int32_t parameter = plugin->FindParameterIndex(ZpString("Shape"));
+    ASSERT_GE(parameter, 0);
+    std::thread host;
+    {
+        ZpLockGuard render(shape.GetLock());
+        host = std::thread([&]() { plugin->SetParameter(parameter, 0.2); });
+        while (static_cast<double>(shape.value) != 3.0)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ZpSynchronizer& processing = plugin->GetProcessingLock();
+        const bool free = processing.Lock(0) == 0;
+        if (free)
+            processing.Unlock();
+        EXPECT_TRUE(free) << "the render holds the processing lock";
+    }
+    host.join();
+    ZpSignalGenerator expected;
+    expected.value = 3.0;
+    expected.Update();
+    for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
+        ASSERT_EQ(shape.GetTable()[k], expected.GetTable()[k]) << k;
 }
 
 // Tremolo depth and phase move without Update, ramped over the block.
