@@ -527,6 +527,8 @@ void ZpSignalGenerator::Render(bool prepared)
 void ZpSignalGenerator::Store(ZpXmlItem* e)
 {
     using namespace ZpCurveXml;
+    // The editor's windows and a load write the settings under the lock.
+    ZpLockGuard guard(mLock);
     e->SetAttributeDouble("value", value);
     e->SetAttributeDouble("Smoothness", Smoothness);
     e->SetAttributeDouble("EnvelopeDepth", EnvelopeDepth);
@@ -560,13 +562,26 @@ void ZpSignalGenerator::Store(ZpXmlItem* e)
 void ZpSignalGenerator::Load(ZpXmlItem* e)
 {
     using namespace ZpCurveXml;
-    if (e->HasAttribute("Smoothness"))
-        Smoothness = Clamp(LoadDouble(e, "Smoothness", 0.0), 0.0, 1.0);
-    if (e->HasAttribute("value"))
+    // The settings are written under the lock, which a render on the audio thread (RenderPrepared)
+    // and a store hold while they read them; Update takes it itself (after the output lock).
+    const bool hasValue = e->HasAttribute("value");
     {
-        value = Clamp(LoadDouble(e, "value", ZpSignalGeneratorCatalogue::kDefaultShape), 0.0, 15.0);
-        Update();
+        ZpLockGuard guard(mLock);
+        if (e->HasAttribute("Smoothness"))
+            Smoothness = Clamp(LoadDouble(e, "Smoothness", 0.0), 0.0, 1.0);
+        if (hasValue)
+            value = Clamp(LoadDouble(e, "value", ZpSignalGeneratorCatalogue::kDefaultShape), 0.0, 15.0);
     }
+    if (hasValue)
+        Update();
+    LoadParts(e);
+    Update();
+}
+
+void ZpSignalGenerator::LoadParts(ZpXmlItem* e)
+{
+    using namespace ZpCurveXml;
+    ZpLockGuard guard(mLock);
     EnvelopeDepth = Clamp(LoadDouble(e, "EnvelopeDepth", 0.0), 0.0, 1.0);
     if (ZpXmlItem* env = e->FindSubItem("Envelope"))
     {
@@ -606,5 +621,4 @@ void ZpSignalGenerator::Load(ZpXmlItem* e)
         ZpXmlSerializer amplitude(false, t);
         operations.AmplitudeTransform.Serialize(amplitude);
     }
-    Update();
 }

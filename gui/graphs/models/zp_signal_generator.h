@@ -130,6 +130,8 @@ private:
     // The rendered table into the output table, under both locks.
     void Publish();
     void CopyFrom(const ZpSignalGenerator& other);
+    // Load's settings after the morph position and the smoothness, under the lock.
+    void LoadParts(ZpXmlItem* element);
     // The output table's normalised running sum (Integrate's second half).
     void IntegrateOutput(bool seamless);
 
