@@ -135,6 +135,12 @@ public:
         return slot != nullptr && slot->mThread.load(std::memory_order_relaxed) == ThreadKey() &&
                slot->mInside.load(std::memory_order_relaxed) != 0;
     }
+    // Whether the calling thread holds the lock through Lock (or inside its own block): for
+    // checks of what runs under it.
+    bool IsHeldByCallingThread() const
+    {
+        return mOwner.load(std::memory_order_relaxed) == ThreadKey() || InsideOwnBlock();
+    }
     void LeaveBlock(const Ticket& ticket)
     {
         if (ticket.mNested)
