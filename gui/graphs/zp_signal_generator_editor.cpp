@@ -326,8 +326,12 @@ int32_t ZpStepSequencerEditor::ShowModal(ZpControl* owner)
 // Advanced window
 
 ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerator* generator)
+    : ZpSignalGeneratorEditorAdvanced(&generator->operations)
+{
+}
+
+ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalShapeOperations* operations)
     : ZpControl(nullptr, ZpString("AdvancedShapeEditor"))
-    , mGenerator(generator)
 {
     CreateWindow(nullptr, Tr("Advanced settings"), true, ZpPoint{0, 0}, ZpSize{1, 1});
     SetFlag(kCloseOnEscape, true);
@@ -335,7 +339,7 @@ ZpSignalGeneratorEditorAdvanced::ZpSignalGeneratorEditorAdvanced(ZpSignalGenerat
     SetFlag(kAutoSaveState, false);
     SetMinimalClientSize(300, 1);
     mRow.Create(this, true);
-    ZpSignalShapeOperations& ops = generator->operations;
+    ZpSignalShapeOperations& ops = *operations;
 
     auto* container = new ZpContainer(this, ZpString("Container"));
     (new ZpLayoutTop(this))->AddControl(container);
@@ -591,41 +595,96 @@ void ZpSignalGeneratorEditor::OnShapeMenu(const ZpOnClickParams&)
     PostNotify();
 }
 
+void ZpSignalGeneratorEditor::Publish()
+{
+    ZpLockGuard guard(mEdited->GetLock());
+    if (mCopies.envelope != nullptr)
+        mEdited->Envelope = *mCopies.envelope;
+    if (mCopies.stepCount != nullptr)
+    {
+        mEdited->StepItemCount = *mCopies.stepCount;
+        std::copy(mCopies.steps, mCopies.steps + ZpSignalGenerator::kMaxSteps, mEdited->Step);
+    }
+    if (mCopies.operations != nullptr)
+        mEdited->operations = *mCopies.operations;
+}
+
+void ZpSignalGeneratorEditor::OnCopyChanged(const ZpOnNotifyParams& params)
+{
+    Publish();
+    OnValueChanged(params);
+}
+
 void ZpSignalGeneratorEditor::OnEditCustomShape(const ZpOnClickParams&)
 {
+    // Read under the generator's lock, which a load on another thread holds.
+    ZpEnvelope envelope;
     {
-        ZpEnvelopeEditor window(ZpString("signalenvelopeeditor"), Tr("Edit signal shape"), &mEdited->Envelope);
-        window.GetNotifyEvent().Connect(this, &ZpSignalGeneratorEditor::OnValueChanged);
+        ZpLockGuard guard(mEdited->GetLock());
+        envelope = mEdited->Envelope;
+    }
+    mCopies.envelope = &envelope;
+    {
+        ZpEnvelopeEditor window(ZpString("signalenvelopeeditor"), Tr("Edit signal shape"), &envelope);
+        window.GetGraph().mChangeEvent.Connect(this, &ZpSignalGeneratorEditor::OnCopyEdited);
+        window.GetNotifyEvent().Connect(this, &ZpSignalGeneratorEditor::OnCopyChanged);
         window.ShowModal(this);
     }
+    Publish();
+    mCopies.envelope = nullptr;
     GeneratorChanged();
 }
 
 void ZpSignalGeneratorEditor::OnEditStepSequence(const ZpOnClickParams&)
 {
+    int32_t count = 0;
+    float steps[ZpSignalGenerator::kMaxSteps];
     {
-        ZpStepSequencerEditor window(ZpString("StepSequencerEditor"), Tr("Step sequencer"), &mEdited->StepItemCount,
-                                     mEdited->Step);
-        window.GetNotifyEvent().Connect(this, &ZpSignalGeneratorEditor::OnValueChanged);
+        ZpLockGuard guard(mEdited->GetLock());
+        count = mEdited->StepItemCount;
+        std::copy(mEdited->Step, mEdited->Step + ZpSignalGenerator::kMaxSteps, steps);
+    }
+    mCopies.stepCount = &count;
+    mCopies.steps = steps;
+    {
+        ZpStepSequencerEditor window(ZpString("StepSequencerEditor"), Tr("Step sequencer"), &count, steps);
+        window.GetBarGraph().mChangeEvent.Connect(this, &ZpSignalGeneratorEditor::OnCopyEdited);
+        window.GetNotifyEvent().Connect(this, &ZpSignalGeneratorEditor::OnCopyChanged);
         window.ShowModal(this);
     }
+    Publish();
+    mCopies.stepCount = nullptr;
+    mCopies.steps = nullptr;
     GeneratorChanged();
 }
 
 void ZpSignalGeneratorEditor::OnAdvanced(const ZpOnClickParams&)
 {
-    const ZpSignalShapeOperations saved = mEdited->operations;
+    ZpSignalShapeOperations operations;
+    {
+        ZpLockGuard guard(mEdited->GetLock());
+        operations = mEdited->operations;
+    }
+    const ZpSignalShapeOperations saved = operations;
+    mCopies.operations = &operations;
     int32_t result = 0;
     {
-        ZpSignalGeneratorEditorAdvanced window(mEdited);
-        window.GetNotifyEvent().Connect(this, &ZpSignalGeneratorEditor::OnValueChanged);
+        ZpSignalGeneratorEditorAdvanced window(&operations);
+        window.GetNotifyEvent().Connect(this, &ZpSignalGeneratorEditor::OnCopyChanged);
         result = window.ShowModal(this);
     }
     if (result != 1)
     {
-        mEdited->operations = saved;
+        operations = saved;
+        Publish();
+        mCopies.operations = nullptr;
         GeneratorChanged();
         PostNotify();
+    }
+    else
+    {
+        Publish();
+        mCopies.operations = nullptr;
     }
 }
 

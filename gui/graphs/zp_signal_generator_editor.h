@@ -133,6 +133,8 @@ class ZpSignalGeneratorEditorAdvanced : public ZpControl
 {
 public:
     explicit ZpSignalGeneratorEditorAdvanced(ZpSignalGenerator* generator);
+    // Edits the operations given (a copy that the caller puts in place).
+    explicit ZpSignalGeneratorEditorAdvanced(ZpSignalShapeOperations* operations);
     ~ZpSignalGeneratorEditorAdvanced() override;
 
     ZpGraphEditor* GetTransformEditor(int32_t index) const { return mTransforms[index].editor; }
@@ -154,7 +156,6 @@ private:
     void OnEnableChanged(const ZpOnNotifyParams&);
     ZpTracker* AddSlider(ZpControl* parent, ZpValue* value, const ZpString& name);
 
-    ZpSignalGenerator* mGenerator;
     ZpValue* mValues[17] = {};
     Transform mTransforms[2];
     ZpOkCancelRow mRow;
@@ -194,9 +195,24 @@ public:
     void OnAdvanced(const ZpOnClickParams&);
 
 private:
+    // What a sub-window edits: a copy of the generator's part, put in place under the generator's
+    // lock at each change (Publish), so that a render or a state save on another thread never
+    // reads it half-edited. Each points at the copy while its window is open.
+    struct Copies
+    {
+        ZpEnvelope* envelope = nullptr;
+        int32_t* stepCount = nullptr;
+        float* steps = nullptr;
+        ZpSignalShapeOperations* operations = nullptr;
+    };
     void Build(bool wide);
     void CopyValuesIn();
     void GeneratorChanged();
+    void Publish();
+    // A change of a copy: in place at the graph's change already (OnCopyEdited); the window's
+    // notice renders (OnCopyChanged).
+    void OnCopyEdited(const ZpOnNotifyParams&) { Publish(); }
+    void OnCopyChanged(const ZpOnNotifyParams& params);
 
     ZpSignalGenerator mWorking;
     ZpSignalGenerator* mEdited = &mWorking;
@@ -206,6 +222,7 @@ private:
     ZpValuePercents* mDepths[3] = {};
     ZpTracker* mTrackers[4] = {};
     ZpControl* mContainer = nullptr;
+    Copies mCopies;
 };
 
 // The catalogue index of a waveform name (any case), or -1.

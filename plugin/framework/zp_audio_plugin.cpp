@@ -577,6 +577,11 @@ void ZpAudioPlugin::SetParameter(int32_t index, double value, bool silent)
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr || !std::isfinite(value))
             return;
+        if (!ZpIsAudioThread() && adapter->PublishesItself(local))
+        {
+            adapter->SetValue(local, std::clamp(value, 0.0, 1.0), silent);
+            return;
+        }
         const ValueEdit edit(*this, use);
         adapter->SetValue(local, std::clamp(value, 0.0, 1.0), silent);
     });
@@ -731,6 +736,12 @@ void ZpAudioPlugin::SetParameterIfChanged(int32_t index, double value, bool sile
         if (adapter == nullptr || !std::isfinite(value))
             return;
         value = std::clamp(value, 0.0, 1.0);
+        if (!ZpIsAudioThread() && adapter->PublishesItself(local))
+        {
+            if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
+                adapter->SetValue(local, value, silent);
+            return;
+        }
         const ValueEdit edit(*this, use);
         if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
             adapter->SetValue(local, value, silent);

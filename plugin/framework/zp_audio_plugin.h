@@ -136,6 +136,12 @@ public:
         return slot != nullptr && slot->mThread.load(std::memory_order_relaxed) == ThreadKey() &&
                slot->mInside.load(std::memory_order_relaxed) != 0;
     }
+    // Whether the calling thread holds the lock through Lock (or inside its own block): for
+    // checks of what runs under it.
+    bool IsHeldByCallingThread() const
+    {
+        return mOwner.load(std::memory_order_relaxed) == ThreadKey() || InsideOwnBlock();
+    }
     void LeaveBlock(const Ticket& ticket)
     {
         if (ticket.mNested)
@@ -227,6 +233,10 @@ public:
         // The plug-in rendered a shape this adapter marked (MarkShapeChanged), on the audio
         // thread: what a change of it tells the product and the editor follows now.
         virtual void ShapeRendered() {}
+        // Whether a write off the audio thread makes its result aside and takes the processing
+        // lock itself only to publish it (a shape's render): a host's write then runs outside the
+        // edit step (ValueEdit), so that the blocks never wait for the making.
+        virtual bool PublishesItself(int32_t /*index*/) { return false; }
 
         // Sends every value of the adapter to the host; the parameter count (0 without a plug-in).
         int32_t SendAllAutomation();

@@ -600,9 +600,14 @@ bool ZpMultiParameter::SetValueFromText(const ZpString& text)
 
 void ZpMultiParameter::ResolveKeys(bool takeCurrentKey)
 {
+    ResolveKeysOf(mLinks, takeCurrentKey);
+}
+
+void ZpMultiParameter::ResolveKeysOf(Links& links, bool takeCurrentKey)
+{
     if (mPlugin == nullptr)
         return;
-    for (auto& link : mLinks)
+    for (auto& link : links)
     {
         link->mParameterIndex = mPlugin->FindParameterIndex(link->mKey);
         if (takeCurrentKey && link->mParameterIndex >= 0)
@@ -642,8 +647,8 @@ void ZpMultiParameter::Serialize(ZpXmlSerializer& serializer)
     if (e->HasAttribute("Value"))
         StoreValue(mValue.mReal.mValue, ReadUnit(e, "Value", Load(mValue.mReal.mValue)));
     mValue.mReal.mDefault = ReadUnit(e, "DefaultValue", 0.5);
-    // The links are read before the locks are taken (reading allocates), up to kMaxLinks: the
-    // rest of a longer list is left out.
+    // The links are read and their keys looked up before the locks are taken (both allocate), up
+    // to kMaxLinks: the rest of a longer list is left out.
     std::vector<std::unique_ptr<ZpMultiParameterItem>> read;
     ZpXmlItem::Iterator it(e, "Parameter");
     while (ZpXmlItem* item = it.Next())
@@ -659,6 +664,7 @@ void ZpMultiParameter::Serialize(ZpXmlSerializer& serializer)
         read.push_back(std::make_unique<ZpMultiParameterItem>());
         read.back()->Serialize(serializer);
     }
+    ResolveKeysOf(read, false);
     ZpOptionalLockGuard processing(mPlugin != nullptr ? &mPlugin->GetProcessingLock() : nullptr);
     ZpLockGuard multi(&GetLock());
     // The first link object stays (host adapters point at it) and takes the first link read; the
@@ -668,7 +674,6 @@ void ZpMultiParameter::Serialize(ZpXmlSerializer& serializer)
     mLinks.swap(read);
     std::swap(mLinks.front(), read.front());
     SetLinkCallbacks();
-    ResolveKeys(false);
     mRecording = false;
     mSwitching = false;
     mPendingSamples = 0;

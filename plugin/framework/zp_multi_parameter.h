@@ -212,6 +212,9 @@ public:
     double mSampleRate = 44100.0;
 
 private:
+    using Links = std::vector<std::unique_ptr<ZpMultiParameterItem>>;
+    // ResolveKeys over a list of links (the lookup allocates: never under the processing lock).
+    void ResolveKeysOf(Links& links, bool takeCurrentKey);
     bool LockForChange(); // false on the audio thread when the lock is taken
     void ApplyLocked(bool send);
     void SetLinkCallbacks();

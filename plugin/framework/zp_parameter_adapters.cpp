@@ -252,17 +252,22 @@ void ZpSignalGeneratorParameterAdapter::SetValue(int32_t index, double value, bo
 {
     if (mGenerator == nullptr || index < 0 || index > 3 || !std::isfinite(value))
         return;
-    ZpOptionalLockGuard lock(mProduct != nullptr ? mProduct->GetLockReference() : nullptr);
+    ZpSynchronizer* const processing = mProduct != nullptr ? mProduct->GetLockReference() : nullptr;
     // The audio thread (a modulator, a multi-parameter, host automation) leaves the render to the
     // plug-in, which bounds how often it runs; a write of the value there already is none.
     if (mPlugin != nullptr && ZpIsAudioThread())
     {
+        ZpOptionalLockGuard lock(processing);
         if (mGenerator->SetAutomated(index, value))
             mPlugin->MarkShapeChanged(mGenerator, this);
         return;
     }
+    // Another thread renders without the processing lock, which the blocks wait for: the table is
+    // made aside and published under that lock (the generator's output lock).
+    mGenerator->SetOutputLock(processing);
     mGenerator->SetAutomated(index, value);
     mGenerator->Update();
+    ZpOptionalLockGuard lock(processing);
     Changed();
 }
 

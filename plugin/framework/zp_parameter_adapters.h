@@ -101,6 +101,8 @@ public:
     void Randomize(double amount) override;
     // A write on the audio thread is told to the product once the plug-in rendered the table.
     void ShapeRendered() override { Changed(); }
+    // Off the audio thread the shape renders outside the processing lock (SetValue).
+    bool PublishesItself(int32_t) override { return true; }
 
     ZpSignalGenerator* mGenerator;
 

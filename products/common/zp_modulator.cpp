@@ -716,15 +716,21 @@ ZpLFO& ZpLFO::operator=(const ZpLFO& other)
 
 void ZpLFO::CopySettingsFrom(const ZpLFO& other)
 {
+    // The targets and the shape are copied aside (under the source shape's lock only), then put
+    // in place under the processing lock as a paste does: the shape's settings under its lock,
+    // its table under the processing lock that the blocks reading it hold. The previous ones go
+    // after the locks.
     std::vector<std::unique_ptr<ZpLFOParameter>> targets;
     for (const auto& t : other.mTargets)
         targets.push_back(std::make_unique<ZpLFOParameter>(*t));
-    shape = other.shape;
+    ZpSignalGenerator copied(other.shape);
     envelope.adsr.CopySettingsFrom(other.envelope.adsr);
+    ZpOptionalLockGuard processing(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr, -1);
+    shape.SwapSettings(copied);
     ZpLockGuard guard(mLock, -1);
-    *mTargets.front() = *targets.front();
-    targets.front() = std::move(mTargets.front());
+    mTargets.front()->SwapContents(*targets.front());
     mTargets.swap(targets);
+    std::swap(mTargets.front(), targets.front());
     BindTargetTexts();
     CopyPlainSettingsFrom(other);
 }

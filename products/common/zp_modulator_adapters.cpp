@@ -231,6 +231,15 @@ void ZpLFOSpecialAdapter::SetValue(int32_t index, double value, bool silent)
         mReserved = x; // kept here only: no change, no notification
         return;
     }
+    if (!mADSR && (mPlugin == nullptr || !ZpIsAudioThread()))
+    {
+        // Off the audio thread the shape renders without the processing lock, which the blocks
+        // wait for: the table is made aside and published under it (the shape's output lock).
+        ZpSignalGenerator& g = mLFOValue->shape;
+        g.SetAutomated(index, x);
+        g.Update();
+    }
+    else
     {
         ZpOptionalLockGuard guard(mPlugin != nullptr ? &mPlugin->GetProcessingLock() : nullptr, -1);
         if (mADSR)
@@ -248,16 +257,9 @@ void ZpLFOSpecialAdapter::SetValue(int32_t index, double value, bool silent)
         {
             // On the audio thread the plug-in renders the shape, as often as it allows.
             ZpSignalGenerator& g = mLFOValue->shape;
-            const bool changed = g.SetAutomated(index, x);
-            if (mPlugin == nullptr || !ZpIsAudioThread())
-                g.Update();
-            else if (!changed)
-                return;
-            else
-            {
+            if (g.SetAutomated(index, x))
                 mPlugin->MarkShapeChanged(&g, this);
-                return;
-            }
+            return;
         }
     }
     if (!silent && mPlugin != nullptr && (mADSR ? mLFOValue->adsrEditor : mLFOValue->shapeEditor) != nullptr)

@@ -70,6 +70,8 @@ public:
     double ParseValueName(int32_t index, const ZpString& text) override;
     void Randomize(double amount) override;
     void ShapeRendered() override;
+    // The shape's adapter: off the audio thread it renders outside the processing lock.
+    bool PublishesItself(int32_t) override { return !mADSR; }
 
     int32_t mGroupCode;
 

@@ -73,15 +73,11 @@ void ZpVibratoAudioEffectPlugin::Update()
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     if (mRecords[kRealistic].mBoolean.mValue != 0)
     {
-        // Update may run on a host's audio thread: while the editor renders the shape, the old
-        // integral stays and the next Update (the render's own change) makes it.
-        if (mShapeChanged.exchange(false))
-        {
-            if (mRealisticShape.TryCopyFrom(mGenerator))
-                mRealisticShape.Integrate(true);
-            else
-                mShapeChanged = true;
-        }
+        // Update may run on a host's audio thread: the integral of the shape's table allocates
+        // nothing, and while the editor renders the shape the old integral stays and the next
+        // Update (the render's own change) makes it.
+        if (mShapeChanged.exchange(false) && !mRealisticShape.TryIntegrateTableOf(mGenerator, true))
+            mShapeChanged = true;
         mActive = &mRealisticShape;
     }
     else

@@ -309,6 +309,24 @@ void ZpSignalGenerator::Integrate(bool seamless)
         ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
         Publish();
     }
+    IntegrateOutput(seamless);
+}
+
+bool ZpSignalGenerator::TryIntegrateTableOf(const ZpSignalGenerator& source, bool seamless)
+{
+    if (&source == this)
+        return false;
+    ZpLockGuard guard(mLock);
+    if (source.mLock.Lock(0) != 0)
+        return false;
+    std::memcpy(mOutput, source.mOutput, sizeof(mOutput));
+    source.mLock.Unlock();
+    IntegrateOutput(seamless);
+    return true;
+}
+
+void ZpSignalGenerator::IntegrateOutput(bool seamless)
+{
     mIntegrated = true;
     long double sum = 0.0L;
     for (int i = 0; i < kTableSize; ++i)
@@ -509,6 +527,8 @@ void ZpSignalGenerator::Render(bool prepared)
 void ZpSignalGenerator::Store(ZpXmlItem* e)
 {
     using namespace ZpCurveXml;
+    // The editor's windows and a load write the settings under the lock.
+    ZpLockGuard guard(mLock);
     e->SetAttributeDouble("value", value);
     e->SetAttributeDouble("Smoothness", Smoothness);
     e->SetAttributeDouble("EnvelopeDepth", EnvelopeDepth);
@@ -542,13 +562,26 @@ void ZpSignalGenerator::Store(ZpXmlItem* e)
 void ZpSignalGenerator::Load(ZpXmlItem* e)
 {
     using namespace ZpCurveXml;
-    if (e->HasAttribute("Smoothness"))
-        Smoothness = Clamp(LoadDouble(e, "Smoothness", 0.0), 0.0, 1.0);
-    if (e->HasAttribute("value"))
+    // The settings are written under the lock, which a render on the audio thread (RenderPrepared)
+    // and a store hold while they read them; Update takes it itself (after the output lock).
+    const bool hasValue = e->HasAttribute("value");
     {
-        value = Clamp(LoadDouble(e, "value", ZpSignalGeneratorCatalogue::kDefaultShape), 0.0, 15.0);
-        Update();
+        ZpLockGuard guard(mLock);
+        if (e->HasAttribute("Smoothness"))
+            Smoothness = Clamp(LoadDouble(e, "Smoothness", 0.0), 0.0, 1.0);
+        if (hasValue)
+            value = Clamp(LoadDouble(e, "value", ZpSignalGeneratorCatalogue::kDefaultShape), 0.0, 15.0);
     }
+    if (hasValue)
+        Update();
+    LoadParts(e);
+    Update();
+}
+
+void ZpSignalGenerator::LoadParts(ZpXmlItem* e)
+{
+    using namespace ZpCurveXml;
+    ZpLockGuard guard(mLock);
     EnvelopeDepth = Clamp(LoadDouble(e, "EnvelopeDepth", 0.0), 0.0, 1.0);
     if (ZpXmlItem* env = e->FindSubItem("Envelope"))
     {
@@ -588,5 +621,4 @@ void ZpSignalGenerator::Load(ZpXmlItem* e)
         ZpXmlSerializer amplitude(false, t);
         operations.AmplitudeTransform.Serialize(amplitude);
     }
-    Update();
 }

@@ -78,6 +78,11 @@ public:
     // generator's lock.
     void Integrate(bool seamless);
     bool IsIntegrated() const { return mIntegrated; }
+    // The table becomes the integral of source's table, as Integrate(seamless) of a copy of
+    // source makes it; the settings stay. Allocates nothing and never waits for source: false,
+    // with the table left as it was, while another thread holds source's lock (a render), or for
+    // source this generator itself.
+    bool TryIntegrateTableOf(const ZpSignalGenerator& source, bool seamless);
 
     // The four automated settings by their adapters' index: 0 the morph position as 15 x, 1 to 3
     // EnvelopeDepth, StepDepth and Smoothness as x. False when the setting already had that value
@@ -125,6 +130,10 @@ private:
     // The rendered table into the output table, under both locks.
     void Publish();
     void CopyFrom(const ZpSignalGenerator& other);
+    // Load's settings after the morph position and the smoothness, under the lock.
+    void LoadParts(ZpXmlItem* element);
+    // The output table's normalised running sum (Integrate's second half).
+    void IntegrateOutput(bool seamless);
 
     bool mIntegrated = false;
     float mOutput[kTableSize + 1];

@@ -7,10 +7,14 @@
 #include "gui/lists/menus/zp_menu.h"
 #include "gui/styles/zp_style_golden.h"
 #include "gui/window/zp_window_system_headless.h"
+#include "gui/window/zp_windows.h"
+#include "io/zp_xml_item.h"
 #include "zp_signal_generator_editor_fixture.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -243,7 +247,7 @@ TEST_F(ZpSignalGeneratorEditorModalTest, StepSequencerAndCustomShapeRestoreOnCan
                 e[1].y = e[1].y > 0.0 ? -0.9 : 0.9;
                 shapeWindow->GetGraph().PostChange();
             },
-            [] {}, // the change arrives
+            [] { ZpGetWindows()->ProcessEvents(); }, // the change arrives
             [&] { liveShape = g.Envelope.GetCount() >= 2 && g.Envelope[1].y != shapeBefore[1].y; },
             [&] {
                 ZpControl* cancel = Find(hws->GetActiveWindow(), "cancelbutton");
@@ -261,6 +265,78 @@ TEST_F(ZpSignalGeneratorEditorModalTest, StepSequencerAndCustomShapeRestoreOnCan
         EXPECT_EQ(g.Envelope[i].x, shapeBefore[i].x) << i;
         EXPECT_EQ(g.Envelope[i].y, shapeBefore[i].y) << i;
     }
+    EXPECT_TRUE(SameTable(g, before));
+}
+
+// The sub-windows edit aside and put each change in place under the generator's lock: the audio
+// thread's render of the generator (RenderPrepared) and a host's state save on other threads read
+// no half-edited envelope, steps or operations meanwhile (under ThreadSanitizer the windows'
+// writes into the generator race with both), and Escape still restores what was there.
+TEST_F(ZpSignalGeneratorEditorModalTest, SubWindowsEditWhileOtherThreadsRenderAndStore)
+{
+    ZpSignalGenerator source;
+    source.copyFlag = true;
+    source.StepDepth = 0.5;
+    source.EnvelopeDepth = 0.5;
+    MakeEditor(source);
+    ZpSignalGenerator& g = editor->GetGenerator();
+    const ZpSignalGenerator before = Fresh(g);
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> passes{0};
+    std::thread audio([&] {
+        while (!stop.load())
+        {
+            g.RenderPrepared();
+            ZpXmlItem e("g");
+            g.Store(&e);
+            passes++;
+        }
+    });
+    // A step that lets the other thread run a few passes over the edited settings.
+    auto let = [&] {
+        const int32_t from = passes.load();
+        while (passes.load() < from + 3)
+            std::this_thread::yield();
+    };
+    auto drawBar = [this] {
+        auto* graph = static_cast<ZpGraphEditor*>(Find(hws->GetActiveWindow(), "graph"));
+        ASSERT_NE(graph, nullptr);
+        const ZpRect& p = graph->GetPlotRect();
+        const int32_t x = graph->GetOriginX() + p.left + 3, y = graph->GetOriginY() + p.top + 2;
+        hws->InjectMouse(hws->GetActiveWindow(), ZpSystemEvent::kMouseMove, x, y);
+        hws->InjectMouse(hws->GetActiveWindow(), ZpSystemEvent::kLeftDown, x, y);
+        hws->InjectMouse(hws->GetActiveWindow(), ZpSystemEvent::kLeftUp, x, y);
+    };
+    int32_t liveCount = 0;
+    Script({KeyOn("Count", kZpKeyEnd), drawBar, let, [&] { liveCount = g.StepItemCount; }, Press(kZpKeyEscape)});
+    Click(EditButton("StepDepth"));
+    Script({[&] {
+                auto* shapeWindow = dynamic_cast<ZpEnvelopeEditor*>(hws->GetActiveWindow());
+                ASSERT_NE(shapeWindow, nullptr);
+                ZpEnvelope& e = *shapeWindow->GetGraph().GetEnvelope();
+                ASSERT_GE(e.GetCount(), 2);
+                e[1].y = e[1].y > 0.0 ? -0.9 : 0.9;
+                shapeWindow->GetGraph().PostChange();
+            },
+            [] { ZpGetWindows()->ProcessEvents(); }, // the change arrives
+            let, Press(kZpKeyEscape)});
+    Click(EditButton("EnvelopeDepth"));
+    bool liveSkew = false;
+    Script({KeyOn("Skew", kZpKeyEnd), KeyOn("3", kZpKeyHome),
+            [&] {
+                auto* box = Find(hws->GetActiveWindow(), "Enabled");
+                ASSERT_NE(box, nullptr);
+                static_cast<ZpCheckBox*>(box)->Toggle();
+            },
+            let, [&] { liveSkew = g.operations.Skew == 1.0; }, Press(kZpKeyEscape)});
+    Click(Find(editor, "Advanced"));
+    stop = true;
+    audio.join();
+    EXPECT_EQ(liveCount, 32);
+    EXPECT_TRUE(liveSkew);
+    EXPECT_EQ(g.StepItemCount, before.StepItemCount);
+    EXPECT_EQ(g.operations.Skew, 0.0);
+    EXPECT_FALSE(g.operations.TransformEnable);
     EXPECT_TRUE(SameTable(g, before));
 }
 

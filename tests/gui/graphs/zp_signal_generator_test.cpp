@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -454,6 +455,62 @@ TEST(ZpSignalGenerator, CopyWhileTheSourceRendersHoldsOneWholeRender)
         }
     });
     RenderInTurn(g, copies, stop, host);
+}
+
+// A state loaded and stored on a host's thread while the audio thread renders the generator
+// (RenderPrepared, after a moved setting): loading writes the settings, and storing reads them,
+// under the generator's lock, so the render reads no half-loaded steps or operations and the
+// table at the end is the loaded settings' (under ThreadSanitizer the unlocked writes race).
+TEST(ZpSignalGenerator, LoadAndStoreWhileTheAudioThreadRenders)
+{
+    ZpSignalGenerator a, b;
+    a.StepDepth = 0.5;
+    a.StepItemCount = 3;
+    a.Step[1] = -0.25f;
+    a.operations.Skew = 0.5;
+    a.Update();
+    b.StepDepth = 0.5;
+    b.StepItemCount = 7;
+    b.operations.Harmonic[2] = 0.5;
+    b.Update();
+    ZpXmlItem first("g"), second("g");
+    a.Store(&first);
+    b.Store(&second);
+    ZpSignalGenerator g;
+    ZpLock output;
+    g.SetOutputLock(&output);
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> passes{0};
+    std::thread audio([&]() {
+        while (!stop.load())
+        {
+            {
+                ZpLockGuard guard(output);
+                g.RenderPrepared();
+            }
+            passes++;
+            std::this_thread::yield();
+        }
+    });
+    std::thread host([&]() {
+        while (!stop.load())
+        {
+            ZpXmlItem e("g");
+            g.Store(&e);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (int32_t i = 0; i < 10 || passes.load() < 10; i++)
+        g.Load(i % 2 == 0 ? &first : &second);
+    stop = true;
+    audio.join();
+    host.join();
+    // The last load was of b's settings.
+    EXPECT_EQ(g.StepItemCount, 7);
+    ZpLockGuard guard(output);
+    EXPECT_TRUE(g.RenderPrepared());
+    for (int32_t k = 0; k <= kN; k += 61)
+        ASSERT_EQ(g.GetTable()[k], b.GetTable()[k]) << k;
 }
 
 // TryCopyFrom does not wait while another thread holds the source's lock (a render): it leaves the

@@ -7,6 +7,7 @@
 #include "core/zp_file_system.h"
 #include "core/zp_path.h"
 #include "io/zp_xml_item.h"
+#include "io/zp_xml_serializer.h"
 #include "tests/plugin/test_product/zp_test_product.h"
 #include "tests/support/zp_app_data_folder.h"
 #include "tests/support/zp_counting_hooks.h"
@@ -431,6 +432,72 @@ TEST(ZpMultiParameter, RecordingLinksTheMovedIntervalAndSurvivesTheDocument)
     ASSERT_EQ(other->GetMultiParameter(2).GetLinkCount(), 2);
     EXPECT_EQ(other->GetMultiParameter(2).GetLink(1).mParameterIndex, pan);
     EXPECT_NEAR(other->GetMultiParameter(2).GetLink(1).mMaxValue.mReal.mValue, 0.6, 1e-12);
+}
+
+// Allocations made while the calling thread holds a processing lock, counted by allocator hooks
+// over the installed ones while this lives (one at a time).
+class ZpAllocationsUnderLock
+{
+public:
+    explicit ZpAllocationsUnderLock(const ZpProcessingLock& lock)
+        : mPrevious(ZpHooks)
+    {
+        sLock = &lock;
+        sPrevious = &mPrevious;
+        sCount = 0;
+        ZpHooks.Allocate = &Allocate;
+        ZpHooks.Reallocate = &Reallocate;
+    }
+    ~ZpAllocationsUnderLock() { ZpHooks = mPrevious; }
+    int64_t GetCount() const { return sCount.load(); }
+
+private:
+    static void Count()
+    {
+        if (sLock->IsHeldByCallingThread())
+            sCount++;
+    }
+    static void* Allocate(size_t size)
+    {
+        Count();
+        return sPrevious->Allocate(size);
+    }
+    static void* Reallocate(void* pointer, size_t size)
+    {
+        Count();
+        return sPrevious->Reallocate(pointer, size);
+    }
+
+    ZpAllocatorHooks mPrevious;
+    static inline const ZpProcessingLock* sLock = nullptr;
+    static inline const ZpAllocatorHooks* sPrevious = nullptr;
+    static inline std::atomic<int64_t> sCount{0};
+};
+
+// A multi-parameter's links loaded from a document (a state or a preset loaded on a host's
+// thread): the links' keys are looked up before the processing lock is taken, one that names a
+// parameter as well as one that names none (looked up among the earlier keys too), so nothing
+// allocates under the lock the audio thread waits for; the keys resolve as before.
+TEST(ZpMultiParameter, LoadingLinksAllocatesNothingUnderTheProcessingLock)
+{
+    auto plugin = MakePlugin();
+    ZpMultiParameter& mp = plugin->GetMultiParameter(1);
+    const int32_t pan = plugin->FindParameterIndex("Pan");
+    ASSERT_GE(pan, 0);
+    ZpXmlItem element("MultiParameter");
+    element.AddSubItem("Parameter")->SetAttribute("ParameterName", "Pan");
+    element.AddSubItem("Parameter")->SetAttribute("ParameterName", "Nobody's parameter");
+    int64_t under = -1;
+    {
+        ZpAllocationsUnderLock count(plugin->GetProcessingLock());
+        ZpXmlSerializer serializer(false, &element);
+        mp.Serialize(serializer);
+        under = count.GetCount();
+    }
+    EXPECT_EQ(under, 0);
+    ASSERT_EQ(mp.GetLinkCount(), 2);
+    EXPECT_EQ(mp.GetLink(0).mParameterIndex, pan);
+    EXPECT_EQ(mp.GetLink(1).mParameterIndex, -1);
 }
 
 TEST(ZpMultiParameter, ValueTextsByFirstParameterParseBack)

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -176,6 +178,33 @@ TEST_F(ZpLFOAdapters, ShapeAndEnvelopeValues)
     EXPECT_EQ(refreshes.count[0], before);
     EXPECT_DOUBLE_EQ(plugin.GetParameter(env + 10), 0.9);
     EXPECT_TRUE(std::equal(std::begin(settings), std::end(settings), std::begin(a.envelope.adsr.settings)));
+}
+
+// A host's thread that moves a modulator's shape renders it without the processing lock: while
+// the render waits (here for the shape's lock, as it would take its time), blocks can run; the
+// table it publishes is the one of the new value.
+TEST_F(ZpLFOAdapters, AShapeMoveOffTheAudioThreadRendersWithoutTheProcessingLock)
+{
+    const int32_t shape = IndexOf(0, 5);
+    std::thread host;
+    {
+        ZpLockGuard render(a.shape.GetLock());
+        host = std::thread([&]() { plugin.SetParameter(shape, 0.2); });
+        while (static_cast<double>(a.shape.value) != 3.0)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ZpSynchronizer& processing = plugin.GetProcessingLock();
+        const bool free = processing.Lock(0) == 0;
+        if (free)
+            processing.Unlock();
+        EXPECT_TRUE(free) << "the render holds the processing lock";
+    }
+    host.join();
+    ZpSignalGenerator expected;
+    expected.value = 3.0;
+    expected.Update();
+    for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
+        ASSERT_EQ(a.shape.GetTable()[k], expected.GetTable()[k]) << k;
 }
 
 } // namespace

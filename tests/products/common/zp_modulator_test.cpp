@@ -627,6 +627,37 @@ TEST(ZpLFO, ShapeEditsWhileBlocksRun)
     running.Stop();
 }
 
+// Another modulator's settings copied into one whose blocks run (the copy operator on a host's
+// thread): the shape's table and settings are put in place under the owner's processing lock and
+// the shape's lock, as a paste does (under ThreadSanitizer the copy into the table a block reads
+// is a reported race), and the copy holds the source's shape.
+TEST(ZpLFO, CopyIntoAModulatorWhoseBlocksRun)
+{
+    ZpRunningLFO running;
+    ZpModulatorTestPlugin other(4);
+    ZpLFO first(&other), second(&other);
+    first.shape.value = 2.5;
+    first.shape.operations.Skew = 0.5;
+    first.shape.Update();
+    second.shape.value = 9.0;
+    second.shape.StepDepth = 0.5;
+    second.shape.Update();
+    const ZpLFO* sources[2] = {&first, &second};
+    for (int32_t i = 0; i < 40 || running.blocks.load() < 10; ++i)
+    {
+        running.lfo = *sources[i % 2];
+        // The audio thread's render of a moved setting reads the copied settings.
+        running.lfo.shape.Smoothness = (i % 3) * 0.1;
+        ZpLockGuard processing(running.plugin.GetProcessingLock(), -1);
+        running.lfo.shape.RenderPrepared();
+    }
+    running.Stop();
+    running.lfo = second;
+    EXPECT_EQ(running.lfo.shape.StepDepth, 0.5);
+    for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
+        ASSERT_EQ(running.lfo.shape.GetTable()[k], second.shape.GetTable()[k]) << k;
+}
+
 // Automation of a shape setting renders under the processing lock (processing lock, then the
 // generator's) while the editor renders on the GUI thread (the generator's lock, then the
 // publication under the processing lock): neither waits for the other for ever.

@@ -1,11 +1,13 @@
 #include "products/zp_vibrato/zp_vibrato_effect.h"
 
+#include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_plugin_module.h"
 #include "products/common/zp_flanger_family_harness.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -176,6 +178,70 @@ TEST(ZpVibratoAudioEffectPlugin, RealisticIntegralWhileTheEditorChangesTheShape)
     ASSERT_TRUE(effect.GetActiveGenerator().IsIntegrated());
     for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
         ASSERT_EQ(effect.GetActiveGenerator().GetTable()[k], expected.GetTable()[k]) << k;
+}
+
+// With realistic shapes on, the host moves the shape inside the blocks (the plug-in renders it on
+// the audio thread) and the depth, whose Update there makes the integral of the new shape: the
+// blocks allocate nothing, and the integral is that of the last shape.
+TEST(ZpVibratoAudioEffectPlugin, RealisticIntegralAllocatesNothingOnTheAudioThread)
+{
+    auto plugin = MakePlugin();
+    SetRecord(*plugin, Effect::kRealistic, 1.0);
+    const int32_t shape = plugin->FindParameterIndex(ZpString("Shape"));
+    ASSERT_GE(shape, 0);
+    std::vector<float> left(4096, 0.5f), right(4096, -0.5f);
+    RunBlocks(*plugin, left, right, 4096);
+    {
+        ZpCountingHooks hooks;
+        for (int32_t i = 0; i < 40; i++)
+        {
+            {
+                const ZpAudioThreadScope audio;
+                plugin->SetParameter(shape, (i % 10) / 10.0);
+                SetRecord(*plugin, Effect::kDepth, 0.2 + 0.1 * (i % 5));
+            }
+            RunBlocks(*plugin, left, right, 256);
+        }
+        EXPECT_EQ(hooks.GetAllocations(), 0);
+    }
+    for (float v : left)
+        ASSERT_TRUE(std::isfinite(v));
+    Effect& effect = Product(*plugin);
+    SetRecord(*plugin, Effect::kDepth, 0.4);
+    ZpSignalGenerator expected(effect.GetGenerator());
+    expected.Integrate(true);
+    ASSERT_TRUE(effect.GetActiveGenerator().IsIntegrated());
+    for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
+        ASSERT_EQ(effect.GetActiveGenerator().GetTable()[k], expected.GetTable()[k]) << k;
+}
+
+// A host's thread that moves the shape renders it without the processing lock: while the render
+// waits (here for the generator's lock, as it would take its time), blocks can run.
+TEST(ZpVibratoAudioEffectPlugin, AShapeMoveOffTheAudioThreadRendersWithoutTheProcessingLock)
+{
+    auto plugin = MakePlugin();
+    ZpSignalGenerator& shape = Product(*plugin).GetGenerator();
+    const int32_t parameter = plugin->FindParameterIndex(ZpString("Shape"));
+    ASSERT_GE(parameter, 0);
+    std::thread host;
+    {
+        ZpLockGuard render(shape.GetLock());
+        host = std::thread([&]() { plugin->SetParameter(parameter, 0.2); });
+        while (static_cast<double>(shape.value) != 3.0)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ZpSynchronizer& processing = plugin->GetProcessingLock();
+        const bool free = processing.Lock(0) == 0;
+        if (free)
+            processing.Unlock();
+        EXPECT_TRUE(free) << "the render holds the processing lock";
+    }
+    host.join();
+    ZpSignalGenerator expected;
+    expected.value = 3.0;
+    expected.Update();
+    for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
+        ASSERT_EQ(shape.GetTable()[k], expected.GetTable()[k]) << k;
 }
 
 // Tremolo depth and phase move without Update, ramped over the block.
