@@ -489,7 +489,9 @@ TEST(ZpSignalGenerator, LoadAndStoreWhileTheAudioThreadRenders)
                 g.RenderPrepared();
             }
             passes++;
-            std::this_thread::yield();
+            // A block's period: a thread that waits for the output lock gets it between blocks
+            // (the lock is not fair, and a render under a sanitizer takes as long as a pause).
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     std::thread host([&]() {
@@ -502,6 +504,7 @@ TEST(ZpSignalGenerator, LoadAndStoreWhileTheAudioThreadRenders)
     });
     for (int32_t i = 0; i < 10 || passes.load() < 10; i++)
         g.Load(i % 2 == 0 ? &first : &second);
+    g.Load(&second);
     stop = true;
     audio.join();
     host.join();

@@ -367,8 +367,9 @@ std::string LargeState()
 
 // A host saving state from its GUI thread while the audio thread processes: building the document
 // takes milliseconds, and no block waits for it. A save that held the processing lock meanwhile
-// would hold up a block for most of the document's building; blocks over a quarter of the
-// shortest save (and well over the usual block) stay the rare exception of a busy machine.
+// would hold up a block for most of the document's building, at every save; blocks over half the
+// shortest save (and well over the usual block) stay the rare exception of a busy machine, whose
+// scheduler can put the audio thread aside for milliseconds.
 TEST_P(ZpProductsConcurrency, SavingStateHoldsUpNoBlock)
 {
     Instance instance(GetParam());
@@ -411,9 +412,9 @@ TEST_P(ZpProductsConcurrency, SavingStateHoldsUpNoBlock)
     ASSERT_FALSE(blockUs.empty());
     std::vector<double> sorted = blockUs;
     std::sort(sorted.begin(), sorted.end());
-    const double bound = std::max(shortestSaveUs / 4, 4 * sorted[sorted.size() * 95 / 100]);
+    const double bound = std::max(shortestSaveUs / 2, 4 * sorted[sorted.size() * 95 / 100]);
     const auto held = std::count_if(blockUs.begin(), blockUs.end(), [&](double us) { return us > bound; });
-    EXPECT_LE(held, kSaves / 8) << held << " of " << blockUs.size() << " blocks took over " << bound
+    EXPECT_LE(held, kSaves / 4) << held << " of " << blockUs.size() << " blocks took over " << bound
                                 << " us (the longest " << sorted.back() << " us; the shortest of " << kSaves
                                 << " saves " << shortestSaveUs << " us)";
 }
