@@ -119,7 +119,8 @@ struct ZpEffectParameter
 
     // The audio thread turns kZpParameterInterpolating on and off while others read the flags.
     ZpRelaxed<uint8_t> mFlags{0};
-    uint8_t mMoreFlags = 0x05;
+    // A product's update on the audio thread may enable or disable the record meanwhile.
+    ZpRelaxed<uint8_t> mMoreFlags{0x05};
     int32_t mKind = kZpParameterNone;
     ZpString mName;
     ZpString mKey;

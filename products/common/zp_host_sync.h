@@ -85,7 +85,8 @@ private:
     void OnSwitchClick(const ZpOnClickParams& params);
 
     ZpEffectParameter mOwnRecords[4];
-    double mRateMultiplier = 4.0;
+    // Set by the panel on the GUI thread and by a product's update on the audio thread.
+    ZpRelaxed<double> mRateMultiplier{4.0};
     ZpEvent<ZpOnNotifyParams, ZpHandlerNoAdditionals> mChangeEvent;
     ZpControl* mPanel = nullptr;
     ZpButton* mSwitch = nullptr;

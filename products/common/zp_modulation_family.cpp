@@ -78,11 +78,11 @@ void ZpLoadModulationShape(ZpSignalGenerator& generator, ZpXmlItem& item, const 
 void ZpUpdateSyncedRate(ZpAudioEffectPlugin& plugin, ZpAudioPluginHostSync& sync, ZpEffectParameter& rate)
 {
     sync.UpdateRate();
+    // The GUI thread reads the flags meanwhile for the rate's texts (relaxed values).
     const uint8_t before = rate.mMoreFlags;
-    if (sync.IsEnabled())
-        rate.mMoreFlags = static_cast<uint8_t>(rate.mMoreFlags & ~kRecordEnabled);
-    else
-        rate.mMoreFlags = static_cast<uint8_t>(rate.mMoreFlags | kRecordEnabled);
-    if (rate.mMoreFlags != before)
-        plugin.CallHost(2, nullptr);
+    const uint8_t after = static_cast<uint8_t>(sync.IsEnabled() ? before & ~kRecordEnabled : before | kRecordEnabled);
+    if (after == before)
+        return;
+    rate.mMoreFlags = after;
+    plugin.CallHost(2, nullptr);
 }

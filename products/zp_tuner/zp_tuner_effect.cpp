@@ -67,7 +67,7 @@ ZpTunerAudioEffectPlugin::Note ZpTunerAudioEffectPlugin::NoteOf(double frequency
 
 bool ZpTunerAudioEffectPlugin::Refresh()
 {
-    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    ZpLockGuard guard(mDisplayLock, -1);
     const double f = mDetector.GetPitch();
     if (!(f > 0.0))
         return false;
@@ -117,7 +117,7 @@ void ZpTunerAudioEffectPlugin::CreateEditor(void* panel)
 
 void ZpTunerAudioEffectPlugin::SetDisplay(void* display)
 {
-    ZpOptionalLockGuard guard(GetLockReference(), -1);
+    ZpLockGuard guard(mDisplayLock, -1);
     mDisplay = display;
 }
 

@@ -3,6 +3,7 @@
 // its deviation in cents, the frequency and a history of the last 20 notes, as the page that the
 // editor's display shows.
 
+#include "core/zp_lock.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/common/zp_pitch_detector.h"
 
@@ -31,10 +32,12 @@ public:
 
     // Note index (nearest, halves upwards) and cents of a frequency above 0.
     static Note NoteOf(double frequency);
-    // Under the plug-in lock: from the current estimate (nothing while it is 0), the history and the
-    // page, which becomes the display's styled-text content; true when the page was rebuilt.
+    // From the current estimate (nothing while it is 0), the history and the page, which becomes
+    // the display's styled-text content; true when the page was rebuilt. Under the display lock,
+    // never the processing lock: the estimate is published atomically, and a block would wait for
+    // the formatting.
     bool Refresh();
-    // Sets or clears the display the page goes to (the editor's); under the plug-in lock.
+    // Sets or clears the display the page goes to (the editor's); under the display lock.
     void SetDisplay(void* display);
     const ZpString& GetPage() const { return mPage; }
     const std::vector<ZpString>& GetHistory() const { return mHistory; }
@@ -44,6 +47,8 @@ private:
     int32_t mChannels = 0;
     int32_t mRate = 0;
     ZpPitchDetectorFFT mDetector;
+    // The display, the history and the page, for the editor's threads; the audio thread reads none.
+    ZpLock mDisplayLock;
     void* mDisplay = nullptr;
     std::vector<ZpString> mHistory;
     ZpString mPage;

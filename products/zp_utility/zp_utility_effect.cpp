@@ -229,26 +229,67 @@ void ZpUtilityAudioEffectPlugin::ClearState()
     }
 }
 
+int64_t ZpUtilityAudioEffectPlugin::DelayFromRecords() const
+{
+    const double t = mRate * Effective(kDelayMilliseconds);
+    int64_t d = static_cast<int64_t>(std::floor(t)) + (t - std::floor(t) >= 0.5 ? 1 : 0);
+    return d + mRecords[kDelaySamples].mInteger.mValue;
+}
+
 void ZpUtilityAudioEffectPlugin::Update()
 {
     if (mRate < 1)
         return;
+    // Made first, where a block does not wait for them; checked again under the lock, where a
+    // change meanwhile falls back to making them there.
+    Prepared next;
+    const bool delayOn = ZpRelaxedLoad(&mSwitches[kDelay]) != 0;
+    if (delayOn)
+    {
+        next.delay = DelayFromRecords();
+        if (next.delay >= 1 && next.delay != mDelayLength.Load())
+        {
+            next.channels = mChannels.Load();
+            for (int32_t c = 0; c < next.channels; c++)
+                next.rings[c].assign(static_cast<size_t>(next.delay), 0.0f);
+        }
+        else
+            next.delay = 0;
+    }
+    if (ZpRelaxedLoad(&mSwitches[kExpressionSection]) != 0)
+    {
+        next.text = mRecords[kExpression].mTextValue;
+        if (next.text.Hash() != mFormulaHash.Load())
+        {
+            try
+            {
+                next.formula = ZpExpression::Compile(next.text);
+            }
+            catch (const ZpException&)
+            {
+            }
+            next.compiled = true;
+        }
+    }
     ZpOptionalLockGuard guard(GetLockReference(), -1);
-    // Delay: milliseconds rounded half up, plus samples.
     mDelayActive = false;
     if (mSwitches[kDelay] != 0)
     {
-        const double t = mRate * Effective(kDelayMilliseconds);
-        int64_t d = static_cast<int64_t>(std::floor(t)) + (t - std::floor(t) >= 0.5 ? 1 : 0);
-        d += mRecords[kDelaySamples].mInteger.mValue;
+        const int64_t d = DelayFromRecords();
         if (d >= 1)
         {
             if (d != mDelayLength)
+            {
+                const bool ready = next.delay == d && next.channels == mChannels;
                 for (int32_t c = 0; c < kSlots; c++)
                 {
-                    mDelayRing[c].assign(c < mChannels ? static_cast<size_t>(d) : 0, 0.0f);
+                    if (ready)
+                        mDelayRing[c].swap(next.rings[c]);
+                    else
+                        mDelayRing[c].assign(c < mChannels ? static_cast<size_t>(d) : 0, 0.0f);
                     mDelayAt[c] = 0;
                 }
+            }
             mDelayLength = static_cast<int32_t>(d);
             mDelayActive = true;
         }
@@ -265,20 +306,32 @@ void ZpUtilityAudioEffectPlugin::Update()
         mAttack = Coefficient(Effective(kAttack), mRate);
         mRelease = Coefficient(Effective(kRelease), mRate);
     }
-    mFormula.reset();
     mExpressionActive = false;
-    if (mSwitches[kExpressionSection] != 0)
+    if (mSwitches[kExpressionSection] == 0)
+        return;
+    const ZpString& text = mRecords[kExpression].mTextValue;
+    // The same text compiles to the same tree, or fails again.
+    if (mFormulaHash != text.Hash() || !(mFormulaText == text))
     {
-        try
+        // The old tree goes with next, after the lock.
+        if (next.compiled && next.text == text)
+            mFormula.swap(next.formula);
+        else
         {
-            mFormula = ZpExpression::Compile(mRecords[kExpression].mTextValue);
-            mExpressionActive = true;
+            next.formula = std::move(mFormula);
+            try
+            {
+                mFormula = ZpExpression::Compile(text);
+            }
+            catch (const ZpException&)
+            {
+                // The stage stays off until the next update.
+            }
         }
-        catch (const ZpException&)
-        {
-            // The stage stays off until the next update.
-        }
+        mFormulaText = text;
+        mFormulaHash = text.Hash();
     }
+    mExpressionActive = mFormula != nullptr;
 }
 
 void ZpUtilityAudioEffectPlugin::VolumeAndPan(float** inputs, float** outputs, int32_t count)

@@ -3,6 +3,7 @@
 // detector, an envelope follower, sample arithmetic, a per-sample formula and a mid/side coder, in
 // that order, for up to eight channels.
 
+#include "core/zp_relaxed_value.h"
 #include "plugin/framework/zp_plugin_contract.h"
 #include "products/zp_utility/zp_expression.h"
 
@@ -51,6 +52,10 @@ public:
     ZpUtilityAudioEffectPlugin();
 
     int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
+    // The delay rings of a new length and the formula of a new text are made before the processing
+    // lock is taken and put in place under it; what they replace is freed after it. The formula
+    // compiled for the current text is kept. (A host's edit holds the lock around Update: there a
+    // new delay length still allocates inside it.)
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     int32_t GetTailSize() override;
@@ -62,6 +67,19 @@ public:
     uint8_t* Switch(int32_t index);
 
 private:
+    // What Update makes before it takes the processing lock.
+    struct Prepared
+    {
+        int64_t delay = 0; // the length the rings were made for; 0 when none were made
+        int32_t channels = 0;
+        std::vector<float> rings[kSlots];
+        bool compiled = false;
+        ZpString text;
+        std::unique_ptr<ZpExpression::Item> formula;
+    };
+
+    // The delay Update sets: milliseconds rounded half up, plus samples.
+    int64_t DelayFromRecords() const;
     // Delay, filters, levels and the expression's variables back to silence.
     void ClearState();
     double Effective(int32_t index) const;
@@ -71,7 +89,8 @@ private:
     void RunExpression(float** outputs, int32_t count);
     void RunCoder(float** outputs, int32_t count);
 
-    int32_t mChannels = 0;
+    // Written under the processing lock, read before Update takes it.
+    ZpRelaxed<int32_t> mChannels{0};
     int32_t mRate = 0;
     ZpEffectParameter mRecords[kRecordCount];
     uint8_t mSwitches[kRecordCount] = {};
@@ -81,7 +100,7 @@ private:
     // Delay: per channel a ring of the queue length, its write position.
     std::vector<float> mDelayRing[kSlots];
     int32_t mDelayAt[kSlots] = {};
-    int32_t mDelayLength = 0;
+    ZpRelaxed<int32_t> mDelayLength{0};
     bool mDelayActive = false;
     double mRmsLevel[kSlots] = {};
     double mRmsB = 0.0, mRmsHold = 0.0;
@@ -90,6 +109,10 @@ private:
     double mAttack = 0.0, mRelease = 0.0;
     bool mEnvelopeActive = false;
     std::unique_ptr<ZpExpression::Item> mFormula;
+    // The text mFormula was compiled from (null when it did not compile) and its hash, -1 before
+    // the first; the hash is read before Update takes the lock.
+    ZpString mFormulaText;
+    ZpRelaxed<int64_t> mFormulaHash{-1};
     bool mExpressionActive = false;
     double mVariables[kSlots][kZpVarCount] = {};
 };

@@ -2,11 +2,18 @@
 
 #include "core/zp_library.h"
 #include "io/zp_xml_item.h"
+#include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_midi_processor.h"
+#include "plugin/framework/zp_plugin_parameters.h"
+#include "products/zp_tremolo/zp_tremolo_effect.h"
+#include "support/zp_product_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -161,6 +168,31 @@ TEST(ZpAudioPluginHostSync, RandomizeFromTheSharedSequence)
     EXPECT_EQ(sync.GetLength(), static_cast<int32_t>(a % 15));
     EXPECT_EQ(sync.GetType(), static_cast<int32_t>(b % 3));
     EXPECT_DOUBLE_EQ(sync.GetPhase(), (c & 0x7fff) / 32767.0);
+}
+
+// The rate's texts made on the GUI thread while automation of the rate on the audio thread runs
+// the product's update, which sets the rate record's enabled flag from the sync switch: the two
+// share the flags without a race (for the thread sanitiser's build).
+TEST(ZpAudioPluginHostSync, RateTextsWhileTheAudioThreadUpdatesTheSyncedRate)
+{
+    auto plugin = ZpMakeProduct("ZpTremolo", &ZpTremoloAudioEffectPluginInterface);
+    int32_t rate = -1;
+    for (int32_t i = 0; i < plugin->GetParameterCount(); i++)
+        if (plugin->GetParameterNameWithoutSection(i) == ZpString("Rate"))
+            rate = i;
+    ASSERT_GE(rate, 0);
+    ZpEffectParameter& record = plugin->GetProduct()->GetDescription().mRecords[ZpTremoloAudioEffectPlugin::kRate];
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        const ZpAudioThreadScope scope;
+        for (int32_t round = 0; !stop.load(); round++)
+            plugin->SetParameter(rate, (round % 100) / 100.0, false);
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < end)
+        EXPECT_FALSE(ZpPluginParameters::MakeHelpText(record).IsEmpty());
+    stop.store(true);
+    audio.join();
 }
 
 } // namespace

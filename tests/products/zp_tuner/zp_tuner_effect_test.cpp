@@ -3,9 +3,12 @@
 #include "core/zp_library.h"
 #include "support/zp_product_fixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -111,6 +114,35 @@ TEST(ZpTunerAudioEffectPlugin, HistoryKeepsTwentyCloseNotes)
     EXPECT_EQ(tuner.GetHistory().back().ToUTF8String(), "C");
     const std::string page = tuner.GetPage().ToUTF8String();
     EXPECT_EQ(page.substr(page.size() - 43), "... D C D C D C D C D C D C D C D C D C D C");
+}
+
+// The editor's refresh formats the page while a block holds the processing lock (another thread
+// here): it reads the estimate, which the detector publishes atomically, and never waits for the
+// lock, so a block never waits for the page.
+TEST(ZpTunerAudioEffectPlugin, RefreshDoesNotWaitForTheProcessingLock)
+{
+    auto plugin = MakeTuner();
+    T& tuner = ZpProductOf<T>(*plugin);
+    Detect(*plugin, 440.0, 44100);
+    ZpAudioPlugin& base = *plugin;
+    std::atomic<bool> held{false};
+    std::atomic<bool> refreshed{false};
+    std::atomic<bool> refreshedMeanwhile{false};
+    std::thread block([&] {
+        ZpLockGuard processing(&base.GetProcessingLock(), -1);
+        held.store(true);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!refreshed.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        refreshedMeanwhile.store(refreshed.load());
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    EXPECT_TRUE(tuner.Refresh());
+    refreshed.store(true);
+    block.join();
+    EXPECT_TRUE(refreshedMeanwhile.load()) << "the refresh waited for the processing lock";
+    EXPECT_EQ(tuner.GetPage().ToUTF8String().rfind("<center><l4>A</l4>", 0), 0u);
 }
 
 TEST(ZpTunerAudioEffectPlugin, AudioPassesBitForBitButNaN)

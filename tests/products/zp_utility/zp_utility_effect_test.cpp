@@ -2,8 +2,11 @@
 
 #include "support/zp_product_fixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -224,6 +227,57 @@ TEST(ZpUtilityAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
     for (size_t i = 0; i < l.size(); i++)
         l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
     EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}
+
+// A parameter edit runs Update inside the processing lock, which every block takes. A host's edit
+// of a record other than the formula's compiles nothing; an edit from the editor (the panel writes
+// the record, then the product is told) makes the new delay rings and compiles the new formula
+// before it takes the lock, here held by another thread as a block holds it, and waits only to
+// put them in place. The output is that of an instance loaded with the same settings.
+TEST(ZpUtilityAudioEffectPlugin, AnEditMakesItsRingsAndFormulaOutsideTheProcessingLock)
+{
+    const std::string common = "parameterDelayEnabled=\"1\" parameterExpressionEnabled=\"1\" parameterParam1=\"0.7\" ";
+    auto plugin = MakeUtility(common + "parameterDelaySamples=\"300\" parameterExpression=\"sin(x)*p1+y1/2\"");
+    U& u = ZpProductOf<U>(*plugin);
+    int32_t param1 = -1;
+    for (int32_t i = 0; i < plugin->GetParameterCount(); i++)
+        if (plugin->GetParameterNameWithoutSection(i).ToUTF8String() == "Parameter 1")
+            param1 = i;
+    ASSERT_GE(param1, 0);
+    {
+        ZpCountingHooks hooks;
+        plugin->SetParameter(param1, 0.7, false);
+        EXPECT_EQ(hooks.GetAllocations(), 0) << "the unchanged formula was compiled again inside the lock";
+    }
+    ZpAudioPlugin& base = *plugin;
+    std::atomic<bool> held{false};
+    std::atomic<int64_t> madeMeanwhile{-1};
+    ZpCountingHooks hooks;
+    std::thread block([&] {
+        ZpLockGuard processing(&base.GetProcessingLock(), -1);
+        held.store(true);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (hooks.GetAllocations() < 3 && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        madeMeanwhile.store(hooks.GetAllocations());
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    u.GetRecord(U::kDelaySamples).mInteger.mValue = 5000;
+    u.GetRecord(U::kExpression).mTextValue = "cos(x)*p1-y2/3";
+    ZpPluginArguments arguments(kZpArgumentValue, U::kExpression);
+    u.Dispatch(4, &arguments);
+    block.join();
+    EXPECT_GE(madeMeanwhile.load(), 3) << "the rings or the formula were made under the processing lock";
+    EXPECT_EQ(u.GetDelayLength(), 5000);
+    auto fresh = MakeUtility(common + "parameterDelaySamples=\"5000\" parameterExpression=\"cos(x)*p1-y2/3\"");
+    std::vector<float> l = Noise(12000, 8), r = Noise(12000, 9);
+    std::vector<float> l2 = l, r2 = r;
+    ZpRunStereo(*plugin, l, r, 256);
+    ZpRunStereo(*fresh, l2, r2, 256);
+    EXPECT_EQ(l, l2);
+    EXPECT_EQ(r, r2);
+    EXPECT_NE(l[11000], 0.0f);
 }
 
 // An infinite result (1/0) reads as silence and leaves the history clean, as NaN does, so that a
