@@ -2,6 +2,7 @@
 
 #include "products/common/zp_modulator.h"
 #include "products/common/zp_modulator_fixture.h"
+#include "support/zp_processing_lock_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -186,25 +187,7 @@ TEST_F(ZpLFOAdapters, ShapeAndEnvelopeValues)
 TEST_F(ZpLFOAdapters, AShapeMoveOffTheAudioThreadRendersWithoutTheProcessingLock)
 {
     const int32_t shape = IndexOf(0, 5);
-    std::thread host;
-    {
-        ZpLockGuard render(a.shape.GetLock());
-        host = std::thread([&]() { plugin.SetParameter(shape, 0.2); });
-        while (static_cast<double>(a.shape.value) != 3.0)
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ZpSynchronizer& processing = plugin.GetProcessingLock();
-        const bool free = processing.Lock(0) == 0;
-        if (free)
-            processing.Unlock();
-        EXPECT_TRUE(free) << "the render holds the processing lock";
-    }
-    host.join();
-    ZpSignalGenerator expected;
-    expected.value = 3.0;
-    expected.Update();
-    for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
-        ASSERT_EQ(a.shape.GetTable()[k], expected.GetTable()[k]) << k;
+    ZpExpectTheShapeRendersWithoutTheProcessingLock(plugin, a.shape, shape);
 }
 
 } // namespace

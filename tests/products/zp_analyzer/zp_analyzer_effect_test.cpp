@@ -6,6 +6,7 @@
 #include "products/zp_analyzer/zp_analyzer_effect.h"
 #include "support/zp_counting_hooks.h"
 #include "support/zp_product_harness.h"
+#include "support/zp_processing_lock_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -154,22 +155,8 @@ TEST(ZpAnalyzerAudioEffectPlugin, AnEditBuildsTheAveragingOutsideTheProcessingLo
     }
     EXPECT_NEAR(product.GetAnalyzer().settings.averageLength, 4.0, 1e-12);
     EXPECT_TRUE(product.IsAnalyzerUpdatePending());
-    std::atomic<bool> held{false};
-    std::atomic<int64_t> madeMeanwhile{-1};
-    ZpCountingHooks hooks;
-    std::thread block([&] {
-        ZpLockGuard processing(&base.GetProcessingLock(), -1);
-        held.store(true);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (hooks.GetAllocations() == 0 && std::chrono::steady_clock::now() < end)
-            std::this_thread::yield();
-        madeMeanwhile.store(hooks.GetAllocations());
-    });
-    while (!held.load())
-        std::this_thread::yield();
-    base.ProcessUpdate();
-    block.join();
-    EXPECT_GT(madeMeanwhile.load(), 0) << "the rings were made under the processing lock";
+    EXPECT_GT(ZpAllocationsWhileBlocksHoldTheLock(base, 1, [&] { base.ProcessUpdate(); }), 0)
+        << "the rings were made under the processing lock";
     EXPECT_FALSE(product.IsAnalyzerUpdatePending());
     base.SetEditorOpen(false);
 }

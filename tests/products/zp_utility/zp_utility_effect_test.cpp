@@ -1,6 +1,7 @@
 #include "products/zp_utility/zp_utility_effect.h"
 
 #include "support/zp_product_fixture.h"
+#include "support/zp_processing_lock_probes.h"
 
 #include <atomic>
 #include <chrono>
@@ -250,25 +251,13 @@ TEST(ZpUtilityAudioEffectPlugin, AnEditMakesItsRingsAndFormulaOutsideTheProcessi
         EXPECT_EQ(hooks.GetAllocations(), 0) << "the unchanged formula was compiled again inside the lock";
     }
     ZpAudioPlugin& base = *plugin;
-    std::atomic<bool> held{false};
-    std::atomic<int64_t> madeMeanwhile{-1};
-    ZpCountingHooks hooks;
-    std::thread block([&] {
-        ZpLockGuard processing(&base.GetProcessingLock(), -1);
-        held.store(true);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (hooks.GetAllocations() < 3 && std::chrono::steady_clock::now() < end)
-            std::this_thread::yield();
-        madeMeanwhile.store(hooks.GetAllocations());
+    const int64_t madeMeanwhile = ZpAllocationsWhileBlocksHoldTheLock(base, 3, [&] {
+        u.GetRecord(U::kDelaySamples).mInteger.mValue = 5000;
+        u.GetRecord(U::kExpression).mTextValue = "cos(x)*p1-y2/3";
+        ZpPluginArguments arguments(kZpArgumentValue, U::kExpression);
+        u.Dispatch(4, &arguments);
     });
-    while (!held.load())
-        std::this_thread::yield();
-    u.GetRecord(U::kDelaySamples).mInteger.mValue = 5000;
-    u.GetRecord(U::kExpression).mTextValue = "cos(x)*p1-y2/3";
-    ZpPluginArguments arguments(kZpArgumentValue, U::kExpression);
-    u.Dispatch(4, &arguments);
-    block.join();
-    EXPECT_GE(madeMeanwhile.load(), 3) << "the rings or the formula were made under the processing lock";
+    EXPECT_GE(madeMeanwhile, 3) << "the rings or the formula were made under the processing lock";
     EXPECT_EQ(u.GetDelayLength(), 5000);
     auto fresh = MakeUtility(common + "parameterDelaySamples=\"5000\" parameterExpression=\"cos(x)*p1-y2/3\"");
     std::vector<float> l = Noise(12000, 8), r = Noise(12000, 9);

@@ -3,6 +3,7 @@
 #include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_plugin_module.h"
 #include "products/common/zp_flanger_family_harness.h"
+#include "support/zp_processing_lock_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -223,25 +224,7 @@ TEST(ZpVibratoAudioEffectPlugin, AShapeMoveOffTheAudioThreadRendersWithoutThePro
     ZpSignalGenerator& shape = Product(*plugin).GetGenerator();
     const int32_t parameter = plugin->FindParameterIndex(ZpString("Shape"));
     ASSERT_GE(parameter, 0);
-    std::thread host;
-    {
-        ZpLockGuard render(shape.GetLock());
-        host = std::thread([&]() { plugin->SetParameter(parameter, 0.2); });
-        while (static_cast<double>(shape.value) != 3.0)
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ZpSynchronizer& processing = plugin->GetProcessingLock();
-        const bool free = processing.Lock(0) == 0;
-        if (free)
-            processing.Unlock();
-        EXPECT_TRUE(free) << "the render holds the processing lock";
-    }
-    host.join();
-    ZpSignalGenerator expected;
-    expected.value = 3.0;
-    expected.Update();
-    for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
-        ASSERT_EQ(shape.GetTable()[k], expected.GetTable()[k]) << k;
+    ZpExpectTheShapeRendersWithoutTheProcessingLock(*plugin, shape, parameter);
 }
 
 // Tremolo depth and phase move without Update, ramped over the block.
