@@ -122,7 +122,7 @@ public:
     void Randomize(double amount) override;
 
     ZpADSR* mADSR;
-    double mReserved = 0.5;
+    ZpRelaxed<double> mReserved{0.5}; // written by a host call on any thread, read by others
 
 protected:
     ZpString Suffix(int32_t index) const override;

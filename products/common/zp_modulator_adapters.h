@@ -81,7 +81,7 @@ private:
     ZpLFO* mLFOValue;
     int32_t mLFOIndex;
     bool mADSR;
-    double mReserved = 0.5;
+    ZpRelaxed<double> mReserved{0.5}; // written by a host call on any thread, read by others
     ZpLFOAdapterHooks mHooks;
 };
 

@@ -246,18 +246,24 @@ TEST_P(ZpProductsConcurrency, TextsWhileTheAudioThreadAutomates)
     if (effect->numParams == 0)
         GTEST_SKIP() << "no parameters";
     std::atomic<bool> stop{false};
+    std::atomic<int64_t> written{0};
+    // Every parameter in turn (a random pick missed some on a slow run), a block after every eighth.
     std::thread audio([&] {
         uint32_t seed = 11;
-        while (!stop.load(std::memory_order_acquire))
+        for (int64_t step = 0; !stop.load(std::memory_order_acquire); step++)
         {
             seed = seed * 1664525u + 1013904223u;
-            const VstInt32 index = static_cast<VstInt32>((seed >> 8) % static_cast<uint32_t>(effect->numParams));
+            const VstInt32 index = static_cast<VstInt32>(step % effect->numParams);
             effect->setParameter(effect, index, static_cast<float>(seed >> 8) / static_cast<float>(1 << 24));
-            instance.Process();
+            if (step % 8 == 0)
+                instance.Process();
+            written.store(step + 1, std::memory_order_release);
         }
     });
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < end)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((std::chrono::steady_clock::now() < end || written.load(std::memory_order_acquire) < 2 * effect->numParams) &&
+           std::chrono::steady_clock::now() < limit)
         for (VstInt32 i = 0; i < effect->numParams; i++)
         {
             char text[256] = {};
