@@ -16,6 +16,7 @@
 #include "plugin/framework/zp_record_adapters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -534,10 +535,26 @@ void ZpAudioEffectPluginToAudioPluginAdapter::ResolveParameterKeys()
 {
     for (auto& multi : mMultiParameters)
         multi->ResolveKeys(true);
-    for (ZpControllerMapping& mapping : mControllers)
-        mapping.ResolveKey();
-    for (ZpNoteControllerMapping& mapping : mNoteControllers)
-        mapping.ResolveKey();
+    // The blocks read the mappings while they deliver MIDI, under the processing lock: the keys
+    // are looked up before it (that allocates), and the indices and keys put in place under it.
+    // The replaced keys go after the lock.
+    std::array<ZpResolvedKey, kControllers> controllers;
+    std::array<ZpResolvedKey, kNoteControllers> notes;
+    for (size_t i = 0; i < controllers.size(); i++)
+        controllers[i] = ZpResolveParameterKey(*this, mControllers[i].mKey, true);
+    for (size_t i = 0; i < notes.size(); i++)
+        notes[i] = ZpResolveParameterKey(*this, mNoteControllers[i].mKey, true);
+    ZpLockGuard processing(mProcessingLock, -1);
+    for (size_t i = 0; i < controllers.size(); i++)
+    {
+        mControllers[i].mParameterIndex = controllers[i].mIndex;
+        std::swap(mControllers[i].mKey, controllers[i].mKey);
+    }
+    for (size_t i = 0; i < notes.size(); i++)
+    {
+        mNoteControllers[i].mParameterIndex = notes[i].mIndex;
+        std::swap(mNoteControllers[i].mKey, notes[i].mKey);
+    }
 }
 
 int32_t ZpAudioEffectPluginToAudioPluginAdapter::FindEarlierParameterKey(const ZpString& key)

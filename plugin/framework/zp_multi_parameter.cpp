@@ -598,9 +598,41 @@ bool ZpMultiParameter::SetValueFromText(const ZpString& text)
     return true;
 }
 
+ZpResolvedKey ZpResolveParameterKey(ZpAudioPlugin& plugin, const ZpString& key, bool takeCurrentKey)
+{
+    ZpResolvedKey found;
+    found.mIndex = plugin.FindParameterIndex(key);
+    found.mKey = takeCurrentKey && found.mIndex >= 0 ? plugin.GetParameterID(found.mIndex) : key;
+    return found;
+}
+
 void ZpMultiParameter::ResolveKeys(bool takeCurrentKey)
 {
-    ResolveKeysOf(mLinks, takeCurrentKey);
+    if (mPlugin == nullptr)
+        return;
+    // The blocks read the indices under the multi-parameter lock (ApplyLocked): the keys are
+    // looked up outside it (that allocates and asks the adapters), then put in place. The
+    // replaced keys go after the lock.
+    std::vector<ZpString> keys;
+    {
+        ZpLockGuard multi(&GetLock());
+        keys.reserve(mLinks.size());
+        for (const auto& link : mLinks)
+            keys.push_back(link->mKey);
+    }
+    std::vector<ZpResolvedKey> found;
+    found.reserve(keys.size());
+    for (const ZpString& key : keys)
+        found.push_back(ZpResolveParameterKey(*mPlugin, key, takeCurrentKey));
+    ZpLockGuard multi(&GetLock());
+    for (size_t i = 0; i < found.size() && i < mLinks.size(); i++)
+    {
+        ZpMultiParameterItem& link = *mLinks[i];
+        if (!(link.mKey == keys[i]))
+            continue;
+        link.mParameterIndex = found[i].mIndex;
+        std::swap(link.mKey, found[i].mKey);
+    }
 }
 
 void ZpMultiParameter::ResolveKeysOf(Links& links, bool takeCurrentKey)
@@ -609,9 +641,9 @@ void ZpMultiParameter::ResolveKeysOf(Links& links, bool takeCurrentKey)
         return;
     for (auto& link : links)
     {
-        link->mParameterIndex = mPlugin->FindParameterIndex(link->mKey);
-        if (takeCurrentKey && link->mParameterIndex >= 0)
-            link->mKey = mPlugin->GetParameterID(link->mParameterIndex);
+        ZpResolvedKey found = ZpResolveParameterKey(*mPlugin, link->mKey, takeCurrentKey);
+        link->mParameterIndex = found.mIndex;
+        std::swap(link->mKey, found.mKey);
     }
 }
 

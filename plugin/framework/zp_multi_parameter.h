@@ -47,6 +47,16 @@ int32_t ZpParseMultiParameterValueMode(const ZpString& name);
 // A control position p in -1 .. 1 (negated first with invert) to a normalised value.
 double ZpMapRangeValue(double p, double centre, double end, double range, int32_t mode, bool invert);
 
+// A parameter key looked up: the index of the parameter it names (-1: none) and, with
+// takeCurrentKey, that parameter's current key (else, or when none, the key itself). Allocates:
+// made before the locks under which the index and key are put in place.
+struct ZpResolvedKey
+{
+    int32_t mIndex = -1;
+    ZpString mKey;
+};
+ZpResolvedKey ZpResolveParameterKey(ZpAudioPlugin& plugin, const ZpString& key, bool takeCurrentKey);
+
 // The parameters written so far in a pass over a list of links or targets that runs from its end:
 // a later entry for a parameter overrides an earlier one, so only the last one is written and a
 // list that names one parameter many times costs one write of it. Fixed size, no allocation;
@@ -183,7 +193,9 @@ public:
     bool ParseValueText(const ZpString& text, double* x);
 
     // Looks up every link's key again (index -1 for a key without parameter); resolve also takes
-    // the current key of the found parameter.
+    // the current key of the found parameter. The lookup runs outside the multi-parameter lock,
+    // the indices and keys found are put in place under it (on links whose key did not change
+    // meanwhile).
     void ResolveKeys(bool takeCurrentKey);
     void Serialize(ZpXmlSerializer& serializer);
     // Makes the host adapters (the value and four link parameters) and adds them to the plug-in.
@@ -213,7 +225,8 @@ public:
 
 private:
     using Links = std::vector<std::unique_ptr<ZpMultiParameterItem>>;
-    // ResolveKeys over a list of links (the lookup allocates: never under the processing lock).
+    // The lookup over a list no other thread uses yet (a load's; it allocates: never under the
+    // processing lock).
     void ResolveKeysOf(Links& links, bool takeCurrentKey);
     bool LockForChange(); // false on the audio thread when the lock is taken
     void ApplyLocked(bool send);
@@ -246,7 +259,8 @@ public:
         // The controller first: it rules out nearly every mapping.
         return mController == controller && mEnabled && (mChannel == 0 || mChannel == channel + 1);
     }
-    // index = the parameter found for the key, and the key becomes that parameter's current one.
+    // index = the parameter found for the key, and the key becomes that parameter's current one
+    // (unlocked: the plug-in's ResolveParameterKeys puts them in place under the processing lock).
     void ResolveKey();
     void Serialize(ZpXmlSerializer& serializer);
 

@@ -280,3 +280,61 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, RebuildsRacingHostCallsAndBlocks)
     EXPECT_EQ(f.plugin.GetParameterCount(), 2 + 20);
     EXPECT_EQ(f.plugin.GetParameterName(1).ToUTF8String(), "Beta");
 }
+
+// The product rebuilds its parameters (code 5) on its thread while the audio thread runs blocks
+// that apply a switching multi-parameter's link and a controller mapping: the keys are looked up
+// again aside and the indices put in place under the locks the blocks read them under (under
+// ThreadSanitizer the unlocked writes race with the blocks' reads). Both still reach their
+// parameters afterwards.
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, RebuildsResolveLinksAndMappingsBesideBlocks)
+{
+    Fixture f;
+    ASSERT_NE(f.product, nullptr);
+    ZpMultiParameter& multi = f.plugin.GetMultiParameter(0);
+    multi.mEnabled.mBoolean.mValue = 1;
+    multi.mMode = ZpMultiParameter::kSwitch;
+    multi.mSwitchTime.mReal.mValue = 0.005;
+    multi.GetLink(0).mKey = "Alpha";
+    multi.ResolveKeys(false);
+    ZpControllerMapping& mapping = f.plugin.mControllers[0];
+    mapping.mEnabled = true;
+    mapping.mController = 7;
+    mapping.mKey = "Beta";
+    mapping.ResolveKey();
+    ASSERT_EQ(multi.GetLink(0).mParameterIndex, 0);
+    ASSERT_EQ(mapping.mParameterIndex, 1);
+    const int32_t value = f.plugin.FindParameterIndex("MultiParameter 1");
+    ASSERT_GE(value, 0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&]() {
+        std::vector<float> left(64, 0.5f), right(left), outLeft(left), outRight(left);
+        float* inputs[128] = {left.data(), right.data()};
+        float* outputs[128] = {outLeft.data(), outRight.data()};
+        for (int32_t i = 0; !stop.load() || i < 100; i++)
+        {
+            if (i % 10 == 0)
+                f.plugin.SetParameter(value, (i / 10) % 2 == 0 ? 1.0 : 0.0);
+            const uint8_t controller[3] = {0xB0, 7, static_cast<uint8_t>(i % 128)};
+            f.plugin.HostMIDIEvent(0, controller);
+            f.plugin.ProcessAudio(inputs, outputs, 64);
+            blocks++;
+        }
+    });
+    for (int32_t i = 0; i < 200 || blocks.load() < 100; i++)
+        f.product->Send(kZpHostParameterSetChanged);
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ(multi.GetLink(0).mParameterIndex, 0);
+    EXPECT_EQ(multi.GetLink(0).mKey.ToUTF8String(), "Alpha");
+    EXPECT_EQ(mapping.mParameterIndex, 1);
+    f.plugin.SetParameter(value, 1.0);
+    ProcessBlock(f, 512);
+    EXPECT_EQ(f.product->mRecords[0].mReal.mValue, 1.0) << "the link moves Alpha";
+    const uint8_t controller[3] = {0xB0, 7, 127};
+    f.plugin.HostMIDIEvent(0, controller);
+    ProcessBlock(f, 64);
+    EXPECT_EQ(f.product->mRecords[1].mReal.mValue, 1.0) << "the mapping moves Beta";
+}
