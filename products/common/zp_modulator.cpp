@@ -716,17 +716,26 @@ ZpLFO& ZpLFO::operator=(const ZpLFO& other)
 
 void ZpLFO::CopySettingsFrom(const ZpLFO& other)
 {
-    // The targets and the shape are copied aside (under the source shape's lock only), then put
-    // in place under the processing lock as a paste does: the shape's settings under its lock,
-    // its table under the processing lock that the blocks reading it hold. The previous ones go
-    // after the locks.
+    // The targets, the shape and the envelope are copied aside (under the source shape's lock
+    // only; the envelope prepared at this modulator's rate), then put in place under the
+    // processing lock as a paste does: the shape's settings under its lock, its table and the
+    // envelope's curve under the processing lock that the blocks reading them hold. The previous
+    // ones go after the locks.
     std::vector<std::unique_ptr<ZpLFOParameter>> targets;
     for (const auto& t : other.mTargets)
         targets.push_back(std::make_unique<ZpLFOParameter>(*t));
     ZpSignalGenerator copied(other.shape);
-    envelope.adsr.CopySettingsFrom(other.envelope.adsr);
+    ZpADSR adsr;
+    adsr.CopySettingsFrom(other.envelope.adsr);
+    const double rate = envelope.adsr.settings[ZpADSR::kTimeScale];
+    if (adsr.settings[ZpADSR::kTimeScale] != rate)
+    {
+        adsr.settings[ZpADSR::kTimeScale] = rate;
+        adsr.Update();
+    }
     ZpOptionalLockGuard processing(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr, -1);
     shape.SwapSettings(copied);
+    envelope.adsr.SwapSettings(adsr);
     ZpLockGuard guard(mLock, -1);
     mTargets.front()->SwapContents(*targets.front());
     mTargets.swap(targets);

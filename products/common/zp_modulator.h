@@ -187,7 +187,8 @@ public:
     // default target.
     explicit ZpLFO(ZpAudioPlugin* owner = nullptr);
     ZpLFO(const ZpLFO&) = delete;
-    // Settings and targets (deep copies), not the running state.
+    // Settings and targets (deep copies), not the running state nor the rate (the envelope is
+    // prepared at this modulator's). Made aside; nothing allocates under the processing lock.
     ZpLFO& operator=(const ZpLFO& other);
     ~ZpLFO();
 

@@ -4,6 +4,7 @@
 #include "plugin/framework/zp_midi_processor.h"
 #include "products/common/zp_modulator_fixture.h"
 #include "support/zp_counting_hooks.h"
+#include "support/zp_processing_lock_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -656,6 +657,41 @@ TEST(ZpLFO, CopyIntoAModulatorWhoseBlocksRun)
     EXPECT_EQ(running.lfo.shape.StepDepth, 0.5);
     for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
         ASSERT_EQ(running.lfo.shape.GetTable()[k], second.shape.GetTable()[k]) << k;
+}
+
+// A modulator copied into one of a running plug-in (the copy operator on a host's thread, as a
+// paste reads the clipboard into its own copy): the targets, the shape and the envelope are made
+// aside, so that every allocation of the copy is made while a block holds the processing lock,
+// and only the exchange waits for it. The envelope keeps this modulator's rate.
+TEST(ZpLFO, CopyAllocatesNothingUnderTheProcessingLock)
+{
+    ZpModulatorTestPlugin plugin(4), other(4);
+    ZpLFO lfo(&plugin), source(&other);
+    lfo.InitProcessing(48000.0);
+    ZpADSR& from = source.envelope.adsr;
+    from.settings[ZpADSR::kDelay] = 0.1;
+    from.settings[ZpADSR::kAttack] = 0.2;
+    from.settings[ZpADSR::kDecay] = 0.3;
+    from.settings[ZpADSR::kSustain] = 0.25;
+    from.attackEnvelope.AddPoint(0.75, 0.9);
+    from.Update();
+    source.AddTarget(0, 2);
+    int64_t copy = 0;
+    {
+        ZpCountingHooks hooks;
+        lfo = source;
+        copy = hooks.GetAllocations();
+    }
+    ASSERT_GT(copy, 0);
+    EXPECT_GE(ZpAllocationsWhileBlocksHoldTheLock(plugin, copy, [&] { lfo = source; }), copy)
+        << "the copy allocated under the processing lock";
+    const ZpADSR& to = lfo.envelope.adsr;
+    EXPECT_EQ(to.settings[ZpADSR::kTimeScale], 48000.0);
+    EXPECT_EQ(to.settings[ZpADSR::kSustain], 0.25);
+    EXPECT_NEAR(to.times[ZpADSR::kAttackEnd], 48000.0 * 0.3, 1e-9);
+    EXPECT_NEAR(to.times[ZpADSR::kDecayEnd], 48000.0 * 0.6, 1e-9);
+    EXPECT_EQ(to.attackEnvelope.GetCount(), from.attackEnvelope.GetCount());
+    EXPECT_EQ(lfo.GetTargetCount(), 2);
 }
 
 // Automation of a shape setting renders under the processing lock (processing lock, then the
