@@ -105,6 +105,8 @@ void ZpSignalGenerator::SwapSettings(ZpSignalGenerator& other)
 {
     if (&other == this)
         return;
+    // The published table changes with the rest: the output lock first, as everywhere.
+    ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
     ZpLockGuard guard(mLock);
     ZpSwapRelaxed(speedRatio, other.speedRatio);
     ZpSwapRelaxed(tableStep, other.tableStep);
@@ -132,11 +134,7 @@ void ZpSignalGenerator::SwapSettings(ZpSignalGenerator& other)
     a.Transform.Swap(b.Transform);
     a.AmplitudeTransform.Swap(b.AmplitudeTransform);
     std::swap(mIntegrated, other.mIntegrated);
-    {
-        // The published table, as a render publishes it.
-        ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
-        std::swap(mOutput, other.mOutput);
-    }
+    std::swap(mOutput, other.mOutput);
     std::swap(mRendered, other.mRendered);
     std::swap(mA, other.mA);
     std::swap(mB, other.mB);
@@ -301,14 +299,23 @@ void ZpSignalGenerator::NormalizeTable()
 
 void ZpSignalGenerator::Integrate(bool seamless)
 {
-    ZpLockGuard guard(mLock);
-    if (mIntegrated)
+    // An integral is rendered afresh first, under the generator's lock alone as Update renders;
+    // the table is then published and integrated under the output lock, taken before the
+    // generator's.
+    bool rendered = false;
     {
-        Prepare();
-        Render(false);
-        ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
-        Publish();
+        ZpLockGuard guard(mLock);
+        if (mIntegrated)
+        {
+            Prepare();
+            Render(false);
+            rendered = true;
+        }
     }
+    ZpOptionalLockGuard publish(mOutputLock.load(std::memory_order_relaxed), -1);
+    ZpLockGuard guard(mLock);
+    if (rendered)
+        Publish();
     IntegrateOutput(seamless);
 }
 

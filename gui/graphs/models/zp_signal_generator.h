@@ -4,6 +4,12 @@
 // of shape operations. Update renders under the generator's lock (never on the audio thread);
 // the audio side reads the finished table through GetValue, and renders it again after a change
 // of the four automated settings through RenderPrepared, which allocates nothing.
+//
+// Locks. The output lock (SetOutputLock: a product's processing lock, held by the table's
+// readers) is always taken before the generator's (GetLock), never while a thread holds the
+// generator's and not the output lock: Update, Integrate and SwapSettings take the output lock
+// first, and a caller may hold it already. The audio thread, which holds the output lock, only
+// tries the generator's (RenderPrepared).
 
 #include "core/zp_lock.h"
 #include "core/zp_relaxed_value.h"
@@ -44,9 +50,9 @@ public:
     // hold a product's processing lock, which is taken before a generator's.
     ZpSignalGenerator(const ZpSignalGenerator& other);
     ZpSignalGenerator& operator=(const ZpSignalGenerator& other);
-    // Exchanges the settings, the tables and what Update prepared with other's, under this
-    // generator's lock, allocating nothing (other is one no other thread uses). The output lock,
-    // the editor links and the lock stay.
+    // Exchanges the settings, the tables and what Update prepared with other's, under the output
+    // lock and this generator's lock, allocating nothing (other is one no other thread uses). The
+    // output lock, the editor links and the lock stay.
     void SwapSettings(ZpSignalGenerator& other);
     // The copy, when the source's lock is free at once (or this thread holds it); else false, this
     // generator left as it was. For a thread that must not wait while another renders the source.
@@ -74,8 +80,9 @@ public:
     void NormalizeTable();
     // Replaces the table by its normalised running sum, rendered afresh first when it already is
     // an integral. With seamless, when the last point and the first differ by more than 0.001, the
-    // second half is blended towards the mirrored first half so that the period closes. Under the
-    // generator's lock.
+    // second half is blended towards the mirrored first half so that the period closes. The fresh
+    // render under the generator's lock, the table's integral under the output lock and the
+    // generator's.
     void Integrate(bool seamless);
     bool IsIntegrated() const { return mIntegrated; }
     // The table becomes the integral of source's table, as Integrate(seamless) of a copy of

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -548,4 +549,57 @@ TEST(ZpSignalGenerator, TryCopyFromDoesNotWaitForARender)
         EXPECT_TRUE(copy.TryCopyFrom(source)) << "the lock is re-entrant";
     }
     EXPECT_EQ(copy.value, 5.0);
+}
+
+// The output lock is taken before the generator's on every path: a thread that holds the output
+// lock (a product's processing lock during a load or automation) and then takes the generator's,
+// as Update's callers do, never meets an integral or a settings swap that holds the generator's
+// lock while it waits for the output lock. The tables come out as without an output lock.
+TEST(ZpSignalGenerator, IntegrateAndSwapTakeTheOutputLockFirst)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ZpSignalGenerator&)> work;
+    };
+    const Case cases[] = {
+        // Integrated already: the second integral renders the shape afresh and publishes it.
+        {"integrate", [](ZpSignalGenerator& g) { g.Integrate(true); }},
+        {"swap",
+         [](ZpSignalGenerator& g) {
+             ZpSignalGenerator other;
+             other.value = 2.5;
+             other.Update();
+             g.SwapSettings(other);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        ZpSignalGenerator g, expected;
+        g.Integrate(true);
+        expected.Integrate(true);
+        c.work(expected);
+        ZpLock output;
+        g.SetOutputLock(&output);
+        std::thread other;
+        {
+            ZpLockGuard reader(output);
+            other = std::thread([&]() { c.work(g); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            bool taken = false;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!taken && std::chrono::steady_clock::now() < end)
+            {
+                taken = g.GetLock().Lock(0) == 0;
+                std::this_thread::yield();
+            }
+            if (taken)
+                g.GetLock().Unlock();
+            EXPECT_TRUE(taken) << c.name << ": the generator's lock waits for the output lock";
+        }
+        other.join();
+        for (int k = 0; k <= kN; k += 61)
+            ASSERT_EQ(g.GetTable()[k], expected.GetTable()[k]) << c.name << " " << k;
+        EXPECT_EQ(g.IsIntegrated(), expected.IsIntegrated()) << c.name;
+    }
 }
