@@ -73,11 +73,7 @@ void ZpVibratoAudioEffectPlugin::Update()
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     if (mRecords[kRealistic].mBoolean.mValue != 0)
     {
-        // Update may run on a host's audio thread: the integral of the shape's table allocates
-        // nothing, and while the editor renders the shape the old integral stays and the next
-        // Update (the render's own change) makes it.
-        if (mShapeChanged.exchange(false) && !mRealisticShape.TryIntegrateTableOf(mGenerator, true))
-            mShapeChanged = true;
+        IntegrateChangedShape();
         mActive = &mRealisticShape;
     }
     else
@@ -95,11 +91,23 @@ void ZpVibratoAudioEffectPlugin::Update()
     ZpUpdateSyncedRate(*this, mSync, mRecords[kRate]);
 }
 
+void ZpVibratoAudioEffectPlugin::IntegrateChangedShape()
+{
+    // On a host's audio thread too: the integral of the shape's table allocates nothing, and while
+    // another thread renders the shape the old integral stays and the mark with it.
+    if (mShapeChanged.load(std::memory_order_relaxed) && mShapeChanged.exchange(false) &&
+        !mRealisticShape.TryIntegrateTableOf(mGenerator, true))
+        mShapeChanged = true;
+}
+
 void ZpVibratoAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
 {
     ProcessBlock(
         time, inputs, outputs, count, [this] { mProcessor.ClearLines(); },
         [&] {
+            // The shape's automation renders the table without Update: its integral follows here.
+            if (mActive == &mRealisticShape)
+                IntegrateChangedShape();
             ZpVibratoRamps ramps;
             ramps.tremolo = ZpRampOf(mRecords[kTremolo], count, ramps.tremoloStep);
             ramps.tremoloPhase = ZpRampOf(mRecords[kTremoloPhase], count, ramps.tremoloPhaseStep);

@@ -35,14 +35,15 @@ class ZpVibratoAudioEffectPlugin : public ZpDelayLineLfoEffect<ZpVibratoRecords,
 public:
     ZpVibratoAudioEffectPlugin();
 
-    // At most the processor's channels; the integral is made again at the next Update.
+    // At most the processor's channels; the integral is made again at the next block or Update.
     int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
     void Update() override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     // The line's length.
     int32_t GetTailSize() override { return mProcessor.GetTailSize(); }
     void StoreAdditional(const StoreContext& context) override;
-    // A change of the shape through its automation: the integral is made again at the next Update.
+    // A change of the shape through its automation: the next block (or Update) makes the integral
+    // again.
     void ParameterChanged(int32_t index) override;
     // What the shape editor's change does: the shape changed, the host hears of it, Update.
     void ShapeChanged();
@@ -51,6 +52,9 @@ public:
     const ZpSignalGenerator& GetActiveGenerator() const { return *mActive; }
 
 private:
+    // Under the processing lock: the integral of the shape when it changed since the last one.
+    void IntegrateChangedShape();
+
     ZpSignalGenerator mRealisticShape;
     const ZpSignalGenerator* mActive = &mGenerator;
     std::atomic<bool> mShapeChanged{true}; // set by the editor's and the host's threads

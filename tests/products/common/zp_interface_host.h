@@ -1,7 +1,7 @@
 #pragma once
 // A plug-in object driven in process through one of its host interfaces, as a host drives it:
-// stereo blocks out of place, the host's transport (playing or stopped, sample position, tempo)
-// and MIDI notes at sample offsets into the next block.
+// stereo blocks out of place, the host's transport (playing or stopped, sample position, tempo),
+// MIDI notes at sample offsets into the next block and parameter automation for it.
 
 #include "plugin/vst2/zp_vst2_adapter.h"
 #include "plugin/vst3/zp_vst3_adapter.h"
@@ -91,6 +91,20 @@ public:
     }
     // A note for the next block.
     void AddNote(int32_t offset, int32_t note, int32_t velocity) { mNotes.push_back(Note{offset, note, velocity}); }
+    // A parameter's automation (0 .. 1) for the next block: VST 2 gets its setParameter call now,
+    // between blocks on the thread that processes them; VST 3 a point at offset 0 in the next
+    // block's changes, which the plug-in reads on the audio thread, inside the block.
+    void AutomateParameter(int32_t index, double value)
+    {
+        if (mKind == ZpInterface::kVst2)
+        {
+            mEffect->setParameter(mEffect, index, static_cast<float>(value));
+            return;
+        }
+        mChanges.queues.emplace_back();
+        mChanges.queues.back().id = static_cast<Vst3::Vst::ParamID>(index);
+        mChanges.queues.back().value = value;
+    }
 
     // One block; a playing transport moves on by n samples.
     void Process(float* inL, float* inR, float* outL, float* outR, int32_t n)
@@ -100,6 +114,7 @@ public:
         else
             ProcessVst3(inL, inR, outL, outR, n);
         mNotes.clear();
+        mChanges.queues.clear();
         if (mPlaying)
             mPosition += n;
     }
@@ -188,6 +203,42 @@ private:
         std::vector<Vst3::Vst::Event> events;
     };
 
+    class Queue : public ZpTestHostObject<Vst3::Vst::IParamValueQueue>
+    {
+    public:
+        Vst3::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        Vst3::int32 PLUGIN_API getPointCount() override { return 1; }
+        Vst3::tresult PLUGIN_API getPoint(Vst3::int32 index, Vst3::int32& offset, Vst3::Vst::ParamValue& v) override
+        {
+            if (index != 0)
+                return Vst3::kResultFalse;
+            offset = 0;
+            v = value;
+            return Vst3::kResultOk;
+        }
+        Vst3::tresult PLUGIN_API addPoint(Vst3::int32, Vst3::Vst::ParamValue, Vst3::int32&) override
+        {
+            return Vst3::kResultFalse;
+        }
+        Vst3::Vst::ParamID id = 0;
+        double value = 0.0;
+    };
+
+    class Changes : public ZpTestHostObject<Vst3::Vst::IParameterChanges>
+    {
+    public:
+        Vst3::int32 PLUGIN_API getParameterCount() override { return static_cast<Vst3::int32>(queues.size()); }
+        Vst3::Vst::IParamValueQueue* PLUGIN_API getParameterData(Vst3::int32 index) override
+        {
+            return index >= 0 && index < getParameterCount() ? &queues[static_cast<size_t>(index)] : nullptr;
+        }
+        Vst3::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst3::Vst::ParamID&, Vst3::int32&) override
+        {
+            return nullptr;
+        }
+        std::vector<Queue> queues;
+    };
+
     void ProcessVst3(float* inL, float* inR, float* outL, float* outR, int32_t n)
     {
         Events events;
@@ -230,6 +281,7 @@ private:
         data.inputs = &input;
         data.outputs = &output;
         data.inputEvents = &events;
+        data.inputParameterChanges = mChanges.queues.empty() ? nullptr : &mChanges;
         data.processContext = mWithPosition ? &context : nullptr;
         Vst3::Vst::IAudioProcessor* processor = mVst3;
         processor->process(data);
@@ -245,6 +297,7 @@ private:
     bool mWithPosition = true;
     double mPosition = 0.0;
     std::vector<Note> mNotes;
+    Changes mChanges;
 };
 
 } // namespace zp_test

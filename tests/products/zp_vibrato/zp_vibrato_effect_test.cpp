@@ -3,6 +3,8 @@
 #include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_plugin_module.h"
 #include "products/common/zp_flanger_family_harness.h"
+#include "products/common/zp_interface_host.h"
+#include "products/common/zp_product_factory.h"
 #include "support/zp_processing_lock_probes.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +214,111 @@ TEST(ZpVibratoAudioEffectPlugin, RealisticIntegralAllocatesNothingOnTheAudioThre
     ZpSignalGenerator expected(effect.GetGenerator());
     expected.Integrate(true);
     ASSERT_TRUE(effect.GetActiveGenerator().IsIntegrated());
+    for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
+        ASSERT_EQ(effect.GetActiveGenerator().GetTable()[k], expected.GetTable()[k]) << k;
+}
+
+// With realistic shapes on, the host automates the shape and nothing else: within a block the
+// vibrato plays the integral of the new shape, sample for sample as an instance that had that
+// shape from the start, and the blocks allocate nothing. VST 3 points arrive inside the block (the
+// audio thread renders the shape), VST 2's setParameter comes between blocks on the thread that
+// processes them and the plug-in ramps the shape over the next block. The smoothness makes costly
+// renders, which the plug-in spaces by kShapeRenderSeconds: the ramp's last one comes that late.
+TEST(ZpVibratoAudioEffectPlugin, RealisticShapesFollowTheHostsShapeAutomation)
+{
+    constexpr int32_t kRate = 44100, kBlock = 256, kBefore = 20, kAfter = 30;
+    struct Row
+    {
+        const char* parameter;
+        double value; // exact in a float, as VST 2 passes it
+        bool costly;
+    } rows[] = {{"Shape", 0.25, false}, {"Shape smoothness", 0.625, true}, {"Shape step sequencer", 0.75, false}};
+    const std::vector<float> input = Sine(441.0, kRate, static_cast<size_t>((kBefore + kAfter) * kBlock), 0.5);
+    for (ZpInterface kind : {ZpInterface::kVst2, ZpInterface::kVst3})
+        for (const Row& row : rows)
+        {
+            const std::string label = std::string(InterfaceName(kind)) + ", " + row.parameter;
+            // A fresh instance with realistic shapes on; given the row's shape first (fromStart).
+            auto make = [&](bool fromStart) {
+                ZpAudioPlugin* made = ZpCreateProductPlugin<ZpFlangerFamilyPlugin>(
+                    "ZpVibrato", &ZpVibratoAudioEffectPluginInterface, 440, 100);
+                auto host = std::make_unique<ZpInterfaceHost>(made, kind, kRate, kBlock);
+                auto& plugin = static_cast<ZpAudioEffectPluginToAudioPluginAdapter&>(host->Plugin());
+                if (fromStart)
+                    plugin.SetParameter(plugin.FindParameterIndex(ZpString(row.parameter)), row.value);
+                SetRecord(plugin, Effect::kRealistic, 1.0);
+                return host;
+            };
+            auto automated = make(false), given = make(true);
+            const int32_t index = automated->Plugin().FindParameterIndex(ZpString(row.parameter));
+            ASSERT_GE(index, 0) << label;
+            std::vector<float> in = input, out[2][2];
+            for (auto& pair : out)
+                for (auto& channel : pair)
+                    channel.assign(input.size(), 0.0f);
+            int64_t allocations = 0;
+            for (int32_t b = 0; b < kBefore + kAfter; b++)
+            {
+                const size_t at = static_cast<size_t>(b * kBlock);
+                if (b == kBefore)
+                    automated->AutomateParameter(index, row.value);
+                ZpCountingHooks hooks;
+                automated->Process(&in[at], &in[at], &out[0][0][at], &out[0][1][at], kBlock);
+                given->Process(&in[at], &in[at], &out[1][0][at], &out[1][1][at], kBlock);
+                allocations += hooks.GetAllocations();
+            }
+            EXPECT_EQ(allocations, 0) << label;
+            // The outputs differ before the automation and agree from the end of its block on.
+            const size_t change = static_cast<size_t>(kBefore * kBlock);
+            size_t differing = 0;
+            for (size_t i = change - kBlock; i < change; i++)
+                differing += out[0][0][i] != out[1][0][i] ? 1 : 0;
+            EXPECT_GT(differing, 0u) << label;
+            size_t last = 0;
+            for (size_t i = change; i < input.size(); i++)
+                for (int32_t c = 0; c < 2; c++)
+                    if (out[0][c][i] != out[1][c][i])
+                        last = i + 1;
+            const bool spaced = row.costly && kind == ZpInterface::kVst2;
+            const size_t spacing = static_cast<size_t>(std::ceil(kRate * ZpAudioPlugin::kShapeRenderSeconds));
+            const size_t bound = change + kBlock + (spaced ? spacing : 0);
+            EXPECT_LE(last, bound) << label << ": the output differs up to sample " << last
+                                   << ", the automation came at " << change;
+        }
+}
+
+// A block finds the shape changed while another thread renders it (holds its lock): the integral
+// stays as it was, the change stays marked, and the next block makes the integral of the new shape.
+TEST(ZpVibratoAudioEffectPlugin, RealisticIntegralWaitsForARenderWithoutLosingTheChange)
+{
+    auto plugin = MakePlugin();
+    SetRecord(*plugin, Effect::kRealistic, 1.0);
+    Effect& effect = Product(*plugin);
+    ZpSignalGenerator& shape = effect.GetGenerator();
+    std::vector<float> left(256, 0.5f), right(256, -0.5f);
+    RunBlocks(*plugin, left, right, 256);
+    const std::vector<float> before(effect.GetActiveGenerator().GetTable(),
+                                    effect.GetActiveGenerator().GetTable() + ZpSignalGenerator::kTableSize + 1);
+    shape.value = 3.0;
+    shape.Update();
+    effect.ParameterChanged(-1);
+    std::atomic<bool> held{false}, release{false};
+    std::thread render([&] {
+        ZpLockGuard guard(shape.GetLock());
+        held = true;
+        while (!release.load())
+            std::this_thread::yield();
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    RunBlocks(*plugin, left, right, 256);
+    for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
+        ASSERT_EQ(effect.GetActiveGenerator().GetTable()[k], before[static_cast<size_t>(k)]) << k;
+    release = true;
+    render.join();
+    RunBlocks(*plugin, left, right, 256);
+    ZpSignalGenerator expected(shape);
+    expected.Integrate(true);
     for (int32_t k = 0; k <= ZpSignalGenerator::kTableSize; k += 61)
         ASSERT_EQ(effect.GetActiveGenerator().GetTable()[k], expected.GetTable()[k]) << k;
 }
