@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <thread>
 
 const ZpAudioPlugin::ChannelModeInfo ZpAudioPlugin::kChannelModes[8] = {
@@ -577,6 +578,11 @@ void ZpAudioPlugin::SetParameter(int32_t index, double value, bool silent)
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr || !std::isfinite(value))
             return;
+        // A host's audio thread between its blocks (where VST 2 hosts automate) is the audio
+        // thread for the adapters too: a shape is marked for the next block, not rendered here.
+        std::optional<ZpAudioThreadScope> audio;
+        if (!ZpIsAudioThread() && mProcessingLock.IsDesignatedThread())
+            audio.emplace();
         if (!ZpIsAudioThread() && adapter->PublishesItself(local))
         {
             adapter->SetValue(local, std::clamp(value, 0.0, 1.0), silent);

@@ -222,8 +222,9 @@ TEST(ZpVibratoAudioEffectPlugin, RealisticIntegralAllocatesNothingOnTheAudioThre
 // vibrato plays the integral of the new shape, sample for sample as an instance that had that
 // shape from the start, and the blocks allocate nothing. VST 3 points arrive inside the block (the
 // audio thread renders the shape), VST 2's setParameter comes between blocks on the thread that
-// processes them and the plug-in ramps the shape over the next block. The smoothness makes costly
-// renders, which the plug-in spaces by kShapeRenderSeconds: the ramp's last one comes that late.
+// processes them (allocating nothing there either) and the plug-in ramps the shape over the next
+// block. The smoothness makes costly renders, which the plug-in spaces by kShapeRenderSeconds:
+// the ramp's last one comes that late.
 TEST(ZpVibratoAudioEffectPlugin, RealisticShapesFollowTheHostsShapeAutomation)
 {
     constexpr int32_t kRate = 44100, kBlock = 256, kBefore = 20, kAfter = 30;
@@ -260,9 +261,13 @@ TEST(ZpVibratoAudioEffectPlugin, RealisticShapesFollowTheHostsShapeAutomation)
             for (int32_t b = 0; b < kBefore + kAfter; b++)
             {
                 const size_t at = static_cast<size_t>(b * kBlock);
+                // VST 2's setParameter runs on the audio thread too: it allocates nothing either
+                // (the test host's list of VST 3 points is not counted).
+                ZpCountingHooks hooks;
                 if (b == kBefore)
                     automated->AutomateParameter(index, row.value);
-                ZpCountingHooks hooks;
+                if (kind == ZpInterface::kVst3)
+                    hooks.Reset();
                 automated->Process(&in[at], &in[at], &out[0][0][at], &out[0][1][at], kBlock);
                 given->Process(&in[at], &in[at], &out[1][0][at], &out[1][1][at], kBlock);
                 allocations += hooks.GetAllocations();
