@@ -247,7 +247,7 @@ void ZpUtilityAudioEffectPlugin::Update()
     if (delayOn)
     {
         next.delay = DelayFromRecords();
-        if (next.delay >= 1 && next.delay != mDelayLength.Load())
+        if (next.delay >= 1 && (next.delay != mDelayLength.Load() || mChannels.Load() != mDelayChannels.Load()))
         {
             next.channels = mChannels.Load();
             for (int32_t c = 0; c < next.channels; c++)
@@ -278,7 +278,8 @@ void ZpUtilityAudioEffectPlugin::Update()
         const int64_t d = DelayFromRecords();
         if (d >= 1)
         {
-            if (d != mDelayLength)
+            // Channels added since the rings were made get theirs too.
+            if (d != mDelayLength || mChannels != mDelayChannels)
             {
                 const bool ready = next.delay == d && next.channels == mChannels;
                 for (int32_t c = 0; c < kSlots; c++)
@@ -289,6 +290,7 @@ void ZpUtilityAudioEffectPlugin::Update()
                         mDelayRing[c].assign(c < mChannels ? static_cast<size_t>(d) : 0, 0.0f);
                     mDelayAt[c] = 0;
                 }
+                mDelayChannels = mChannels.Load();
             }
             mDelayLength = static_cast<int32_t>(d);
             mDelayActive = true;

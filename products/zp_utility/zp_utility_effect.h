@@ -101,6 +101,7 @@ private:
     std::vector<float> mDelayRing[kSlots];
     int32_t mDelayAt[kSlots] = {};
     ZpRelaxed<int32_t> mDelayLength{0};
+    ZpRelaxed<int32_t> mDelayChannels{0}; // the channels the rings were made for
     bool mDelayActive = false;
     double mRmsLevel[kSlots] = {};
     double mRmsB = 0.0, mRmsHold = 0.0;
