@@ -76,7 +76,8 @@ public:
         ADD_FAILURE() << name;
         return 0;
     }
-    void Set(const char* name, float value) { mEffect->setParameter(mEffect, Index(name), value); }
+    void Set(int32_t index, float value) { mEffect->setParameter(mEffect, index, value); }
+    void Set(const char* name, float value) { Set(Index(name), value); }
     // The host's arrangement of channels in and out, while the plug-in is suspended.
     void Arrange(int32_t channels)
     {
@@ -382,6 +383,46 @@ TEST(ZpUtilityAudioEffectPlugin, ChannelsAddedLaterAreDelayedToo)
             host.Set("Delay", 1.0f);
         ExpectDelayedBy(host, 625, what);
         EXPECT_EQ(host.Plugin().GetTailSize(), 625) << what;
+    }
+}
+
+// A host's edit of the delay length on a thread of its own (the audio thread ran the blocks before):
+// the edit makes the new rings while a block holds the processing lock, and its step under the lock
+// allocates and frees nothing; then every channel lags by exactly the new length.
+TEST(ZpUtilityAudioEffectPlugin, AHostsDelayEditAllocatesNothingUnderTheProcessingLock)
+{
+    struct Case
+    {
+        const char* name;
+        float value;
+        size_t delay;
+    } cases[] = {
+        {"Samples", 0.5f, 5000},
+        {"Milliseconds", 0.25f, 5000 + 1723}, // 10 s x 0.25^4 at 44100 Hz: 1722.66 samples
+        {"Samples", 0.125f, 1250 + 1723},
+    };
+    Vst2Utility host;
+    host.Set("Delay", 1.0f);
+    host.Set("Samples", 0.0625f);
+    ExpectDelayedBy(host, 625, "before");
+    for (const Case& c : cases)
+    {
+        const int32_t index = host.Index(c.name);
+        int64_t madeMeanwhile = -1, allocated = -1, freed = -1;
+        {
+            ZpAllocationsUnderLock underLock(host.Plugin().GetProcessingLock());
+            std::thread([&] {
+                madeMeanwhile =
+                    ZpAllocationsWhileBlocksHoldTheLock(host.Plugin(), 3, [&] { host.Set(index, c.value); });
+            }).join();
+            allocated = underLock.GetCount();
+            freed = underLock.GetFrees();
+        }
+        EXPECT_GE(madeMeanwhile, 3) << c.name << ": the rings were made under the processing lock";
+        EXPECT_EQ(allocated, 0) << c.name;
+        EXPECT_EQ(freed, 0) << c.name;
+        EXPECT_EQ(host.Product().GetDelayLength(), static_cast<int32_t>(c.delay)) << c.name;
+        ExpectDelayedBy(host, c.delay, c.name);
     }
 }
 
