@@ -321,7 +321,7 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, AHostsWriteIsPreparedBeforeTheLock
     };
     const int32_t steps = plugin->ParameterIndexOfRecord(ZpTestProduct::kSteps);
     ASSERT_GE(steps, 0);
-    plugin->SetParameter(steps, 0.4);         // 1 .. 16: 7
+    plugin->SetParameter(steps, 0.4);          // 1 .. 16: 7
     plugin->SetParameterIfChanged(steps, 0.6); // 10
     EXPECT_EQ(log, (std::vector<std::string>{"prepare 4 7 at 4", "delete at 7", "prepare 4 10 at 7", "delete at 10"}));
     log.clear();

@@ -45,7 +45,8 @@ class Vst2Utility
 {
 public:
     explicit Vst2Utility(int32_t rate = 44100)
-        : mPlugin(ZpCreateProductPlugin<ZpReducedShellPlugin>("ZpUtility", &ZpUtilityAudioEffectPluginInterface, 410, 100))
+        : mPlugin(
+              ZpCreateProductPlugin<ZpReducedShellPlugin>("ZpUtility", &ZpUtilityAudioEffectPluginInterface, 410, 100))
     {
         auto* adapter = new Vst2::ZpAudioPluginVSTAdapter(&HostCallback, mPlugin, 0x5A757469);
         mEffect = adapter->getAeffect();
