@@ -578,6 +578,7 @@ void ZpAudioPlugin::SetParameter(int32_t index, double value, bool silent)
         AutomationAdapter* adapter = FindAdapter(index, &local);
         if (adapter == nullptr || !std::isfinite(value))
             return;
+        value = std::clamp(value, 0.0, 1.0);
         // A host's audio thread between its blocks (where VST 2 hosts automate) is the audio
         // thread for the adapters too: a shape is marked for the next block, not rendered here.
         std::optional<ZpAudioThreadScope> audio;
@@ -585,11 +586,14 @@ void ZpAudioPlugin::SetParameter(int32_t index, double value, bool silent)
             audio.emplace();
         if (!ZpIsAudioThread() && adapter->PublishesItself(local))
         {
-            adapter->SetValue(local, std::clamp(value, 0.0, 1.0), silent);
+            adapter->SetValue(local, value, silent);
             return;
         }
+        // Declared first, so deleted after the step.
+        const std::unique_ptr<ZpObject> prepared =
+            !silent && !ZpIsAudioThread() ? adapter->PrepareValue(local, value) : nullptr;
         const ValueEdit edit(*this, use);
-        adapter->SetValue(local, std::clamp(value, 0.0, 1.0), silent);
+        adapter->SetValue(local, value, silent);
     });
 }
 
@@ -748,6 +752,8 @@ void ZpAudioPlugin::SetParameterIfChanged(int32_t index, double value, bool sile
                 adapter->SetValue(local, value, silent);
             return;
         }
+        const std::unique_ptr<ZpObject> prepared =
+            !silent && !ZpIsAudioThread() ? adapter->PrepareValue(local, value) : nullptr;
         const ValueEdit edit(*this, use);
         if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
             adapter->SetValue(local, value, silent);

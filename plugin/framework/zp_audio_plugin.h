@@ -5,6 +5,7 @@
 
 #include "core/zp_event.h"
 #include "core/zp_lock.h"
+#include "core/zp_object.h"
 #include "core/zp_string.h"
 #include "core/zp_thread.h"
 #include "plugin/framework/zp_audio_thread.h"
@@ -237,6 +238,11 @@ public:
         // lock itself only to publish it (a shape's render): a host's write then runs outside the
         // edit step (ValueEdit), so that the blocks never wait for the making.
         virtual bool PublishesItself(int32_t /*index*/) { return false; }
+        // A host's write of value, off the audio thread, before its edit step takes the processing
+        // lock: what the write will set off may be made here, where the blocks do not wait for it.
+        // The result is deleted after the step has let the lock go, with whatever the write put
+        // in it in place of what it used (so nothing is freed under the lock); null: nothing.
+        virtual std::unique_ptr<ZpObject> PrepareValue(int32_t /*index*/, double /*value*/) { return nullptr; }
 
         // Sends every value of the adapter to the host; the parameter count (0 without a plug-in).
         int32_t SendAllAutomation();

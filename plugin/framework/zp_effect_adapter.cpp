@@ -347,6 +347,13 @@ void ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::UpdateEditor()
         panel->UpdateParameterControl(mRecord);
 }
 
+std::unique_ptr<ZpObject> ZpAudioEffectPluginToAudioPluginAdapter::RecordAdapter::PrepareValue(int32_t index,
+                                                                                             double value)
+{
+    ZpEffectParameter* r = Record(index);
+    return r != nullptr ? mOwner->mProduct->PrepareEdit(mRecord, FromNormalised(*r, value)) : nullptr;
+}
+
 // ---------------------------------------------------------------- the adapter
 
 ZpAudioEffectPluginToAudioPluginAdapter::ZpAudioEffectPluginToAudioPluginAdapter(

@@ -62,6 +62,8 @@ public:
         void Randomize(double amount) override;
         // The panel shows the record's value again.
         void UpdateEditor() override;
+        // The product's PrepareEdit of the record with the product value of the write.
+        std::unique_ptr<ZpObject> PrepareValue(int32_t index, double value) override;
 
         int32_t GetRecordIndex() const { return mRecord; }
         // The section text of the record's position in the table (set when the adapters are made).

@@ -11,6 +11,7 @@
 #include "core/zp_relaxed_value.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ZpXmlItem;
@@ -278,6 +279,12 @@ public:
     virtual void ResetSmoothing();
     virtual void ParameterChanged(int32_t /*index*/) {}
     virtual void Update() {}
+    // A host's edit of record index to the product value value, told off the audio thread before
+    // the framework takes the processing lock for the write and the ParameterChanged and Update it
+    // sets off: what they will need can be made here, aside, for them only to put in place. The
+    // framework deletes the result after letting the lock go, with what it holds by then (what
+    // the edit replaced); null: nothing to make.
+    virtual std::unique_ptr<ZpObject> PrepareEdit(int32_t /*index*/, double /*value*/) { return nullptr; }
     virtual void CreateEditor(void* /*panel*/) {}
     virtual void EditorClosed(void* /*panel*/) {}
     virtual bool StoreParameters(ZpXmlItem* item);

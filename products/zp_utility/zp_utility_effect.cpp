@@ -229,11 +229,56 @@ void ZpUtilityAudioEffectPlugin::ClearState()
     }
 }
 
-int64_t ZpUtilityAudioEffectPlugin::DelayFromRecords() const
+int64_t ZpUtilityAudioEffectPlugin::DelayFromRecords(int32_t edited, double value) const
 {
-    const double t = mRate * Effective(kDelayMilliseconds);
+    const double t = mRate * (edited == kDelayMilliseconds ? value : Effective(kDelayMilliseconds));
     int64_t d = static_cast<int64_t>(std::floor(t)) + (t - std::floor(t) >= 0.5 ? 1 : 0);
-    return d + mRecords[kDelaySamples].mInteger.mValue;
+    return d + (edited == kDelaySamples ? static_cast<int64_t>(value) : mRecords[kDelaySamples].mInteger.mValue.Load());
+}
+
+ZpUtilityAudioEffectPlugin::EditRings::EditRings(ZpUtilityAudioEffectPlugin& owner, int64_t delay, int32_t channels)
+    : mOwner(owner)
+    , mThread(std::this_thread::get_id())
+    , mDelay(delay)
+    , mChannels(channels)
+{
+    for (int32_t c = 0; c < channels; c++)
+        mRings[c].assign(static_cast<size_t>(delay), 0.0f);
+    ZpLockGuard edits(mOwner.mEditLock);
+    mNext = mOwner.mEditRings;
+    mOwner.mEditRings = this;
+}
+
+ZpUtilityAudioEffectPlugin::EditRings::~EditRings()
+{
+    ZpLockGuard edits(mOwner.mEditLock);
+    for (EditRings** at = &mOwner.mEditRings; *at != nullptr; at = &(*at)->mNext)
+        if (*at == this)
+        {
+            *at = mNext;
+            break;
+        }
+}
+
+ZpUtilityAudioEffectPlugin::EditRings* ZpUtilityAudioEffectPlugin::FindEditRings(int64_t delay, int32_t channels)
+{
+    ZpLockGuard edits(mEditLock);
+    for (EditRings* rings = mEditRings; rings != nullptr; rings = rings->mNext)
+        if (rings->mThread == std::this_thread::get_id() && rings->mDelay == delay && rings->mChannels == channels)
+            return rings;
+    return nullptr;
+}
+
+std::unique_ptr<ZpObject> ZpUtilityAudioEffectPlugin::PrepareEdit(int32_t index, double value)
+{
+    if ((index != kDelay && index != kDelaySamples && index != kDelayMilliseconds) || mRate < 1)
+        return nullptr;
+    const bool on = index == kDelay ? value >= 0.5 : ZpRelaxedLoad(&mSwitches[kDelay]) != 0;
+    const int64_t d = DelayFromRecords(index, value);
+    const int32_t channels = mChannels.Load();
+    if (!on || d < 1 || (d == mDelayLength.Load() && channels == mDelayChannels.Load()))
+        return nullptr;
+    return std::make_unique<EditRings>(*this, d, channels);
 }
 
 void ZpUtilityAudioEffectPlugin::Update()
@@ -241,21 +286,25 @@ void ZpUtilityAudioEffectPlugin::Update()
     if (mRate < 1)
         return;
     // Made first, where a block does not wait for them; checked again under the lock, where a
-    // change meanwhile falls back to making them there.
+    // change meanwhile falls back to making them there. Inside a host's edit, whose lock is held
+    // already, the rings are those the edit made, and the ones they replace go back into them.
     Prepared next;
+    EditRings* edit = nullptr;
     const bool delayOn = ZpRelaxedLoad(&mSwitches[kDelay]) != 0;
     if (delayOn)
     {
         next.delay = DelayFromRecords();
-        if (next.delay >= 1 && next.delay != mDelayLength.Load())
+        next.channels = mChannels.Load();
+        if (next.delay >= 1 && (next.delay != mDelayLength.Load() || next.channels != mDelayChannels.Load()))
         {
-            next.channels = mChannels.Load();
-            for (int32_t c = 0; c < next.channels; c++)
+            edit = FindEditRings(next.delay, next.channels);
+            for (int32_t c = 0; c < next.channels && edit == nullptr; c++)
                 next.rings[c].assign(static_cast<size_t>(next.delay), 0.0f);
         }
         else
             next.delay = 0;
     }
+    std::vector<float>* const made = edit != nullptr ? edit->mRings : next.rings;
     if (ZpRelaxedLoad(&mSwitches[kExpressionSection]) != 0)
     {
         next.text = mRecords[kExpression].mTextValue;
@@ -278,17 +327,19 @@ void ZpUtilityAudioEffectPlugin::Update()
         const int64_t d = DelayFromRecords();
         if (d >= 1)
         {
-            if (d != mDelayLength)
+            // Channels added since the rings were made get theirs too.
+            if (d != mDelayLength || mChannels != mDelayChannels)
             {
                 const bool ready = next.delay == d && next.channels == mChannels;
                 for (int32_t c = 0; c < kSlots; c++)
                 {
                     if (ready)
-                        mDelayRing[c].swap(next.rings[c]);
+                        mDelayRing[c].swap(made[c]);
                     else
                         mDelayRing[c].assign(c < mChannels ? static_cast<size_t>(d) : 0, 0.0f);
                     mDelayAt[c] = 0;
                 }
+                mDelayChannels = mChannels.Load();
             }
             mDelayLength = static_cast<int32_t>(d);
             mDelayActive = true;

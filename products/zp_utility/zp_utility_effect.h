@@ -8,6 +8,7 @@
 #include "products/zp_utility/zp_expression.h"
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 class ZpUtilityAudioEffectPlugin : public ZpAudioEffectPlugin
@@ -54,9 +55,11 @@ public:
     int32_t InitProcessing(int32_t channelCount, int32_t sampleRate) override;
     // The delay rings of a new length and the formula of a new text are made before the processing
     // lock is taken and put in place under it; what they replace is freed after it. The formula
-    // compiled for the current text is kept. (A host's edit holds the lock around Update: there a
-    // new delay length still allocates inside it.)
+    // compiled for the current text is kept. A host's edit holds the lock around Update: there the
+    // rings are those its PrepareEdit made, and what they replace goes with them.
     void Update() override;
+    // The delay rings that an edit of the delay's switch or lengths needs, made before the lock.
+    std::unique_ptr<ZpObject> PrepareEdit(int32_t index, double value) override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     int32_t GetTailSize() override;
 
@@ -78,8 +81,28 @@ private:
         std::unique_ptr<ZpExpression::Item> formula;
     };
 
-    // The delay Update sets: milliseconds rounded half up, plus samples.
-    int64_t DelayFromRecords() const;
+    // Rings made by PrepareEdit for its thread's Update inside the edit, listed while they live.
+    class EditRings : public ZpObject
+    {
+    public:
+        EditRings(ZpUtilityAudioEffectPlugin& owner, int64_t delay, int32_t channels);
+        ~EditRings() override;
+        EditRings(const EditRings&) = delete;
+        EditRings& operator=(const EditRings&) = delete;
+
+        ZpUtilityAudioEffectPlugin& mOwner;
+        const std::thread::id mThread;
+        const int64_t mDelay;
+        const int32_t mChannels;
+        std::vector<float> mRings[kSlots];
+        EditRings* mNext = nullptr;
+    };
+
+    // The delay Update sets: milliseconds rounded half up, plus samples; with record edited at
+    // value in place of its own.
+    int64_t DelayFromRecords(int32_t edited = -1, double value = 0.0) const;
+    // The calling thread's rings for the delay and channels, or null.
+    EditRings* FindEditRings(int64_t delay, int32_t channels);
     // Delay, filters, levels and the expression's variables back to silence.
     void ClearState();
     double Effective(int32_t index) const;
@@ -91,7 +114,7 @@ private:
 
     // Written under the processing lock, read before Update takes it.
     ZpRelaxed<int32_t> mChannels{0};
-    int32_t mRate = 0;
+    ZpRelaxed<int32_t> mRate{0};
     ZpEffectParameter mRecords[kRecordCount];
     uint8_t mSwitches[kRecordCount] = {};
     // DC blocker: per channel six sections of previous input and output.
@@ -101,6 +124,10 @@ private:
     std::vector<float> mDelayRing[kSlots];
     int32_t mDelayAt[kSlots] = {};
     ZpRelaxed<int32_t> mDelayLength{0};
+    ZpRelaxed<int32_t> mDelayChannels{0}; // the channels the rings were made for
+    // The edits' rings (EditRings), under mEditLock.
+    ZpLock mEditLock;
+    EditRings* mEditRings = nullptr;
     bool mDelayActive = false;
     double mRmsLevel[kSlots] = {};
     double mRmsB = 0.0, mRmsHold = 0.0;

@@ -14,6 +14,56 @@
 #include <cstdint>
 #include <thread>
 
+// Allocations and frees made while the calling thread holds a processing lock, counted by allocator
+// hooks over the installed ones while this lives (one at a time).
+class ZpAllocationsUnderLock
+{
+public:
+    explicit ZpAllocationsUnderLock(const ZpProcessingLock& lock)
+        : mPrevious(ZpHooks)
+    {
+        sLock = &lock;
+        sPrevious = &mPrevious;
+        sCount = 0;
+        sFrees = 0;
+        ZpHooks.Allocate = &Allocate;
+        ZpHooks.Reallocate = &Reallocate;
+        ZpHooks.Free = &Free;
+    }
+    ~ZpAllocationsUnderLock() { ZpHooks = mPrevious; }
+    ZpAllocationsUnderLock(const ZpAllocationsUnderLock&) = delete;
+    ZpAllocationsUnderLock& operator=(const ZpAllocationsUnderLock&) = delete;
+    int64_t GetCount() const { return sCount.load(); }
+    int64_t GetFrees() const { return sFrees.load(); }
+
+private:
+    static bool Held() { return sLock->IsHeldByCallingThread(); }
+    static void* Allocate(size_t size)
+    {
+        if (Held())
+            sCount++;
+        return sPrevious->Allocate(size);
+    }
+    static void* Reallocate(void* pointer, size_t size)
+    {
+        if (Held())
+            sCount++;
+        return sPrevious->Reallocate(pointer, size);
+    }
+    static void Free(void* pointer)
+    {
+        if (pointer != nullptr && Held())
+            sFrees++;
+        sPrevious->Free(pointer);
+    }
+
+    ZpAllocatorHooks mPrevious;
+    static inline const ZpProcessingLock* sLock = nullptr;
+    static inline const ZpAllocatorHooks* sPrevious = nullptr;
+    static inline std::atomic<int64_t> sCount{0};
+    static inline std::atomic<int64_t> sFrees{0};
+};
+
 // Holds the plug-in's processing lock on a thread of its own, as a block does, while `work` runs
 // on the calling thread; lets go once `wanted` allocations were counted (2 s at most). Returns
 // the allocations made meanwhile: work that allocates only under the lock makes none.

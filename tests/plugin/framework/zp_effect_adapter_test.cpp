@@ -1,4 +1,5 @@
 #include "gui/lists/zp_string_list_box.h"
+#include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_effect_adapter.h"
 #include "support/zp_counting_hooks.h"
 #include "tests/plugin/test_product/zp_test_product.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -287,6 +289,51 @@ int32_t ChooseParameterOne(ZpStringListBoxWithTreeWindow& window, ZpControl*)
 }
 
 } // namespace
+
+// A host's write off the audio thread tells the product the record and product value before the
+// edit step takes the processing lock, and deletes what the product made for it once the step has
+// written the value and let the lock go; a silent write and one on the audio thread tell nothing.
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, AHostsWriteIsPreparedBeforeTheLockAndWhatItMadeGoesAfterIt)
+{
+    class Made : public ZpObject
+    {
+    public:
+        explicit Made(std::function<void()> onDelete)
+            : mOnDelete(std::move(onDelete))
+        {
+        }
+        ~Made() override { mOnDelete(); }
+
+    private:
+        std::function<void()> mOnDelete;
+    };
+    auto plugin = MakePlugin();
+    auto& product = *static_cast<ZpTestProduct*>(plugin->GetProduct());
+    const ZpProcessingLock& lock = plugin->GetProcessingLock();
+    std::vector<std::string> log;
+    auto note = [&](const std::string& what) {
+        log.push_back(what + (lock.IsHeldByCallingThread() ? " locked" : "") + " at " +
+                      std::to_string(product.mRecords[ZpTestProduct::kSteps].mInteger.mValue.Load()));
+    };
+    product.mOnPrepareEdit = [&](int32_t record, double value) -> std::unique_ptr<ZpObject> {
+        note("prepare " + std::to_string(record) + " " + std::to_string(static_cast<int>(value)));
+        return std::make_unique<Made>([&] { note("delete"); });
+    };
+    const int32_t steps = plugin->ParameterIndexOfRecord(ZpTestProduct::kSteps);
+    ASSERT_GE(steps, 0);
+    plugin->SetParameter(steps, 0.4);          // 1 .. 16: 7
+    plugin->SetParameterIfChanged(steps, 0.6); // 10
+    EXPECT_EQ(log, (std::vector<std::string>{"prepare 4 7 at 4", "delete at 7", "prepare 4 10 at 7", "delete at 10"}));
+    log.clear();
+    plugin->SetParameter(steps, 0.2, true);
+    {
+        const ZpAudioThreadScope audio;
+        plugin->SetParameter(steps, 0.8);
+        plugin->SetParameterIfChanged(steps, 0.4);
+    }
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(product.mRecords[ZpTestProduct::kSteps].mInteger.mValue.Load(), 7);
+}
 
 TEST(ZpAudioEffectPluginToAudioPluginAdapter, SelectParameterRunsTheChooser)
 {

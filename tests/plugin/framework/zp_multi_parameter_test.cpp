@@ -11,6 +11,7 @@
 #include "tests/plugin/test_product/zp_test_product.h"
 #include "tests/support/zp_app_data_folder.h"
 #include "tests/support/zp_counting_hooks.h"
+#include "tests/support/zp_processing_lock_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -433,46 +434,6 @@ TEST(ZpMultiParameter, RecordingLinksTheMovedIntervalAndSurvivesTheDocument)
     EXPECT_EQ(other->GetMultiParameter(2).GetLink(1).mParameterIndex, pan);
     EXPECT_NEAR(other->GetMultiParameter(2).GetLink(1).mMaxValue.mReal.mValue, 0.6, 1e-12);
 }
-
-// Allocations made while the calling thread holds a processing lock, counted by allocator hooks
-// over the installed ones while this lives (one at a time).
-class ZpAllocationsUnderLock
-{
-public:
-    explicit ZpAllocationsUnderLock(const ZpProcessingLock& lock)
-        : mPrevious(ZpHooks)
-    {
-        sLock = &lock;
-        sPrevious = &mPrevious;
-        sCount = 0;
-        ZpHooks.Allocate = &Allocate;
-        ZpHooks.Reallocate = &Reallocate;
-    }
-    ~ZpAllocationsUnderLock() { ZpHooks = mPrevious; }
-    int64_t GetCount() const { return sCount.load(); }
-
-private:
-    static void Count()
-    {
-        if (sLock->IsHeldByCallingThread())
-            sCount++;
-    }
-    static void* Allocate(size_t size)
-    {
-        Count();
-        return sPrevious->Allocate(size);
-    }
-    static void* Reallocate(void* pointer, size_t size)
-    {
-        Count();
-        return sPrevious->Reallocate(pointer, size);
-    }
-
-    ZpAllocatorHooks mPrevious;
-    static inline const ZpProcessingLock* sLock = nullptr;
-    static inline const ZpAllocatorHooks* sPrevious = nullptr;
-    static inline std::atomic<int64_t> sCount{0};
-};
 
 // A multi-parameter's links loaded from a document (a state or a preset loaded on a host's
 // thread): the links' keys are looked up before the processing lock is taken, one that names a

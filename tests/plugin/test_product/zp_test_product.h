@@ -9,6 +9,8 @@
 #include "plugin/framework/zp_midi_processor.h"
 #include "plugin/framework/zp_plugin_contract.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class ZpTestProduct : public ZpAudioEffectPlugin
@@ -40,6 +42,12 @@ public:
     void EditorClosed(void* panel) override { sClosedPanel = reinterpret_cast<uintptr_t>(panel); }
     static inline uintptr_t sEditorPanel = 0;
     static inline uintptr_t sClosedPanel = 0;
+    // What PrepareEdit gives for a record and value, for the framework's tests (none when empty).
+    std::function<std::unique_ptr<ZpObject>(int32_t, double)> mOnPrepareEdit;
+    std::unique_ptr<ZpObject> PrepareEdit(int32_t index, double value) override
+    {
+        return mOnPrepareEdit ? mOnPrepareEdit(index, value) : nullptr;
+    }
 
     // The MIDI side: a held note scales the level by its velocity; pitch bend adds up to 6 dB.
     class Listener : public ZpMIDIProcessorBase

@@ -1,5 +1,5 @@
 # The utility's objects (without its plug-in entries, which the tests make themselves).
-target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpUtility)
+target_link_libraries(${ZP_TEST_EXE} PRIVATE ZpUtility ZpProductsCommon)
 
 # The plug-in file through the project's host, both interfaces: the panorama matrix, swap against sox
 # and the state round trip.

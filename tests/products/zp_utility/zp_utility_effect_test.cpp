@@ -1,5 +1,8 @@
 #include "products/zp_utility/zp_utility_effect.h"
 
+#include "plugin/vst2/zp_vst2_adapter.h"
+#include "products/common/zp_product_factory.h"
+#include "products/common/zp_reduced_shell.h"
 #include "support/zp_product_fixture.h"
 #include "support/zp_processing_lock_probes.h"
 
@@ -29,6 +32,99 @@ std::vector<float> Noise(size_t n, uint32_t seed)
         s = static_cast<float>((seed >> 8) / 16777216.0 * 1.6 - 0.8);
     }
     return v;
+}
+
+Vst2::VstIntPtr VSTCALLBACK HostCallback(Vst2::AEffect*, Vst2::VstInt32 opcode, Vst2::VstInt32, Vst2::VstIntPtr, void*,
+                                         float)
+{
+    return opcode == Vst2::audioMasterVersion ? 2400 : 0;
+}
+
+// The utility's plug-in as its entry makes it, driven through the VST 2 interface.
+class Vst2Utility
+{
+public:
+    explicit Vst2Utility(int32_t rate = 44100)
+        : mPlugin(
+              ZpCreateProductPlugin<ZpReducedShellPlugin>("ZpUtility", &ZpUtilityAudioEffectPluginInterface, 410, 100))
+    {
+        auto* adapter = new Vst2::ZpAudioPluginVSTAdapter(&HostCallback, mPlugin, 0x5A757469);
+        mEffect = adapter->getAeffect();
+        Call(Vst2::effOpen);
+        Call(Vst2::effSetSampleRate, 0, nullptr, static_cast<float>(rate));
+        Call(Vst2::effSetBlockSize, 512);
+        Call(Vst2::effMainsChanged, 1);
+    }
+    ~Vst2Utility()
+    {
+        Call(Vst2::effMainsChanged, 0);
+        Call(Vst2::effClose);
+    }
+    Vst2Utility(const Vst2Utility&) = delete;
+    Vst2Utility& operator=(const Vst2Utility&) = delete;
+
+    ZpAudioPlugin& Plugin() const { return *mPlugin; }
+    U& Product() const
+    {
+        return *static_cast<U*>(static_cast<ZpAudioEffectPluginToAudioPluginAdapter*>(mPlugin)->GetProduct());
+    }
+    // The host parameter of a record, found by its name.
+    int32_t Index(const char* name) const
+    {
+        for (int32_t i = 0; i < mPlugin->GetParameterCount(); i++)
+            if (mPlugin->GetParameterNameWithoutSection(i).ToUTF8String() == name)
+                return i;
+        ADD_FAILURE() << name;
+        return 0;
+    }
+    void Set(int32_t index, float value) { mEffect->setParameter(mEffect, index, value); }
+    void Set(const char* name, float value) { Set(Index(name), value); }
+    // The host's arrangement of channels in and out, while the plug-in is suspended.
+    void Arrange(int32_t channels)
+    {
+        Vst2::VstSpeakerArrangement in{}, out{};
+        in.type = out.type = channels == 1 ? Vst2::kSpeakerArrMono : Vst2::kSpeakerArrStereo;
+        in.numChannels = out.numChannels = channels;
+        Call(Vst2::effMainsChanged, 0);
+        Call(Vst2::effSetSpeakerArrangement, reinterpret_cast<Vst2::VstIntPtr>(&in), &out);
+        Call(Vst2::effMainsChanged, 1);
+    }
+    // Stereo blocks out of place.
+    void Run(std::vector<float>& left, std::vector<float>& right, int32_t block)
+    {
+        std::vector<float> outLeft(left.size()), outRight(right.size());
+        for (size_t at = 0; at < left.size(); at += static_cast<size_t>(block))
+        {
+            const int32_t n = static_cast<int32_t>(std::min(left.size() - at, static_cast<size_t>(block)));
+            float* in[2] = {left.data() + at, right.data() + at};
+            float* out[2] = {outLeft.data() + at, outRight.data() + at};
+            mEffect->processReplacing(mEffect, in, out, n);
+        }
+        left.swap(outLeft);
+        right.swap(outRight);
+    }
+
+private:
+    void Call(Vst2::VstInt32 opcode, Vst2::VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        mEffect->dispatcher(mEffect, opcode, 0, value, ptr, opt);
+    }
+
+    ZpAudioPlugin* mPlugin; // the adapter's
+    Vst2::AEffect* mEffect = nullptr;
+};
+
+// Every channel of a stereo run lags the input by exactly delay samples.
+void ExpectDelayedBy(Vst2Utility& host, size_t delay, const char* what)
+{
+    std::vector<float> l = Noise(delay + 3000, 21), r = Noise(delay + 3000, 22);
+    const std::vector<float> l0 = l, r0 = r;
+    host.Run(l, r, 256);
+    for (size_t i = 0; i < l.size(); i++)
+    {
+        ASSERT_EQ(l[i], i < delay ? 0.0f : l0[i - delay]) << what << ": left " << i;
+        ASSERT_EQ(r[i], i < delay ? 0.0f : r0[i - delay]) << what << ": right " << i;
+    }
 }
 
 } // namespace
@@ -267,6 +363,68 @@ TEST(ZpUtilityAudioEffectPlugin, AnEditMakesItsRingsAndFormulaOutsideTheProcessi
     EXPECT_EQ(l, l2);
     EXPECT_EQ(r, r2);
     EXPECT_NE(l[11000], 0.0f);
+}
+
+// A host that goes from a mono to a stereo arrangement: the added channel is delayed as the first
+// one is, whether the delay was on meanwhile or switched on again with the length it had.
+TEST(ZpUtilityAudioEffectPlugin, ChannelsAddedLaterAreDelayedToo)
+{
+    for (const bool offWhileGrowing : {false, true})
+    {
+        const char* what = offWhileGrowing ? "off while the channels grew" : "on while the channels grew";
+        Vst2Utility host;
+        host.Arrange(1);
+        host.Set("Delay", 1.0f);
+        host.Set("Samples", 0.0625f); // 625 samples
+        ASSERT_EQ(host.Product().GetDelayLength(), 625) << what;
+        if (offWhileGrowing)
+            host.Set("Delay", 0.0f);
+        host.Arrange(2);
+        if (offWhileGrowing)
+            host.Set("Delay", 1.0f);
+        ExpectDelayedBy(host, 625, what);
+        EXPECT_EQ(host.Plugin().GetTailSize(), 625) << what;
+    }
+}
+
+// A host's edit of the delay length on a thread of its own (the audio thread ran the blocks before):
+// the edit makes the new rings while a block holds the processing lock, and its step under the lock
+// allocates and frees nothing; then every channel lags by exactly the new length.
+TEST(ZpUtilityAudioEffectPlugin, AHostsDelayEditAllocatesNothingUnderTheProcessingLock)
+{
+    struct Case
+    {
+        const char* name;
+        float value;
+        size_t delay;
+    } cases[] = {
+        {"Samples", 0.5f, 5000},
+        {"Milliseconds", 0.25f, 5000 + 1723}, // 10 s x 0.25^4 at 44100 Hz: 1722.66 samples
+        {"Samples", 0.125f, 1250 + 1723},
+    };
+    Vst2Utility host;
+    host.Set("Delay", 1.0f);
+    host.Set("Samples", 0.0625f);
+    ExpectDelayedBy(host, 625, "before");
+    for (const Case& c : cases)
+    {
+        const int32_t index = host.Index(c.name);
+        int64_t madeMeanwhile = -1, allocated = -1, freed = -1;
+        {
+            ZpAllocationsUnderLock underLock(host.Plugin().GetProcessingLock());
+            std::thread([&] {
+                madeMeanwhile =
+                    ZpAllocationsWhileBlocksHoldTheLock(host.Plugin(), 3, [&] { host.Set(index, c.value); });
+            }).join();
+            allocated = underLock.GetCount();
+            freed = underLock.GetFrees();
+        }
+        EXPECT_GE(madeMeanwhile, 3) << c.name << ": the rings were made under the processing lock";
+        EXPECT_EQ(allocated, 0) << c.name;
+        EXPECT_EQ(freed, 0) << c.name;
+        EXPECT_EQ(host.Product().GetDelayLength(), static_cast<int32_t>(c.delay)) << c.name;
+        ExpectDelayedBy(host, c.delay, c.name);
+    }
 }
 
 // An infinite result (1/0) reads as silence and leaves the history clean, as NaN does, so that a
