@@ -241,9 +241,9 @@ private:
     double mPosition = 0.0;
     bool mApplying = false;
     std::atomic<bool> mApplyPending{false};
-    mutable ZpLock mOwnLock; // GetLock's without a plug-in
+    mutable ZpLock mOwnLock;      // GetLock's without a plug-in
     ZpParameterWriteSet mWritten; // ApplyLocked's, under the multi-parameter lock
-    int32_t mPendingSamples = 0; // switch samples of blocks that could not take the lock
+    int32_t mPendingSamples = 0;  // switch samples of blocks that could not take the lock
 };
 
 // One MIDI controller (0 to 127, 128 channel aftertouch, 129 pitch bend) bound to a parameter.

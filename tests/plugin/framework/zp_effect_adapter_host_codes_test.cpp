@@ -363,6 +363,7 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, RebuildsBesideFirstLinkDisplayText
     ASSERT_GE(value, 0);
     ASSERT_GE(linkValue, 0);
     const std::string beta = f.plugin.GetParameterValueNameFrom01(1, 0.75).ToUTF8String();
+    const ZpString typed = ZpString::FromUTF8(beta);
     ASSERT_EQ(f.plugin.GetParameterValueNameFrom01(value, 0.75).ToUTF8String(), beta);
 
     std::atomic<bool> stop{false};
@@ -370,9 +371,9 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, RebuildsBesideFirstLinkDisplayText
         for (int32_t i = 0; !stop.load() || i < 100; i++)
         {
             EXPECT_EQ(f.plugin.GetParameterValueNameFrom01(value, 0.75).ToUTF8String(), beta);
-            EXPECT_NEAR(f.plugin.ParseParameterValueName(value, ZpString(beta.c_str())), 0.75, 1e-6);
+            EXPECT_NEAR(f.plugin.ParseParameterValueName(value, typed), 0.75, 1e-6);
             EXPECT_EQ(f.plugin.GetParameterValueNameFrom01(linkValue, 0.75).ToUTF8String(), beta);
-            EXPECT_NEAR(f.plugin.ParseParameterValueName(linkValue, ZpString(beta.c_str())), 0.75, 1e-6);
+            EXPECT_NEAR(f.plugin.ParseParameterValueName(linkValue, typed), 0.75, 1e-6);
         }
     };
     std::thread host(texts), editor(texts);
