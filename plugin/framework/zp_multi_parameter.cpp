@@ -93,8 +93,8 @@ ZpString MillisecondsText(const ZpEffectParameter&, double value, void*)
     return ZpFormatTimeMs(value);
 }
 
-// The multi-parameters whose value text this thread makes, innermost first: a first link that
-// leads back to one of them gives its percents instead of asking for it again.
+// The multi-parameters whose value text this thread makes or parses, innermost first: a first
+// link that leads back to one of them reads in percents instead of asking for it again.
 struct TextFrame
 {
     const ZpMultiParameter* mOwner;
@@ -594,7 +594,8 @@ ZpString ZpMultiParameter::GetValueText(double x)
 
 bool ZpMultiParameter::ParseValueText(const ZpString& text, double* x)
 {
-    if (mValueMode == kPercents)
+    // Percents also within a text of this multi-parameter (as GetValueText gives them there).
+    if (mValueMode == kPercents || (mValueMode == kByFirstParameter && TextGuard::Runs(this)))
     {
         double number = 0.0;
         if (!ZpReadLeadingNumber(text, &number) || !std::isfinite(number))
@@ -604,7 +605,11 @@ bool ZpMultiParameter::ParseValueText(const ZpString& text, double* x)
     }
     if (mValueMode != kByFirstParameter || mPlugin == nullptr)
         return false;
-    const double y = mPlugin->ParseParameterValueName(GetFirstTargetParameter(), text);
+    double y = 0.0;
+    {
+        const TextGuard guard(this);
+        y = mPlugin->ParseParameterValueName(GetFirstTargetParameter(), text);
+    }
     if (!std::isfinite(y))
         return false;
     // The search over the first link's values under the multi-parameter lock (allocating nothing).

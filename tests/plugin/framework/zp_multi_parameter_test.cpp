@@ -520,6 +520,18 @@ TEST(ZpMultiParameter, ValueTextsByFirstParameterParseBack)
     EXPECT_NEAR(plugin->GetParameter(plugin->FindParameterIndex("Gain")), 0.25, 1e-8);
     mp.mValueMode = ZpMultiParameter::kPercents;
     EXPECT_EQ(plugin->GetParameterValueNameFrom01(multi, 0.25).ToUTF8String(), "25.0%");
+
+    // A first link that names its own multi-parameter reads in percents of the link's value, and
+    // its texts parse back (a document may hold such a link).
+    mp.mValueMode = ZpMultiParameter::kByFirstParameter;
+    mp.GetLink(0).mKey = "MultiParameter 1";
+    mp.GetLink(0).mValue.mReal.mValue = 0.2;
+    mp.GetLink(0).mMaxValue.mReal.mValue = 0.6;
+    mp.ResolveKeys(false);
+    ASSERT_EQ(mp.GetLink(0).mParameterIndex, multi);
+    EXPECT_EQ(plugin->GetParameterValueNameFrom01(multi, 0.5).ToUTF8String(), "40.0%");
+    EXPECT_NEAR(plugin->ParseParameterValueName(multi, "40.0%"), 0.5, 1e-8);
+    EXPECT_NEAR(plugin->ParseParameterValueName(multi, "30"), 0.25, 1e-8);
 }
 
 TEST(ZpControllerMapping, ControllersDriveTheirParametersOverMidi)
