@@ -610,39 +610,55 @@ int32_t ZpAudioEffectPluginToAudioPluginAdapter::ParameterIndexOfRecord(int32_t 
 
 void ZpAudioEffectPluginToAudioPluginAdapter::BindDryWet()
 {
-    ZpControllerMapping& first = mControllers[0];
-    if (!mControllerBindings || first.mEnabled)
+    if (!mControllerBindings)
         return;
     const int32_t index = FindParameterIndex("Dry/wet");
     if (index < 0 || GetParameterID(index).CompareNoCase("Dry/wet") != 0)
         return;
-    first = ZpControllerMapping();
-    first.mPlugin = this;
-    first.mEnabled = true;
-    first.mParameterIndex = index;
-    first.mKey = GetParameterID(index);
+    // The blocks read the mappings under the processing lock: the mapping is made before it and
+    // put in place under it; the replaced one goes after it.
+    ZpControllerMapping bound;
+    bound.mPlugin = this;
+    bound.mEnabled = true;
+    bound.mParameterIndex = index;
+    bound.mKey = GetParameterID(index);
+    ZpLockGuard processing(mProcessingLock, -1);
+    if (!mControllers[0].mEnabled)
+        std::swap(mControllers[0], bound);
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::SetMultiParameterMappings()
 {
-    auto bind = [this](ZpControllerMapping& mapping, int32_t number) {
+    // The first mapping (on its own controller) drives the first multi-parameter, the next ones
+    // (on controller 20 + their number) the named multi-parameters. The keys are made and looked
+    // up before the processing lock, under which the blocks read the mappings, and put in place
+    // under it; the replaced keys go after it.
+    static_assert(kControllers > kMultiParameters);
+    std::array<int32_t, 1 + kMultiParameters> numbers{1};
+    std::array<ZpResolvedKey, 1 + kMultiParameters> keys;
+    int32_t count = 1;
+    for (int32_t n = 0; n < kMultiParameters; n++)
+        if (!mMultiParameters[static_cast<size_t>(n)]->mName.IsEmpty())
+            numbers[static_cast<size_t>(count++)] = n + 1;
+    for (int32_t i = 0; i < count; i++)
+    {
+        ZpString key = "MultiParameter ";
+        key.Append(ZpString::FromInteger(numbers[static_cast<size_t>(i)]));
+        keys[static_cast<size_t>(i)] = ZpResolveParameterKey(*this, key, true);
+    }
+    ZpLockGuard processing(mProcessingLock, -1);
+    for (int32_t i = 0; i < count; i++)
+    {
+        ZpControllerMapping& mapping = mControllers[i];
+        if (i > 0)
+            mapping.mController = 20 + i;
         mapping.mEnabled = true;
-        mapping.mKey = "MultiParameter ";
-        mapping.mKey.Append(ZpString::FromInteger(number));
         mapping.mValue = 0.0;
         mapping.mMaxValue = 1.0;
         mapping.mRangeMode = kZpRangeInterval;
-        mapping.ResolveKey();
-    };
-    bind(mControllers[0], 1);
-    int32_t next = 1;
-    for (int32_t n = 0; n < kMultiParameters && next < kControllers; n++)
-        if (!mMultiParameters[static_cast<size_t>(n)]->mName.IsEmpty())
-        {
-            mControllers[next].mController = 20 + next;
-            bind(mControllers[next], n + 1);
-            next++;
-        }
+        mapping.mParameterIndex = keys[static_cast<size_t>(i)].mIndex;
+        std::swap(mapping.mKey, keys[static_cast<size_t>(i)].mKey);
+    }
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::TakeOverBlockSizeLimit()

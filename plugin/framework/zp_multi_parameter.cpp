@@ -93,6 +93,38 @@ ZpString MillisecondsText(const ZpEffectParameter&, double value, void*)
     return ZpFormatTimeMs(value);
 }
 
+// The multi-parameters whose value text this thread makes or parses, innermost first: a first
+// link that leads back to one of them reads in percents instead of asking for it again.
+struct TextFrame
+{
+    const ZpMultiParameter* mOwner;
+    const TextFrame* mOuter;
+};
+thread_local const TextFrame* tTexts = nullptr;
+
+class TextGuard
+{
+public:
+    explicit TextGuard(const ZpMultiParameter* owner)
+        : mFrame{owner, tTexts}
+    {
+        tTexts = &mFrame;
+    }
+    TextGuard(const TextGuard&) = delete;
+    TextGuard& operator=(const TextGuard&) = delete;
+    ~TextGuard() { tTexts = mFrame.mOuter; }
+    static bool Runs(const ZpMultiParameter* owner)
+    {
+        for (const TextFrame* frame = tTexts; frame != nullptr; frame = frame->mOuter)
+            if (frame->mOwner == owner)
+                return true;
+        return false;
+    }
+
+private:
+    TextFrame mFrame;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- names and the range mapping
@@ -329,14 +361,23 @@ void ZpMultiParameter::RemoveExtraLinks()
     mLinks.resize(1);
 }
 
-ZpLock& ZpMultiParameter::GetLock()
+ZpLock& ZpMultiParameter::GetLock() const
 {
     return mPlugin != nullptr ? mPlugin->GetMultiParameterLock() : mOwnLock;
 }
 
-bool ZpMultiParameter::LockForChange()
+bool ZpMultiParameter::LockForChange() const
 {
     return GetLock().Lock(ZpIsAudioThread() ? 0 : -1) == 0;
+}
+
+int32_t ZpMultiParameter::GetFirstTargetParameter() const
+{
+    if (!LockForChange())
+        return -1;
+    const int32_t index = mLinks.front()->mParameterIndex;
+    GetLock().Unlock();
+    return index;
 }
 
 void ZpMultiParameter::Apply(bool send)
@@ -537,26 +578,24 @@ ZpString ZpMultiParameter::GetValueText(double x)
         return ZpFormatPercents(x);
     if (mValueMode != kByFirstParameter)
         return ZpString();
-    if (mTexting || mPlugin == nullptr)
+    if (mPlugin == nullptr || TextGuard::Runs(this))
         return ZpFormatPercents(x);
-    mTexting = true;
-    ZpString text;
-    try
-    {
-        text = mPlugin->GetParameterValueNameFrom01(mLinks.front()->mParameterIndex, FirstLinkValue(x));
-    }
-    catch (...)
-    {
-        mTexting = false;
-        throw;
-    }
-    mTexting = false;
-    return text;
+    // The first link's index and value under the multi-parameter lock (a resolve or a load puts
+    // them in place under it, a block shapes with the link's computer under it); the text is made
+    // after it.
+    if (!LockForChange())
+        return ZpFormatPercents(x);
+    const int32_t index = mLinks.front()->mParameterIndex;
+    const double y = FirstLinkValue(x);
+    GetLock().Unlock();
+    const TextGuard guard(this);
+    return mPlugin->GetParameterValueNameFrom01(index, y);
 }
 
 bool ZpMultiParameter::ParseValueText(const ZpString& text, double* x)
 {
-    if (mValueMode == kPercents)
+    // Percents also within a text of this multi-parameter (as GetValueText gives them there).
+    if (mValueMode == kPercents || (mValueMode == kByFirstParameter && TextGuard::Runs(this)))
     {
         double number = 0.0;
         if (!ZpReadLeadingNumber(text, &number) || !std::isfinite(number))
@@ -566,8 +605,15 @@ bool ZpMultiParameter::ParseValueText(const ZpString& text, double* x)
     }
     if (mValueMode != kByFirstParameter || mPlugin == nullptr)
         return false;
-    const double y = mPlugin->ParseParameterValueName(mLinks.front()->mParameterIndex, text);
+    double y = 0.0;
+    {
+        const TextGuard guard(this);
+        y = mPlugin->ParseParameterValueName(GetFirstTargetParameter(), text);
+    }
     if (!std::isfinite(y))
+        return false;
+    // The search over the first link's values under the multi-parameter lock (allocating nothing).
+    if (!LockForChange())
         return false;
     double low = 0.0, high = 1.0;
     double middle = 0.5;
@@ -582,6 +628,7 @@ bool ZpMultiParameter::ParseValueText(const ZpString& text, double* x)
         middle = 0.5 * (low + high);
         found = FirstLinkValue(middle);
     }
+    GetLock().Unlock();
     if (!(std::fabs(found - y) < 1e-8))
         return false;
     *x = middle;

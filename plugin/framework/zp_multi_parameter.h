@@ -155,12 +155,14 @@ public:
 
     // The links' Value and MaxValue read in the units of the first link's parameter.
     ZpAudioPlugin* GetFirstTargetPlugin() const override { return mPlugin; }
-    int32_t GetFirstTargetParameter() const override { return mLinks.front()->mParameterIndex; }
+    // Under the multi-parameter lock (host texts on any thread); -1 on the audio thread while
+    // another thread holds it.
+    int32_t GetFirstTargetParameter() const override;
 
     // Before any other thread uses the multi-parameter: the lock follows the plug-in.
     void SetPlugin(ZpAudioPlugin* plugin) { mPlugin = plugin; }
     // The multi-parameter lock of its plug-in.
-    ZpLock& GetLock();
+    ZpLock& GetLock() const;
     int32_t GetNumber() const { return mNumber; }
 
     // Moves the linked parameters for the current value (or switch position). Nothing while the
@@ -228,7 +230,7 @@ private:
     // The lookup over a list no other thread uses yet (a load's; it allocates: never under the
     // processing lock).
     void ResolveKeysOf(Links& links, bool takeCurrentKey);
-    bool LockForChange(); // false on the audio thread when the lock is taken
+    bool LockForChange() const; // false on the audio thread when the lock is taken
     void ApplyLocked(bool send);
     void SetLinkCallbacks();
     double FirstLinkValue(double x);
@@ -238,11 +240,10 @@ private:
     bool mSwitching = false;
     double mPosition = 0.0;
     bool mApplying = false;
-    bool mTexting = false;
     std::atomic<bool> mApplyPending{false};
-    ZpLock mOwnLock; // GetLock's without a plug-in
+    mutable ZpLock mOwnLock;      // GetLock's without a plug-in
     ZpParameterWriteSet mWritten; // ApplyLocked's, under the multi-parameter lock
-    int32_t mPendingSamples = 0; // switch samples of blocks that could not take the lock
+    int32_t mPendingSamples = 0;  // switch samples of blocks that could not take the lock
 };
 
 // One MIDI controller (0 to 127, 128 channel aftertouch, 129 pitch bend) bound to a parameter.

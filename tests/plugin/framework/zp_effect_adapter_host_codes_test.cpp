@@ -338,3 +338,49 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, RebuildsResolveLinksAndMappingsBes
     ProcessBlock(f, 64);
     EXPECT_EQ(f.product->mRecords[1].mReal.mValue, 1.0) << "the mapping moves Beta";
 }
+
+// Display texts of a multi-parameter shown in its first link's units, asked for on two host
+// threads while the product rebuilds its parameters (code 5): the multi-parameter's value text and
+// parse, and its first link's Value text and parse, read the first link's parameter index as the
+// rebuild puts it in place (under ThreadSanitizer an unlocked read races with the resolve's
+// write). The texts stay the first parameter's.
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, RebuildsBesideFirstLinkDisplayTexts)
+{
+    Fixture f;
+    ASSERT_NE(f.product, nullptr);
+    ZpMultiParameter& multi = f.plugin.GetMultiParameter(0);
+    multi.mValueMode = ZpMultiParameter::kByFirstParameter;
+    multi.GetLink(0).mKey = "Beta";
+    multi.GetLink(0).mValue.mReal.mValue = 0.0;
+    multi.GetLink(0).mMaxValue.mReal.mValue = 1.0;
+    multi.GetLink(0).mRangeMode = kZpRangeInterval;
+    multi.ResolveKeys(false);
+    const int32_t value = f.plugin.FindParameterIndex("MultiParameter 1");
+    int32_t linkValue = -1;
+    for (int32_t i = 0; i < f.plugin.GetParameterCount(); i++)
+        if (f.plugin.GetParameterName(i).ToUTF8String() == "MultiParameter 1 Value")
+            linkValue = i;
+    ASSERT_GE(value, 0);
+    ASSERT_GE(linkValue, 0);
+    const std::string beta = f.plugin.GetParameterValueNameFrom01(1, 0.75).ToUTF8String();
+    const ZpString typed = ZpString::FromUTF8(beta);
+    ASSERT_EQ(f.plugin.GetParameterValueNameFrom01(value, 0.75).ToUTF8String(), beta);
+
+    std::atomic<bool> stop{false};
+    auto texts = [&]() {
+        for (int32_t i = 0; !stop.load() || i < 100; i++)
+        {
+            EXPECT_EQ(f.plugin.GetParameterValueNameFrom01(value, 0.75).ToUTF8String(), beta);
+            EXPECT_NEAR(f.plugin.ParseParameterValueName(value, typed), 0.75, 1e-6);
+            EXPECT_EQ(f.plugin.GetParameterValueNameFrom01(linkValue, 0.75).ToUTF8String(), beta);
+            EXPECT_NEAR(f.plugin.ParseParameterValueName(linkValue, typed), 0.75, 1e-6);
+        }
+    };
+    std::thread host(texts), editor(texts);
+    for (int32_t i = 0; i < 200; i++)
+        f.product->Send(kZpHostParameterSetChanged);
+    stop = true;
+    host.join();
+    editor.join();
+    EXPECT_EQ(multi.GetLink(0).mParameterIndex, 1);
+}

@@ -481,6 +481,18 @@ TEST(ZpMultiParameter, ValueTextsByFirstParameterParseBack)
     EXPECT_NEAR(plugin->GetParameter(plugin->FindParameterIndex("Gain")), 0.25, 1e-8);
     mp.mValueMode = ZpMultiParameter::kPercents;
     EXPECT_EQ(plugin->GetParameterValueNameFrom01(multi, 0.25).ToUTF8String(), "25.0%");
+
+    // A first link that names its own multi-parameter reads in percents of the link's value, and
+    // its texts parse back (a document may hold such a link).
+    mp.mValueMode = ZpMultiParameter::kByFirstParameter;
+    mp.GetLink(0).mKey = "MultiParameter 1";
+    mp.GetLink(0).mValue.mReal.mValue = 0.2;
+    mp.GetLink(0).mMaxValue.mReal.mValue = 0.6;
+    mp.ResolveKeys(false);
+    ASSERT_EQ(mp.GetLink(0).mParameterIndex, multi);
+    EXPECT_EQ(plugin->GetParameterValueNameFrom01(multi, 0.5).ToUTF8String(), "40.0%");
+    EXPECT_NEAR(plugin->ParseParameterValueName(multi, "40.0%"), 0.5, 1e-8);
+    EXPECT_NEAR(plugin->ParseParameterValueName(multi, "30"), 0.25, 1e-8);
 }
 
 TEST(ZpControllerMapping, ControllersDriveTheirParametersOverMidi)
@@ -889,6 +901,71 @@ TEST(ZpZephaneAudioEffectPlugin, DryWetIsBoundToTheFirstControllerOnce)
     EXPECT_EQ(static_cast<DryWetProduct*>(plugin.GetProduct())->mToneOn, 0);
     EXPECT_EQ(plugin.GetParameterValueName(tone).ToUTF8String(), "Off");
     EXPECT_EQ(plugin.ParseParameterValueName(tone, "on"), 1.0);
+}
+
+// The default mappings put in place on the GUI thread while blocks deliver controllers on the
+// audio thread: an active preset's mappings of the named multi-parameters, and the first mapping
+// bound to Dry/wet again, are made aside and put in place under the processing lock (under
+// ThreadSanitizer writes without it race with the blocks' reads), allocating nothing under it.
+TEST_F(ActivePresetFixture, DefaultMappingsGoInPlaceBesideBlocks)
+{
+    ZpZephaneAudioEffectPlugin plugin("DryWet", &DryWetInterface);
+    plugin.Initialize("Zephane", 100, 100);
+    const std::string document = "<settings><MultiParameters><MultiParameter1 Name=\"Second\"/></MultiParameters></settings>";
+    plugin.mActivePresets.push_back({"Named", ZpString::FromText(Hex(document).c_str())});
+    plugin.mCurrentActivePreset = 0;
+    const int32_t second = plugin.FindParameterIndex("MultiParameter 2");
+    ASSERT_GE(second, 0);
+    auto unbind = [&]() {
+        ZpLockGuard processing(plugin.GetProcessingLock(), -1);
+        plugin.mControllers[0].mEnabled = false;
+    };
+
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&]() {
+        for (int32_t i = 0; !stop.load() || i < 100; i++)
+        {
+            Midi(plugin, 0xB0, 1, static_cast<uint8_t>(i % 128));
+            Midi(plugin, 0xB0, 21, static_cast<uint8_t>(i % 128));
+            Midi(plugin, 0xE0, 0, static_cast<uint8_t>(i % 128));
+            Process(plugin, 64);
+            blocks++;
+        }
+    });
+    for (int32_t i = 0; i < 100 || blocks.load() < 100; i++)
+    {
+        plugin.LoadActivePreset();
+        unbind();
+        plugin.BindDryWet();
+    }
+    stop = true;
+    audio.join();
+
+    int64_t under = -1;
+    {
+        ZpAllocationsUnderLock count(plugin.GetProcessingLock());
+        plugin.SetMultiParameterMappings();
+        unbind();
+        plugin.BindDryWet();
+        under = count.GetCount();
+    }
+    EXPECT_EQ(under, 0);
+    const ZpControllerMapping& first = plugin.mControllers[0];
+    EXPECT_TRUE(first.mEnabled);
+    EXPECT_EQ(first.mParameterIndex, 0);
+    EXPECT_EQ(first.mKey.ToUTF8String(), "Dry/wet");
+    EXPECT_EQ(first.mController, 1);
+    const ZpControllerMapping& named = plugin.mControllers[1];
+    EXPECT_TRUE(named.mEnabled);
+    EXPECT_EQ(named.mParameterIndex, second);
+    EXPECT_EQ(named.mKey.ToUTF8String(), "MultiParameter 2");
+    EXPECT_EQ(named.mController, 21);
+    EXPECT_FALSE(plugin.mControllers[2].mEnabled);
+    Midi(plugin, 0xB0, 21, 127);
+    EXPECT_NEAR(plugin.GetParameter(second), 1.0, 1e-12);
+    Midi(plugin, 0xB0, 1, 0);
+    EXPECT_NEAR(plugin.GetParameter(0), 0.0, 1e-12);
 }
 
 TEST(ZpMultiParameter, LockOrderHoldsWithGuiAndAudioThreadsBusy)
