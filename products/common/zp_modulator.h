@@ -111,8 +111,9 @@ public:
     ZpEffectParameter MaxValue;
     ZpEffectParameter Range;
     int32_t mRangeMode = kZpRangeUpAndDown;
-    bool Invert = false;
-    bool UseFirstRange = false;
+    // Edited by the modulators window (GUI thread) while blocks read them.
+    ZpRelaxed<bool> Invert{false};
+    ZpRelaxed<bool> UseFirstRange{false};
     uint8_t mEnabled = 1; // the list's check state; 0 is not moved
     bool ShapeEnabled = false;
     ZpEnvelope Shape;
@@ -141,7 +142,7 @@ public:
         ZpEffectParameter PhaseShift, IntervalSize, BandPassMin, BandPassMax, BandPassQ;
         ZpBiquadFilter highPass, lowPass;
         double delays[8][2][4] = {}; // channel, section, {x1, x2, y1, y2}
-        bool Maximize = false;
+        ZpRelaxed<bool> Maximize{false}; // edited by the window while blocks read it
         int32_t FollowerMode = kZpFollowerLogarithmic;
         ZpEffectParameter LevelMin, LevelMax, Threshold;
         double attackCoefficient = 0.0;
@@ -274,10 +275,11 @@ public:
     void* shapeEditor = nullptr;
     void* adsrEditor = nullptr;
     ZpEffectParameter Frequency;
-    bool HiSpeed = false;
-    bool SideChain = false;
+    // Edited by the modulators window (GUI thread) while blocks read them.
+    ZpRelaxed<bool> HiSpeed{false};
+    ZpRelaxed<bool> SideChain{false};
     MIDIReset midiReset;
-    int32_t mode = kZpLFONormal;
+    ZpRelaxed<int32_t> mode{kZpLFONormal}; // the window's mode tabs write it while blocks read it
     Follower follower;
     Envelope envelope;
     Random random;

@@ -58,6 +58,12 @@ ZpStorageRef<char> FlagRef(bool& flag)
     return ZpStorageRef<char>(reinterpret_cast<char*>(&flag));
 }
 
+// A flag the blocks read: the box writes its byte as a relaxed atomic.
+ZpStorageRef<char> FlagRef(ZpRelaxed<bool>& flag)
+{
+    return FlagRef(flag.mRaw);
+}
+
 // A value of type V over a real record's current value, its range and its default.
 template <class V>
 V* Over(ZpEffectParameter& record)
@@ -170,7 +176,7 @@ ZpLFOEditor::ZpLFOEditor(int32_t index, ZpLFO& lfo, ZpAudioEffectPluginToAudioPl
     client->AddControl(right);
     client->AddControl(mParametersPanel);
 
-    mModeTabs->SetSelection(ZpStorageRef<int32_t>(&mLFO.mode), false);
+    mModeTabs->SetSelection(ZpStorageRef<int32_t>(&mLFO.mode.mRaw), false);
     mLFO.sync.GetChangeEvent().Connect(this, &ZpLFOEditor::OnRepaintRequest);
     UpdateParameterControls();
     Repaint();

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -559,6 +560,77 @@ TEST_F(ModulatorWindowTest, ThePagesFollowTheirSwitchesAndEditTheModulatorsSetti
     EXPECT_EQ(FindIn(&window, "Random", "Speed")->GetName(), S("Speed"));
     EXPECT_EQ(dynamic_cast<ZpTracker*>(FindIn(&window, "Random", "Speed"))->GetValue()->GetDisplayText().ToUTF8String(),
               "1000.0%");
+}
+
+namespace {
+
+void CollectControls(ZpControl* control, std::vector<ZpCheckBox*>& boxes, std::vector<ZpTracker*>& trackers)
+{
+    if (auto* box = dynamic_cast<ZpCheckBox*>(control))
+        boxes.push_back(box);
+    if (auto* tracker = dynamic_cast<ZpTracker*>(control))
+        trackers.push_back(tracker);
+    for (int32_t i = 0; i < control->GetChildCount(); i++)
+        CollectControls(control->GetChild(i), boxes, trackers);
+}
+
+} // namespace
+
+// Every mode page of the modulators window edited while the audio thread runs the plug-in's
+// blocks, which read the modulator's settings: each check box toggled twice and each slider moved
+// on every page (under ThreadSanitizer a setting the blocks read as a plain value is a reported
+// race).
+TEST_F(ModulatorWindowTest, EveryPageEditedWhileBlocksRun)
+{
+    ZpModulatorShellPlugin& plugin = MakePlugin(4);
+    ZpLFO& lfo = plugin.GetModulator(0);
+    lfo.ChangeTargetParameter(0, Oscillator::kDry);
+    lfo.SwitchEnabled(true);
+    ZpLFOEditor window(0, lfo, plugin);
+    window.ShowWindowTree();
+    Pump();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&]() {
+        std::vector<float> buffers[6];
+        float* in[4] = {};
+        float* out[2] = {};
+        for (int32_t c = 0; c < 6; c++)
+            buffers[c].assign(256, c < 4 ? 0.25f : 0.0f);
+        for (int32_t c = 0; c < 4; c++)
+            in[c] = buffers[c].data();
+        out[0] = buffers[4].data();
+        out[1] = buffers[5].data();
+        while (!stop.load(std::memory_order_acquire))
+        {
+            plugin.ProcessAudio(in, out, 256);
+            blocks.fetch_add(1, std::memory_order_release);
+        }
+    });
+    std::vector<ZpCheckBox*> boxes;
+    std::vector<ZpTracker*> trackers;
+    CollectControls(&window, boxes, trackers);
+    auto someBlocks = [&]() {
+        for (const int32_t from = blocks.load(std::memory_order_acquire); blocks.load(std::memory_order_acquire) < from + 2;)
+            std::this_thread::yield();
+    };
+    for (int32_t mode = 0; mode <= kZpLFOPitch; mode++)
+    {
+        window.GetModeTabs()->SetSelection(ZpStorageRef<int32_t>(mode), true);
+        for (int32_t pass = 0; pass < 2; pass++)
+        {
+            for (ZpCheckBox* box : boxes)
+                box->Toggle();
+            someBlocks();
+        }
+        for (ZpTracker* tracker : trackers)
+            tracker->Set01(mode % 2 == 0 ? 0.3 : 0.7, false);
+        someBlocks();
+    }
+    Pump(10);
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
 }
 
 // ---------------------------------------------------------------- the ADSR editor
