@@ -270,7 +270,7 @@ public:
     bool learning = false;
     bool learningClears = false;
     ZpEffectParameter Enabled;
-    bool mEnabledSwitch = false;
+    ZpRelaxed<bool> mEnabledSwitch{false}; // a host's automation writes it while the button row reads it
     ZpSignalGenerator shape;
     void* shapeEditor = nullptr;
     void* adsrEditor = nullptr;

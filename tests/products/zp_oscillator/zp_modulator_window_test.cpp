@@ -633,6 +633,45 @@ TEST_F(ModulatorWindowTest, EveryPageEditedWhileBlocksRun)
     EXPECT_GT(blocks.load(), 0);
 }
 
+// The host switches every modulator on and off from its own thread while the editor's button row
+// is shown and its switches clicked: the switch's flag is a relaxed number on both sides (under
+// ThreadSanitizer a plain write beside the box's reads is a reported race).
+TEST_F(ModulatorWindowTest, TheHostSwitchesModulatorsWhileTheButtonRowShowsThem)
+{
+    ZpModulatorShellPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    editor.ShowWindowTree();
+    Pump();
+    ZpModulatorButtonRow* row = plugin.GetModulatorButtons();
+    ASSERT_NE(row, nullptr);
+    std::vector<int32_t> switches;
+    for (int32_t i = 0; i < plugin.GetParameterCount(); i++)
+        if (plugin.GetParameterID(i).ToUTF8String().find("Enabled") != std::string::npos)
+            switches.push_back(i);
+    ASSERT_FALSE(switches.empty());
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> sets{0};
+    std::thread host([&]() {
+        for (int32_t n = 0; !stop.load(std::memory_order_acquire); n++)
+        {
+            plugin.SetParameter(switches[static_cast<size_t>(n) % switches.size()], (n / 2) % 2 == 0 ? 1.0 : 0.0);
+            sets.fetch_add(1, std::memory_order_release);
+        }
+    });
+    for (int32_t round = 0; round < 4 || sets.load(std::memory_order_acquire) < 8; round++)
+    {
+        std::vector<ZpCheckBox*> boxes;
+        std::vector<ZpTracker*> trackers;
+        CollectControls(row, boxes, trackers);
+        for (ZpCheckBox* box : boxes)
+            box->Toggle();
+        row->Repaint();
+        Pump(10);
+    }
+    stop.store(true, std::memory_order_release);
+    host.join();
+}
+
 // ---------------------------------------------------------------- the ADSR editor
 
 TEST_F(ModulatorWindowTest, TheADSREditorsKnobsAndCustomShapeEditTheEnvelope)
