@@ -184,8 +184,8 @@ void StoreRecord(ZpXmlItem* item, const char* key, ZpEffectParameter& r, double 
 
 // The projection of a source's value through the LFO shape: its flag (true when missing), phase
 // and interval, as every source stores them.
-void StoreProjection(ZpXmlItem* item, bool& project, ZpEffectParameter& phaseShift, ZpEffectParameter& intervalSize,
-                     bool store)
+void StoreProjection(ZpXmlItem* item, ZpRelaxed<bool>& project, ZpEffectParameter& phaseShift,
+                     ZpEffectParameter& intervalSize, bool store)
 {
     StoreFlag(item, "Project", project, true, store);
     StoreRecord(item, "PhaseShift", phaseShift, 0.75, store);
@@ -475,7 +475,7 @@ void ZpLFOParameter::SwapContents(ZpLFOParameter& other) noexcept
     ZpSwapRelaxed(Invert, other.Invert);
     ZpSwapRelaxed(UseFirstRange, other.UseFirstRange);
     std::swap(mEnabled, other.mEnabled);
-    std::swap(ShapeEnabled, other.ShapeEnabled);
+    ZpSwapRelaxed(ShapeEnabled, other.ShapeEnabled);
     Shape.Swap(other.Shape);
     mShapeComputer.Swap(other.mShapeComputer);
     std::swap(mLearnedMinimum, other.mLearnedMinimum);

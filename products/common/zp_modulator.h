@@ -115,7 +115,7 @@ public:
     ZpRelaxed<bool> Invert{false};
     ZpRelaxed<bool> UseFirstRange{false};
     uint8_t mEnabled = 1; // the list's check state; 0 is not moved
-    bool ShapeEnabled = false;
+    ZpRelaxed<bool> ShapeEnabled{false}; // the window's switch writes it while blocks read it
     ZpEnvelope Shape;
     ZpEnvelopeComputer mShapeComputer;
     double mLearnedMinimum = -1.0;
@@ -129,7 +129,7 @@ class ZpLFO : public ZpFirstTargetOwner
 public:
     struct MIDIReset
     {
-        bool enabled = false;
+        ZpRelaxed<bool> enabled{false}; // the window's switch writes it while blocks read it
         double minVelocity = 0.0;
         double maxVelocity = 1.0;
         double phase = 0.0;
@@ -138,7 +138,7 @@ public:
     struct Follower
     {
         ZpEffectParameter LFOModulation, Attack, Release;
-        bool Project = false;
+        ZpRelaxed<bool> Project{false}; // the window's switch writes it while blocks read it
         ZpEffectParameter PhaseShift, IntervalSize, BandPassMin, BandPassMax, BandPassQ;
         ZpBiquadFilter highPass, lowPass;
         double delays[8][2][4] = {}; // channel, section, {x1, x2, y1, y2}
@@ -154,7 +154,7 @@ public:
     {
         ZpEffectParameter LFOModulation;
         ZpADSR adsr;
-        bool Project = false;
+        ZpRelaxed<bool> Project{false}; // the window's switch writes it while blocks read it
         ZpEffectParameter PhaseShift, IntervalSize;
         int32_t TriggerMode = kZpEnvelopeTriggerMIDI;
         ZpEffectParameter ThresholdOn, ThresholdOff, RMSLength;
@@ -166,14 +166,14 @@ public:
     struct Random
     {
         ZpEffectParameter LFOModulation, Speed, Smoothness;
-        bool Project = false;
+        ZpRelaxed<bool> Project{false}; // the window's switch writes it while blocks read it
         ZpEffectParameter PhaseShift, IntervalSize;
         double clock = 0.0;
     };
     struct Pitch
     {
         ZpEffectParameter LFOModulation, MinFrequency, MaxFrequency, Threshold, Accuracy;
-        bool AutoTuneEnable = false;
+        ZpRelaxed<bool> AutoTuneEnable{false}; // the window's switch writes it while blocks read it
         ZpEffectParameter AutoTuneSpeed, AutoTuneDepth, ShiftOctaves, ShiftSemitones, ShiftCents;
         ZpPitchDetectorFFT detector;
         ZpPitchAutoTune autoTune;

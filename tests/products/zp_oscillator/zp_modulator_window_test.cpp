@@ -564,21 +564,24 @@ TEST_F(ModulatorWindowTest, ThePagesFollowTheirSwitchesAndEditTheModulatorsSetti
 
 namespace {
 
-void CollectControls(ZpControl* control, std::vector<ZpCheckBox*>& boxes, std::vector<ZpTracker*>& trackers)
+void CollectControls(ZpControl* control, std::vector<ZpCheckBox*>& boxes, std::vector<ZpTracker*>& trackers,
+                     std::vector<ZpButton*>* buttons = nullptr)
 {
     if (auto* box = dynamic_cast<ZpCheckBox*>(control))
         boxes.push_back(box);
     if (auto* tracker = dynamic_cast<ZpTracker*>(control))
         trackers.push_back(tracker);
+    if (auto* button = dynamic_cast<ZpButton*>(control); button != nullptr && buttons != nullptr)
+        buttons->push_back(button);
     for (int32_t i = 0; i < control->GetChildCount(); i++)
-        CollectControls(control->GetChild(i), boxes, trackers);
+        CollectControls(control->GetChild(i), boxes, trackers, buttons);
 }
 
 } // namespace
 
 // Every mode page of the modulators window edited while the audio thread runs the plug-in's
-// blocks, which read the modulator's settings: each check box toggled twice and each slider moved
-// on every page (under ThreadSanitizer a setting the blocks read as a plain value is a reported
+// blocks, which read the modulator's settings: each check box and switch toggled twice and each
+// slider moved on every page (under ThreadSanitizer a setting the blocks read as a plain value is a reported
 // race).
 TEST_F(ModulatorWindowTest, EveryPageEditedWhileBlocksRun)
 {
@@ -609,7 +612,8 @@ TEST_F(ModulatorWindowTest, EveryPageEditedWhileBlocksRun)
     });
     std::vector<ZpCheckBox*> boxes;
     std::vector<ZpTracker*> trackers;
-    CollectControls(&window, boxes, trackers);
+    std::vector<ZpButton*> buttons; // the panels' switches among them
+    CollectControls(&window, boxes, trackers, &buttons);
     auto someBlocks = [&]() {
         for (const int32_t from = blocks.load(std::memory_order_acquire); blocks.load(std::memory_order_acquire) < from + 2;)
             std::this_thread::yield();
@@ -621,6 +625,8 @@ TEST_F(ModulatorWindowTest, EveryPageEditedWhileBlocksRun)
         {
             for (ZpCheckBox* box : boxes)
                 box->Toggle();
+            for (ZpButton* button : buttons)
+                button->SetSwitched(!button->IsSwitched());
             someBlocks();
         }
         for (ZpTracker* tracker : trackers)
