@@ -596,8 +596,8 @@ TEST_F(ModulatorWindowTest, EveryPageEditedWhileBlocksRun)
     std::atomic<int32_t> blocks{0};
     std::thread audio([&]() {
         std::vector<float> buffers[6];
-        float* in[4] = {};
-        float* out[2] = {};
+        float* in[128] = {}; // the framework reads a full table of channel pointers
+        float* out[128] = {};
         for (int32_t c = 0; c < 6; c++)
             buffers[c].assign(256, c < 4 ? 0.25f : 0.0f);
         for (int32_t c = 0; c < 4; c++)
