@@ -264,7 +264,7 @@ void ZpButton::SetDefault()
 bool ZpButton::IsSwitched()
 {
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
-    return mGroupValue != nullptr ? *mGroupValue == mSwitchedValue : *mSwitched;
+    return mGroupValue != nullptr ? *mGroupValue == mSwitchedValue : ZpStorageRef<bool>::Read(*mSwitched);
 }
 
 void ZpButton::SetSwitched(bool on)
@@ -272,9 +272,9 @@ void ZpButton::SetSwitched(bool on)
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
     if (mGroupValue == nullptr)
     {
-        if (*mSwitched != on)
+        if (ZpStorageRef<bool>::Read(*mSwitched) != on)
         {
-            *mSwitched = on;
+            ZpStorageRef<bool>::Write(*mSwitched, on);
             Invalidate();
         }
         return;

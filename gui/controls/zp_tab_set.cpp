@@ -92,7 +92,7 @@ void ZpTabSet::SetSelection(const ZpStorageRef<int32_t>& request, bool notify)
     if (!request.ApplyTo(mOwnSelection, mSelection))
         return;
     const int32_t last = std::max(GetTabCount() - 1, 0);
-    *mSelection = std::clamp(*mSelection, 0, last);
+    ZpStorageRef<int32_t>::Write(*mSelection, std::clamp(Selected(), 0, last));
     ZpControl* root = GetRoot();
     const bool realized = root->HasFlag(kRealized);
     root->SetFlag(kRealized, false);
@@ -118,7 +118,7 @@ void ZpTabSet::Refresh()
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
     if (mTabs.empty())
         return;
-    const int32_t selected = *mSelection;
+    const int32_t selected = Selected();
     for (int32_t i = 0; i < GetTabCount(); ++i)
         if (i != selected && mTabs[size_t(i)].page != nullptr)
             mTabs[size_t(i)].page->SetVisible(false);
@@ -326,7 +326,7 @@ void ZpTabSet::DrawContent(ZpDrawer& drawer)
         drawer.FillRectangle(clip, fill, ZpColorOp(1));
     }
     const ZpRect row = GetRowRect();
-    const int32_t selected = *mSelection;
+    const int32_t selected = Selected();
     auto drawOne = [&](int32_t i) {
         const ZpRect tab = GetTabRect(i);
         const ZpRect cut(std::max({tab.left, row.left, clip.left}), std::max(clip.top, 0),
@@ -393,14 +393,14 @@ int32_t ZpTabSet::OnEvent(const ZpSystemEvent& event)
     case ZpSystemEvent::kKeyDown:
         if (event.keyCode == kZpKeyLeft)
         {
-            if (*mSelection > 0)
-                Select(*mSelection - 1, true);
+            if (Selected() > 0)
+                Select(Selected() - 1, true);
             return 1;
         }
         if (event.keyCode == kZpKeyRight)
         {
-            if (*mSelection < GetTabCount() - 1)
-                Select(*mSelection + 1, true);
+            if (Selected() < GetTabCount() - 1)
+                Select(Selected() + 1, true);
             return 1;
         }
         break;
@@ -421,7 +421,7 @@ int32_t ZpTabSet::PreviewEvent(ZpControl* child, const ZpSystemEvent& event)
         ZpControl* page = nullptr;
         {
             ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
-            const int32_t selected = *mSelection;
+            const int32_t selected = Selected();
             if (selected >= 0 && selected < GetTabCount())
                 page = mTabs[size_t(selected)].page;
         }
@@ -499,7 +499,7 @@ bool ZpTabSet::SaveState(ZpXmlItem& item)
 {
     const bool result = ZpControl::SaveState(item);
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kRead);
-    item.SetAttributeInt(ZpString("selected"), *mSelection);
+    item.SetAttributeInt(ZpString("selected"), Selected());
     return result;
 }
 
@@ -507,7 +507,7 @@ void ZpTabSet::LoadState(ZpXmlItem& item)
 {
     ZpControl::LoadState(item);
     ZpRWLockGuard guard(GetTreeLock(), ZpERWLock::kWrite);
-    int32_t index = *mSelection;
+    int32_t index = Selected();
     if (item.HasAttribute(ZpString("selected")))
         index = ZpReadXmlInteger(item.GetFoundAttribute());
     Select(std::clamp(index, 0, std::max(GetTabCount() - 1, 0)), false);

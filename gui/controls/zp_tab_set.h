@@ -41,7 +41,7 @@ public:
     // Binds, assigns or returns to the own index, then clamps the index to the tabs. Nothing
     // (no notification) when neither the binding nor the index changes.
     void SetSelection(const ZpStorageRef<int32_t>& request, bool notify);
-    int32_t GetSelection() const { return *mSelection; }
+    int32_t GetSelection() const { return Selected(); }
 
     // Control coordinates.
     ZpRect GetRowRect() const;
@@ -87,6 +87,8 @@ private:
     std::vector<Tab> mTabs;
     int32_t mOwnSelection = 0;
     int32_t* mSelection = &mOwnSelection;
+    // The bound selection may be a setting that another thread reads or loads meanwhile.
+    int32_t Selected() const { return ZpStorageRef<int32_t>::Read(*mSelection); }
     int32_t mHover = -1;
     int32_t mScrollOffset = 0;
     ZpRepeaterButton* mDown = nullptr;

@@ -114,7 +114,8 @@ double ReadDouble(ZpXmlItem* item, const char* key, double def)
     return item->HasAttribute(key) ? item->GetFoundAttribute().ToDouble() : def;
 }
 
-void StoreFlag(ZpXmlItem* item, const char* key, bool& flag, bool def, bool store)
+template <class Flag> // bool or ZpRelaxed<bool>
+void StoreFlag(ZpXmlItem* item, const char* key, Flag& flag, bool def, bool store)
 {
     if (store)
     {
@@ -183,28 +184,31 @@ void StoreRecord(ZpXmlItem* item, const char* key, ZpEffectParameter& r, double 
 
 // The projection of a source's value through the LFO shape: its flag (true when missing), phase
 // and interval, as every source stores them.
-void StoreProjection(ZpXmlItem* item, bool& project, ZpEffectParameter& phaseShift, ZpEffectParameter& intervalSize,
-                     bool store)
+void StoreProjection(ZpXmlItem* item, ZpRelaxed<bool>& project, ZpEffectParameter& phaseShift,
+                     ZpEffectParameter& intervalSize, bool store)
 {
     StoreFlag(item, "Project", project, true, store);
     StoreRecord(item, "PhaseShift", phaseShift, 0.75, store);
     StoreRecord(item, "IntervalSize", intervalSize, 0.5, store);
 }
 
-void StoreName(ZpXmlItem* item, const char* key, int32_t& value, const char* const* names, int32_t count, bool store)
+template <class Integer> // int32_t or ZpRelaxed<int32_t>
+void StoreName(ZpXmlItem* item, const char* key, Integer& value, const char* const* names, int32_t count, bool store)
 {
     if (store)
     {
-        item->SetAttribute(key, names[std::clamp(value, 0, count - 1)]);
+        item->SetAttribute(key, names[std::clamp<int32_t>(value, 0, count - 1)]);
         return;
     }
-    value = 0;
-    if (!item->HasAttribute(key))
-        return;
-    const ZpString text = item->GetFoundAttribute();
-    for (int32_t i = 0; i < count; ++i)
-        if (text.CompareNoCase(ZpString(names[i])) == 0)
-            value = i;
+    int32_t found = 0;
+    if (item->HasAttribute(key))
+    {
+        const ZpString text = item->GetFoundAttribute();
+        for (int32_t i = 0; i < count; ++i)
+            if (text.CompareNoCase(ZpString(names[i])) == 0)
+                found = i;
+    }
+    value = found;
 }
 
 // The named sub-element; when loading a document that lacks it, an empty one (all defaults).
@@ -468,10 +472,10 @@ void ZpLFOParameter::SwapContents(ZpLFOParameter& other) noexcept
     swapValue(MaxValue, other.MaxValue);
     swapValue(Range, other.Range);
     std::swap(mRangeMode, other.mRangeMode);
-    std::swap(Invert, other.Invert);
-    std::swap(UseFirstRange, other.UseFirstRange);
+    ZpSwapRelaxed(Invert, other.Invert);
+    ZpSwapRelaxed(UseFirstRange, other.UseFirstRange);
     std::swap(mEnabled, other.mEnabled);
-    std::swap(ShapeEnabled, other.ShapeEnabled);
+    ZpSwapRelaxed(ShapeEnabled, other.ShapeEnabled);
     Shape.Swap(other.Shape);
     mShapeComputer.Swap(other.mShapeComputer);
     std::swap(mLearnedMinimum, other.mLearnedMinimum);

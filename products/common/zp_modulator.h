@@ -111,10 +111,11 @@ public:
     ZpEffectParameter MaxValue;
     ZpEffectParameter Range;
     int32_t mRangeMode = kZpRangeUpAndDown;
-    bool Invert = false;
-    bool UseFirstRange = false;
+    // Edited by the modulators window (GUI thread) while blocks read them.
+    ZpRelaxed<bool> Invert{false};
+    ZpRelaxed<bool> UseFirstRange{false};
     uint8_t mEnabled = 1; // the list's check state; 0 is not moved
-    bool ShapeEnabled = false;
+    ZpRelaxed<bool> ShapeEnabled{false}; // the window's switch writes it while blocks read it
     ZpEnvelope Shape;
     ZpEnvelopeComputer mShapeComputer;
     double mLearnedMinimum = -1.0;
@@ -128,7 +129,7 @@ class ZpLFO : public ZpFirstTargetOwner
 public:
     struct MIDIReset
     {
-        bool enabled = false;
+        ZpRelaxed<bool> enabled{false}; // the window's switch writes it while blocks read it
         double minVelocity = 0.0;
         double maxVelocity = 1.0;
         double phase = 0.0;
@@ -137,11 +138,11 @@ public:
     struct Follower
     {
         ZpEffectParameter LFOModulation, Attack, Release;
-        bool Project = false;
+        ZpRelaxed<bool> Project{false}; // the window's switch writes it while blocks read it
         ZpEffectParameter PhaseShift, IntervalSize, BandPassMin, BandPassMax, BandPassQ;
         ZpBiquadFilter highPass, lowPass;
         double delays[8][2][4] = {}; // channel, section, {x1, x2, y1, y2}
-        bool Maximize = false;
+        ZpRelaxed<bool> Maximize{false}; // edited by the window while blocks read it
         int32_t FollowerMode = kZpFollowerLogarithmic;
         ZpEffectParameter LevelMin, LevelMax, Threshold;
         double attackCoefficient = 0.0;
@@ -153,7 +154,7 @@ public:
     {
         ZpEffectParameter LFOModulation;
         ZpADSR adsr;
-        bool Project = false;
+        ZpRelaxed<bool> Project{false}; // the window's switch writes it while blocks read it
         ZpEffectParameter PhaseShift, IntervalSize;
         int32_t TriggerMode = kZpEnvelopeTriggerMIDI;
         ZpEffectParameter ThresholdOn, ThresholdOff, RMSLength;
@@ -165,14 +166,14 @@ public:
     struct Random
     {
         ZpEffectParameter LFOModulation, Speed, Smoothness;
-        bool Project = false;
+        ZpRelaxed<bool> Project{false}; // the window's switch writes it while blocks read it
         ZpEffectParameter PhaseShift, IntervalSize;
         double clock = 0.0;
     };
     struct Pitch
     {
         ZpEffectParameter LFOModulation, MinFrequency, MaxFrequency, Threshold, Accuracy;
-        bool AutoTuneEnable = false;
+        ZpRelaxed<bool> AutoTuneEnable{false}; // the window's switch writes it while blocks read it
         ZpEffectParameter AutoTuneSpeed, AutoTuneDepth, ShiftOctaves, ShiftSemitones, ShiftCents;
         ZpPitchDetectorFFT detector;
         ZpPitchAutoTune autoTune;
@@ -270,15 +271,16 @@ public:
     bool learning = false;
     bool learningClears = false;
     ZpEffectParameter Enabled;
-    bool mEnabledSwitch = false;
+    ZpRelaxed<bool> mEnabledSwitch{false}; // a host's automation writes it while the button row reads it
     ZpSignalGenerator shape;
     void* shapeEditor = nullptr;
     void* adsrEditor = nullptr;
     ZpEffectParameter Frequency;
-    bool HiSpeed = false;
-    bool SideChain = false;
+    // Edited by the modulators window (GUI thread) while blocks read them.
+    ZpRelaxed<bool> HiSpeed{false};
+    ZpRelaxed<bool> SideChain{false};
     MIDIReset midiReset;
-    int32_t mode = kZpLFONormal;
+    ZpRelaxed<int32_t> mode{kZpLFONormal}; // the window's mode tabs write it while blocks read it
     Follower follower;
     Envelope envelope;
     Random random;

@@ -87,7 +87,7 @@ ZpModulatorButtonRow::ZpModulatorButtonRow(ZpControl* parent, ZpModulatorShellPl
         ZpLFO& lfo = mPlugin.GetModulator(i);
         static_assert(sizeof(bool) == 1);
         auto* check = new ZpCheckBox(button, ZpString("enable") + ZpString::FromInteger(i), TextContent(ZpString(), 8),
-                                     ZpStorageRef<char>(reinterpret_cast<char*>(&lfo.mEnabledSwitch)));
+                                     ZpStorageRef<char>(reinterpret_cast<char*>(&lfo.mEnabledSwitch.mRaw)));
         check->SetLayoutRatio(0, 100);
         check->GetNotifyEvent().Connect(this, &ZpModulatorButtonRow::OnCheck);
         (new ZpLayoutLeft(button))->AddControl(check);

@@ -58,6 +58,12 @@ ZpStorageRef<char> FlagRef(bool& flag)
     return ZpStorageRef<char>(reinterpret_cast<char*>(&flag));
 }
 
+// A flag the blocks read: the box writes its byte as a relaxed atomic.
+ZpStorageRef<char> FlagRef(ZpRelaxed<bool>& flag)
+{
+    return FlagRef(flag.mRaw);
+}
+
 // A value of type V over a real record's current value, its range and its default.
 template <class V>
 V* Over(ZpEffectParameter& record)
@@ -170,7 +176,7 @@ ZpLFOEditor::ZpLFOEditor(int32_t index, ZpLFO& lfo, ZpAudioEffectPluginToAudioPl
     client->AddControl(right);
     client->AddControl(mParametersPanel);
 
-    mModeTabs->SetSelection(ZpStorageRef<int32_t>(&mLFO.mode), false);
+    mModeTabs->SetSelection(ZpStorageRef<int32_t>(&mLFO.mode.mRaw), false);
     mLFO.sync.GetChangeEvent().Connect(this, &ZpLFOEditor::OnRepaintRequest);
     UpdateParameterControls();
     Repaint();
@@ -312,7 +318,7 @@ void ZpLFOEditor::UpdateParameterControls()
     mShapeGraph.SetEnvelope(&t->Shape, false);
     mShapeGraph.SetFlag(ZpGraph::kEnabled, t->ShapeEnabled);
     ZpSetPanelContentEnabled(mShapePanel, t->ShapeEnabled);
-    mShapeEnabled->SetSwitchedRef(ZpStorageRef<bool>(&t->ShapeEnabled));
+    mShapeEnabled->SetSwitchedRef(ZpStorageRef<bool>(&t->ShapeEnabled.mRaw));
     mShape->Repaint();
     mParametersPanel->Relayout();
 }
@@ -431,18 +437,18 @@ void ZpLFOEditor::BuildModes(ZpControl* right)
     }
 }
 
-ZpControl* ZpLFOEditor::AddSwitchPanel(ZpControl* page, const char* name, const char* caption, bool& flag,
+ZpControl* ZpLFOEditor::AddSwitchPanel(ZpControl* page, const char* name, const char* caption, ZpRelaxed<bool>& flag,
                                        const char* help)
 {
     ZpPanel* panel = SmallPanel(page, name, caption);
     ZpButton* button = ZpAddPanelSwitch(panel, Tr(help));
-    button->SetSwitchedRef(ZpStorageRef<bool>(&flag));
+    button->SetSwitchedRef(ZpStorageRef<bool>(&flag.mRaw));
     button->GetButtonClickEvent().Connect(this, &ZpLFOEditor::OnSwitch);
     (new ZpLayoutTop(page))->AddControl(panel);
     return panel;
 }
 
-ZpControl* ZpLFOEditor::AddProjectPanel(ZpControl* page, bool& project, ZpEffectParameter& phase,
+ZpControl* ZpLFOEditor::AddProjectPanel(ZpControl* page, ZpRelaxed<bool>& project, ZpEffectParameter& phase,
                                         ZpEffectParameter& interval)
 {
     ZpControl* panel = AddSwitchPanel(page, "Project", "Project onto the LFO shape", project,
@@ -486,7 +492,7 @@ void ZpLFOEditor::BuildNormalPage(ZpControl* page)
     reset->SetHelpText(Tr("<name>MIDI reset</name> resets the modulator when a MIDI note arrives, so that it runs in "
                           "sync with the playing."));
     ZpButton* button = ZpAddPanelSwitch(reset, Tr("<name><img icon=enable> button</name> enables the MIDI reset."));
-    button->SetSwitchedRef(ZpStorageRef<bool>(&mLFO.midiReset.enabled));
+    button->SetSwitchedRef(ZpStorageRef<bool>(&mLFO.midiReset.enabled.mRaw));
     button->GetButtonClickEvent().Connect(this, &ZpLFOEditor::OnSwitch);
     mSwitchPanels[kMIDIResetPanel] = reset;
     mSwitchFlags[kMIDIResetPanel] = &mLFO.midiReset.enabled;

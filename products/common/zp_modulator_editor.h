@@ -8,6 +8,7 @@
 // Changes of the target list take the plug-in's processing lock, then the modulator lock, with the
 // modulator switched off meanwhile, so the audio thread never sees a half-changed list.
 
+#include "core/zp_relaxed_value.h"
 #include "gui/graphs/zp_envelope_graph.h"
 #include "gui/window/zp_control.h"
 
@@ -95,8 +96,10 @@ private:
     void BuildEnvelopePage(ZpControl* page);
     void BuildRandomPage(ZpControl* page);
     void BuildPitchPage(ZpControl* page);
-    ZpControl* AddProjectPanel(ZpControl* page, bool& project, ZpEffectParameter& phase, ZpEffectParameter& interval);
-    ZpControl* AddSwitchPanel(ZpControl* page, const char* name, const char* caption, bool& flag, const char* help);
+    ZpControl* AddProjectPanel(ZpControl* page, ZpRelaxed<bool>& project, ZpEffectParameter& phase,
+                               ZpEffectParameter& interval);
+    ZpControl* AddSwitchPanel(ZpControl* page, const char* name, const char* caption, ZpRelaxed<bool>& flag,
+                              const char* help);
     ZpTracker* Register(ZpTracker* tracker);
     ZpLFOParameter* SelectedTarget() const;
 
@@ -122,7 +125,7 @@ private:
     std::vector<ZpTracker*> mValueControls;
     ZpEnvelopeGraph mShapeGraph;
     ZpControl* mSwitchPanels[kSwitchPanels] = {};
-    bool* mSwitchFlags[kSwitchPanels] = {};
+    ZpRelaxed<bool>* mSwitchFlags[kSwitchPanels] = {};
     ZpListBox* mList = nullptr;
     ZpButton* mParameter = nullptr;
     ZpTracker* mValue = nullptr;

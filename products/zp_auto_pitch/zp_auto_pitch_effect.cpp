@@ -607,17 +607,27 @@ bool Plugin::LoadParameters(ZpXmlItem* item)
 
 void Plugin::SynchronizeScale()
 {
+    // What was reported is compared and marked under the processing lock (a host's automation
+    // writes it there, on the audio thread too); the host hears of it after the lock is released.
+    bool moved[12] = {};
+    bool flags[12] = {};
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        for (int32_t k = 0; k < 12; ++k)
+        {
+            flags[k] = GetScaleFlag(k);
+            moved[k] = flags[k] != mReported[k];
+            mReported[k] = flags[k];
+        }
+    }
     for (int32_t k = 0; k < 12; ++k)
     {
-        const bool on = GetScaleFlag(k);
-        if (on == mReported[k])
-            continue;
-        mReported[k] = on;
         // The opposite first, so that a host that missed a change still sees a movement.
-        if (ZpAudioPlugin* plugin = mScaleAdapter.mPlugin)
+        ZpAudioPlugin* plugin = mScaleAdapter.mPlugin;
+        if (moved[k] && plugin != nullptr)
         {
-            plugin->SendAutomation(mScaleAdapter.mFirstIndex + k, on ? 0.0 : 1.0);
-            plugin->SendAutomation(mScaleAdapter.mFirstIndex + k, on ? 1.0 : 0.0);
+            plugin->SendAutomation(mScaleAdapter.mFirstIndex + k, flags[k] ? 0.0 : 1.0);
+            plugin->SendAutomation(mScaleAdapter.mFirstIndex + k, flags[k] ? 1.0 : 0.0);
         }
     }
     Update();

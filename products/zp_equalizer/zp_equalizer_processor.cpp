@@ -621,16 +621,24 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::SendBandAutomation(in
 {
     if (mPlugin == nullptr || band < 0 || band >= kBands)
         return;
-    for (int32_t kind = 0; kind < kKinds; kind++)
+    // The cache is compared and written under the lock the host's sets hold (on the audio thread
+    // too); the host hears of the values after it is released.
+    double values[kKinds] = {};
+    bool moved[kKinds] = {};
     {
-        const int32_t i = band * kKinds + kind;
-        const double v = GetValue(i);
-        if (std::fabs(v - mCache[i]) >= 1e-50)
+        ZpOptionalLockGuard guard(mProcessor->GetLock(), -1);
+        for (int32_t kind = 0; kind < kKinds; kind++)
         {
-            mCache[i] = v;
-            mPlugin->SendAutomation(mFirstIndex + i, v);
+            const int32_t i = band * kKinds + kind;
+            values[kind] = GetValue(i);
+            moved[kind] = std::fabs(values[kind] - mCache[i]) >= 1e-50;
+            if (moved[kind])
+                mCache[i] = values[kind];
         }
     }
+    for (int32_t kind = 0; kind < kKinds; kind++)
+        if (moved[kind])
+            mPlugin->SendAutomation(mFirstIndex + band * kKinds + kind, values[kind]);
 }
 
 template <int N, int A, int B>

@@ -58,7 +58,7 @@ void ChangeEverything(ZpLFO& lfo)
     lfo.HiSpeed = true;
     lfo.SideChain = true;
     lfo.mode = kZpLFOPitch;
-    lfo.midiReset = ZpLFO::MIDIReset{true, 0.2, 0.9, 0.3, 5};
+    lfo.midiReset = ZpLFO::MIDIReset{ZpRelaxed<bool>{true}, 0.2, 0.9, 0.3, 5};
     lfo.follower.LFOModulation.mReal.mValue = 0.1;
     lfo.follower.Attack.mReal.mValue = 0.2;
     lfo.follower.Release.mReal.mValue = 0.3;

@@ -373,9 +373,11 @@ std::string LargeState()
 
 // A host saving state from its GUI thread while the audio thread processes: building the document
 // takes milliseconds, and no block waits for it. A save that held the processing lock meanwhile
-// would hold up a block for most of the document's building, at every save; blocks over half the
-// shortest save (and well over the usual block) stay the rare exception of a busy machine, whose
-// scheduler can put the audio thread aside for milliseconds.
+// would hold up a block for most of the document's building, at every save. Blocks over half the
+// shortest save (and well over the usual block) are counted while the saves run and for as long
+// again (up to 0.2 s) without them: a busy machine, whose scheduler can put the audio thread aside for
+// milliseconds, gives such blocks in both spans alike, a save that waits for the lock only in the
+// first.
 TEST_P(ZpProductsConcurrency, SavingStateHoldsUpNoBlock)
 {
     Instance instance(GetParam());
@@ -389,15 +391,18 @@ TEST_P(ZpProductsConcurrency, SavingStateHoldsUpNoBlock)
     using Clock = std::chrono::steady_clock;
     std::atomic<bool> stop{false};
     std::atomic<bool> running{false};
-    std::vector<double> blockUs;
-    blockUs.reserve(1 << 20);
+    std::atomic<int32_t> span{0}; // 0 while the saves run, 1 after them
+    std::vector<double> blockUs[2];
+    for (auto& times : blockUs)
+        times.reserve(1 << 20);
     std::thread audio([&] {
         while (!stop.load(std::memory_order_acquire))
         {
+            const int32_t k = span.load(std::memory_order_acquire);
             const auto t0 = Clock::now();
             instance.Process();
-            if (blockUs.size() < blockUs.capacity())
-                blockUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            if (blockUs[k].size() < blockUs[k].capacity())
+                blockUs[k].push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
             running.store(true, std::memory_order_release);
         }
     });
@@ -405,6 +410,7 @@ TEST_P(ZpProductsConcurrency, SavingStateHoldsUpNoBlock)
         std::this_thread::yield();
     constexpr int kSaves = 16;
     double shortestSaveUs = 1e30;
+    const auto saving = Clock::now();
     for (int k = 0; k < kSaves; k++)
     {
         void* data = nullptr;
@@ -413,16 +419,24 @@ TEST_P(ZpProductsConcurrency, SavingStateHoldsUpNoBlock)
         shortestSaveUs = std::min(shortestSaveUs, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    span.store(1, std::memory_order_release);
+    // As long again, up to 0.2 s (beyond that the bound is far above any jitter).
+    std::this_thread::sleep_for(std::min<Clock::duration>(Clock::now() - saving, std::chrono::milliseconds(200)));
     stop.store(true, std::memory_order_release);
     audio.join();
-    ASSERT_FALSE(blockUs.empty());
-    std::vector<double> sorted = blockUs;
+    ASSERT_FALSE(blockUs[0].empty());
+    std::vector<double> sorted = blockUs[0];
     std::sort(sorted.begin(), sorted.end());
     const double bound = std::max(shortestSaveUs / 2, 4 * sorted[sorted.size() * 95 / 100]);
-    const auto held = std::count_if(blockUs.begin(), blockUs.end(), [&](double us) { return us > bound; });
-    EXPECT_LE(held, kSaves / 4) << held << " of " << blockUs.size() << " blocks took over " << bound
-                                << " us (the longest " << sorted.back() << " us; the shortest of " << kSaves
-                                << " saves " << shortestSaveUs << " us)";
+    auto over = [&](const std::vector<double>& times) {
+        return std::count_if(times.begin(), times.end(), [&](double us) { return us > bound; });
+    };
+    const auto held = over(blockUs[0]);
+    const auto idle = over(blockUs[1]);
+    EXPECT_LE(held, idle + kSaves / 4) << held << " of " << blockUs[0].size() << " blocks took over " << bound
+                                       << " us while saving, " << idle << " of " << blockUs[1].size()
+                                       << " after it (the longest " << sorted.back() << " us; the shortest of "
+                                       << kSaves << " saves " << shortestSaveUs << " us)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, ZpProductsConcurrency, testing::ValuesIn(kProducts), ProductName);

@@ -4,11 +4,13 @@
 #include "support/zp_product_fixture.h"
 #include "support/zp_product_harness.h"
 
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -503,6 +505,40 @@ TEST(ZpAutoPitchAudioEffectPlugin, ScaleChangesReachTheHost)
     EXPECT_TRUE(plugin.sent.empty());
     p.ResetScale();
     EXPECT_EQ(plugin.sent.size(), 14u);
+}
+
+// The editor's scale buttons on the GUI thread while the host automates the scale from its own
+// thread: what was reported to the host is kept under the processing lock on both sides (under
+// ThreadSanitizer an unlocked comparison races with the host's write).
+TEST(ZpAutoPitchAudioEffectPlugin, ScaleFromTheEditorWhileTheHostAutomatesIt)
+{
+    auto plugin = Make();
+    plugin->InitProcessing();
+    P& p = Product(*plugin);
+    const int32_t first = p.GetScaleAdapter().mFirstIndex;
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> sets{0};
+    std::thread host([&]() {
+        for (int32_t n = 0; !stop.load(std::memory_order_acquire); n++)
+        {
+            plugin->SetParameter(first + n % 12, (n / 12) % 2 == 0 ? 0.0 : 1.0);
+            sets.fetch_add(1, std::memory_order_release);
+        }
+    });
+    // Every pitch class set by the host at least twice, every root applied and a reset between.
+    for (int32_t round = 0; round < 24 || sets.load(std::memory_order_acquire) < 48; round++)
+    {
+        p.ApplyScale(round % 12);
+        if (round % 6 == 5)
+            p.ResetScale();
+        p.SynchronizeScale();
+    }
+    stop.store(true, std::memory_order_release);
+    host.join();
+    // The host's last values and the scale agree once both have stopped.
+    p.SynchronizeScale();
+    for (int32_t k = 0; k < 12; k++)
+        EXPECT_EQ(plugin->GetParameter(first + k), p.GetScaleFlag(k) ? 1.0 : 0.0) << k;
 }
 
 // Save, load into a fresh instance, save again: the same bytes; the scale's attributes with it.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,6 +177,30 @@ TEST(ZpEqualizerAudioEffectPlugin, BandValuesAutomateAndTheirTextsRoundTrip)
     const int32_t sections = Product(*plugin).GetProcessor().GetActiveSectionCount();
     plugin->SetParameter(kFirstBand + 5 * 7, 0.0);
     EXPECT_LT(Product(*plugin).GetProcessor().GetActiveSectionCount(), sections);
+}
+
+// A band edited in the editor (GUI thread) while the host automates every band value from its own
+// thread: the values last sent to the host are compared and kept under the processing lock on
+// both sides (under ThreadSanitizer an unlocked comparison races with the host's write).
+TEST(ZpEqualizerAudioEffectPlugin, BandEditsWhileTheHostAutomatesTheBands)
+{
+    auto plugin = MakePlugin();
+    plugin->InitProcessing();
+    const int32_t count = 6 * 7;
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> sets{0};
+    std::thread host([&]() {
+        for (int32_t n = 0; !stop.load(std::memory_order_acquire); n++)
+        {
+            plugin->SetParameter(kFirstBand + n % count, (n / count) % 2 == 0 ? 0.25 : 0.75);
+            sets.fetch_add(1, std::memory_order_release);
+        }
+    });
+    // Every band edited over and over until the host has set every value twice.
+    for (int32_t round = 0; round < 24 || sets.load(std::memory_order_acquire) < 2 * count; round++)
+        Product(*plugin).BandEdited(round % 6);
+    stop.store(true, std::memory_order_release);
+    host.join();
 }
 
 TEST(ZpEqualizerAudioEffectPlugin, StateRoundTripIntoAFreshInstanceIsIdentical)

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -559,6 +560,122 @@ TEST_F(ModulatorWindowTest, ThePagesFollowTheirSwitchesAndEditTheModulatorsSetti
     EXPECT_EQ(FindIn(&window, "Random", "Speed")->GetName(), S("Speed"));
     EXPECT_EQ(dynamic_cast<ZpTracker*>(FindIn(&window, "Random", "Speed"))->GetValue()->GetDisplayText().ToUTF8String(),
               "1000.0%");
+}
+
+namespace {
+
+void CollectControls(ZpControl* control, std::vector<ZpCheckBox*>& boxes, std::vector<ZpTracker*>& trackers,
+                     std::vector<ZpButton*>* buttons = nullptr)
+{
+    if (auto* box = dynamic_cast<ZpCheckBox*>(control))
+        boxes.push_back(box);
+    if (auto* tracker = dynamic_cast<ZpTracker*>(control))
+        trackers.push_back(tracker);
+    if (auto* button = dynamic_cast<ZpButton*>(control); button != nullptr && buttons != nullptr)
+        buttons->push_back(button);
+    for (int32_t i = 0; i < control->GetChildCount(); i++)
+        CollectControls(control->GetChild(i), boxes, trackers, buttons);
+}
+
+} // namespace
+
+// Every mode page of the modulators window edited while the audio thread runs the plug-in's
+// blocks, which read the modulator's settings: each check box and switch toggled twice and each
+// slider moved on every page (under ThreadSanitizer a setting the blocks read as a plain value is a reported
+// race).
+TEST_F(ModulatorWindowTest, EveryPageEditedWhileBlocksRun)
+{
+    ZpModulatorShellPlugin& plugin = MakePlugin(4);
+    ZpLFO& lfo = plugin.GetModulator(0);
+    lfo.ChangeTargetParameter(0, Oscillator::kDry);
+    lfo.SwitchEnabled(true);
+    ZpLFOEditor window(0, lfo, plugin);
+    window.ShowWindowTree();
+    Pump();
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&]() {
+        std::vector<float> buffers[6];
+        float* in[128] = {}; // the framework reads a full table of channel pointers
+        float* out[128] = {};
+        for (int32_t c = 0; c < 6; c++)
+            buffers[c].assign(256, c < 4 ? 0.25f : 0.0f);
+        for (int32_t c = 0; c < 4; c++)
+            in[c] = buffers[c].data();
+        out[0] = buffers[4].data();
+        out[1] = buffers[5].data();
+        while (!stop.load(std::memory_order_acquire))
+        {
+            plugin.ProcessAudio(in, out, 256);
+            blocks.fetch_add(1, std::memory_order_release);
+        }
+    });
+    std::vector<ZpCheckBox*> boxes;
+    std::vector<ZpTracker*> trackers;
+    std::vector<ZpButton*> buttons; // the panels' switches among them
+    CollectControls(&window, boxes, trackers, &buttons);
+    auto someBlocks = [&]() {
+        for (const int32_t from = blocks.load(std::memory_order_acquire); blocks.load(std::memory_order_acquire) < from + 2;)
+            std::this_thread::yield();
+    };
+    for (int32_t mode = 0; mode <= kZpLFOPitch; mode++)
+    {
+        window.GetModeTabs()->SetSelection(ZpStorageRef<int32_t>(mode), true);
+        for (int32_t pass = 0; pass < 2; pass++)
+        {
+            for (ZpCheckBox* box : boxes)
+                box->Toggle();
+            for (ZpButton* button : buttons)
+                button->SetSwitched(!button->IsSwitched());
+            someBlocks();
+        }
+        for (ZpTracker* tracker : trackers)
+            tracker->Set01(mode % 2 == 0 ? 0.3 : 0.7, false);
+        someBlocks();
+    }
+    Pump(10);
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
+}
+
+// The host switches every modulator on and off from its own thread while the editor's button row
+// is shown and its switches clicked: the switch's flag is a relaxed number on both sides (under
+// ThreadSanitizer a plain write beside the box's reads is a reported race).
+TEST_F(ModulatorWindowTest, TheHostSwitchesModulatorsWhileTheButtonRowShowsThem)
+{
+    ZpModulatorShellPlugin& plugin = MakePlugin();
+    ZpPluginEditor& editor = OpenEditor(plugin);
+    editor.ShowWindowTree();
+    Pump();
+    ZpModulatorButtonRow* row = plugin.GetModulatorButtons();
+    ASSERT_NE(row, nullptr);
+    std::vector<int32_t> switches;
+    for (int32_t i = 0; i < plugin.GetParameterCount(); i++)
+        if (plugin.GetParameterID(i).ToUTF8String().find("Enabled") != std::string::npos)
+            switches.push_back(i);
+    ASSERT_FALSE(switches.empty());
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> sets{0};
+    std::thread host([&]() {
+        for (int32_t n = 0; !stop.load(std::memory_order_acquire); n++)
+        {
+            plugin.SetParameter(switches[static_cast<size_t>(n) % switches.size()], (n / 2) % 2 == 0 ? 1.0 : 0.0);
+            sets.fetch_add(1, std::memory_order_release);
+        }
+    });
+    for (int32_t round = 0; round < 4 || sets.load(std::memory_order_acquire) < 8; round++)
+    {
+        std::vector<ZpCheckBox*> boxes;
+        std::vector<ZpTracker*> trackers;
+        CollectControls(row, boxes, trackers);
+        for (ZpCheckBox* box : boxes)
+            box->Toggle();
+        row->Repaint();
+        Pump(10);
+    }
+    stop.store(true, std::memory_order_release);
+    host.join();
 }
 
 // ---------------------------------------------------------------- the ADSR editor
