@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -240,23 +241,28 @@ void ZpControllerEditor::Commit()
         m.mChannel = std::clamp(m.mChannel, 0, 16);
         m.mEnabled = mNoteEnabled[i] != 0 && m.mParameterIndex >= 0 && m.mParameterIndex < mPlugin.GetTotalParameterCount();
     }
-    ZpLockGuard processing(mPlugin.GetProcessingLock(), -1);
-    for (int32_t i = 0; i < kControllers; ++i)
-        mPlugin.mControllers[i] = mWork[i];
-    for (int32_t i = 0; i < kNotes; ++i)
-        mPlugin.mNoteControllers[i] = mWorkNotes[i];
+    PutIntoPlugin(mWork, mWorkNotes);
 }
 
 void ZpControllerEditor::Cancel()
 {
-    {
-        ZpLockGuard processing(mPlugin.GetProcessingLock(), -1);
-        for (int32_t i = 0; i < kControllers; ++i)
-            mPlugin.mControllers[i] = mSaved[i];
-        for (int32_t i = 0; i < kNotes; ++i)
-            mPlugin.mNoteControllers[i] = mSavedNotes[i];
-    }
+    PutIntoPlugin(mSaved, mSavedNotes);
     TakeFromPlugin();
+}
+
+void ZpControllerEditor::PutIntoPlugin(const ZpControllerMapping* controllers, const ZpNoteControllerMapping* notes)
+{
+    // The blocks read the mappings under the processing lock: the copies (keys included) are made
+    // before it and exchanged under it; the replaced mappings go after it.
+    ZpControllerMapping madeControllers[kControllers];
+    ZpNoteControllerMapping madeNotes[kNotes];
+    std::copy(controllers, controllers + kControllers, madeControllers);
+    std::copy(notes, notes + kNotes, madeNotes);
+    ZpLockGuard processing(mPlugin.GetProcessingLock(), -1);
+    for (int32_t i = 0; i < kControllers; ++i)
+        std::swap(mPlugin.mControllers[i], madeControllers[i]);
+    for (int32_t i = 0; i < kNotes; ++i)
+        std::swap(mPlugin.mNoteControllers[i], madeNotes[i]);
 }
 
 void ZpControllerEditor::SetLearning(int32_t row, bool on)

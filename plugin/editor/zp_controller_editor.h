@@ -57,6 +57,8 @@ public:
 
 private:
     void TakeFromPlugin();
+    // Copies of the mappings into the plug-in, exchanged under its processing lock.
+    void PutIntoPlugin(const ZpControllerMapping* controllers, const ZpNoteControllerMapping* notes);
     void OnChanged(const ZpOnNotifyParams&) { Commit(); }
     void OnLearnClick(const ZpOnClickParams& params);
     void OnChoose(const ZpOnClickParams& params);
