@@ -345,11 +345,14 @@ bool ZpControllerEditor::SaveNewPreset(ZpXmlItem& element, int32_t index, bool n
 
 bool ZpControllerEditor::LoadPresetElement(ZpXmlItem& element)
 {
-    // Loaded as a state is: keys looked up, values clamped; then through the working copy.
-    {
-        ZpLockGuard processing(mPlugin.GetProcessingLock(), -1);
-        mPlugin.StoreControllers(false, &element);
-    }
+    // Loaded as a state is (keys looked up, values clamped) over copies of the plug-in's mappings,
+    // outside the processing lock, and put in place under it; then through the working copy.
+    ZpControllerMapping controllers[kControllers];
+    ZpNoteControllerMapping notes[kNotes];
+    std::copy(mPlugin.mControllers, mPlugin.mControllers + kControllers, controllers);
+    std::copy(mPlugin.mNoteControllers, mPlugin.mNoteControllers + kNotes, notes);
+    mPlugin.StoreControllers(false, &element, controllers, notes);
+    PutIntoPlugin(controllers, notes);
     TakeFromPlugin();
     Commit();
     for (int32_t i = 0; i < kControllers; ++i)

@@ -1299,8 +1299,9 @@ TEST_F(EditorFixture, MappingsChangedWhileBlocksRunAreNeverSeenHalfWritten)
 }
 
 // The blocks read the mappings under the processing lock: the editor's changes, and Cancel's way
-// back, make the mappings and their keys before it and only exchange them under it (nothing is
-// allocated or freed there); the plug-in holds what was chosen, then what the opening had.
+// back, and a preset's load, make the mappings and their keys before it and only exchange them
+// under it (nothing is allocated or freed there); the plug-in holds what was chosen, then what the
+// opening had, then the preset's.
 TEST_F(EditorFixture, CommitAndCancelAllocateNothingUnderTheProcessingLock)
 {
     ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
@@ -1337,6 +1338,23 @@ TEST_F(EditorFixture, CommitAndCancelAllocateNothingUnderTheProcessingLock)
     EXPECT_EQ(plugin.mNoteControllers[1].mParameterIndex, -1);
     EXPECT_TRUE(plugin.mNoteControllers[1].mKey.IsEmpty());
     EXPECT_EQ(editor.GetWorking(4).mKey, plugin.GetParameterID(opening)) << "the working copy follows";
+
+    // A preset of the controllers is read aside too.
+    ZpXmlItem preset(S("preset"));
+    editor.ChooseParameter(6, later);
+    plugin.StoreControllers(true, &preset);
+    editor.ChooseParameter(6, first);
+    {
+        ZpAllocationsUnderLock count(plugin.GetProcessingLock());
+        ASSERT_TRUE(editor.LoadPresetElement(preset));
+        allocations = count.GetCount();
+        frees = count.GetFrees();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(frees, 0);
+    EXPECT_EQ(plugin.mControllers[6].mParameterIndex, later);
+    EXPECT_EQ(plugin.mControllers[6].mKey, plugin.GetParameterID(later));
+    EXPECT_EQ(plugin.mControllers[4].mParameterIndex, opening);
 }
 
 // The MIDI controller window the same way: a run ended otherwise than by OK puts the mappings back.
