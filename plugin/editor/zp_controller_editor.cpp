@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -240,23 +241,28 @@ void ZpControllerEditor::Commit()
         m.mChannel = std::clamp(m.mChannel, 0, 16);
         m.mEnabled = mNoteEnabled[i] != 0 && m.mParameterIndex >= 0 && m.mParameterIndex < mPlugin.GetTotalParameterCount();
     }
-    ZpLockGuard processing(mPlugin.GetProcessingLock(), -1);
-    for (int32_t i = 0; i < kControllers; ++i)
-        mPlugin.mControllers[i] = mWork[i];
-    for (int32_t i = 0; i < kNotes; ++i)
-        mPlugin.mNoteControllers[i] = mWorkNotes[i];
+    PutIntoPlugin(mWork, mWorkNotes);
 }
 
 void ZpControllerEditor::Cancel()
 {
-    {
-        ZpLockGuard processing(mPlugin.GetProcessingLock(), -1);
-        for (int32_t i = 0; i < kControllers; ++i)
-            mPlugin.mControllers[i] = mSaved[i];
-        for (int32_t i = 0; i < kNotes; ++i)
-            mPlugin.mNoteControllers[i] = mSavedNotes[i];
-    }
+    PutIntoPlugin(mSaved, mSavedNotes);
     TakeFromPlugin();
+}
+
+void ZpControllerEditor::PutIntoPlugin(const ZpControllerMapping* controllers, const ZpNoteControllerMapping* notes)
+{
+    // The blocks read the mappings under the processing lock: the copies (keys included) are made
+    // before it and exchanged under it; the replaced mappings go after it.
+    ZpControllerMapping madeControllers[kControllers];
+    ZpNoteControllerMapping madeNotes[kNotes];
+    std::copy(controllers, controllers + kControllers, madeControllers);
+    std::copy(notes, notes + kNotes, madeNotes);
+    ZpLockGuard processing(mPlugin.GetProcessingLock(), -1);
+    for (int32_t i = 0; i < kControllers; ++i)
+        std::swap(mPlugin.mControllers[i], madeControllers[i]);
+    for (int32_t i = 0; i < kNotes; ++i)
+        std::swap(mPlugin.mNoteControllers[i], madeNotes[i]);
 }
 
 void ZpControllerEditor::SetLearning(int32_t row, bool on)
@@ -339,11 +345,14 @@ bool ZpControllerEditor::SaveNewPreset(ZpXmlItem& element, int32_t index, bool n
 
 bool ZpControllerEditor::LoadPresetElement(ZpXmlItem& element)
 {
-    // Loaded as a state is: keys looked up, values clamped; then through the working copy.
-    {
-        ZpLockGuard processing(mPlugin.GetProcessingLock(), -1);
-        mPlugin.StoreControllers(false, &element);
-    }
+    // Loaded as a state is (keys looked up, values clamped) over copies of the plug-in's mappings,
+    // outside the processing lock, and put in place under it; then through the working copy.
+    ZpControllerMapping controllers[kControllers];
+    ZpNoteControllerMapping notes[kNotes];
+    std::copy(mPlugin.mControllers, mPlugin.mControllers + kControllers, controllers);
+    std::copy(mPlugin.mNoteControllers, mPlugin.mNoteControllers + kNotes, notes);
+    mPlugin.StoreControllers(false, &element, controllers, notes);
+    PutIntoPlugin(controllers, notes);
     TakeFromPlugin();
     Commit();
     for (int32_t i = 0; i < kControllers; ++i)

@@ -1,9 +1,9 @@
 #pragma once
 // The MIDI controller editor: sixteen controller rows and four note rows over the plug-in's
 // mappings, with MIDI learn and presets of their own ("<store>Controllers"). The controls edit a
-// working copy; every change is copied into the plug-in under its processing lock (the audio
-// thread reads the mappings inside its blocks), so no block sees a half-written mapping. Cancel
-// puts back the mappings of the opening.
+// working copy; every change is copied aside and exchanged into the plug-in under its processing
+// lock (the audio thread reads the mappings inside its blocks), so no block sees a half-written
+// mapping and nothing allocates under the lock. Cancel puts back the mappings of the opening.
 
 #include "core/zp_string_list.h"
 #include "gui/lists/dialogs/zp_dialogs.h"
@@ -57,6 +57,8 @@ public:
 
 private:
     void TakeFromPlugin();
+    // Copies of the mappings into the plug-in, exchanged under its processing lock.
+    void PutIntoPlugin(const ZpControllerMapping* controllers, const ZpNoteControllerMapping* notes);
     void OnChanged(const ZpOnNotifyParams&) { Commit(); }
     void OnLearnClick(const ZpOnClickParams& params);
     void OnChoose(const ZpOnClickParams& params);

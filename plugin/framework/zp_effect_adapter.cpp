@@ -1106,11 +1106,18 @@ void ZpAudioEffectPluginToAudioPluginAdapter::StoreStandardSettings(bool store, 
 
 void ZpAudioEffectPluginToAudioPluginAdapter::StoreControllers(bool store, ZpXmlItem* item)
 {
+    StoreControllers(store, item, mControllers, mNoteControllers);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::StoreControllers(bool store, ZpXmlItem* item,
+                                                               ZpControllerMapping* controllers,
+                                                               ZpNoteControllerMapping* notes)
+{
     ZpGuardEntry("ZpAudioEffectPluginToAudioPluginAdapter::StoreControllers", [&]() {
-        ZpXmlSerializer controllers(store, item->GetOrAddSubItem("Controllers"));
-        controllers.SerializeNumberedArray(mControllers, kControllers, "Controller", 0);
-        ZpXmlSerializer notes(store, item->GetOrAddSubItem("NoteControllers"));
-        notes.SerializeNumberedArray(mNoteControllers, kNoteControllers, "NoteController", 0);
+        ZpXmlSerializer controllerItems(store, item->GetOrAddSubItem("Controllers"));
+        controllerItems.SerializeNumberedArray(controllers, kControllers, "Controller", 0);
+        ZpXmlSerializer noteItems(store, item->GetOrAddSubItem("NoteControllers"));
+        noteItems.SerializeNumberedArray(notes, kNoteControllers, "NoteController", 0);
     });
 }
 

@@ -124,6 +124,9 @@ public:
     // own after them.
     virtual void StoreStandardSettings(bool store, ZpXmlItem* item);
     void StoreControllers(bool store, ZpXmlItem* item);
+    // The same over mappings of the caller's (kControllers and kNoteControllers of them): a load
+    // that allocates outside the processing lock.
+    void StoreControllers(bool store, ZpXmlItem* item, ZpControllerMapping* controllers, ZpNoteControllerMapping* notes);
     void StoreMultiParameters(bool store, ZpXmlItem* item);
     void StoreActivePresets(bool store, ZpXmlItem* item);
 

@@ -44,6 +44,9 @@ ZpString ZpFirstTargetValueText(ZpEffectParameter& record, const ZpString& typed
 
 void ZpBindFirstTargetText(ZpEffectParameter& record, ZpFirstTargetOwner* owner)
 {
+    // A record that carries them already is left unwritten: host texts may read it meanwhile.
+    if (ZpHasFirstTargetText(record) && record.mCallbackData == owner)
+        return;
     record.mCallbackData = owner;
     record.mValueToText = &DisplayText;
     record.mTextToValue = &ParseText;

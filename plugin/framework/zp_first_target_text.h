@@ -32,7 +32,8 @@ ZpString ZpGetFirstTargetValueName(const ZpFirstTargetOwner& owner, double value
 // (stored as returned, not held within 0..1; 0 when the parameter cannot read it) and the result is
 // the empty text. The owner is the record's callback data.
 ZpString ZpFirstTargetValueText(ZpEffectParameter& record, const ZpString& typed);
-// Puts both texts on a record (callback data: owner).
+// Puts both texts on a record (callback data: owner); writes nothing when the record carries them
+// for owner already.
 void ZpBindFirstTargetText(ZpEffectParameter& record, ZpFirstTargetOwner* owner);
 // Whether a record carries them.
 bool ZpHasFirstTargetText(const ZpEffectParameter& record);

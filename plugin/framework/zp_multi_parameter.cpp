@@ -574,9 +574,10 @@ double ZpMultiParameter::FirstLinkValue(double x)
 
 ZpString ZpMultiParameter::GetValueText(double x)
 {
-    if (mValueMode == kPercents)
+    const int32_t mode = mValueMode;
+    if (mode == kPercents)
         return ZpFormatPercents(x);
-    if (mValueMode != kByFirstParameter)
+    if (mode != kByFirstParameter)
         return ZpString();
     if (mPlugin == nullptr || TextGuard::Runs(this))
         return ZpFormatPercents(x);
@@ -595,7 +596,8 @@ ZpString ZpMultiParameter::GetValueText(double x)
 bool ZpMultiParameter::ParseValueText(const ZpString& text, double* x)
 {
     // Percents also within a text of this multi-parameter (as GetValueText gives them there).
-    if (mValueMode == kPercents || (mValueMode == kByFirstParameter && TextGuard::Runs(this)))
+    const int32_t mode = mValueMode;
+    if (mode == kPercents || (mode == kByFirstParameter && TextGuard::Runs(this)))
     {
         double number = 0.0;
         if (!ZpReadLeadingNumber(text, &number) || !std::isfinite(number))
@@ -603,7 +605,7 @@ bool ZpMultiParameter::ParseValueText(const ZpString& text, double* x)
         *x = number * 0.01;
         return true;
     }
-    if (mValueMode != kByFirstParameter || mPlugin == nullptr)
+    if (mode != kByFirstParameter || mPlugin == nullptr)
         return false;
     double y = 0.0;
     {

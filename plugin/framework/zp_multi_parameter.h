@@ -11,6 +11,7 @@
 // another thread holds it, leaves the work for its next block.
 
 #include "core/zp_lock.h"
+#include "core/zp_relaxed_value.h"
 #include "core/zp_string.h"
 #include "gui/graphs/models/zp_envelope.h"
 #include "gui/graphs/models/zp_envelope_computer.h"
@@ -221,7 +222,7 @@ public:
     // Called on the GUI thread after the host moved the value or one of the first link's values.
     std::function<void()> mOnHostChange;
     int32_t mMode = kNormal;
-    int32_t mValueMode = kPercents;
+    ZpRelaxed<int32_t> mValueMode{kPercents}; // a load and the editor write it, texts read it anywhere
     double mDirection = 1.0;
     double mSampleRate = 44100.0;
 

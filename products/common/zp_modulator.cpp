@@ -10,6 +10,7 @@
 #include "io/zp_xml_item.h"
 #include "io/zp_xml_serializer.h"
 #include "plugin/framework/zp_audio_plugin.h"
+#include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_midi_processor.h"
 
 #include <algorithm>
@@ -570,7 +571,8 @@ ZpLFO::ZpLFO(ZpAudioPlugin* owner)
     SetOwner(owner);
     SetupRecords();
     mTargets.push_back(NewTarget(0));
-    mTargets.front()->ValueBackup = -1.0;
+    mFirst = mTargets.front().get();
+    mFirst->ValueBackup = -1.0;
     BindTargetTexts();
     InitProcessing(44100.0);
 }
@@ -636,7 +638,7 @@ void ZpLFO::SetupRecords()
 
 ZpEffectParameter* ZpLFO::GetRecord(int32_t index)
 {
-    ZpLFOParameter& first = *mTargets.front();
+    ZpLFOParameter& first = *mFirst;
     ZpEffectParameter* records[] = {&Enabled,
                                     &first.Value,
                                     &first.MaxValue,
@@ -746,6 +748,15 @@ void ZpLFO::CopySettingsFrom(const ZpLFO& other)
     std::swap(mTargets.front(), targets.front());
     BindTargetTexts();
     CopyPlainSettingsFrom(other);
+}
+
+int32_t ZpLFO::GetFirstTargetParameter() const
+{
+    if (mLock.Lock(ZpIsAudioThread() ? 0 : -1) != 0)
+        return -1;
+    const int32_t index = mFirst->mIndex;
+    mLock.Unlock();
+    return index;
 }
 
 void ZpLFO::SwapSettingsWith(ZpLFO& other)

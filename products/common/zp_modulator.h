@@ -198,7 +198,9 @@ public:
     ZpAudioPlugin* GetOwner() const { return mOwner; }
     // The targets' Value and MaxValue read in the units of the first target's parameter.
     ZpAudioPlugin* GetFirstTargetPlugin() const override { return mOwner; }
-    int32_t GetFirstTargetParameter() const override { return mTargets.front()->mIndex; }
+    // Under the modulator's lock (host texts on any thread; copies and loads swap the list under
+    // it); -1 on the audio thread while another thread holds it.
+    int32_t GetFirstTargetParameter() const override;
 
     // Sample rate; resets the running state of the sources (not the phase or the follower level).
     void InitProcessing(double sampleRate);
@@ -319,6 +321,9 @@ private:
     void EraseTarget(size_t i);
 
     ZpAudioPlugin* mOwner;
+    // The first target object, which heads the list for the modulator's whole life: the host's
+    // record adapters reach its records without the list, which copies and loads swap.
+    ZpLFOParameter* mFirst = nullptr;
     double mLastValue = 0.0;
     ZpParameterWriteSet mWritten; // WriteTargets', on the audio thread
     mutable ZpLock mLock;

@@ -34,6 +34,7 @@
 #include "core/zp_shell.h"
 #include "core/zp_exception.h"
 #include "support/zp_app_data_folder.h"
+#include "support/zp_processing_lock_probes.h"
 #include "tests/plugin/test_product/zp_test_product.h"
 
 #include <algorithm>
@@ -1295,6 +1296,65 @@ TEST_F(EditorFixture, MappingsChangedWhileBlocksRunAreNeverSeenHalfWritten)
     audio.join();
     EXPECT_EQ(plugin.mControllers[0].mParameterIndex, pan);
     EXPECT_EQ(plugin.mControllers[0].mKey, plugin.GetParameterID(pan));
+}
+
+// The blocks read the mappings under the processing lock: the editor's changes, and Cancel's way
+// back, and a preset's load, make the mappings and their keys before it and only exchange them
+// under it (nothing is allocated or freed there); the plug-in holds what was chosen, then what the
+// opening had, then the preset's.
+TEST_F(EditorFixture, CommitAndCancelAllocateNothingUnderTheProcessingLock)
+{
+    ZpZephaneAudioEffectPlugin& plugin = MakePlugin();
+    plugin.InitProcessing();
+    // Keys the plug-in makes for each call (a record's name is borrowed, and a copy of it frees
+    // nothing), chosen one after the other: the first one's last holder is the plug-in's mapping.
+    const int32_t opening = Index(plugin, "LFO custom morph");
+    const int32_t later = Index(plugin, "Envelope delay");
+    const int32_t first = Index(plugin, "LFO smoothness");
+    ASSERT_GE(opening, 0);
+    ASSERT_GE(later, 0);
+    ASSERT_GE(first, 0);
+    plugin.mControllers[4].mKey = plugin.GetParameterID(opening);
+    plugin.mControllers[4].mParameterIndex = opening;
+    ZpControllerEditor editor(plugin, S("ZpTestProduct"));
+    editor.ChooseParameter(4, first);
+    editor.GetWorking(4).mController = 11;
+    int64_t allocations = -1, frees = -1;
+    {
+        ZpAllocationsUnderLock count(plugin.GetProcessingLock());
+        editor.ChooseParameter(4, later);
+        editor.ChooseNoteParameter(1, opening);
+        EXPECT_EQ(plugin.mControllers[4].mKey, plugin.GetParameterID(later));
+        EXPECT_EQ(plugin.mControllers[4].mController, 11);
+        EXPECT_EQ(plugin.mNoteControllers[1].mParameterIndex, opening);
+        editor.Cancel();
+        allocations = count.GetCount();
+        frees = count.GetFrees();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(frees, 0);
+    EXPECT_EQ(plugin.mControllers[4].mKey, plugin.GetParameterID(opening)) << "the mappings of the opening";
+    EXPECT_EQ(plugin.mControllers[4].mParameterIndex, opening);
+    EXPECT_EQ(plugin.mNoteControllers[1].mParameterIndex, -1);
+    EXPECT_TRUE(plugin.mNoteControllers[1].mKey.IsEmpty());
+    EXPECT_EQ(editor.GetWorking(4).mKey, plugin.GetParameterID(opening)) << "the working copy follows";
+
+    // A preset of the controllers is read aside too.
+    ZpXmlItem preset(S("preset"));
+    editor.ChooseParameter(6, later);
+    plugin.StoreControllers(true, &preset);
+    editor.ChooseParameter(6, first);
+    {
+        ZpAllocationsUnderLock count(plugin.GetProcessingLock());
+        ASSERT_TRUE(editor.LoadPresetElement(preset));
+        allocations = count.GetCount();
+        frees = count.GetFrees();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(frees, 0);
+    EXPECT_EQ(plugin.mControllers[6].mParameterIndex, later);
+    EXPECT_EQ(plugin.mControllers[6].mKey, plugin.GetParameterID(later));
+    EXPECT_EQ(plugin.mControllers[4].mParameterIndex, opening);
 }
 
 // The MIDI controller window the same way: a run ended otherwise than by OK puts the mappings back.

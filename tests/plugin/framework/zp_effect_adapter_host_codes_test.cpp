@@ -4,6 +4,9 @@
 // sub-blocks that automation ramps in.
 #include "plugin/framework/zp_effect_adapter.h"
 
+#include "core/zp_display_text.h"
+#include "io/zp_xml_item.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -383,4 +386,45 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, RebuildsBesideFirstLinkDisplayText
     host.join();
     editor.join();
     EXPECT_EQ(multi.GetLink(0).mParameterIndex, 1);
+}
+
+// A multi-parameter's value text asked for on a host thread while the editor's thread loads states
+// that show it in percents and in its first link's units in turn: the value mode is read as the
+// load writes it (under ThreadSanitizer a plain field races). Every text is one of the two.
+TEST(ZpAudioEffectPluginToAudioPluginAdapter, LoadsBesideValueTextsOfEitherValueMode)
+{
+    Fixture f;
+    ASSERT_NE(f.product, nullptr);
+    ZpMultiParameter& multi = f.plugin.GetMultiParameter(0);
+    multi.GetLink(0).mKey = "Beta";
+    multi.GetLink(0).mValue.mReal.mValue = 0.0;
+    multi.GetLink(0).mMaxValue.mReal.mValue = 1.0;
+    multi.GetLink(0).mRangeMode = kZpRangeInterval;
+    multi.ResolveKeys(false);
+    const int32_t value = f.plugin.FindParameterIndex("MultiParameter 1");
+    ASSERT_GE(value, 0);
+    ZpXmlItem percents("State"), byFirst("State");
+    multi.mValueMode = ZpMultiParameter::kPercents;
+    f.plugin.Store(true, &percents);
+    multi.mValueMode = ZpMultiParameter::kByFirstParameter;
+    f.plugin.Store(true, &byFirst);
+    const std::string beta = f.plugin.GetParameterValueNameFrom01(1, 0.75).ToUTF8String();
+    const std::string percent = ZpFormatPercents(0.75).ToUTF8String();
+    ASSERT_NE(beta, percent);
+    ASSERT_EQ(f.plugin.GetParameterValueNameFrom01(value, 0.75).ToUTF8String(), beta);
+
+    std::atomic<bool> stop{false};
+    std::thread host([&]() {
+        for (int32_t i = 0; !stop.load() || i < 100; i++)
+        {
+            const std::string text = f.plugin.GetParameterValueNameFrom01(value, 0.75).ToUTF8String();
+            EXPECT_TRUE(text == beta || text == percent) << text;
+        }
+    });
+    for (int32_t i = 0; i < 100; i++)
+        f.plugin.Store(false, i % 2 == 0 ? &percents : &byFirst);
+    stop = true;
+    host.join();
+    EXPECT_EQ(multi.mValueMode.Load(), ZpMultiParameter::kByFirstParameter);
+    EXPECT_EQ(f.plugin.GetParameterValueNameFrom01(value, 0.75).ToUTF8String(), beta);
 }

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 namespace {
 
 // Two parameters with units: "Gain" (-24 .. +24 dB) and "Mix" (percent).
@@ -105,4 +109,51 @@ TEST(ZpLFOFirstTarget, TheHostsAdaptersShowAndReadTheFirstTargetsUnits)
     EXPECT_DOUBLE_EQ(plugin.ParseParameterValueName(value, ZpString("+6 dB")), 0.625);
     EXPECT_EQ(lfo.GetTarget(0).Value.mReal.mValue, 0.75) << "parsing leaves the record";
     EXPECT_DOUBLE_EQ(plugin.ParseParameterValueName(depth, ZpString("40%")), 0.4);
+}
+
+// The host asks for the first target's Value text on its own thread while the editor's thread
+// copies other modulators in and loads one, which swap the target list and the first target's
+// contents: the first target's parameter is read as the change puts it in place (under
+// ThreadSanitizer an unlocked read races with the swap). Every text is one of the two units, or
+// none while a loaded list's keys are not yet resolved.
+TEST(ZpLFOFirstTarget, HostTextsBesideCopiesAndLoads)
+{
+    UnitPlugin plugin;
+    ZpLFO lfo(&plugin);
+    ZpLFO* lfos[1] = {&lfo};
+    ZpCreateLFOParameterAdapters(plugin, lfos, 1);
+    const int32_t value = plugin.GetAdapter(1 + 1)->mFirstIndex;
+    ZpLFO gain(&plugin), mix(&plugin);
+    gain.ChangeTargetParameter(0, 0);
+    gain.AddTarget(0, 1);
+    mix.ChangeTargetParameter(0, 1);
+    mix.AddTarget(0, 0);
+    mix.AddTarget(1, 1);
+    ZpXmlItem item("LFO");
+    mix.Store(&item, true);
+
+    std::atomic<bool> stop{false};
+    std::thread host([&]() {
+        for (int32_t i = 0; !stop.load() || i < 100; i++)
+        {
+            const std::string text = plugin.GetParameterValueNameFrom01(value, 0.75).ToUTF8String();
+            EXPECT_TRUE(text == "+12.00 dB" || text == "75.0%" || text.empty()) << text;
+            const double parsed = plugin.ParseParameterValueName(value, ZpString("+6 dB"));
+            EXPECT_TRUE(parsed == 0.625 || parsed == 0.06 || parsed == 0.0) << parsed;
+        }
+    });
+    for (int32_t i = 0; i < 200; i++)
+    {
+        lfo = gain;
+        if (i % 2 == 0)
+            lfo = mix;
+        else
+        {
+            lfo.Store(&item, false);
+            lfo.ResolveTargets();
+        }
+    }
+    stop = true;
+    host.join();
+    EXPECT_EQ(lfo.GetTarget(0).mIndex, 1);
 }
