@@ -4,7 +4,7 @@
 // ours / FFTW. One timed call feeds n samples of each channel in blocks of 512, which is always
 // the same number of frames.
 
-#include "dsp/analyzer/zp_spectrum_analyzer.h"
+#include "dsp/analyzer/zp_frequency_analyzer.h"
 #include "zp_bench_pair.h"
 
 #include <fftw3.h>

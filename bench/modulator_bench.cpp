@@ -3,7 +3,7 @@
 // per hop beside FFTW's for the same 4096 points; and the level follower with its band-pass beside a
 // plain loop of the same formulas (ratio ours / reference).
 #include "bench/zp_bench_pair.h"
-#include "dsp/analyzer/zp_spectrum_analyzer.h"
+#include "dsp/analyzer/zp_frequency_analyzer.h"
 #include "dsp/kernels/zp_biquad_filter.h"
 #include "plugin/framework/zp_midi_processor.h"
 #include "products/common/zp_modulator.h"

@@ -1,7 +1,7 @@
 // The analyzer's settings loader and comparison text on arbitrary input: whatever a state holds,
 // the loaded settings are in range, the comparison is finite and non-negative, and the engine set
 // up from them analyses a block without crashing.
-#include "dsp/analyzer/zp_spectrum_analyzer_advanced.h"
+#include "dsp/analyzer/zp_frequency_analyzer_advanced.h"
 
 #include <cmath>
 #include <cstddef>

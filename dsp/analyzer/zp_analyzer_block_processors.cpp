@@ -1,6 +1,6 @@
 // The four block processors of the spectral analyzer; spectra arrive as natural logarithms.
 
-#include "dsp/analyzer/zp_spectrum_analyzer.h"
+#include "dsp/analyzer/zp_frequency_analyzer.h"
 
 #include "dsp/kernels/zp_vector_kernels.h"
 #include "platform/ipp/zp_ipp_vector.h"

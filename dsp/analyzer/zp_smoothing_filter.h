@@ -3,7 +3,7 @@
 // the curve extended at both ends by its first and last value. Long kernels run through a real FFT
 // of the next power of two, whose kernel spectrum is kept per size.
 
-#include "dsp/analyzer/zp_spectrum_analyzer.h"
+#include "dsp/analyzer/zp_frequency_analyzer.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,7 +6,7 @@
 // or the scrolling sonogram. All of it runs on the GUI thread except ZpSonogramGraph::OnSpectrum.
 
 #include "core/zp_lock.h"
-#include "dsp/analyzer/zp_spectrum_analyzer_advanced.h"
+#include "dsp/analyzer/zp_frequency_analyzer_advanced.h"
 #include "graphics/zp_bitmap.h"
 #include "gui/analyzer/zp_value_to_color.h"
 #include "gui/graphs/zp_graph_editor.h"

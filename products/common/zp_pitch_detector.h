@@ -4,8 +4,8 @@
 // bin, fundamental bin by peak isolation, harmonic product and a sub-octave check) and the detector
 // that joins the two and keeps the last accepted pitch. No allocation after construction.
 
+#include "dsp/analyzer/zp_frequency_analyzer.h"
 #include "dsp/analyzer/zp_signal_window.h"
-#include "dsp/analyzer/zp_spectrum_analyzer.h"
 
 #include <atomic>
 #include <cstdint>

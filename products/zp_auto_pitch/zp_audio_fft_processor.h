@@ -6,8 +6,8 @@
 // Process allocates nothing.
 
 #include "core/zp_object.h"
+#include "dsp/analyzer/zp_frequency_analyzer.h"
 #include "dsp/analyzer/zp_signal_window.h"
-#include "dsp/analyzer/zp_spectrum_analyzer.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // build on it in the GUI layers.
 
 #include "dsp/analyzer/zp_analyzer_settings.h"
-#include "dsp/analyzer/zp_spectrum_analyzer.h"
+#include "dsp/analyzer/zp_frequency_analyzer.h"
 
 class ZpSpectralAnalyzerAdvancedEngine : public ZpSpectralAnalyzer
 {

@@ -1,4 +1,4 @@
-#include "dsp/analyzer/zp_spectrum_analyzer.h"
+#include "dsp/analyzer/zp_frequency_analyzer.h"
 
 #include "core/zp_exception.h"
 #include "dsp/kernels/zp_vector_kernels.h"

@@ -1,4 +1,4 @@
-#include "dsp/analyzer/zp_spectrum_analyzer_advanced.h"
+#include "dsp/analyzer/zp_frequency_analyzer_advanced.h"
 
 #include "support/zp_counting_hooks.h"
 
