@@ -102,6 +102,17 @@ std::vector<int32_t> ProcessBlock(Fixture& f, int32_t count)
     return f.product->mCounts;
 }
 
+// The multi-parameter's first link moves Beta over its whole range.
+void LinkOverBetasRange(ZpMultiParameter& multi)
+{
+    ZpMultiParameterItem& link = multi.GetLink(0);
+    link.mKey = "Beta";
+    link.mValue.mReal.mValue = 0.0;
+    link.mMaxValue.mReal.mValue = 1.0;
+    link.mRangeMode = kZpRangeInterval;
+    multi.ResolveKeys(false);
+}
+
 } // namespace
 
 TEST(ZpAudioEffectPluginToAudioPluginAdapter, HostCodesRebuildDropAndReconnectAdapters)
@@ -353,11 +364,7 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, RebuildsBesideFirstLinkDisplayText
     ASSERT_NE(f.product, nullptr);
     ZpMultiParameter& multi = f.plugin.GetMultiParameter(0);
     multi.mValueMode = ZpMultiParameter::kByFirstParameter;
-    multi.GetLink(0).mKey = "Beta";
-    multi.GetLink(0).mValue.mReal.mValue = 0.0;
-    multi.GetLink(0).mMaxValue.mReal.mValue = 1.0;
-    multi.GetLink(0).mRangeMode = kZpRangeInterval;
-    multi.ResolveKeys(false);
+    LinkOverBetasRange(multi);
     const int32_t value = f.plugin.FindParameterIndex("MultiParameter 1");
     int32_t linkValue = -1;
     for (int32_t i = 0; i < f.plugin.GetParameterCount(); i++)
@@ -396,11 +403,7 @@ TEST(ZpAudioEffectPluginToAudioPluginAdapter, LoadsBesideValueTextsOfEitherValue
     Fixture f;
     ASSERT_NE(f.product, nullptr);
     ZpMultiParameter& multi = f.plugin.GetMultiParameter(0);
-    multi.GetLink(0).mKey = "Beta";
-    multi.GetLink(0).mValue.mReal.mValue = 0.0;
-    multi.GetLink(0).mMaxValue.mReal.mValue = 1.0;
-    multi.GetLink(0).mRangeMode = kZpRangeInterval;
-    multi.ResolveKeys(false);
+    LinkOverBetasRange(multi);
     const int32_t value = f.plugin.FindParameterIndex("MultiParameter 1");
     ASSERT_GE(value, 0);
     ZpXmlItem percents("State"), byFirst("State");
