@@ -198,6 +198,18 @@ int32_t ZpProcessingLock::Lock(int32_t timeout)
         mBlockDepth++;
         return 0;
     }
+    // Only this thread stores itself into the owner word.
+    if (mOwner.load(std::memory_order_relaxed) == me)
+    {
+        mDepth++;
+        return 0;
+    }
+    if (timeout == 0 && mOwner.load(std::memory_order_relaxed) != 0)
+        return 1;
+    // Announced and fenced once: the blocks fence themselves from then on, and keep running while
+    // this thread waits in the fence.
+    mAnnounced.fetch_add(1);
+    mFence();
     // A block entered before the owner word was seen ends first; a later one sees the word. While
     // a block is inside, the word is given back at first: a waiter that the scheduler puts aside
     // would hold up the next block too. Only after kPoliteAttempts does the waiter keep it, so that
@@ -205,12 +217,9 @@ int32_t ZpProcessingLock::Lock(int32_t timeout)
     constexpr int32_t kPoliteAttempts = 32;
     for (int32_t attempt = 1;; attempt++)
     {
-        const Owning owning = TryOwn(me);
-        if (owning == kOwnedAgain)
-            return 0;
-        if (owning == kOwnedFirst)
+        if (TryOwn(me) == kOwnedFirst)
         {
-            ZpProcessWideFence();
+            std::atomic_thread_fence(std::memory_order_seq_cst);
             if (!AnyInside())
                 return 0;
             if (attempt >= kPoliteAttempts && timeout != 0)
@@ -222,7 +231,10 @@ int32_t ZpProcessingLock::Lock(int32_t timeout)
             mOwner.store(0, std::memory_order_release);
         }
         if (timeout == 0)
+        {
+            mAnnounced.fetch_sub(1);
             return 1;
+        }
         backOff(attempt);
     }
 }
@@ -231,7 +243,14 @@ void ZpProcessingLock::Unlock()
 {
     const uintptr_t me = ThreadKey();
     if (mOwner.load(std::memory_order_relaxed) == me)
+    {
+        // The outermost hold through Lock ends the announcement (a block holding the owner word
+        // made none).
+        const bool outer = mDepth == 0;
         Release();
+        if (outer)
+            mAnnounced.fetch_sub(1, std::memory_order_release);
+    }
     else if (mBlockDepth > 0 && InsideSlot(me) != nullptr)
         mBlockDepth--;
 }
@@ -271,7 +290,7 @@ bool ZpProcessingLock::EnterBlockSlowly(Ticket& ticket)
         // the fence it either is seen inside or sees that it is no longer designated.
         if (mine != nullptr)
             mDesignated.store(mine, std::memory_order_relaxed);
-        ZpProcessWideFence();
+        mFence();
         if (AnyInside())
         {
             // Two threads processing at once (a host should not): this one tries again.

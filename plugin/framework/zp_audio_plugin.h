@@ -69,13 +69,16 @@ private:
 //
 // The audio thread holds it for a block through EnterBlock / LeaveBlock, with no locked
 // instruction: it marks its own slot as inside with a plain store and then checks that no other
-// thread owns the lock. The other threads, rare by comparison, take the owner word with a
-// compare-exchange, run a process-wide fence (ZpProcessWideFence) and wait until no slot is inside
-// (giving the word back meanwhile for their first tries, so that the next block need not wait for a
-// waiter the scheduler has put aside); the fence orders the audio thread's store before its check as a full fence there would, so one
-// of the two always sees the other. Only the thread the lock designates may enter this way: a
-// block on another thread takes the owner word and designates itself, with the same fence, so two
-// audio threads never enter at once. Threads beyond the slots hold the owner word for the block.
+// thread owns the lock. The other threads, rare by comparison, first announce themselves and run a
+// process-wide fence (ZpProcessWideFence): from then on a block that sees the announcement puts a
+// full fence between its store and its check, and one that did not see it has its store seen after
+// the fence, so of a block and a locker one always sees the other. They then take the owner word
+// with a compare-exchange and wait until no slot is inside (giving the word back meanwhile for their
+// first tries, so that the next block need not wait for a waiter the scheduler has put aside). The
+// fence can take long on a loaded machine, and the blocks go on meanwhile: they wait only for the
+// owner's hold itself. Only the thread the lock designates may enter this way: a block on another
+// thread takes the owner word and designates itself, with the same fence, so two audio threads
+// never enter at once. Threads beyond the slots hold the owner word for the block.
 class ZpProcessingLock : public ZpSynchronizer
 {
     struct Slot
@@ -114,6 +117,8 @@ public:
             }
             slot->mInside.store(1, std::memory_order_relaxed);
             std::atomic_signal_fence(std::memory_order_seq_cst);
+            if (mAnnounced.load(std::memory_order_relaxed) != 0)
+                std::atomic_thread_fence(std::memory_order_seq_cst);
             if (mOwner.load(std::memory_order_acquire) == 0 && mDesignated.load(std::memory_order_relaxed) == slot)
             {
                 ticket.mSlot = slot;
@@ -154,6 +159,8 @@ public:
     }
     // A key of the calling thread, never 0 (an audio scope has it at hand: GetThreadKey).
     static uintptr_t ThreadKey() { return reinterpret_cast<uintptr_t>(&ZpGetAudioThreadState()); }
+    // The process-wide fence the other threads run (ZpProcessWideFence; a test can slow it down).
+    void SetFence(void (*fence)()) { mFence = fence; }
 
 private:
     static constexpr int32_t kSlots = 16;
@@ -173,9 +180,11 @@ private:
     bool AnyInside() const;
 
     std::atomic<uintptr_t> mOwner{0};
+    std::atomic<int32_t> mAnnounced{0}; // lockers past their fence, until they let go
     int32_t mDepth = 0;      // holds beyond the first, by the owner
     int32_t mBlockDepth = 0; // holds taken inside its block by the audio thread
     std::atomic<Slot*> mDesignated{nullptr};
+    void (*mFence)() = ZpProcessWideFence;
     Slot mSlots[kSlots];
 };
 

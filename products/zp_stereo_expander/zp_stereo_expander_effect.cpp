@@ -102,11 +102,15 @@ int32_t ZpStereoExpanderAudioEffectPlugin::InitProcessing(int32_t channelCount, 
 {
     mChannels = channelCount;
     mRate = sampleRate;
+    // Room for the longest delay: an edit's resize under the processing lock allocates nothing.
+    const size_t room = static_cast<size_t>(std::max(static_cast<int32_t>(mRate * mRecords[kDelay].mReal.mMaximum), 1));
     for (int32_t c = 0; c < 2; c++)
     {
         mLines[c].clear();
+        mLines[c].reserve(room);
         mLineAt[c] = 0;
     }
+    mOrdered.reserve(room);
     return 0;
 }
 
@@ -116,24 +120,26 @@ void ZpStereoExpanderAudioEffectPlugin::ResizeLine(int32_t channel, int32_t leng
     const int32_t old = static_cast<int32_t>(line.size());
     if (old == length)
         return;
-    std::vector<float> next(static_cast<size_t>(length), 0.0f);
-    if (old > 0)
+    if (old == 0)
     {
-        // In time order: the oldest sample sits at the write position.
-        std::vector<float> ordered(static_cast<size_t>(old));
-        for (int32_t i = 0; i < old; i++)
-            ordered[static_cast<size_t>(i)] = line[static_cast<size_t>((mLineAt[channel] + i) % old)];
-        for (int32_t i = 0; i < length; i++)
-        {
-            const double at = length > 1 ? static_cast<double>(i) * (old - 1) / (length - 1) : 0.0;
-            const int32_t k = std::min(static_cast<int32_t>(at), old - 1);
-            const double f = at - k;
-            const float a = ordered[static_cast<size_t>(k)];
-            const float b = ordered[static_cast<size_t>(std::min(k + 1, old - 1))];
-            next[static_cast<size_t>(i)] = static_cast<float>(a + (b - a) * f);
-        }
+        line.assign(static_cast<size_t>(length), 0.0f);
+        mLineAt[channel] = 0;
+        return;
     }
-    line.swap(next);
+    // In time order: the oldest sample sits at the write position.
+    mOrdered.resize(static_cast<size_t>(old));
+    for (int32_t i = 0; i < old; i++)
+        mOrdered[static_cast<size_t>(i)] = line[static_cast<size_t>((mLineAt[channel] + i) % old)];
+    line.resize(static_cast<size_t>(length));
+    for (int32_t i = 0; i < length; i++)
+    {
+        const double at = length > 1 ? static_cast<double>(i) * (old - 1) / (length - 1) : 0.0;
+        const int32_t k = std::min(static_cast<int32_t>(at), old - 1);
+        const double f = at - k;
+        const float a = mOrdered[static_cast<size_t>(k)];
+        const float b = mOrdered[static_cast<size_t>(std::min(k + 1, old - 1))];
+        line[static_cast<size_t>(i)] = static_cast<float>(a + (b - a) * f);
+    }
     mLineAt[channel] = 0;
 }
 

@@ -61,6 +61,7 @@ private:
     int32_t mRate = 0;
     ZpEffectParameter mRecords[kRecordCount];
     std::vector<float> mLines[2];
+    std::vector<float> mOrdered; // a line's content in time order while it is resized
     int32_t mLineAt[2] = {};
     // Per channel, low-pass then high-pass: x1, x2, y1, y2.
     double mState[2][2][4] = {};

@@ -979,11 +979,19 @@ TEST(ZpProcessingLock, ExcludesEveryPairOfHolders)
         int32_t audioThreads;
         int32_t editors;
         int32_t blocks; // per audio thread
+        bool slowFence = false; // the lockers' fence yields first: blocks enter while it runs
     };
-    for (const Case c : {Case{1, 2, 20000}, Case{2, 2, 10000}, Case{20, 1, 500}})
+    for (const Case c : {Case{1, 2, 20000}, Case{2, 2, 10000}, Case{20, 1, 500}, Case{1, 3, 20000, true},
+                         Case{3, 2, 5000, true}})
     {
         SCOPED_TRACE(c.audioThreads);
+        SCOPED_TRACE(c.slowFence);
         ZpProcessingLock lock;
+        if (c.slowFence)
+            lock.SetFence([] {
+                ZpYieldThread();
+                ZpProcessWideFence();
+            });
         int64_t counter = 0;
         std::atomic<int32_t> holders{0};
         std::atomic<bool> overlap{false};
@@ -1050,6 +1058,71 @@ TEST(ZpProcessingLock, ExcludesEveryPairOfHolders)
         EXPECT_EQ(lock.Lock(0), 0) << "free again";
         lock.Unlock();
     }
+}
+
+namespace {
+
+// A fence the test holds open: the thread taking the lock stays inside it until it is let go.
+std::atomic<int32_t> sFencesEntered{0};
+std::atomic<bool> sFenceOpen{true};
+void GatedFence()
+{
+    sFencesEntered.fetch_add(1);
+    while (!sFenceOpen.load())
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    ZpProcessWideFence();
+}
+
+} // namespace
+
+// Another thread taking the processing lock runs the process-wide fence first, which can take
+// long on a loaded machine (every processor of the process is interrupted): the blocks go on
+// meanwhile and wait only while that thread holds the lock. It still excludes them then.
+TEST(ZpAudioPlugin, BlocksGoOnWhileAnotherThreadFencesForTheProcessingLock)
+{
+    TestPlugin plugin;
+    plugin.InitProcessing();
+    ZpProcessingLock& lock = plugin.GetProcessingLock();
+    std::atomic<int32_t> blocks{0};
+    std::atomic<bool> stopAudio{false};
+    std::atomic<bool> blockInsideHold{false};
+    std::atomic<bool> holding{false};
+    std::thread audio([&]() {
+        Buffers in(2, 64), out(2, 64);
+        while (!stopAudio.load())
+        {
+            plugin.ProcessAudio(in.pointers, out.pointers, 64);
+            if (holding.load())
+                blockInsideHold.store(true);
+            blocks.fetch_add(1);
+        }
+    });
+    while (blocks.load() < 10)
+        std::this_thread::yield();
+    sFencesEntered.store(0);
+    sFenceOpen.store(false);
+    lock.SetFence(GatedFence);
+    std::thread editor([&]() {
+        ZpLockGuard guard(lock, -1);
+        holding.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        holding.store(false);
+    });
+    while (sFencesEntered.load() == 0)
+        std::this_thread::yield();
+    const int32_t before = blocks.load();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (blocks.load() < before + 50 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    EXPECT_GE(blocks.load(), before + 50) << "the blocks waited for the other thread's fence";
+    sFenceOpen.store(true);
+    editor.join();
+    stopAudio.store(true);
+    audio.join();
+    EXPECT_FALSE(blockInsideHold.load()) << "a block ran while the other thread held the lock";
+    EXPECT_EQ(lock.Lock(0), 0) << "free again";
+    lock.Unlock();
+    lock.SetFence(ZpProcessWideFence);
 }
 
 // A thread that waits for the processing lock while a block runs gets it when that block ends,

@@ -21,7 +21,8 @@
 //             plug-in files it reads the list built beside the benchmark program. --quiet leaves out
 //             the parameter traffic, --no-state the state round trips (to see which calls wait for
 //             them). ZP_SESSION_BOUND=0 reports the calls over their bound without failing;
-//             ZP_SESSION_TRACE=1 prints the stacks of calls that ran past 1 ms.
+//             ZP_SESSION_TRACE=1 prints the stacks of calls that ran past 1 ms (ZP_SESSION_TRACE_US: past
+//             that many microseconds).
 // The session runs S seconds (default ZP_STRESS_SECONDS, else 3). Exit 0 when every instance was
 // made, every output stayed finite and no call failed; the sanitizers report the rest.
 
@@ -469,7 +470,9 @@ struct SlowStack
     void* frames[48];
     int count = 0;
     const char* thread = "audio";
+    long ordinal = -1; // the interrupted audio call's place among its instance's calls
 };
+thread_local long tOrdinal = -1;
 pthread_t sGuiThread{}, sLifecycleThread{};
 constexpr int kSlowStacks = 64;
 SlowStack sSlowStacks[kSlowStacks];
@@ -482,6 +485,7 @@ void OnSlowCall(int)
         return;
     const pthread_t self = pthread_self();
     sSlowStacks[k].thread = pthread_equal(self, sGuiThread) ? "GUI" : pthread_equal(self, sLifecycleThread) ? "lifecycle" : "audio";
+    sSlowStacks[k].ordinal = tOrdinal;
     sSlowStacks[k].count = backtrace(sSlowStacks[k].frames, 48);
 }
 
@@ -603,6 +607,9 @@ void AudioThread(Session& s, size_t first, size_t step)
             {
                 TimedCall call;
                 call.ordinal = slot.instance->Calls();
+#if ZP_SESSION_THREAD_TIMES
+                tOrdinal = call.ordinal;
+#endif
                 CallTimer timer(call);
                 ThreadTimes& mine = *s.times[first];
                 slot.instance->ProcessTimed(seed, [&](auto&& f) {
@@ -747,6 +754,8 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
         void* warm[4];
         backtrace(warm, 4); // loads the unwinder before any signal needs it
         signal(SIGUSR2, OnSlowCall);
+        const char* traceUs = std::getenv("ZP_SESSION_TRACE_US");
+        const int64_t past = traceUs != nullptr ? std::max(100, std::atoi(traceUs)) * int64_t{1000} : 1000000;
         const int64_t end = NowNs() + static_cast<int64_t>(seconds * 1e9);
         std::vector<int64_t> signalled(threads.size(), 0);
         while (NowNs() < end)
@@ -755,7 +764,7 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
             for (size_t t = 0; t < threads.size(); ++t)
             {
                 const int64_t start = s.times[t]->callStartNs.load();
-                if (start != 0 && start != signalled[t] && NowNs() - start > 1000000)
+                if (start != 0 && start != signalled[t] && NowNs() - start > past)
                 {
                     signalled[t] = start;
                     // What the call waits for may be on the other threads' stacks.
@@ -790,7 +799,7 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
     const int stacks = std::min(sSlowStackCount.load(), kSlowStacks);
     for (int k = 0; k < stacks; ++k)
     {
-        std::fprintf(stderr, "slow call %d (%s thread):\n", k, sSlowStacks[k].thread);
+        std::fprintf(stderr, "slow call %d (%s thread, call %ld):\n", k, sSlowStacks[k].thread, sSlowStacks[k].ordinal);
         backtrace_symbols_fd(sSlowStacks[k].frames, sSlowStacks[k].count, 2);
     }
 #endif

@@ -1,10 +1,12 @@
 #include "products/zp_stereo_expander/zp_stereo_expander_effect.h"
 
+#include "support/zp_processing_lock_probes.h"
 #include "support/zp_product_fixture.h"
 
 #include <cmath>
 #include <complex>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -181,4 +183,47 @@ TEST(ZpStereoExpanderAudioEffectPlugin, NoAllocationAfterTheFirstBlock)
     for (size_t i = 0; i < l.size(); i++)
         l[i] = r[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
     EXPECT_EQ(ZpAllocationsAfterFirstBlock(*plugin, l, r, 512), 0);
+}
+
+// A host's edit of the delay on a thread of its own runs the product's Update under the processing
+// lock, which every block waits for: the lines keep room for the longest delay, so that the edit
+// allocates and frees nothing there; the side then lags by exactly the new length.
+TEST(ZpStereoExpanderAudioEffectPlugin, AHostsDelayEditAllocatesNothingUnderTheProcessingLock)
+{
+    for (const int32_t rate : {44100, 192000})
+    {
+        auto plugin = MakeExpander(Attr("depth", 0.0) + Attr("delaydepth", 0.5), rate);
+        std::vector<float> l = Noise(512, 1), r = Noise(512, 2);
+        std::thread([&] { ZpRunStereo(*plugin, l, r, 256); }).join(); // blocks on an audio thread
+        int32_t index = -1;
+        for (int32_t i = 0; i < plugin->GetParameterCount(); i++)
+            if (plugin->GetParameterNameWithoutSection(i).ToUTF8String() == "Delay")
+                index = i;
+        ASSERT_GE(index, 0);
+        for (const double normalised : {1.0, 0.05, 0.72, 0.0, 1.0})
+        {
+            SCOPED_TRACE(std::to_string(rate) + " " + std::to_string(normalised));
+            {
+                ZpAllocationsUnderLock underLock(plugin->GetProcessingLock());
+                plugin->SetParameter(index, normalised);
+                EXPECT_EQ(underLock.GetCount(), 0);
+                EXPECT_EQ(underLock.GetFrees(), 0);
+            }
+            const double seconds = ZpProductOf<S>(*plugin).GetRecord(S::kDelay).mReal.mValue;
+            const int32_t length = std::max(static_cast<int32_t>(rate * seconds), 1);
+            ASSERT_EQ(ZpProductOf<S>(*plugin).GetDelayLength(), length);
+            // Silence through the line first (it keeps its stretched past), then noise.
+            std::vector<float> zl(static_cast<size_t>(length) + 64), zr = zl;
+            ZpRunStereo(*plugin, zl, zr, 256);
+            std::vector<float> nl = Noise(static_cast<size_t>(length) + 300, 3), nr = Noise(nl.size(), 4);
+            const std::vector<float> l0 = nl, r0 = nr;
+            ZpRunStereo(*plugin, nl, nr, 256);
+            for (size_t i = 0; i < nl.size(); i++)
+            {
+                const size_t n = static_cast<size_t>(length);
+                const float v = i < n ? 0.0f : l0[i - n] - r0[i - n];
+                ASSERT_NEAR(nl[i], l0[i] + 0.5f * v, 1e-6) << i;
+            }
+        }
+    }
 }
