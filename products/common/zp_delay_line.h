@@ -156,6 +156,20 @@ public:
         return static_cast<T>(SincKernel(window, fraction));
     }
 
+    // Room for capacity samples, so that no later Resize up to it allocates; the length and the
+    // content stay.
+    void Reserve(int32_t capacity)
+    {
+        if (capacity <= mCapacity)
+            return;
+        std::unique_ptr<T[]> grown(new T[static_cast<size_t>(capacity)]());
+        for (int32_t i = 0; i < mLength; i++)
+            grown[i] = mSamples[(mHead + i) % mLength];
+        mSamples = std::move(grown);
+        mCapacity = capacity;
+        mHead = 0;
+    }
+
     // Sets the length (at least 1). The ring is unrolled (oldest first, head 0) and its content
     // stretched or compressed over the new length; the same length changes nothing.
     void Resize(int32_t length)

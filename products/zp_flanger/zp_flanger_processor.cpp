@@ -24,8 +24,14 @@ void ZpFlangerProcessor::Init(int32_t channels, double sampleRate)
     mChannels = channels < 0 ? 0 : (channels > kMaxChannels ? kMaxChannels : channels);
     mSampleRate = sampleRate;
     mMaxDepth = sampleRate * 0.01;
+    // Room for the longest lines the settings can ask for: an edit's Prepare, under the processing
+    // lock, allocates nothing.
+    const int32_t center = static_cast<int32_t>(mMaxDepth) + 1;
     for (int32_t c = 0; c < mChannels; c++)
     {
+        mLines[c].Reserve(2 * center + ZpAudioFilters::Vibrato<float>::kSincMargin);
+        mPreDelay[c].Reserve(static_cast<int32_t>(sampleRate) + 1);
+        mDry[c].Reserve(center / 2 + 18);
         mLines[c].Clear();
         mPreDelay[c].Clear();
         mDry[c].Clear();

@@ -68,15 +68,21 @@ void ZpWaveShaperAudioEffectPlugin::Update()
     if (mRate <= 0)
         return;
     ZpOptionalLockGuard guard(GetLockReference(), -1);
-    try
+    // Prepared again only for a changed curve: a host's edit of a gain or the mode, under the
+    // processing lock, allocates nothing.
+    if (mCurveChanged)
     {
-        mComputer.Prepare(mCurve);
-    }
-    catch (...)
-    {
-        // A point type the evaluator does not know: the curve falls back to the identity.
-        SetDefaultCurve(mCurve);
-        mComputer.Prepare(mCurve);
+        try
+        {
+            mComputer.Prepare(mCurve);
+        }
+        catch (...)
+        {
+            // A point type the evaluator does not know: the curve falls back to the identity.
+            SetDefaultCurve(mCurve);
+            mComputer.Prepare(mCurve);
+        }
+        mCurveChanged = false;
     }
     mInputGain = DbToGain(mRecords[kInputGain].mReal.mValue);
     mOutputGain = DbToGain(mRecords[kOutputGain].mReal.mValue);
@@ -102,6 +108,10 @@ void ZpWaveShaperAudioEffectPlugin::EditorClosed(void*)
 void ZpWaveShaperAudioEffectPlugin::CurveChanged()
 {
     CallHost(1, nullptr);
+    {
+        ZpOptionalLockGuard guard(GetLockReference(), -1);
+        mCurveChanged = true;
+    }
     Update();
 }
 
@@ -210,6 +220,7 @@ bool ZpWaveShaperAudioEffectPlugin::LoadParameters(ZpXmlItem* item)
     {
         ZpOptionalLockGuard guard(GetLockReference(), -1);
         mCurve = curve;
+        mCurveChanged = true;
     }
     return ZpAudioEffectPlugin::LoadParameters(item);
 }

@@ -57,6 +57,7 @@ private:
     int32_t mRate = 0;
     ZpEffectParameter mRecords[kRecordCount];
     ZpEnvelope mCurve{0.0, 1.0, 0.0, 1.0};
+    bool mCurveChanged = true; // since the computer was prepared from it (under the plug-in lock)
     ZpEnvelopeComputer mComputer;
     double mInputGain = 1.0;
     double mOutputGain = 1.0;
