@@ -826,7 +826,8 @@ void ZpLFO::UpdateCoefficients()
     follower.releaseCoefficient = coefficient(Current(follower.Release));
     envelope.adsr.settings[ZpADSR::kTimeScale] = sampleRate;
     envelope.adsr.SetLock(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr);
-    envelope.adsr.Update();
+    // The follower's records prepare the processing again: the envelope stays as it was built.
+    envelope.adsr.UpdateIfChanged();
 }
 
 void ZpLFO::InitProcessing(double rate)

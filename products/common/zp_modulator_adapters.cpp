@@ -221,6 +221,72 @@ ZpLFOSpecialAdapter::ZpLFOSpecialAdapter(ZpLFO* lfo, int32_t lfoIndex, bool adsr
     mSection = SectionOf(lfoIndex);
 }
 
+// An envelope built on a host's thread before its edit takes the processing lock; listed in its
+// adapter while it lives (the framework deletes it after the edit, with what the edit swapped into it).
+class ZpLFOSpecialAdapter::PreparedADSR : public ZpObject
+{
+public:
+    PreparedADSR(ZpLFOSpecialAdapter& owner, int32_t index, double x)
+        : mOwner(owner)
+        , mThread(std::this_thread::get_id())
+        , mIndex(index)
+        , mX(x)
+    {
+        const ZpADSR& live = owner.mLFOValue->envelope.adsr;
+        for (int32_t i = 0; i <= ZpADSR::kTimeScale; i++)
+            mEnvelope.settings[i] = static_cast<double>(live.settings[i]);
+        mEnvelope.settings[index] = SettingOf(index, x);
+        mEnvelope.Update();
+        ZpLockGuard prepared(mOwner.mPreparedLock);
+        mNext = mOwner.mPrepared;
+        mOwner.mPrepared = this;
+    }
+    ~PreparedADSR() override
+    {
+        ZpLockGuard prepared(mOwner.mPreparedLock);
+        for (PreparedADSR** at = &mOwner.mPrepared; *at != nullptr; at = &(*at)->mNext)
+            if (*at == this)
+            {
+                *at = mNext;
+                break;
+            }
+    }
+    PreparedADSR(const PreparedADSR&) = delete;
+    PreparedADSR& operator=(const PreparedADSR&) = delete;
+
+    ZpLFOSpecialAdapter& mOwner;
+    const std::thread::id mThread;
+    const int32_t mIndex;
+    const double mX;
+    ZpADSR mEnvelope;
+    PreparedADSR* mNext = nullptr;
+};
+
+double ZpLFOSpecialAdapter::SettingOf(int32_t index, double x)
+{
+    if (index <= ZpADSR::kRelease)
+        return 10.0 * x * x * x * x;
+    if (index <= ZpADSR::kSmoothing)
+        return x;
+    return 2.0 * x - 1.0;
+}
+
+std::unique_ptr<ZpObject> ZpLFOSpecialAdapter::PrepareValue(int32_t index, double value)
+{
+    if (!mADSR || index < 0 || index >= 10 || !std::isfinite(value))
+        return nullptr;
+    return std::make_unique<PreparedADSR>(*this, index, std::clamp(value, 0.0, 1.0));
+}
+
+ZpLFOSpecialAdapter::PreparedADSR* ZpLFOSpecialAdapter::FindPrepared(int32_t index, double x)
+{
+    ZpLockGuard prepared(mPreparedLock);
+    for (PreparedADSR* p = mPrepared; p != nullptr; p = p->mNext)
+        if (p->mThread == std::this_thread::get_id() && p->mIndex == index && p->mX == x)
+            return p;
+    return nullptr;
+}
+
 void ZpLFOSpecialAdapter::SetValue(int32_t index, double value, bool silent)
 {
     if (index < 0 || index >= mParameterCount || !std::isfinite(value))
@@ -245,13 +311,16 @@ void ZpLFOSpecialAdapter::SetValue(int32_t index, double value, bool silent)
         if (mADSR)
         {
             ZpADSR& adsr = mLFOValue->envelope.adsr;
-            if (index <= ZpADSR::kRelease)
-                adsr.settings[index] = 10.0 * x * x * x * x;
-            else if (index <= ZpADSR::kSmoothing)
-                adsr.settings[index] = x;
+            adsr.settings[index] = SettingOf(index, x);
+            // The envelope a host's write made aside, when it was made from these settings.
+            PreparedADSR* prepared = ZpIsAudioThread() ? nullptr : FindPrepared(index, x);
+            bool same = prepared != nullptr && !adsr.custom;
+            for (int32_t i = 0; same && i <= ZpADSR::kTimeScale; i++)
+                same = static_cast<double>(prepared->mEnvelope.settings[i]) == static_cast<double>(adsr.settings[i]);
+            if (same)
+                adsr.SwapBuiltSettings(prepared->mEnvelope);
             else
-                adsr.settings[index] = 2.0 * x - 1.0;
-            adsr.Update();
+                adsr.Update();
         }
         else
         {

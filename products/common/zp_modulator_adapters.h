@@ -4,9 +4,12 @@
 // the LFO shape with 4 values and the ADSR with 11), so that a host automates a modulator like any
 // parameter.
 
+#include "core/zp_lock.h"
 #include "plugin/framework/zp_audio_plugin.h"
 
 #include <cstdint>
+#include <memory>
+#include <thread>
 
 class ZpLFO;
 struct ZpEffectParameter;
@@ -72,17 +75,26 @@ public:
     void ShapeRendered() override;
     // The shape's adapter: off the audio thread it renders outside the processing lock.
     bool PublishesItself(int32_t) override { return !mADSR; }
+    // The ADSR's: a host's write builds the envelope aside, and its edit swaps it in.
+    std::unique_ptr<ZpObject> PrepareValue(int32_t index, double value) override;
 
     int32_t mGroupCode;
 
 private:
+    class PreparedADSR;
     ZpString TextOf(int32_t index, double x) const;
+    // The setting an ADSR value x of index stands for.
+    static double SettingOf(int32_t index, double x);
+    // This thread's envelope made for the write of x to index, if any (under mPreparedLock).
+    PreparedADSR* FindPrepared(int32_t index, double x);
 
     ZpLFO* mLFOValue;
     int32_t mLFOIndex;
     bool mADSR;
     ZpRelaxed<double> mReserved{0.5}; // written by a host call on any thread, read by others
     ZpLFOAdapterHooks mHooks;
+    ZpLock mPreparedLock;
+    PreparedADSR* mPrepared = nullptr; // the envelopes PrepareValue made, while they live
 };
 
 // Appends the adapters of every modulator (at most 8) to the plug-in and numbers them.

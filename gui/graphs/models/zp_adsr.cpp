@@ -73,6 +73,53 @@ void ZpADSR::SwapSettings(ZpADSR& other)
     std::swap(custom, other.custom);
     attackEnvelope.Swap(other.attackEnvelope);
     releaseEnvelope.Swap(other.releaseEnvelope);
+    std::swap(mBuiltFrom, other.mBuiltFrom);
+    std::swap(mBuilt, other.mBuilt);
+}
+
+void ZpADSR::SwapBuiltSettings(ZpADSR& other)
+{
+    if (&other == this)
+        return;
+    ZpLockGuard guard(GetLock());
+    for (int32_t i = 0; i < kTimeScale; i++)
+    {
+        const double v = settings[i];
+        settings[i] = static_cast<double>(other.settings[i]);
+        other.settings[i] = v;
+    }
+    std::swap(times, other.times);
+    curve.Swap(other.curve);
+    computer.Swap(other.computer);
+    std::swap(mBuiltFrom, other.mBuiltFrom);
+    std::swap(mBuilt, other.mBuilt);
+}
+
+void ZpADSR::NoteBuilt()
+{
+    for (int32_t i = 0; i <= kTimeScale; i++)
+        mBuiltFrom[i] = settings[i];
+    mBuilt = !custom;
+}
+
+bool ZpADSR::BuiltFromSettings() const
+{
+    if (!mBuilt || custom)
+        return false;
+    for (int32_t i = 0; i <= kTimeScale; i++)
+        if (!(mBuiltFrom[i] == static_cast<double>(settings[i])))
+            return false;
+    return true;
+}
+
+void ZpADSR::UpdateIfChanged()
+{
+    {
+        ZpLockGuard guard(GetLock());
+        if (BuiltFromSettings())
+            return;
+    }
+    Update();
 }
 
 void ZpADSR::Update()
@@ -83,6 +130,7 @@ void ZpADSR::Update()
     else
         BuildFromSettings();
     computer.Prepare(curve);
+    NoteBuilt();
 }
 
 void ZpADSR::BuildFromSettings()

@@ -59,9 +59,17 @@ public:
     // under this one's lock, allocating nothing: other was made ready at the same time scale.
     void SwapSettings(ZpADSR& other);
 
+    // Exchanges the settings (not the time scale) and what Update made of them with other's, under
+    // this one's lock, allocating nothing; the mode and the drawn envelopes stay. other was made
+    // ready at the same time scale from settings mode (not custom).
+    void SwapBuiltSettings(ZpADSR& other);
+
     // Rebuilds the curve from the settings (or, in custom mode, from the two user envelopes) and
     // prepares the computer for it.
     void Update();
+    // Update, unless the curve was built from these very settings and time scale (not custom):
+    // nothing is allocated then.
+    void UpdateIfChanged();
     // The lock Update takes instead of the ADSR's own (the owner's processing lock, so that the
     // audio thread, which holds it for its block, reads the curve without taking anything).
     void SetLock(ZpSynchronizer* lock) { mLinkedLock = lock; }
@@ -99,6 +107,12 @@ private:
     void BuildCustom();
     double ValueAt(double position);
 
+    // The settings the curve was last built from (under the lock), and whether it was.
+    void NoteBuilt();
+    bool BuiltFromSettings() const;
+
     ZpLock mLock;
     ZpSynchronizer* mLinkedLock = nullptr;
+    double mBuiltFrom[11] = {};
+    bool mBuilt = false;
 };

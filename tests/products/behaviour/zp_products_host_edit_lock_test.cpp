@@ -1,7 +1,7 @@
 // A host's parameter edits on a thread of their own (the GUI thread of a busy session), for every
 // product through its VST 2 interface: what an edit does under the processing lock, which every
-// block waits for, allocates and frees nothing. Left out: the modulators' envelope and follower
-// records, whose edit builds the envelope's curve again, and the utility's expression text.
+// block waits for, allocates and frees nothing. Left out: the utility's expression text, whose edit
+// compiles the expression.
 
 #include "plugin/vst2/zp_vst2_adapter.h"
 #include "support/zp_processing_lock_probes.h"
@@ -29,8 +29,7 @@ class HostEditTest : public testing::TestWithParam<size_t>
 
 bool LeftOut(const std::string& name)
 {
-    return name.find("Envelope") != std::string::npos || name.find("Follower") != std::string::npos ||
-           name.find("Expression") != std::string::npos;
+    return name.find("Expression") != std::string::npos;
 }
 
 } // namespace

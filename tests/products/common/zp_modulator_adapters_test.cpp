@@ -181,6 +181,58 @@ TEST_F(ZpLFOAdapters, ShapeAndEnvelopeValues)
     EXPECT_TRUE(std::equal(std::begin(settings), std::end(settings), std::begin(a.envelope.adsr.settings)));
 }
 
+// A host's write of an envelope value off the audio thread builds the envelope before its edit
+// takes the processing lock: under the lock nothing is allocated or freed. What it swaps in plays
+// exactly as an envelope built in place from the same settings, at the modulator's rate, and the
+// drawn envelopes of the custom mode stay as they were.
+TEST_F(ZpLFOAdapters, AHostsEnvelopeWriteIsBuiltBeforeTheProcessingLock)
+{
+    a.envelope.adsr.attackEnvelope.AddPoint(0.25, 0.75);
+    const int32_t drawn = a.envelope.adsr.attackEnvelope.GetCount();
+    const int32_t env = IndexOf(0, 23);
+    struct Write
+    {
+        int32_t index;
+        double value;
+    };
+    for (const Write w : {Write{ZpADSR::kAttack, 0.5}, Write{ZpADSR::kDelay, 0.2}, Write{ZpADSR::kSustain, 0.3},
+                          Write{ZpADSR::kRelease, 0.4}, Write{ZpADSR::kDecayShape, 0.25},
+                          Write{ZpADSR::kSmoothing, 0.6}, Write{ZpADSR::kHold, 0.3}, Write{ZpADSR::kAttackShape, 0.9}})
+    {
+        SCOPED_TRACE(w.index);
+        int64_t allocated = -1, freed = -1;
+        {
+            ZpAllocationsUnderLock underLock(plugin.GetProcessingLock());
+            plugin.SetParameter(env + w.index, w.value);
+            allocated = underLock.GetCount();
+            freed = underLock.GetFrees();
+        }
+        EXPECT_EQ(allocated, 0);
+        EXPECT_EQ(freed, 0);
+        EXPECT_DOUBLE_EQ(plugin.GetParameter(env + w.index), w.value);
+        ZpADSR reference;
+        for (int32_t i = 0; i <= ZpADSR::kTimeScale; i++)
+            reference.settings[i] = static_cast<double>(a.envelope.adsr.settings[i]);
+        reference.Update();
+        EXPECT_EQ(a.envelope.adsr.settings[ZpADSR::kTimeScale], 48000.0);
+        for (int32_t t = 0; t < 6; t++)
+            EXPECT_EQ(a.envelope.adsr.times[t], reference.times[t]) << t;
+        ZpADSRPlayState played, expected;
+        a.envelope.adsr.NoteOn(played, 0);
+        reference.NoteOn(expected, 0);
+        for (int32_t block = 0; block < 2000; block++)
+        {
+            if (block == 1200)
+            {
+                a.envelope.adsr.NoteOff(played, 7);
+                reference.NoteOff(expected, 7);
+            }
+            ASSERT_EQ(a.envelope.adsr.Advance(played, 64), reference.Advance(expected, 64)) << block;
+        }
+        EXPECT_EQ(a.envelope.adsr.attackEnvelope.GetCount(), drawn);
+    }
+}
+
 // A host's thread that moves a modulator's shape renders it without the processing lock: while
 // the render waits (here for the shape's lock, as it would take its time), blocks can run; the
 // table it publishes is the one of the new value.
