@@ -143,7 +143,7 @@ uintptr_t ThreadKey()
 ZpProcessingLock::Owning ZpProcessingLock::TryOwn(uintptr_t me)
 {
     uintptr_t free = 0;
-    if (mOwner.compare_exchange_strong(free, me, std::memory_order_acquire))
+    if (mOwner.compare_exchange_strong(free, me, std::memory_order_seq_cst))
         return kOwnedFirst;
     if (free != me)
         return kNotOwned;
@@ -172,7 +172,7 @@ ZpProcessingLock::Slot* ZpProcessingLock::InsideSlot(uintptr_t me)
 bool ZpProcessingLock::AnyInside() const
 {
     for (const Slot& slot : mSlots)
-        if (slot.mInside.load(std::memory_order_acquire) != 0)
+        if (slot.mInside.load(std::memory_order_seq_cst) != 0)
             return true;
     return false;
 }
@@ -219,7 +219,6 @@ int32_t ZpProcessingLock::Lock(int32_t timeout)
     {
         if (TryOwn(me) == kOwnedFirst)
         {
-            std::atomic_thread_fence(std::memory_order_seq_cst);
             if (!AnyInside())
                 return 0;
             if (attempt >= kPoliteAttempts && timeout != 0)

@@ -117,9 +117,14 @@ public:
             }
             slot->mInside.store(1, std::memory_order_relaxed);
             std::atomic_signal_fence(std::memory_order_seq_cst);
-            if (mAnnounced.load(std::memory_order_relaxed) != 0)
-                std::atomic_thread_fence(std::memory_order_seq_cst);
-            if (mOwner.load(std::memory_order_acquire) == 0 && mDesignated.load(std::memory_order_relaxed) == slot)
+            // With a locker announced, the mark and the check are sequentially consistent, as its
+            // owner word and its check of the slots are: one of the two sees the other.
+            const bool announced = mAnnounced.load(std::memory_order_relaxed) != 0;
+            if (announced)
+                slot->mInside.exchange(1, std::memory_order_seq_cst);
+            const uintptr_t owner =
+                announced ? mOwner.load(std::memory_order_seq_cst) : mOwner.load(std::memory_order_acquire);
+            if (owner == 0 && mDesignated.load(std::memory_order_relaxed) == slot)
             {
                 ticket.mSlot = slot;
                 return true;
