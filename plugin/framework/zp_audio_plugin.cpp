@@ -211,22 +211,29 @@ int32_t ZpProcessingLock::Lock(int32_t timeout)
     mAnnounced.fetch_add(1);
     mFence();
     // A block entered before the owner word was seen ends first; a later one sees the word. While
-    // a block is inside, the word is given back at first: a waiter that the scheduler puts aside
-    // would hold up the next block too. Only after kPoliteAttempts does the waiter keep it, so that
-    // blocks back to back cannot keep it out for ever.
+    // a block is inside, this thread keeps the word only for a short window, spinning, so that a
+    // block ending within it is followed by this thread's hold at once and the next block waits for
+    // that hold alone; past the window the word is given back (a waiter that the scheduler puts
+    // aside would hold up the next block too). After kPoliteAttempts the waiter keeps the word
+    // until the block ends, still spinning, so that blocks back to back cannot keep it out for
+    // ever. Holding the word it never sleeps: a sleeper wakes late, and the next block waits for it.
     constexpr int32_t kPoliteAttempts = 32;
+    constexpr auto kWindow = std::chrono::microseconds(200);
     for (int32_t attempt = 1;; attempt++)
     {
         if (TryOwn(me) == kOwnedFirst)
         {
+            const bool polite = attempt < kPoliteAttempts;
+            const auto until = std::chrono::steady_clock::now() + kWindow;
+            for (int32_t spin = 1; timeout != 0 && AnyInside(); spin++)
+            {
+                if (polite && (spin & 63) == 0 && std::chrono::steady_clock::now() >= until)
+                    break;
+                if ((spin & 63) == 0)
+                    ZpYieldThread();
+            }
             if (!AnyInside())
                 return 0;
-            if (attempt >= kPoliteAttempts && timeout != 0)
-            {
-                for (int32_t wait = 1; AnyInside(); wait++)
-                    backOff(wait);
-                return 0;
-            }
             mOwner.store(0, std::memory_order_release);
         }
         if (timeout == 0)

@@ -73,10 +73,10 @@ private:
 // process-wide fence (ZpProcessWideFence): from then on a block that sees the announcement puts a
 // full fence between its store and its check, and one that did not see it has its store seen after
 // the fence, so of a block and a locker one always sees the other. They then take the owner word
-// with a compare-exchange and wait until no slot is inside (giving the word back meanwhile for their
-// first tries, so that the next block need not wait for a waiter the scheduler has put aside). The
-// fence can take long on a loaded machine, and the blocks go on meanwhile: they wait only for the
-// owner's hold itself. Only the thread the lock designates may enter this way: a block on another
+// with a compare-exchange and wait, spinning, until no slot is inside (for their first tries only a
+// short window before they give the word back, so that the next block need not wait for a waiter
+// the scheduler has put aside). The fence can take long on a loaded machine, and the blocks go on
+// meanwhile: they wait only for the owner's hold itself. Only the thread the lock designates may enter this way: a block on another
 // thread takes the owner word and designates itself, with the same fence, so two audio threads
 // never enter at once. Threads beyond the slots hold the owner word for the block.
 class ZpProcessingLock : public ZpSynchronizer
