@@ -56,11 +56,8 @@ void ZpADSR::CopySettingsFrom(const ZpADSR& other)
     Update();
 }
 
-void ZpADSR::SwapSettings(ZpADSR& other)
+void ZpADSR::SwapBuilt(ZpADSR& other)
 {
-    if (&other == this)
-        return;
-    ZpLockGuard guard(GetLock());
     for (int32_t i = 0; i < kTimeScale; i++)
     {
         const double v = settings[i];
@@ -70,11 +67,19 @@ void ZpADSR::SwapSettings(ZpADSR& other)
     std::swap(times, other.times);
     curve.Swap(other.curve);
     computer.Swap(other.computer);
+    std::swap(mBuiltFrom, other.mBuiltFrom);
+    std::swap(mBuilt, other.mBuilt);
+}
+
+void ZpADSR::SwapSettings(ZpADSR& other)
+{
+    if (&other == this)
+        return;
+    ZpLockGuard guard(GetLock());
+    SwapBuilt(other);
     std::swap(custom, other.custom);
     attackEnvelope.Swap(other.attackEnvelope);
     releaseEnvelope.Swap(other.releaseEnvelope);
-    std::swap(mBuiltFrom, other.mBuiltFrom);
-    std::swap(mBuilt, other.mBuilt);
 }
 
 void ZpADSR::SwapBuiltSettings(ZpADSR& other)
@@ -82,17 +87,7 @@ void ZpADSR::SwapBuiltSettings(ZpADSR& other)
     if (&other == this)
         return;
     ZpLockGuard guard(GetLock());
-    for (int32_t i = 0; i < kTimeScale; i++)
-    {
-        const double v = settings[i];
-        settings[i] = static_cast<double>(other.settings[i]);
-        other.settings[i] = v;
-    }
-    std::swap(times, other.times);
-    curve.Swap(other.curve);
-    computer.Swap(other.computer);
-    std::swap(mBuiltFrom, other.mBuiltFrom);
-    std::swap(mBuilt, other.mBuilt);
+    SwapBuilt(other);
 }
 
 void ZpADSR::NoteBuilt()

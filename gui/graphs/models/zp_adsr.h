@@ -107,6 +107,8 @@ private:
     void BuildCustom();
     double ValueAt(double position);
 
+    // Exchanges the settings (not the time scale) and what was built of them; the caller holds the lock.
+    void SwapBuilt(ZpADSR& other);
     // The settings the curve was last built from (under the lock), and whether it was.
     void NoteBuilt();
     bool BuiltFromSettings() const;
