@@ -2,6 +2,7 @@
 
 #include "core/zp_object.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -204,6 +205,44 @@ public:
 // Millisecond clock (wraps about every 49.7 days) and processor yield.
 uint32_t ZpGetMilliseconds();
 void ZpYieldThread();
+
+// One step of a spin wait: tells the processor that the thread spins (the other hardware thread
+// of its core runs meanwhile), and keeps the processor.
+inline void ZpSpinPause()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// A wait for what another thread holds briefly: it spins, and yields the processor once every
+// slice (microseconds of spinning), so that a holder waiting for this very processor runs soon. A
+// yield alone on a busy machine can give the processor away for milliseconds.
+class ZpSpinWait
+{
+public:
+    explicit ZpSpinWait(std::chrono::microseconds slice = std::chrono::microseconds(20))
+        : mSlice(slice)
+        , mStart(std::chrono::steady_clock::now())
+    {
+    }
+    void Step()
+    {
+        ZpSpinPause();
+        if ((++mSteps & 15) != 0)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - mStart < mSlice)
+            return;
+        ZpYieldThread();
+        mStart = std::chrono::steady_clock::now();
+    }
+
+private:
+    std::chrono::microseconds mSlice;
+    std::chrono::steady_clock::time_point mStart;
+    uint32_t mSteps = 0;
+};
 
 // The heavy side of an asymmetric fence: when it returns, every thread of the process has passed
 // a full memory fence. A thread whose side is only a compiler barrier (std::atomic_signal_fence)

@@ -165,16 +165,24 @@ ZpProcessingLock::Slot* ZpProcessingLock::InsideSlot(uintptr_t me)
 {
     for (Slot& slot : mSlots)
         if (slot.mThread.load(std::memory_order_relaxed) == me)
-            return slot.mInside.load(std::memory_order_relaxed) != 0 ? &slot : nullptr;
+            return (slot.mInside.load(std::memory_order_relaxed) & 1) != 0 ? &slot : nullptr;
     return nullptr;
 }
 
 bool ZpProcessingLock::AnyInside() const
 {
     for (const Slot& slot : mSlots)
-        if (slot.mInside.load(std::memory_order_seq_cst) != 0)
+        if ((slot.mInside.load(std::memory_order_seq_cst) & 1) != 0)
             return true;
     return false;
+}
+
+uint32_t ZpProcessingLock::Steps() const
+{
+    uint32_t sum = 0;
+    for (const Slot& slot : mSlots)
+        sum += slot.mInside.load(std::memory_order_relaxed);
+    return sum;
 }
 
 namespace {
@@ -210,30 +218,42 @@ int32_t ZpProcessingLock::Lock(int32_t timeout)
     // this thread waits in the fence.
     mAnnounced.fetch_add(1);
     mFence();
-    // A block entered before the owner word was seen ends first; a later one sees the word. While
-    // a block is inside, this thread keeps the word only for a short window, spinning, so that a
-    // block ending within it is followed by this thread's hold at once and the next block waits for
-    // that hold alone; past the window the word is given back (a waiter that the scheduler puts
-    // aside would hold up the next block too). After kPoliteAttempts the waiter keeps the word
-    // until the block ends, still spinning, so that blocks back to back cannot keep it out for
-    // ever. Holding the word it never sleeps: a sleeper wakes late, and the next block waits for it.
+    // A block entered before the owner word was seen ends first; a later one sees the word. A
+    // polite try holds nothing while a block runs: it waits for a moment between blocks, takes the
+    // word and looks again, and a block that entered meanwhile goes on while the word goes back at
+    // once. So a waiter that the scheduler puts aside holds up no block; only the hold itself can.
+    // Blocks back to back (one left and the next is inside already) leave no such moment: then
+    // the try keeps the word while the block inside ends, for a short window, spinning, and the
+    // next block waits for this thread's hold alone; past the window the word goes back. After
+    // kPoliteAttempts the waiter keeps the word until the block inside ends, so that blocks cannot
+    // keep it out for ever. Holding the word it spins and never sleeps: a sleeper wakes late, and
+    // the next block waits for it.
     constexpr int32_t kPoliteAttempts = 32;
     constexpr auto kWindow = std::chrono::microseconds(200);
     for (int32_t attempt = 1;; attempt++)
     {
+        const bool polite = timeout != 0 && attempt < kPoliteAttempts;
+        bool backToBack = false;
+        if (polite)
+        {
+            const uint32_t steps = Steps();
+            for (ZpSpinWait wait; AnyInside() && !backToBack; wait.Step())
+                backToBack = Steps() != steps;
+        }
         if (TryOwn(me) == kOwnedFirst)
         {
-            const bool polite = attempt < kPoliteAttempts;
-            const auto until = std::chrono::steady_clock::now() + kWindow;
-            for (int32_t spin = 1; timeout != 0 && AnyInside(); spin++)
-            {
-                if (polite && (spin & 63) == 0 && std::chrono::steady_clock::now() >= until)
-                    break;
-                if ((spin & 63) == 0)
-                    ZpYieldThread();
-            }
             if (!AnyInside())
                 return 0;
+            if (timeout != 0 && (backToBack || !polite))
+            {
+                const auto until = std::chrono::steady_clock::now() + kWindow;
+                for (ZpSpinWait wait(std::chrono::microseconds(50));
+                     AnyInside() && (!polite || std::chrono::steady_clock::now() < until); wait.Step())
+                {
+                }
+                if (!AnyInside())
+                    return 0;
+            }
             mOwner.store(0, std::memory_order_release);
         }
         if (timeout == 0)
@@ -308,7 +328,7 @@ bool ZpProcessingLock::EnterBlockSlowly(Ticket& ticket)
             return true; // no slot left: the owner word holds the block
     }
     // Designated and owning the word: the slot takes the hold over from the word.
-    mine->mInside.store(1, std::memory_order_relaxed);
+    mine->mInside.store(mine->mInside.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     mOwner.store(0, std::memory_order_release);
     ticket.mSlot = mine;
     return true;

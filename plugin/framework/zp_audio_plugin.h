@@ -73,10 +73,11 @@ private:
 // process-wide fence (ZpProcessWideFence): from then on a block that sees the announcement puts a
 // full fence between its store and its check, and one that did not see it has its store seen after
 // the fence, so of a block and a locker one always sees the other. They then take the owner word
-// with a compare-exchange and wait, spinning, until no slot is inside (for their first tries only a
-// short window before they give the word back, so that the next block need not wait for a waiter
-// the scheduler has put aside). The fence can take long on a loaded machine, and the blocks go on
-// meanwhile: they wait only for the owner's hold itself. Only the thread the lock designates may enter this way: a block on another
+// with a compare-exchange, at first only between blocks (a try that meets a block gives the word
+// back at once, so that no block waits for a waiter the scheduler has put aside), and later waiting
+// for the block inside to end, spinning. The fence can take long on a loaded machine, and the
+// blocks go on meanwhile: they wait only for the owner's hold itself. Only the thread the lock
+// designates may enter this way: a block on another
 // thread takes the owner word and designates itself, with the same fence, so two audio threads
 // never enter at once. Threads beyond the slots hold the owner word for the block.
 class ZpProcessingLock : public ZpSynchronizer
@@ -84,7 +85,9 @@ class ZpProcessingLock : public ZpSynchronizer
     struct Slot
     {
         std::atomic<uintptr_t> mThread{0}; // set once, under the owner word
-        std::atomic<uint32_t> mInside{0};  // written by its thread only
+        // Odd while its thread is inside a block: one step up at each entry and each exit, so
+        // that a waiter sees blocks come and go. Written by its thread only.
+        std::atomic<uint32_t> mInside{0};
     };
 
 public:
@@ -109,19 +112,20 @@ public:
             slot->mThread.load(std::memory_order_relaxed) == self)
         {
             // Only this thread writes its slot: inside already, the outer block holds the lock.
-            if (slot->mInside.load(std::memory_order_relaxed) != 0)
+            const uint32_t outside = slot->mInside.load(std::memory_order_relaxed);
+            if ((outside & 1) != 0)
             {
                 ticket.mSlot = nullptr;
                 ticket.mNested = true;
                 return true;
             }
-            slot->mInside.store(1, std::memory_order_relaxed);
+            slot->mInside.store(outside + 1, std::memory_order_relaxed);
             std::atomic_signal_fence(std::memory_order_seq_cst);
             // With a locker announced, the mark and the check are sequentially consistent, as its
             // owner word and its check of the slots are: one of the two sees the other.
             const bool announced = mAnnounced.load(std::memory_order_relaxed) != 0;
             if (announced)
-                slot->mInside.exchange(1, std::memory_order_seq_cst);
+                slot->mInside.exchange(outside + 1, std::memory_order_seq_cst);
             const uintptr_t owner =
                 announced ? mOwner.load(std::memory_order_seq_cst) : mOwner.load(std::memory_order_acquire);
             if (owner == 0 && mDesignated.load(std::memory_order_relaxed) == slot)
@@ -129,7 +133,7 @@ public:
                 ticket.mSlot = slot;
                 return true;
             }
-            slot->mInside.store(0, std::memory_order_release);
+            slot->mInside.store(outside + 2, std::memory_order_release);
         }
         return EnterBlockSlowly(ticket);
     }
@@ -145,7 +149,7 @@ public:
     {
         const Slot* slot = mDesignated.load(std::memory_order_relaxed);
         return slot != nullptr && slot->mThread.load(std::memory_order_relaxed) == ThreadKey() &&
-               slot->mInside.load(std::memory_order_relaxed) != 0;
+               (slot->mInside.load(std::memory_order_relaxed) & 1) != 0;
     }
     // Whether the calling thread holds the lock through Lock (or inside its own block): for
     // checks of what runs under it.
@@ -158,7 +162,8 @@ public:
         if (ticket.mNested)
             return;
         if (ticket.mSlot != nullptr)
-            ticket.mSlot->mInside.store(0, std::memory_order_release);
+            ticket.mSlot->mInside.store(ticket.mSlot->mInside.load(std::memory_order_relaxed) + 1,
+                                        std::memory_order_release);
         else
             Release();
     }
@@ -183,6 +188,8 @@ private:
     // The calling thread's slot, inside a block; or null.
     Slot* InsideSlot(uintptr_t me);
     bool AnyInside() const;
+    // The sum of the slots' steps: it changes whenever a block enters or leaves.
+    uint32_t Steps() const;
 
     std::atomic<uintptr_t> mOwner{0};
     std::atomic<int32_t> mAnnounced{0}; // lockers past their fence, until they let go

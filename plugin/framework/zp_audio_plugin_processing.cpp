@@ -505,16 +505,13 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
         // come out silent. A longer change raises the re-initialisation counter first (also while
         // this block already waits), and then the block is silent at once.
         ZpProcessingLock::Ticket ticket;
-        while (!mProcessingLock.EnterBlock(ticket))
-        {
+        for (ZpSpinWait wait; !mProcessingLock.EnterBlock(ticket); wait.Step())
             if (mReinitialising.load() > 0)
             {
                 if (replacing)
                     WriteSilence(outputs, count);
                 return;
             }
-            ZpYieldThread();
-        }
         const BlockHold hold{mProcessingLock, ticket};
 
         UpdateShape();

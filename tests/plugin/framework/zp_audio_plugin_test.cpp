@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+#endif
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -1159,3 +1165,92 @@ TEST(ZpAudioPlugin, WaitingForTheProcessingLockEndsWithTheBlock)
     EXPECT_EQ(plugin.GetProcessingLock().Lock(0), 0);
     plugin.GetProcessingLock().Unlock();
 }
+
+#if !defined(_WIN32)
+namespace {
+
+// A thread stopped where it stands, as a scheduler that puts it aside leaves it: in a signal
+// handler that waits until the test lets it go.
+sem_t sParkedRelease;
+std::atomic<bool> sParked{false};
+void Park(int)
+{
+    sParked.store(true);
+    while (sem_wait(&sParkedRelease) != 0)
+    {
+    }
+}
+
+std::atomic<int32_t> sFencesRun{0};
+void CountedFence()
+{
+    sFencesRun.fetch_add(1);
+    ZpProcessWideFence();
+}
+
+} // namespace
+
+// A thread that waits for the processing lock while a block runs holds up no later block when the
+// scheduler puts it aside in its wait: it takes the lock only between blocks.
+TEST(ZpAudioPlugin, AWaiterPutAsideHoldsUpNoLaterBlock)
+{
+    TestPlugin plugin;
+    plugin.InitProcessing();
+    ZpProcessingLock& lock = plugin.GetProcessingLock();
+    std::atomic<bool> gate{true}, inside{false}, second{false}, secondDone{false};
+    plugin.mDuringBlock = [&]() {
+        if (inside.exchange(true))
+            return; // only the first block waits
+        while (gate.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    };
+    std::thread audio([&]() {
+        Buffers in(2, 64), out(2, 64);
+        plugin.ProcessAudio(in.pointers, out.pointers, 64);
+        while (!second.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        plugin.ProcessAudio(in.pointers, out.pointers, 64);
+        secondDone.store(true);
+    });
+    while (!inside.load())
+        std::this_thread::yield();
+    sFencesRun.store(0);
+    lock.SetFence(CountedFence);
+    std::atomic<bool> got{false};
+    std::thread waiter([&]() {
+        ZpLockGuard guard(lock, -1);
+        got.store(true);
+    });
+    // Well into its wait (its first tries and beyond), then stopped.
+    while (sFencesRun.load() == 0)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(sem_init(&sParkedRelease, 0, 0), 0);
+    sParked.store(false);
+    struct sigaction action = {};
+    struct sigaction previous = {};
+    action.sa_handler = Park;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR2, &action, &previous), 0);
+    pthread_kill(waiter.native_handle(), SIGUSR2);
+    while (!sParked.load())
+        std::this_thread::yield();
+    // The block ends, and the next one comes while the waiter stands still.
+    gate.store(false);
+    second.store(true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!secondDone.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    EXPECT_TRUE(secondDone.load()) << "the next block waited for the waiter put aside";
+    EXPECT_FALSE(got.load());
+    sem_post(&sParkedRelease);
+    waiter.join();
+    audio.join();
+    sigaction(SIGUSR2, &previous, nullptr);
+    sem_destroy(&sParkedRelease);
+    EXPECT_TRUE(got.load()) << "the waiter has the lock once it runs again";
+    EXPECT_EQ(lock.Lock(0), 0) << "free again";
+    lock.Unlock();
+    lock.SetFence(ZpProcessWideFence);
+}
+#endif

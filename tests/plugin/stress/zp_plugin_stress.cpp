@@ -20,7 +20,8 @@
 //             it briefly, as CI's benchmark phase does; arguments --benchmark_* are ignored. Without
 //             plug-in files it reads the list built beside the benchmark program. --quiet leaves out
 //             the parameter traffic, --no-state the state round trips (to see which calls wait for
-//             them). ZP_SESSION_BOUND=0 reports the calls over their bound without failing;
+//             them). Each audio thread's first pass over its instances is not timed.
+//             ZP_SESSION_BOUND=0 reports the calls over their bound without failing;
 //             ZP_SESSION_TRACE=1 prints the stacks of calls that ran past 1 ms (ZP_SESSION_TRACE_US: past
 //             that many microseconds).
 // The session runs S seconds (default ZP_STRESS_SECONDS, else 3). Exit 0 when every instance was
@@ -496,8 +497,12 @@ struct ThreadTimes
     explicit ThreadTimes(size_t products)
         : calls(products + 1)
     {
+        // Written once here, so that recording a call never faults a fresh page in.
         for (auto& c : calls)
-            c.reserve(1 << 16);
+        {
+            c.resize(1 << 16);
+            c.clear();
+        }
     }
     std::vector<std::vector<TimedCall>> calls; // by product, then the reference work
     std::atomic<int64_t> callStartNs{0};       // of the call running now, else 0 (for the watchdog)
@@ -593,6 +598,9 @@ void AudioThread(Session& s, size_t first, size_t step)
     uint32_t seed = static_cast<uint32_t>(first * 7919 + 1);
     long round = 0;
     volatile float sink = 0.0f;
+    // The thread's first pass is not timed: its stack and each library's thread storage come into
+    // being there, once in the thread's life.
+    bool warm = false;
     while (!s.stop.load())
     {
         for (size_t i = first; i < s.slots.size() && !s.stop.load(); i += step)
@@ -603,7 +611,7 @@ void AudioThread(Session& s, size_t first, size_t step)
             std::shared_lock<std::shared_mutex> life(slot.life);
             if (slot.instance == nullptr)
                 continue;
-            if (s.timing)
+            if (s.timing && warm)
             {
                 TimedCall call;
                 call.ordinal = slot.instance->Calls();
@@ -624,7 +632,7 @@ void AudioThread(Session& s, size_t first, size_t step)
             else
                 slot.instance->Process(seed);
             ++s.blocks;
-            if (s.timing && ++round % 16 == 0)
+            if (s.timing && warm && ++round % 16 == 0)
             {
                 TimedCall call;
                 CallTimer timer(call);
@@ -632,6 +640,7 @@ void AudioThread(Session& s, size_t first, size_t step)
                 s.times[first]->calls.back().push_back(call);
             }
         }
+        warm = true;
     }
 }
 
