@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -244,6 +245,29 @@ ZpUtilityAudioEffectPlugin::EditRings::EditRings(ZpUtilityAudioEffectPlugin& own
 {
     for (int32_t c = 0; c < channels; c++)
         mRings[c].assign(static_cast<size_t>(delay), 0.0f);
+    Enlist();
+}
+
+ZpUtilityAudioEffectPlugin::EditRings::EditRings(ZpUtilityAudioEffectPlugin& owner, const ZpString& text)
+    : mOwner(owner)
+    , mThread(std::this_thread::get_id())
+    , mDelay(0)
+    , mChannels(0)
+    , mCompiled(true)
+    , mText(text)
+{
+    try
+    {
+        mFormula = ZpExpression::Compile(text);
+    }
+    catch (const ZpException&)
+    {
+    }
+    Enlist();
+}
+
+void ZpUtilityAudioEffectPlugin::EditRings::Enlist()
+{
     ZpLockGuard edits(mOwner.mEditLock);
     mNext = mOwner.mEditRings;
     mOwner.mEditRings = this;
@@ -264,13 +288,30 @@ ZpUtilityAudioEffectPlugin::EditRings* ZpUtilityAudioEffectPlugin::FindEditRings
 {
     ZpLockGuard edits(mEditLock);
     for (EditRings* rings = mEditRings; rings != nullptr; rings = rings->mNext)
-        if (rings->mThread == std::this_thread::get_id() && rings->mDelay == delay && rings->mChannels == channels)
+        if (rings->mThread == std::this_thread::get_id() && !rings->mCompiled && rings->mDelay == delay &&
+            rings->mChannels == channels)
+            return rings;
+    return nullptr;
+}
+
+ZpUtilityAudioEffectPlugin::EditRings* ZpUtilityAudioEffectPlugin::FindEditFormula(const ZpString& text)
+{
+    ZpLockGuard edits(mEditLock);
+    for (EditRings* rings = mEditRings; rings != nullptr; rings = rings->mNext)
+        if (rings->mThread == std::this_thread::get_id() && rings->mCompiled && rings->mText == text)
             return rings;
     return nullptr;
 }
 
 std::unique_ptr<ZpObject> ZpUtilityAudioEffectPlugin::PrepareEdit(int32_t index, double value)
 {
+    if (index == kExpressionSection)
+    {
+        if (value < 0.5 || mRate < 1)
+            return nullptr;
+        const ZpString text = mRecords[kExpression].mTextValue;
+        return text.Hash() != mFormulaHash.Load() ? std::make_unique<EditRings>(*this, text) : nullptr;
+    }
     if ((index != kDelay && index != kDelaySamples && index != kDelayMilliseconds) || mRate < 1)
         return nullptr;
     const bool on = index == kDelay ? value >= 0.5 : ZpRelaxedLoad(&mSwitches[kDelay]) != 0;
@@ -305,10 +346,11 @@ void ZpUtilityAudioEffectPlugin::Update()
             next.delay = 0;
     }
     std::vector<float>* const made = edit != nullptr ? edit->mRings : next.rings;
+    EditRings* formulaEdit = nullptr;
     if (ZpRelaxedLoad(&mSwitches[kExpressionSection]) != 0)
     {
         next.text = mRecords[kExpression].mTextValue;
-        if (next.text.Hash() != mFormulaHash.Load())
+        if (next.text.Hash() != mFormulaHash.Load() && (formulaEdit = FindEditFormula(next.text)) == nullptr)
         {
             try
             {
@@ -364,7 +406,15 @@ void ZpUtilityAudioEffectPlugin::Update()
     // The same text compiles to the same tree, or fails again.
     if (mFormulaHash != text.Hash() || !(mFormulaText == text))
     {
-        // The old tree goes with next, after the lock.
+        // The old tree goes with next (or with the edit's formula), after the lock.
+        if (formulaEdit != nullptr && formulaEdit->mText == text)
+        {
+            mFormula.swap(formulaEdit->mFormula);
+            std::swap(mFormulaText, formulaEdit->mText);
+            mFormulaHash = mFormulaText.Hash();
+            mExpressionActive = mFormula != nullptr;
+            return;
+        }
         if (next.compiled && next.text == text)
             mFormula.swap(next.formula);
         else

@@ -56,9 +56,10 @@ public:
     // The delay rings of a new length and the formula of a new text are made before the processing
     // lock is taken and put in place under it; what they replace is freed after it. The formula
     // compiled for the current text is kept. A host's edit holds the lock around Update: there the
-    // rings are those its PrepareEdit made, and what they replace goes with them.
+    // rings and the formula are those its PrepareEdit made, and what they replace goes with them.
     void Update() override;
-    // The delay rings that an edit of the delay's switch or lengths needs, made before the lock.
+    // The delay rings that an edit of the delay's switch or lengths needs, or the formula that
+    // switching the expression on needs, made before the lock.
     std::unique_ptr<ZpObject> PrepareEdit(int32_t index, double value) override;
     void ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count) override;
     int32_t GetTailSize() override;
@@ -81,11 +82,14 @@ private:
         std::unique_ptr<ZpExpression::Item> formula;
     };
 
-    // Rings made by PrepareEdit for its thread's Update inside the edit, listed while they live.
+    // Rings (or a formula) made by PrepareEdit for its thread's Update inside the edit, listed
+    // while they live.
     class EditRings : public ZpObject
     {
     public:
         EditRings(ZpUtilityAudioEffectPlugin& owner, int64_t delay, int32_t channels);
+        // The formula of text, compiled (null when it does not compile).
+        EditRings(ZpUtilityAudioEffectPlugin& owner, const ZpString& text);
         ~EditRings() override;
         EditRings(const EditRings&) = delete;
         EditRings& operator=(const EditRings&) = delete;
@@ -95,7 +99,13 @@ private:
         const int64_t mDelay;
         const int32_t mChannels;
         std::vector<float> mRings[kSlots];
+        bool mCompiled = false;
+        ZpString mText;
+        std::unique_ptr<ZpExpression::Item> mFormula;
         EditRings* mNext = nullptr;
+
+    private:
+        void Enlist();
     };
 
     // The delay Update sets: milliseconds rounded half up, plus samples; with record edited at
@@ -103,6 +113,8 @@ private:
     int64_t DelayFromRecords(int32_t edited = -1, double value = 0.0) const;
     // The calling thread's rings for the delay and channels, or null.
     EditRings* FindEditRings(int64_t delay, int32_t channels);
+    // The calling thread's formula of text, or null.
+    EditRings* FindEditFormula(const ZpString& text);
     // Delay, filters, levels and the expression's variables back to silence.
     void ClearState();
     double Effective(int32_t index) const;

@@ -27,11 +27,6 @@ class HostEditTest : public testing::TestWithParam<size_t>
 {
 };
 
-bool LeftOut(const std::string& name)
-{
-    return name.find("Expression") != std::string::npos;
-}
-
 } // namespace
 
 TEST_P(HostEditTest, AllocatesNothingUnderTheProcessingLock)
@@ -63,8 +58,6 @@ TEST_P(HostEditTest, AllocatesNothingUnderTheProcessingLock)
         for (int32_t index = 0; index < effect->numParams; index++)
         {
             const std::string name = plugin->GetParameterName(index).ToUTF8String();
-            if (LeftOut(name))
-                continue;
             int64_t allocated = -1, freed = -1;
             {
                 ZpAllocationsUnderLock underLock(plugin->GetProcessingLock());
