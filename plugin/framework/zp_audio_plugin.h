@@ -816,7 +816,7 @@ protected:
     }
     void ComputeShape();
     // The usual block under the lock; false (nothing done) when it must take the general road.
-    bool ProcessUsualBlock(float** inputs, float** outputs, int32_t count);
+    bool ProcessUsualBlock(float** inputs, float** outputs, int32_t count) noexcept;
     // Every other block.
     void ProcessGeneralBlock(float** inputs, float** outputs, int32_t count, bool replacing);
     // The quiet block (see NoteBlockChange), under the lock: what the road that allowed it
@@ -841,6 +841,15 @@ protected:
             moved |= ZpRelaxedLoad(mQuietStamps[i].mAddress) != mQuietStamps[i].mStamp;
         return !moved;
     }
+    struct StampWatch
+    {
+        const double* mAddress;
+        double mStamp;
+    };
+    // The quiet blocks' fields side by side: their copy of the stamps to watch (mStampWatch) first.
+    static constexpr int32_t kQuietStamps = 8;
+    StampWatch mQuietStamps[kQuietStamps] = {};
+    int32_t mQuietStampCount = 0;
     std::atomic<uint32_t> mBlockChanges{0};
     uint32_t mQuietChanges = 0; // the change count the last usual block found
     int32_t mQuietCount = 0;    // the length of the quiet blocks it allowed; 0: none
@@ -910,16 +919,7 @@ protected:
     std::vector<int32_t> mInterpolated;
     // The stamp addresses and values of the interpolated entries as InterpolationPrepare last read
     // them, side by side. Its capacity is reserved with the entries, so filling it never allocates.
-    struct StampWatch
-    {
-        const double* mAddress;
-        double mStamp;
-    };
     std::vector<StampWatch> mStampWatch;
-    // The quiet blocks' copy of it, beside their other fields.
-    static constexpr int32_t kQuietStamps = 8;
-    StampWatch mQuietStamps[kQuietStamps] = {};
-    int32_t mQuietStampCount = 0;
     bool mFirstInterpolation = true;
     bool mInterpolationIdle = false;
     bool mSortAdapters = true;

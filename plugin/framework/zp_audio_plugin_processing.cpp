@@ -436,9 +436,11 @@ void ZpAudioPlugin::AllowQuietBlocks(int32_t count)
     mQuietCount = count;
 }
 
-bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t count)
+bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t count) noexcept
 {
-    return ZpGuardEntry("ZpAudioPlugin::ProcessAudio", true, [&]() {
+    // ZpGuardEntry's handlers, written out: its closure would hand the arguments over in memory.
+    try
+    {
         if (mReinitialising.load() > 0)
             return false;
         // The mode first: the product's first instructions wait for its write, and the checks
@@ -481,7 +483,16 @@ bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t c
         if (mDeferredCount > 0)
             DeliverDeferredEvents(0, 0x7FFFFFFF);
         return true;
-    });
+    }
+    catch (const ZpException&)
+    {
+        return true;
+    }
+    catch (...)
+    {
+        ZpReportUnexpectedException("ZpAudioPlugin::ProcessAudio");
+        return true;
+    }
 }
 
 void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
