@@ -468,6 +468,8 @@ void ZpMultiParameterEditor::TextChanged()
         mMulti.mGroup = mGroup->GetText();
         mMulti.mInfo = mInfo->GetText();
     }
+    // The mode switcher wrote the mode the blocks follow.
+    mPlugin.NoteBlockChange();
     if (auto* owner = dynamic_cast<ZpControl*>(mPlugin.GetEditorControl()))
         owner->Invalidate();
 }

@@ -870,6 +870,7 @@ void ZpAudioPlugin::SetChannelCounts(int32_t inputs, int32_t outputs)
         mActiveChannels = active;
         InitProcessing();
     }
+    NoteBlockChange();
 }
 
 void ZpAudioPlugin::SetChannelMode(int32_t mode)

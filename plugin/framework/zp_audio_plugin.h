@@ -458,6 +458,16 @@ public:
     // Never allocates. It waits for the processing lock only while another thread makes a short
     // copy under it; during a re-initialisation the block comes out silent at once.
     void ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing = true);
+
+    // ---- quiet blocks
+    // The usual block's road follows from state that changes rarely: the channel shape, the
+    // rates, the block-size limits, the multi-parameters' modes and pending applies, the open
+    // editor. Whatever changes it raises the change count afterwards (off the lock, with release
+    // order) or under the processing lock; so does the end of every re-initialisation. A usual block
+    // that finds the count where the last usual block found it, with the same length, the
+    // transport, bypass, events and marked shapes as quiet as then and no ramp to start, checks
+    // nothing else: it goes to ProcessQuietBlock.
+    void NoteBlockChange() { mBlockChanges.fetch_add(1, std::memory_order_release); }
     // inputsOwned: the inputs are the pipeline's own copies, which encoding may overwrite.
     void ProcessChannelMode(float** inputs, float** outputs, int32_t count, bool inputsOwned);
     void ResetPassThroughDelay();
@@ -596,9 +606,18 @@ public:
     void ReleaseEditorWindows();
     // Set while the host shows the editor; the editor's refresh ticks do nothing without it.
     bool IsEditorOpen() const { return mEditorOpen.load(std::memory_order_acquire) != 0; }
-    void SetEditorOpen(bool open) { mEditorOpen.store(open ? 1 : 0, std::memory_order_release); }
+    void SetEditorOpen(bool open)
+    {
+        mEditorOpen.store(open ? 1 : 0, std::memory_order_release);
+        NoteBlockChange();
+    }
     void RaiseReinitialisation() { mReinitialising.fetch_add(1); }
-    void LowerReinitialisation() { mReinitialising.fetch_sub(1); }
+    // What the re-initialisation changed counts before the blocks run again.
+    void LowerReinitialisation()
+    {
+        NoteBlockChange();
+        mReinitialising.fetch_sub(1);
+    }
 
     // ---- factory presets
     // Replaces the factory presets by the document of that file, when the file exists; a file that
@@ -804,8 +823,44 @@ protected:
     }
     void ComputeShape();
     // The usual block under the lock; false (nothing done) when it must take the general road.
-    // thread: the calling thread's key.
-    bool ProcessUsualBlock(float** inputs, float** outputs, int32_t count, uintptr_t thread);
+    bool ProcessUsualBlock(float** inputs, float** outputs, int32_t count) noexcept;
+    // Every other block.
+    void ProcessGeneralBlock(float** inputs, float** outputs, int32_t count, bool replacing);
+    // The quiet block (see NoteBlockChange), under the lock: what the road that allowed it
+    // (AllowQuietBlocks) does with nothing to check. ProcessPlainBlock unless a class has it shorter.
+    virtual void ProcessQuietBlock(float** inputs, float** outputs, int32_t count)
+    {
+        ProcessPlainBlock(inputs, outputs, count);
+    }
+    // From ProcessPlainBlock's road, under the lock, when it found nothing to do besides the
+    // product's block and would find the same as long as the change count stays: the next blocks
+    // of count samples may be quiet. Not while a shape is marked or its clock not yet due (a quiet
+    // block neither renders nor advances them), nor with more ramp stamps to watch than it keeps.
+    void AllowQuietBlocks(int32_t count);
+    // Whether a quiet block may run: the ramps' stamps (of a block longer than the ramps'
+    // sub-blocks) where they were, read in place.
+    bool QuietRampsIdle() const
+    {
+        if (!mQuietWatch)
+            return true;
+        bool moved = !mInterpolationIdle;
+        for (int32_t i = 0; i < mQuietStampCount; i++)
+            moved |= ZpRelaxedLoad(mQuietStamps[i].mAddress) != mQuietStamps[i].mStamp;
+        return !moved;
+    }
+    struct StampWatch
+    {
+        const double* mAddress;
+        double mStamp;
+    };
+    // The quiet blocks' fields side by side: their copy of the stamps to watch (mStampWatch) first.
+    static constexpr int32_t kQuietStamps = 8;
+    StampWatch mQuietStamps[kQuietStamps] = {};
+    int32_t mQuietStampCount = 0;
+    std::atomic<uint32_t> mBlockChanges{0};
+    uint32_t mQuietChanges = 0; // the change count the last usual block found
+    int32_t mQuietCount = 0;    // the length of the quiet blocks it allowed; 0: none
+    bool mQuietWatch = false;   // they watch the ramps' stamps
     bool mPlainStereo = false; // one stereo group in and out, mode 0, a replacing product
     int32_t mBlockInCount = 0;
     int32_t mBlockOutCount = 0;
@@ -871,11 +926,6 @@ protected:
     std::vector<int32_t> mInterpolated;
     // The stamp addresses and values of the interpolated entries as InterpolationPrepare last read
     // them, side by side. Its capacity is reserved with the entries, so filling it never allocates.
-    struct StampWatch
-    {
-        const double* mAddress;
-        double mStamp;
-    };
     std::vector<StampWatch> mStampWatch;
     bool mFirstInterpolation = true;
     bool mInterpolationIdle = false;

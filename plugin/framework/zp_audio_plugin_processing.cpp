@@ -423,20 +423,50 @@ void ZpAudioPlugin::ComputeShape()
                    !mAccumulating && !mNeedsSeparateInputs;
 }
 
-bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t count, uintptr_t thread)
+void ZpAudioPlugin::AllowQuietBlocks(int32_t count)
 {
-    return ZpGuardEntry("ZpAudioPlugin::ProcessAudio", true, [&]() {
+    const bool watch = count > mInterpolationBlockSize;
+    const size_t stamps = watch ? mStampWatch.size() : 0;
+    if (mChangedShapeCount != 0 || mShapeClock < mShapeInterval || mPlainShapeClock < mPlainShapeInterval ||
+        stamps > static_cast<size_t>(kQuietStamps))
+        return;
+    std::copy(mStampWatch.begin(), mStampWatch.begin() + static_cast<std::ptrdiff_t>(stamps), mQuietStamps);
+    mQuietStampCount = static_cast<int32_t>(stamps);
+    mQuietWatch = watch;
+    mQuietCount = count;
+}
+
+bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t count) noexcept
+{
+    // ZpGuardEntry's handlers, written out: its closure would hand the arguments over in memory.
+    try
+    {
         if (mReinitialising.load() > 0)
             return false;
+        // The mode first: the product's first instructions wait for its write, and the checks
+        // before them run meanwhile.
         DenormalGuard denormals;
+        const ZpAudioThreadScope audio;
         ZpProcessingLock::Ticket ticket;
-        if (!mProcessingLock.EnterBlock(ticket, thread))
+        if (!mProcessingLock.EnterBlock(ticket, audio.GetThreadKey()))
             return false;
         const BlockHold hold{mProcessingLock, ticket};
+        const uint32_t changes = mBlockChanges.load(std::memory_order_acquire);
+        const bool bypass = mBypass.load(std::memory_order_relaxed);
+        if (((changes ^ mQuietChanges) | static_cast<uint32_t>(count ^ mQuietCount) |
+             static_cast<uint32_t>(mDeferredCount | mChangedShapeCount)) == 0 &&
+            !(mRestartPending | bypass) && inputs[0] != nullptr && inputs[1] != nullptr && outputs[0] != nullptr &&
+            outputs[1] != nullptr && QuietRampsIdle())
+        {
+            ProcessQuietBlock(inputs, outputs, count);
+            return true;
+        }
+        mQuietChanges = changes;
+        mQuietCount = 0;
         // What other threads change under the lock is read under it.
         UpdateShape();
         RunTransportRestart();
-        if (!mPlainStereo || count > mMaxBlock || mUpsampling != 1 || mBypass.load(std::memory_order_relaxed) ||
+        if (!mPlainStereo || count > mMaxBlock || mUpsampling != 1 || bypass ||
             inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
             return false;
         mSlots = 8;
@@ -453,22 +483,36 @@ bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t c
         if (mDeferredCount > 0)
             DeliverDeferredEvents(0, 0x7FFFFFFF);
         return true;
-    });
+    }
+    catch (const ZpException&)
+    {
+        return true;
+    }
+    catch (...)
+    {
+        ZpReportUnexpectedException("ZpAudioPlugin::ProcessAudio");
+        return true;
+    }
 }
 
 void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
 {
-    const ZpAudioThreadScope audio;
     // Where the next block continues when the transport plays on.
     mExpectedPosition = mBlockPosition >= 0.0 && count > 0 ? mBlockPosition + count : -1.0;
     mBlockPosition = -1.0;
     // The usual block: one stereo group given in full, no automation curve, nothing to cut, no
     // mode, no oversampling. The host adapter's arrays go to the product as they are (the general
-    // road below copies them and would change nothing in them). Declined, the block takes the
-    // general road.
+    // road copies them and would change nothing in them). Declined, the block takes the general
+    // road.
     if (replacing && inputs != nullptr && outputs != nullptr && count > 0 && mCurveCount == 0 &&
-        ProcessUsualBlock(inputs, outputs, count, audio.GetThreadKey()))
+        ProcessUsualBlock(inputs, outputs, count))
         return;
+    ProcessGeneralBlock(inputs, outputs, count, replacing);
+}
+
+void ZpAudioPlugin::ProcessGeneralBlock(float** inputs, float** outputs, int32_t count, bool replacing)
+{
+    const ZpAudioThreadScope audio;
     // Events still waiting when the block ends (a silent block, offsets past its end) arrive at its
     // last piece's start.
     int32_t pieceStart = 0;
@@ -513,6 +557,8 @@ void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count,
                 return;
             }
         const BlockHold hold{mProcessingLock, ticket};
+        // The usual block after this one checks everything again.
+        mQuietCount = 0;
 
         UpdateShape();
         RunTransportRestart();

@@ -666,6 +666,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::TakeOverBlockSizeLimit()
     // A limit below one sample means none.
     const int32_t limit = mProduct->GetDescription().mBlockSizeLimit;
     mProductBlockSizeLimit.store(limit > 0 ? limit : 2147483647);
+    NoteBlockChange();
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::BeforeProcessing(float** inputs, float**, int32_t count, bool)
@@ -722,6 +723,16 @@ void ZpAudioEffectPluginToAudioPluginAdapter::ProcessPlainBlock(float** inputs, 
     RenderChangedShapes();
     mProduct->ProcessAudio(&mTimeCopy, inputs, outputs, count);
     AdvanceShapeClock(count);
+    if (ZpMeterData* meters = mProduct->GetDescription().mMeterDataInUse; meters != nullptr && !mReducedShell)
+        meters->ResetGains();
+    AllowQuietBlocks(count);
+}
+
+void ZpAudioEffectPluginToAudioPluginAdapter::ProcessQuietBlock(float** inputs, float** outputs, int32_t count)
+{
+    if (mUsesHostTime)
+        mTimeCopy = mTime;
+    mProduct->ProcessAudio(&mTimeCopy, inputs, outputs, count);
     if (ZpMeterData* meters = mProduct->GetDescription().mMeterDataInUse; meters != nullptr && !mReducedShell)
         meters->ResetGains();
 }
@@ -1365,6 +1376,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::SetMaxLFOBlockSize(int32_t samples
     ZpLockGuard processing(mProcessingLock, -1);
     mMaxLFOBlockSize = std::clamp(samples, 1, 1 << 20);
     mInterpolationBlockSize = mMaxLFOBlockSize;
+    NoteBlockChange();
 }
 
 int32_t ZpAudioEffectPluginToAudioPluginAdapter::SelectParameter(ZpControl* owner, int32_t preselected)

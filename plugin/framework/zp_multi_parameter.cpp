@@ -391,6 +391,7 @@ void ZpMultiParameter::Apply(bool send)
         if (!processing.EnterBlock(ticket))
         {
             mApplyPending.store(true);
+            mPlugin->NoteBlockChange();
             return;
         }
         ZpLock& multi = GetLock();
@@ -398,6 +399,7 @@ void ZpMultiParameter::Apply(bool send)
         {
             processing.LeaveBlock(ticket);
             mApplyPending.store(true);
+            mPlugin->NoteBlockChange();
             return;
         }
         if (mApplyPending.load(std::memory_order_relaxed))
@@ -759,6 +761,9 @@ void ZpMultiParameter::Serialize(ZpXmlSerializer& serializer)
     mSwitching = false;
     mPendingSamples = 0;
     mPosition = Load(mValue.mReal.mValue) >= 0.5 ? 1.0 : 0.0;
+    // The mode read is followed by the blocks.
+    if (mPlugin != nullptr)
+        mPlugin->NoteBlockChange();
 }
 
 void ZpMultiParameter::CreateHostAdapters()
