@@ -316,14 +316,18 @@ int32_t ZpThreadProc(ZpThread* thread)
     bool released = false;
     try
     {
+        bool stopped = false;
         {
             ZpLockGuard guard(&thread->mThreadLock);
-            if (thread->mStopFlag)
-            {
+            stopped = thread->mStopFlag;
+            if (stopped)
                 thread->mRunEnded = true;
-                thread->mRunLeft = true;
-                return 0;
-            }
+        }
+        if (stopped)
+        {
+            // After the guard: the lock is part of the object.
+            thread->mRunLeft = true;
+            return 0;
         }
         int32_t result = -1;
         try
