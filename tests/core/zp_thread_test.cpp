@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -221,9 +221,9 @@ TEST(ZpThread, DestroyingCreatedButNeverStartedThreadDoesNotHang)
 
 namespace {
 
-// A run loop that does not end when asked to stop, only when its own flag says so. It sleeps in
-// the C library: a cancellation that unwinds a frame with sanitizer redzones (the semaphore wait's)
-// leaves them on the stack, where the catch that rethrows it can trip the address sanitizer.
+// A run loop that does not end when asked to stop, only when its own flag says so. It yields at a
+// bare cancellation point: a cancellation inside a wait of the library (redzones of the unwound
+// frames left on the stack) or a sanitizer's intercepted sleep upsets the sanitizers.
 class StubbornThread : public ZpThread
 {
 public:
@@ -243,7 +243,8 @@ protected:
         while (!mQuit)
         {
             ++mPasses;
-            usleep(1000);
+            pthread_testcancel();
+            std::this_thread::yield();
         }
         return 0;
     }
