@@ -35,6 +35,9 @@ InstanceThreads& getInstanceThreads()
 // How long Kill tries for the event lock before it kills a thread that may hold it.
 constexpr uint32_t kKillEventLockMilliseconds = 500;
 
+// How long the unload gives a thread asked to stop to leave its run before it is killed.
+constexpr uint32_t kUnloadEndMilliseconds = 1000;
+
 } // namespace
 
 const char* ZpThread::GetPriorityName(int32_t index)
@@ -72,7 +75,7 @@ ZpThread::~ZpThread()
             mHandle = nullptr;
         }
         else if (ZpLibraryUnloading.load())
-            Kill();
+            EndAtUnload();
         else
         {
             // A thread that was created but never started sees the stop flag and ends at once.
@@ -156,7 +159,7 @@ bool ZpThread::Wait(int32_t milliseconds)
         return true;
     if (ZpLibraryUnloading.load())
     {
-        Kill();
+        EndAtUnload();
         return true;
     }
     if (ZpIsCurrentSystemThread(mHandle))
@@ -190,6 +193,34 @@ void ZpThread::ResetRunState()
     mRunResult = -2;
     mStopFlag = false;
     mRunEnded = false;
+    mRunBegun = false;
+    mRunLeft = false;
+}
+
+void ZpThread::EndAtUnload()
+{
+    ZpLockGuard control(&mControl);
+    if (mHandle == nullptr || ZpIsCurrentSystemThread(mHandle))
+        return;
+    // A thread that never began its run (not started, or still in the system's start-up, which
+    // waits for the loader lock) is killed at once. One in its run sees the stop request and leaves
+    // the run procedure; its system exit then waits for the loader lock that the unload holds, so
+    // it is let go there, holding nothing, and ends once the unload is done.
+    if (mRunBegun.load())
+    {
+        RequestStop();
+        for (const uint32_t start = ZpGetMilliseconds(); ZpGetMilliseconds() - start <= kUnloadEndMilliseconds;)
+        {
+            if (ZpWaitSystemThread(mHandle, 1) || mRunLeft.load())
+            {
+                ZpCloseSystemThread(mHandle);
+                mHandle = nullptr;
+                ResetRunState();
+                return;
+            }
+        }
+    }
+    Kill();
 }
 
 void ZpThread::Kill()
@@ -278,15 +309,25 @@ void ZpStopInstanceThreads()
 
 int32_t ZpThreadProc(ZpThread* thread)
 {
+    thread->mRunBegun = true;
+    // Set once the object may be gone: deleted, or notified to a processor whose handler may delete
+    // it. Until then each way out marks the last access to the object (see EndAtUnload): past it
+    // only the return runs here.
+    bool released = false;
     try
     {
+        bool stopped = false;
         {
             ZpLockGuard guard(&thread->mThreadLock);
-            if (thread->mStopFlag)
-            {
+            stopped = thread->mStopFlag;
+            if (stopped)
                 thread->mRunEnded = true;
-                return 0;
-            }
+        }
+        if (stopped)
+        {
+            // After the guard: the lock is part of the object.
+            thread->mRunLeft = true;
+            return 0;
         }
         int32_t result = -1;
         try
@@ -313,26 +354,37 @@ int32_t ZpThreadProc(ZpThread* thread)
         }
         thread->AfterThread();
         // Read everything needed before notifying: a handler on the processor's thread may destroy
-        // the object as soon as the record is posted.
+        // the object as soon as the record is posted. An unloading library delivers nothing more:
+        // the processor may be going too.
         const bool autoDelete = thread->mAutoDelete;
         ZpEventProcessor* processor = thread->mNotifyProcessor;
-        if (processor != nullptr)
+        if (processor != nullptr && !ZpLibraryUnloading.load())
         {
+            released = true;
             thread->mOnThreadNotify.Post(processor, thread);
             processor->WakeUp();
         }
         if (autoDelete)
+        {
+            released = true;
             delete thread;
+        }
+        if (!released)
+            thread->mRunLeft = true;
         return result;
     }
     catch (const ZpException&)
     {
+        if (!released)
+            thread->mRunLeft = true;
         return -1;
     }
     catch (...)
     {
         ZpRethrowIfThreadCancellation();
         ZpReportUnexpectedException("ZpThreadProc");
+        if (!released)
+            thread->mRunLeft = true;
         return -1;
     }
 }

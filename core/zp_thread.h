@@ -8,7 +8,10 @@
 #include <cstdint>
 
 // True from the moment the shared library's entry routine is called for process detach: from then
-// on no library thread is awaited; waits and destructors kill the thread instead.
+// on no library thread is awaited to its end (the system's thread exit waits for the loader lock
+// that the unload holds). Waits and destructors ask it to stop and wait a short time for it to
+// leave its run procedure, after which it holds nothing and ends once the unload is done; only a
+// thread that does not leave in time is killed.
 extern std::atomic<bool> ZpLibraryUnloading;
 
 // The library's thread object. Subclasses implement Thread; a typical run loop does one pass of
@@ -36,8 +39,8 @@ public:
     ZpThread();
     ZpThread(const ZpThread&) = delete;
     ZpThread& operator=(const ZpThread&) = delete;
-    // Asks the thread to stop and waits for it (kills it while the library unloads). A subclass whose
-    // Thread uses the subclass's own members calls Stop in its own destructor, before they go.
+    // Asks the thread to stop and waits for it (see ZpLibraryUnloading for the unload). A subclass
+    // whose Thread uses the subclass's own members calls Stop in its own destructor, before they go.
     ~ZpThread() override;
 
     // Creates the system thread suspended when none exists; throws "Could not create system
@@ -52,11 +55,15 @@ public:
     void RequestStop();
     // Waits up to milliseconds (-1: without limit) for the system thread to end; true when it
     // ended or none exists (the object then forgets it and can be started again); false when the
-    // time ran out (the thread is kept). While the library unloads it kills the thread instead.
+    // time ran out (the thread is kept). While the library unloads it asks the thread to stop,
+    // waits a short time for it to leave its run, kills it when it does not, and returns true.
     bool Wait(int32_t milliseconds);
     // Forgets an ended system thread: closes the handle, run result -2, stop flag cleared.
     void ResetHandle();
-    // Terminates the system thread. Only for the unload path, where threads cannot be awaited. It
+    // Terminates the system thread. Only for the unload path, for a thread that does not end when
+    // asked. A terminated thread dies wherever it is, inside the system's own locks too (under Wine
+    // in the spin lock of its address waits, which hands over every contended lock), and under Wine
+    // its stack stays reserved for good. It
     // takes no lock that the terminated thread may have held: it terminates the thread while it
     // holds the event lock itself, so that the thread dies outside every event's locked section.
     // When the event lock cannot be had in time, the thread is terminated anyway and the object is
@@ -97,6 +104,9 @@ protected:
 private:
     friend int32_t ZpThreadProc(ZpThread* thread);
     void ForgetLocked();
+    // The unload's end of the thread: stop request, a short wait for the thread to end or leave the
+    // run procedure, a kill when it does neither.
+    void EndAtUnload();
     // The run state of a thread that no longer exists, without the thread lock.
     void ResetRunState();
 
@@ -110,6 +120,10 @@ private:
     // Set by the run procedure once it will not call Thread any more (under the thread lock), so
     // that Start makes a new system thread instead of relying on one that is on its way out.
     std::atomic<bool> mRunEnded{false};
+    // Set by the run procedure when it begins, and just before it returns: past that no library
+    // code runs on the thread.
+    std::atomic<bool> mRunBegun{false};
+    std::atomic<bool> mRunLeft{false};
     // Set by a Kill that could not take the event lock first.
     std::atomic<bool> mKilledInEvents{false};
     ZpLock mThreadLock;
@@ -119,8 +133,8 @@ private:
 };
 
 // The procedure of every library thread: runs Thread and AfterThread unless a stop was requested
-// first, notifies the processor, deletes an auto-delete object, and returns the run result (-1 when
-// an exception ended it).
+// first, notifies the processor (not while the library unloads), deletes an auto-delete object, and
+// returns the run result (-1 when an exception ended it).
 int32_t ZpThreadProc(ZpThread* thread);
 
 // Stops and joins every running thread marked SetStopWithLastInstance.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -217,33 +219,85 @@ TEST(ZpThread, DestroyingCreatedButNeverStartedThreadDoesNotHang)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 }
 
-TEST(ZpThread, UnloadingKillsInsteadOfWaiting)
+namespace {
+
+// A run loop that does not end when asked to stop, only when its own flag says so. It yields at a
+// bare cancellation point: a cancellation inside a wait of the library (redzones of the unwound
+// frames left on the stack) or a sanitizer's intercepted sleep upsets the sanitizers.
+class StubbornThread : public ZpThread
 {
-    // On Windows the kill is tested where it belongs, in a real unload of a DLL (tests/win32): a
+public:
+    ~StubbornThread() override
+    {
+        mQuit = true;
+        Stop();
+    }
+
+    std::atomic<bool> mQuit{false};
+    std::atomic<int> mPasses{0};
+    std::atomic<int> mAfter{0};
+
+protected:
+    int32_t Thread() override
+    {
+        while (!mQuit)
+        {
+            ++mPasses;
+            pthread_testcancel();
+            std::this_thread::yield();
+        }
+        return 0;
+    }
+    void AfterThread() override { ++mAfter; }
+};
+
+} // namespace
+
+TEST(ZpThread, UnloadingLetsAStoppedLoopLeaveAndKillsOneThatStays)
+{
+    // On Windows the unload is tested where it belongs, in a real unload of a DLL (tests/win32): a
     // terminated thread can leave system locks behind that upset the rest of a test process.
     if (!ZpIsAbsolutePath("/x"))
         GTEST_SKIP() << "tested by the DLL unload test";
+    NotifyCounter counter;
+    WakingProcessor processor;
     auto thread = std::make_unique<LoopThread>();
+    thread->mOnThreadNotify.Connect(&counter, &NotifyCounter::OnThreadNotify);
+    thread->SetNotifyProcessor(&processor);
     thread->mPeriod = 60000;
     thread->Start();
     ASSERT_TRUE(eventually([&] { return thread->mPasses.load() >= 1; }));
     std::this_thread::sleep_for(50ms); // parked in its wait
     {
+        // Woken by the stop request, the loop leaves its run as usual, without notifying.
         UnloadingScope unloading;
         const auto start = std::chrono::steady_clock::now();
-        // A stop request would wake the loop; the kill must not need it.
         EXPECT_TRUE(thread->Wait(-1));
         EXPECT_FALSE(thread->HasSystemThread());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-        EXPECT_EQ(thread->mAfter.load(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+        EXPECT_EQ(thread->mAfter.load(), 1);
+        EXPECT_EQ(processor.mWakeUps.load(), 0);
     }
-    thread->mPeriod = 60000;
     thread->Start();
     ASSERT_TRUE(eventually([&] { return thread->mPasses.load() >= 2; }));
     std::this_thread::sleep_for(50ms);
     {
         UnloadingScope unloading;
-        thread.reset(); // the destructor kills it
+        thread.reset(); // the destructor ends it the same way
+    }
+    // A thread that stays in its run when asked to stop is killed after the short wait.
+    auto stubborn = std::make_unique<StubbornThread>();
+    stubborn->Start();
+    ASSERT_TRUE(eventually([&] { return stubborn->mPasses.load() >= 1; }));
+    {
+        UnloadingScope unloading;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(stubborn->Wait(-1));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(stubborn->HasSystemThread());
+        EXPECT_GE(took, 900ms);
+        EXPECT_LT(took, 3s);
+        EXPECT_EQ(stubborn->mAfter.load(), 0);
     }
 }
 

@@ -277,3 +277,77 @@ TEST(ZpPluginDll, TwoLibrariesRegisterTheirOwnWindowClassesAndUnloadWithoutTrace
     EXPECT_EQ(threadCount(), threadsBefore);
     DeleteFileW(second.c_str());
 }
+
+namespace {
+
+// Bytes of the address space reserved or committed.
+uint64_t addressSpaceInUse()
+{
+    uint64_t used = 0;
+    MEMORY_BASIC_INFORMATION info{};
+    for (const char* at = nullptr; VirtualQuery(at, &info, sizeof(info)) == sizeof(info);)
+    {
+        if (info.State != MEM_FREE)
+            used += info.RegionSize;
+        const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return used;
+}
+
+} // namespace
+
+// Run loops asked to stop at unload leave their run at once; their system exit then waits for the
+// loader lock that the unload holds. Terminated there, a thread can die inside the system's lock
+// hand-over (under Wine holding the spin lock of its address waits, so that the unload spins for
+// good when it gives the loader lock back), and under Wine keeps its stack. The unload lets such
+// threads go instead, and they end once it is done.
+TEST(ZpPluginDll, UnloadLetsItsStoppedRunLoopsEndAfterIt)
+{
+    const int threadsBefore = threadCount();
+    uint64_t before = 0;
+    for (int round = 0; round < 10; ++round)
+    {
+        if (round == 1)
+            before = addressSpaceInUse();
+        HMODULE dll = LoadLibraryW(pluginPath().c_str());
+        ASSERT_NE(dll, nullptr);
+        ASSERT_EQ(find<int (*)(int)>(dll, "ZpTestStartLoopThreads")(24), 24);
+        if (!unloadWithin(dll, 10000))
+        {
+            ADD_FAILURE() << "unload hung in round " << round;
+            fflush(stdout);
+            TerminateProcess(GetCurrentProcess(), 1);
+        }
+        for (int i = 0; i < 200 && threadCount() > threadsBefore; ++i)
+            Sleep(5);
+        ASSERT_EQ(threadCount(), threadsBefore) << "round " << round;
+    }
+    // Nine unloads of 24 threads; a stack is a megabyte or more.
+    const uint64_t after = addressSpaceInUse();
+    EXPECT_LT(after, before + (8u << 20)) << "grew by " << ((after - before) >> 20) << " MB";
+}
+
+// A host that scans its plug-ins loads, opens and unloads each many times in one 32-bit process:
+// the threads of an unloaded library leave nothing behind, their stacks neither (a thread
+// terminated from outside keeps its stack for good).
+TEST(ZpPluginDll, RepeatedEditorUnloadsKeepTheAddressSpace)
+{
+    uint64_t before = 0;
+    for (int cycle = 0; cycle < 22; ++cycle)
+    {
+        if (cycle == 2)
+            before = addressSpaceInUse();
+        HMODULE dll = LoadLibraryW(pluginPath().c_str());
+        ASSERT_NE(dll, nullptr);
+        wchar_t name[64];
+        ASSERT_GT(find<int (*)(wchar_t*, int)>(dll, "ZpTestOpenWindow")(name, 64), 0);
+        find<void (*)()>(dll, "ZpTestCloseWindow")();
+        ASSERT_TRUE(unloadWithin(dll, 10000));
+    }
+    // Twenty unloads of a library with two threads; a stack is a megabyte or more.
+    const uint64_t after = addressSpaceInUse();
+    EXPECT_LT(after, before + (4u << 20)) << "grew by " << ((after - before) >> 20) << " MB";
+}

@@ -15,10 +15,30 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
 std::atomic<int> sModulesCreated{0};
+
+// An ordinary library run loop, like the window system's threads: a short wait, then its stop
+// check; asked to stop, it leaves its run at once.
+class LoopThread : public ZpThread
+{
+public:
+    ~LoopThread() override { Stop(); }
+
+    std::atomic<bool> mRunning{false};
+
+protected:
+    int32_t Thread() override
+    {
+        mRunning = true;
+        while (!IsStopRequested())
+            WaitForWakeUp(5);
+        return 0;
+    }
+};
 
 class PluginModule : public ZpWindowsModule
 {
@@ -29,6 +49,8 @@ public:
         // A slow construction widens the window for a second creator.
         Sleep(30);
     }
+    // Ended with the module, at unload.
+    std::vector<std::unique_ptr<LoopThread>> mLoops;
 };
 
 ZpModule* createPluginModule()
@@ -123,6 +145,7 @@ extern "C" __declspec(dllexport) int ZpTestStartPollingThread();
 extern "C" __declspec(dllexport) int ZpTestStartPostingThread();
 extern "C" __declspec(dllexport) int ZpTestOpenWindow(wchar_t* className, int size);
 extern "C" __declspec(dllexport) void ZpTestCloseWindow();
+extern "C" __declspec(dllexport) int ZpTestStartLoopThreads(int count);
 extern "C" __declspec(dllexport) int ZpTestAudioThreadState(void** state, uint32_t* slot);
 
 void* ZpTestEnsureModule()
@@ -160,6 +183,26 @@ DWORD ZpTestStartForeverThread()
     for (int i = 0; i < 500 && sForever.mThreadId == 0; ++i)
         Sleep(2);
     return sForever.mThreadId;
+}
+
+// Starts count run loops owned by the module; returns how many run.
+int ZpTestStartLoopThreads(int count)
+{
+    auto* module = static_cast<PluginModule*>(ZpEnsureModule());
+    for (int i = 0; i < count; ++i)
+    {
+        module->mLoops.push_back(std::make_unique<LoopThread>());
+        module->mLoops.back()->Start();
+    }
+    int running = 0;
+    for (int i = 0; i < 1000 && running < count; ++i)
+    {
+        Sleep(2);
+        running = 0;
+        for (const auto& loop : module->mLoops)
+            running += loop->mRunning ? 1 : 0;
+    }
+    return running;
 }
 
 int ZpTestStartPollingThread()
