@@ -77,9 +77,9 @@ private:
 // back at once, so that no block waits for a waiter the scheduler has put aside), and later waiting
 // for the block inside to end, spinning. The fence can take long on a loaded machine, and the
 // blocks go on meanwhile: they wait only for the owner's hold itself. Only the thread the lock
-// designates may enter this way: a block on another
-// thread takes the owner word and designates itself, with the same fence, so two audio threads
-// never enter at once. Threads beyond the slots hold the owner word for the block.
+// designates may enter this way: a block on another thread takes the owner word and designates
+// itself, with the same fence, so two audio threads never enter at once. Threads beyond the slots
+// hold the owner word for the block.
 class ZpProcessingLock : public ZpSynchronizer
 {
     struct Slot

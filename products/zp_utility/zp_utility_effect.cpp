@@ -9,6 +9,19 @@
 
 namespace {
 
+// The formula of text; null when it does not compile (the stage then stays off).
+std::unique_ptr<ZpExpression::Item> CompileOrNull(const ZpString& text)
+{
+    try
+    {
+        return ZpExpression::Compile(text);
+    }
+    catch (const ZpException&)
+    {
+        return nullptr;
+    }
+}
+
 const char* const kAttenuations[6] = {"-6dB / octave",  "-12dB / octave", "-18dB / octave",
                                       "-24dB / octave", "-30dB / octave", "-36dB / octave"};
 const char* const kBases[3] = {"2", "e", "10"};
@@ -255,14 +268,8 @@ ZpUtilityAudioEffectPlugin::EditRings::EditRings(ZpUtilityAudioEffectPlugin& own
     , mChannels(0)
     , mCompiled(true)
     , mText(text)
+    , mFormula(CompileOrNull(text))
 {
-    try
-    {
-        mFormula = ZpExpression::Compile(text);
-    }
-    catch (const ZpException&)
-    {
-    }
     Enlist();
 }
 
@@ -352,13 +359,7 @@ void ZpUtilityAudioEffectPlugin::Update()
         next.text = mRecords[kExpression].mTextValue;
         if (next.text.Hash() != mFormulaHash.Load() && (formulaEdit = FindEditFormula(next.text)) == nullptr)
         {
-            try
-            {
-                next.formula = ZpExpression::Compile(next.text);
-            }
-            catch (const ZpException&)
-            {
-            }
+            next.formula = CompileOrNull(next.text);
             next.compiled = true;
         }
     }
@@ -406,30 +407,24 @@ void ZpUtilityAudioEffectPlugin::Update()
     // The same text compiles to the same tree, or fails again.
     if (mFormulaHash != text.Hash() || !(mFormulaText == text))
     {
-        // The old tree goes with next (or with the edit's formula), after the lock.
+        // The old tree (and, from an edit, the old text) goes with next or with the edit's
+        // formula, after the lock.
         if (formulaEdit != nullptr && formulaEdit->mText == text)
         {
             mFormula.swap(formulaEdit->mFormula);
             std::swap(mFormulaText, formulaEdit->mText);
-            mFormulaHash = mFormulaText.Hash();
-            mExpressionActive = mFormula != nullptr;
-            return;
         }
-        if (next.compiled && next.text == text)
-            mFormula.swap(next.formula);
         else
         {
-            next.formula = std::move(mFormula);
-            try
+            if (next.compiled && next.text == text)
+                mFormula.swap(next.formula);
+            else
             {
-                mFormula = ZpExpression::Compile(text);
+                next.formula = std::move(mFormula);
+                mFormula = CompileOrNull(text);
             }
-            catch (const ZpException&)
-            {
-                // The stage stays off until the next update.
-            }
+            mFormulaText = text;
         }
-        mFormulaText = text;
         mFormulaHash = text.Hash();
     }
     mExpressionActive = mFormula != nullptr;
