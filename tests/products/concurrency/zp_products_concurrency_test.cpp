@@ -373,11 +373,12 @@ std::string LargeState()
 
 // A host saving state from its GUI thread while the audio thread processes: building the document
 // takes milliseconds, and no block waits for it. A save that held the processing lock meanwhile
-// would hold up a block for most of the document's building, at every save. Blocks over half the
-// shortest save (and well over the usual block) are counted while the saves run and for as long
-// again (up to 0.2 s) without them: a busy machine, whose scheduler can put the audio thread aside for
-// milliseconds, gives such blocks in both spans alike, a save that waits for the lock only in the
-// first.
+// would hold up a block for most of the document's building, at every save. Each save is followed
+// by a stretch as long in which the same thread only spins, touching nothing of the plug-in. Blocks
+// over half the shortest save (and well over the usual block) are counted by the stretch they
+// start in: on a busy machine the scheduler puts the audio thread aside for milliseconds while
+// another thread of the process runs, in the spins and the saves alike, while a save that waits for
+// the lock gives such blocks only in the saves.
 TEST_P(ZpProductsConcurrency, SavingStateHoldsUpNoBlock)
 {
     Instance instance(GetParam());
@@ -389,20 +390,28 @@ TEST_P(ZpProductsConcurrency, SavingStateHoldsUpNoBlock)
         effect->setParameter(effect, i, 0.7f);
     instance.Process();
     using Clock = std::chrono::steady_clock;
+    auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    enum Stretch
+    {
+        kSaving,
+        kSpinning,
+        kBetween,
+        kStretches
+    };
     std::atomic<bool> stop{false};
     std::atomic<bool> running{false};
-    std::atomic<int32_t> span{0}; // 0 while the saves run, 1 after them
-    std::vector<double> blockUs[2];
+    std::atomic<int32_t> stretch{kBetween};
+    std::vector<double> blockUs[kStretches];
     for (auto& times : blockUs)
         times.reserve(1 << 20);
     std::thread audio([&] {
         while (!stop.load(std::memory_order_acquire))
         {
-            const int32_t k = span.load(std::memory_order_acquire);
+            const int32_t k = stretch.load(std::memory_order_acquire);
             const auto t0 = Clock::now();
             instance.Process();
             if (blockUs[k].size() < blockUs[k].capacity())
-                blockUs[k].push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+                blockUs[k].push_back(us(Clock::now() - t0));
             running.store(true, std::memory_order_release);
         }
     });
@@ -410,33 +419,41 @@ TEST_P(ZpProductsConcurrency, SavingStateHoldsUpNoBlock)
         std::this_thread::yield();
     constexpr int kSaves = 16;
     double shortestSaveUs = 1e30;
-    const auto saving = Clock::now();
     for (int k = 0; k < kSaves; k++)
     {
         void* data = nullptr;
+        stretch.store(kSaving, std::memory_order_release);
         const auto t0 = Clock::now();
         EXPECT_GT(instance.Dispatch(effGetChunk, 0, 0, &data), 0);
-        shortestSaveUs = std::min(shortestSaveUs, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        const auto took = Clock::now() - t0;
+        stretch.store(kBetween, std::memory_order_release);
+        shortestSaveUs = std::min(shortestSaveUs, us(took));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stretch.store(kSpinning, std::memory_order_release);
+        const auto t1 = Clock::now();
+        while (Clock::now() - t1 < took)
+        {
+        }
+        stretch.store(kBetween, std::memory_order_release);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    span.store(1, std::memory_order_release);
-    // As long again, up to 0.2 s (beyond that the bound is far above any jitter).
-    std::this_thread::sleep_for(std::min<Clock::duration>(Clock::now() - saving, std::chrono::milliseconds(200)));
     stop.store(true, std::memory_order_release);
     audio.join();
-    ASSERT_FALSE(blockUs[0].empty());
-    std::vector<double> sorted = blockUs[0];
+    std::vector<double> sorted;
+    for (const auto& times : blockUs)
+        sorted.insert(sorted.end(), times.begin(), times.end());
+    ASSERT_FALSE(sorted.empty());
     std::sort(sorted.begin(), sorted.end());
     const double bound = std::max(shortestSaveUs / 2, 4 * sorted[sorted.size() * 95 / 100]);
     auto over = [&](const std::vector<double>& times) {
-        return std::count_if(times.begin(), times.end(), [&](double us) { return us > bound; });
+        return std::count_if(times.begin(), times.end(), [&](double t) { return t > bound; });
     };
-    const auto held = over(blockUs[0]);
-    const auto idle = over(blockUs[1]);
-    EXPECT_LE(held, idle + kSaves / 4) << held << " of " << blockUs[0].size() << " blocks took over " << bound
-                                       << " us while saving, " << idle << " of " << blockUs[1].size()
-                                       << " after it (the longest " << sorted.back() << " us; the shortest of "
-                                       << kSaves << " saves " << shortestSaveUs << " us)";
+    const auto held = over(blockUs[kSaving]);
+    const auto spun = over(blockUs[kSpinning]);
+    EXPECT_LE(held, spun + kSaves / 4) << held << " of " << blockUs[kSaving].size() << " blocks took over " << bound
+                                       << " us while saving, " << spun << " of " << blockUs[kSpinning].size()
+                                       << " while spinning as long (the longest " << sorted.back()
+                                       << " us; the shortest of " << kSaves << " saves " << shortestSaveUs << " us)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, ZpProductsConcurrency, testing::ValuesIn(kProducts), ProductName);
