@@ -44,13 +44,15 @@ void ZpMessageLoopCounter::Leave()
             {
                 --mHolds[i];
                 --mTotal;
+                // The thread's last hold: what waited for it may go on, also while the GUI
+                // thread is inside a loop of its own.
+                if (mHolds[i] == 0)
+                {
+                    hook = mFreeHook;
+                    data = mFreeData;
+                }
                 break;
             }
-        }
-        if (mTotal == 0)
-        {
-            hook = mFreeHook;
-            data = mFreeData;
         }
     }
     if (hook != nullptr)

@@ -23,7 +23,8 @@ public:
     // One more hold of the calling thread; throws "MessageLoopCounter not available." when more
     // threads than the table holds are inside at once.
     void Enter();
-    // One hold less; the free hook runs (outside the counter's lock) when no thread holds any.
+    // One hold less; the free hook runs (outside the counter's lock) when the calling thread holds
+    // none any more.
     void Leave();
     // Holds of the calling thread, of all threads.
     int32_t GetOwnCount();

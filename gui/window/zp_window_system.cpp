@@ -23,6 +23,25 @@ bool Activates(int32_t type)
            (type >= ZpSystemEvent::kLeftDoubleClick && type <= ZpSystemEvent::kMiddleDoubleClick);
 }
 
+// How deep the calling thread is inside deliveries of the shared procedure, counted from the
+// loop that took the message. A message that comes while one is delivered is sent by what that
+// delivery does (a capture released, a window shown): it is delivered at once, never kept.
+thread_local int32_t tDeliveryDepth = 0;
+
+struct DeliveryLevel
+{
+    DeliveryLevel() { ++tDeliveryDepth; }
+    ~DeliveryLevel() { --tDeliveryDepth; }
+};
+
+// A message loop of our own begins a new level: what it takes comes from the queue.
+struct LoopLevel
+{
+    int32_t saved = tDeliveryDepth;
+    LoopLevel() { tDeliveryDepth = 0; }
+    ~LoopLevel() { tDeliveryDepth = saved; }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -72,6 +91,7 @@ int32_t ZpWindowSystem::PumpMessages()
 {
     int32_t dispatched = 0;
     {
+        LoopLevel level;
         ZpMessageLoopGuard guard(GetMessageLoopCounter());
         int32_t idleRun = 0;
         ZpWindowMessage message;
@@ -90,6 +110,7 @@ int32_t ZpWindowSystem::PumpMessages()
 
 void ZpWindowSystem::RunModalLoop(ZpControl* window)
 {
+    LoopLevel level;
     uint32_t id = window->GetControlId();
     ZpWindowMessage message;
     while (window->GetModalResult() == 0)
@@ -120,6 +141,7 @@ void ZpWindowSystem::RunModalLoop(ZpControl* window)
 
 int32_t ZpWindowSystem::RunMessageLoop()
 {
+    LoopLevel level;
     ZpMessageLoopGuard guard(GetMessageLoopCounter());
     ZpWindowMessage message;
     for (;;)
@@ -161,13 +183,43 @@ void ZpWindowSystem::DeferMessage(const ZpWindowMessage& message)
 
 void ZpWindowSystem::RepostDeferred()
 {
-    std::vector<ZpWindowMessage> messages;
+    // One token in the queue at a time: each thread's leave would post one otherwise.
+    if (GetDeferredCount() == 0 || mTokenPosted.exchange(true))
+        return;
+    // A token: the GUI thread delivers what waits before the message that carries it.
+    ZpWindowMessage token;
+    token.kind = ZpWindowMessage::kWakeUp;
+    PostMessage(token);
+}
+
+bool ZpWindowSystem::DeliverDeferred()
+{
+    // Whatever brought the GUI thread here does the token's work: what is kept after this posts
+    // a new one.
+    mTokenPosted.store(false);
+    for (;;)
     {
-        ZpLockGuard guard(mDeferredLock);
-        messages.swap(mDeferred);
+        ZpWindowMessage message;
+        {
+            ZpLockGuard guard(mDeferredLock);
+            if (mDeferred.empty())
+                return true;
+            if (mCounter.IsHeldByOtherThread())
+                return false;
+            message = mDeferred.front();
+            mDeferred.pop_front();
+        }
+        ZpGuardEntry("ZpWindowProc (deferred messages)", 0, [&] {
+            ReplayDeferred(message);
+            return 0;
+        });
     }
-    for (const ZpWindowMessage& m : messages)
-        PostMessage(m);
+}
+
+void ZpWindowSystem::ReplayDeferred(const ZpWindowMessage& message)
+{
+    bool handled = false, delivered = false;
+    DeliverMessage(message, handled, delivered, true);
 }
 
 int32_t ZpWindowSystem::GetDeferredCount()
@@ -181,15 +233,18 @@ int32_t ZpWindowSystem::GetDeferredCount()
 
 intptr_t ZpWindowSystem::HandleMessage(const ZpWindowMessage& message, bool& handled)
 {
+    // What was deferred is older than any message that comes now from the queue.
+    if (tDeliveryDepth == 0)
+        DeliverDeferred();
     bool delivered = false;
-    intptr_t result = DeliverMessage(message, handled, delivered);
+    intptr_t result = DeliverMessage(message, handled, delivered, false);
     // After the window's hold ended: posted events go to any target.
     if (delivered && mCounter.GetTotalCount() == 0)
         DeliverPostedEvents();
     return result;
 }
 
-intptr_t ZpWindowSystem::DeliverMessage(const ZpWindowMessage& message, bool& handled, bool& delivered)
+intptr_t ZpWindowSystem::DeliverMessage(const ZpWindowMessage& message, bool& handled, bool& delivered, bool replay)
 {
     handled = true;
     // The window is held until the message is handled: another thread that deletes it meanwhile
@@ -201,14 +256,19 @@ intptr_t ZpWindowSystem::DeliverMessage(const ZpWindowMessage& message, bool& ha
         handled = false;
         return 0;
     }
-    if (mCounter.IsHeldByOtherThread())
+    if (!replay && tDeliveryDepth == 0 && (mCounter.IsHeldByOtherThread() || GetDeferredCount() != 0))
     {
         // Another thread is inside a counted call: keep the message for later instead of
-        // dropping it, so that no button release or key goes missing.
+        // dropping it, so that no button release or key goes missing, and behind those kept
+        // before it. A holder that left between the look and the keeping found nothing to send
+        // back: then the token goes now.
         DeferMessage(message);
+        if (!mCounter.IsHeldByOtherThread())
+            RepostDeferred();
         return 1;
     }
     delivered = true;
+    DeliveryLevel level;
     intptr_t result = 0;
     const char* context = "ZpWindowProc (messages)";
     if (message.kind == ZpWindowMessage::kKey)

@@ -13,7 +13,9 @@
 #include "graphics/zp_geometry.h"
 #include "gui/window/zp_message_loop.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 class ZpControl;
@@ -239,11 +241,15 @@ public:
     // Delivers posted events of the window manager; exceptions are reported, never propagated.
     void DeliverPostedEvents();
 
-    // Keeps a message that arrived while another thread held the message-loop counter; it is
-    // posted again when the counter is free.
+    // Keeps a message that arrived while another thread held the message-loop counter, or behind
+    // messages kept before it. When a thread leaves the counter a token is posted; the next
+    // message the shared procedure handles delivers the kept ones first, in their order.
     void DeferMessage(const ZpWindowMessage& message);
     void RepostDeferred();
     int32_t GetDeferredCount();
+    // Delivers the kept messages in order; false when another thread holds the counter again
+    // before all are delivered.
+    bool DeliverDeferred();
 
     // Shared input rules for the platforms.
     // The dragged window rectangle (right and bottom exclusive) kept within the window's limits.
@@ -277,6 +283,9 @@ protected:
     virtual void PostQuit(int32_t code) = 0;
     // Makes sure the window's back buffer has the window's current size (true when recreated).
     virtual bool PrepareBackBuffer(ZpControl* window) = 0;
+    // Delivers a kept message (a platform whose paint needs the system's update region asks for
+    // it again instead).
+    virtual void ReplayDeferred(const ZpWindowMessage& message);
 
 private:
     ZpWindows* mWindows = nullptr;
@@ -285,7 +294,8 @@ private:
     bool mRenderSystemDrawing = false;
     bool mRenderBlackBackground = true;
     // HandleMessage without the posted events that follow; delivered: the window had it.
-    intptr_t DeliverMessage(const ZpWindowMessage& message, bool& handled, bool& delivered);
+    // replay: a kept message, delivered without looking at the counter again.
+    intptr_t DeliverMessage(const ZpWindowMessage& message, bool& handled, bool& delivered, bool replay);
     int32_t HandleMouse(ZpControl* window, const ZpWindowMessage& message);
     void RenderControl(ZpControl& control, const ZpRect& rect, ZpDrawer& surface);
 
@@ -294,7 +304,8 @@ private:
     ZpMessageLoopCounter mCounter;
     ZpLock mPaintLock;
     ZpLock mDeferredLock;
-    std::vector<ZpWindowMessage> mDeferred;
+    std::deque<ZpWindowMessage> mDeferred;
+    std::atomic<bool> mTokenPosted{false};
 };
 
 // The window, pointer and painting operations each window system overrides (one list for the

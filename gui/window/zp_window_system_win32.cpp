@@ -390,13 +390,6 @@ intptr_t ZpWindowSystemMSWindows::WindowProc(uintptr_t handle, uint32_t id, uint
                 message = it->second;
                 mCarried.erase(it);
             }
-            if (message.kind == ZpWindowMessage::kPaint)
-            {
-                // A paint deferred while another thread was inside a counted call.
-                if (ZpControl* window = ZpControl::FindLive(message.window))
-                    ::InvalidateRect(AsWindow(GetHandle(window)), nullptr, FALSE);
-                return 0;
-            }
             bool inner = false;
             return HandleMessage(message, inner);
         }
@@ -865,6 +858,18 @@ ZpDrawer* ZpWindowSystemMSWindows::ResetSurfaceClip(ZpControl* window)
 {
     Descriptor* d = Find(window);
     return d != nullptr ? d->ResetSurfaceClip() : nullptr;
+}
+
+void ZpWindowSystemMSWindows::ReplayDeferred(const ZpWindowMessage& message)
+{
+    if (message.kind != ZpWindowMessage::kPaint)
+    {
+        ZpWindowSystem::ReplayDeferred(message);
+        return;
+    }
+    // The deferred paint dropped the update region: the system makes a new paint message.
+    if (ZpControl* window = ZpControl::FindLive(message.window))
+        ::InvalidateRect(AsWindow(GetHandle(window)), nullptr, FALSE);
 }
 
 void ZpWindowSystemMSWindows::PaintNow(ZpControl* window)

@@ -39,6 +39,7 @@ protected:
     void ShowOnGuiThread(ZpControl* window) override;
     void HideOnGuiThread(ZpControl* window) override;
     void PaintNow(ZpControl* window) override;
+    void ReplayDeferred(const ZpWindowMessage& message) override;
     bool IsMixerUnderPointer() override;
 
 private:

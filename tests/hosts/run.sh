@@ -49,8 +49,16 @@ lmms() {
         exit $rc' "$out" "${dlls[@]}"
 }
 
-echo "=== Ardour"
-ardour || status=1
-echo "=== LMMS"
-lmms || status=1
+# Each host's report goes to its log too; a failing host's last lines are shown again at the end,
+# where a log's tail finds them.
+failed=()
+for host in Ardour LMMS; do
+    echo "=== $host"
+    "${host,,}" 2>&1 | tee "$out/${host,,}.log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || { status=1; failed+=("$host"); }
+done
+for host in "${failed[@]}"; do
+    echo "=== $host FAILED; the end of its report ($out/${host,,}.log):"
+    tail -n 25 "$out/${host,,}.log"
+done
 exit $status

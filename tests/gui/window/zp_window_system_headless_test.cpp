@@ -433,6 +433,79 @@ TEST_F(ZpWindowSystemHeadlessTest, MessagesWhileAnotherThreadHoldsTheCounterAreD
     EXPECT_EQ(ws->GetCaptureWindow(), nullptr);
 }
 
+// A holder that leaves between the look at the counter and the deferral finds nothing to repost:
+// the message must not wait for some later counted call. Another thread enters and leaves the
+// counter without pause while clicks come in; once it has stopped, every click is delivered.
+TEST_F(ZpWindowSystemHeadlessTest, NoMessageIsLeftDeferredWhenItsHolderLeavesMeanwhile)
+{
+    Box* window = MakeWindow("main", 200, 100);
+    auto* button = new Box(window, S("button"), ZpColor());
+    button->SetPosition(10, 10);
+    button->SetSize(50, 30);
+    window->RelayoutWindow();
+    Recorder recorder;
+    button->GetClickEvent().Connect(&recorder, &Recorder::OnClick);
+    ws->Activate(window);
+    Pump();
+    std::atomic<bool> stop{false};
+    std::thread holder([&] {
+        while (!stop.load())
+            ZpMessageLoopGuard guard(ws->GetMessageLoopCounter());
+    });
+    constexpr int kClicks = 20000;
+    for (int i = 0; i < kClicks; ++i)
+    {
+        // Clicks apart, so that none is taken for a double click.
+        const int32_t x = i % 2 == 0 ? 20 : 40;
+        ws->InjectMouse(window, ZpSystemEvent::kLeftDown, x, 20);
+        ws->InjectMouse(window, ZpSystemEvent::kLeftUp, x, 20);
+        ws->PumpMessages();
+    }
+    stop = true;
+    holder.join();
+    Pump();
+    EXPECT_EQ(ws->GetDeferredCount(), 0);
+    EXPECT_EQ(recorder.log.size(), size_t(kClicks));
+    EXPECT_EQ(std::count(button->seen.begin(), button->seen.end(), ZpSystemEvent::kLeftDown), kClicks);
+    EXPECT_EQ(std::count(button->seen.begin(), button->seen.end(), ZpSystemEvent::kLeftUp), kClicks);
+    EXPECT_EQ(std::count(button->seen.begin(), button->seen.end(), ZpSystemEvent::kLeftDoubleClick), 0);
+    EXPECT_EQ(ws->GetCaptureWindow(), nullptr);
+}
+
+// The GUI thread inside a counted loop of its own (a modal loop) still gets what was deferred
+// while another thread held the counter, as soon as that thread leaves.
+TEST_F(ZpWindowSystemHeadlessTest, DeferredMessagesComeBackWhileTheGuiThreadHoldsTheCounter)
+{
+    Box* window = MakeWindow("main", 200, 100);
+    auto* button = new Box(window, S("button"), ZpColor());
+    button->SetPosition(10, 10);
+    button->SetSize(50, 30);
+    window->RelayoutWindow();
+    Recorder recorder;
+    button->GetClickEvent().Connect(&recorder, &Recorder::OnClick);
+    ws->Activate(window);
+    Pump();
+    ZpMessageLoopGuard modal(ws->GetMessageLoopCounter());
+    std::atomic<int> stage{0};
+    std::thread holder([&] {
+        ZpMessageLoopGuard guard(ws->GetMessageLoopCounter());
+        stage = 1;
+        while (stage.load() != 2)
+            std::this_thread::yield();
+    });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    ws->InjectMouse(window, ZpSystemEvent::kLeftDown, 20, 20);
+    ws->InjectMouse(window, ZpSystemEvent::kLeftUp, 20, 20);
+    Pump();
+    EXPECT_EQ(ws->GetDeferredCount(), 2);
+    stage = 2;
+    holder.join();
+    Pump();
+    EXPECT_EQ(ws->GetDeferredCount(), 0);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"click button"}));
+}
+
 TEST_F(ZpWindowSystemHeadlessTest, PumpStopsAtItsLimits)
 {
     MakeWindow("main", 50, 50);
