@@ -283,7 +283,16 @@ intptr_t ZpWindowSystem::DeliverMessage(const ZpWindowMessage& message, bool& ha
             break;
         case ZpWindowMessage::kInvalidate:
             if (ZpControl* control = ZpControl::FindLive(message.control))
+            {
                 control->Invalidate();
+                // The request's own call marked the control pending on its thread and left the
+                // system's update region to this one: with the mark there, Invalidate tells the
+                // system nothing, and the change would wait for some other paint.
+                const ZpRect& r = control->GetVisibleRect();
+                const int32_t x = control->GetOriginX(), y = control->GetOriginY();
+                if (!r.IsEmpty() && control->IsShown())
+                    InvalidateRect(control->GetRoot(), r.left + x, r.top + y, r.right + x + 1, r.bottom + y + 1, true);
+            }
             break;
         case ZpWindowMessage::kShow:
             ShowOnGuiThread(window);

@@ -506,6 +506,27 @@ TEST_F(ZpWindowSystemHeadlessTest, DeferredMessagesComeBackWhileTheGuiThreadHold
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"click button"}));
 }
 
+// An invalidation asked for on another thread marks the window dirty there and leaves the system's
+// update region to the GUI thread: the window is painted once the request arrives.
+TEST_F(ZpWindowSystemHeadlessTest, AWindowInvalidatedOnAnotherThreadIsPainted)
+{
+    Box* window = MakeWindow("main", 200, 100);
+    auto* inner = new Box(window, S("inner"), ZpColor());
+    inner->SetPosition(10, 10);
+    inner->SetSize(50, 30);
+    window->RelayoutWindow();
+    ws->Activate(window);
+    Pump();
+    for (ZpControl* control : {static_cast<ZpControl*>(window), static_cast<ZpControl*>(inner)})
+    {
+        const int32_t before = ws->GetPaintCount();
+        std::thread([control] { control->Invalidate(); }).join();
+        Pump();
+        EXPECT_EQ(ws->GetPaintCount(), before + 1) << control->GetName().ToUTF8String();
+        EXPECT_TRUE(ws->GetUpdateRect(window).IsEmpty());
+    }
+}
+
 TEST_F(ZpWindowSystemHeadlessTest, PumpStopsAtItsLimits)
 {
     MakeWindow("main", 50, 50);
