@@ -260,6 +260,10 @@ void Analyzer::Setup(double hostRate, int n, int maxFrequency)
     // The display always spans 20 Hz to 20 kHz (or the lower maximum asked for); points above the
     // Nyquist frequency of the analysis read 0.
     const double top = maxFrequency > 20 && maxFrequency < 20000 ? maxFrequency : 20000.0;
+    // The maps depend on these three alone and take the longest here: an editor that opens, or a
+    // setting that changes, sets the engine up again under its owner's lock, which blocks wait for.
+    if (size == mMainMap.fftSize && mSampleRate == mMainMap.rate && top == mMainMap.fMax)
+        return;
     mMainMap.Setup(size, mSampleRate, 20.0, top, kPoints);
     for (int i = 0; i < kLevels; ++i)
         mLevelMaps[i].SetupPoints(size, mSampleRate / (1 << i), mMainMap.frequency + kLevelStart[i],

@@ -246,6 +246,47 @@ TEST(ZpSpectralAnalyzerTest, RatesAndDecimation)
     }
 }
 
+// An engine set up again keeps its maps only while the size, the rate and the top are those they
+// were made for: after every change they equal a fresh engine's.
+TEST(ZpSpectralAnalyzerTest, SetupAgainMapsAsAFreshEngine)
+{
+    struct Case
+    {
+        double host;
+        int n;
+        int top;
+    } cases[] = {{44100, 4096, 20000}, {44100, 4096, 20000},  {48000, 4096, 20000},  {48000, 8192, 20000},
+                 {48000, 8192, 12000}, {192000, 8192, 12000}, {192000, 8192, 20000}, {44100, 1024, 20000}};
+    Analyzer reused;
+    for (const auto& c : cases)
+    {
+        reused.Setup(c.host, c.n, c.top);
+        Analyzer fresh;
+        fresh.Setup(c.host, c.n, c.top);
+        for (int level = -1; level < Analyzer::kLevels; ++level)
+        {
+            const auto& a = level < 0 ? reused.GetMainMap() : reused.GetLevelMap(level);
+            const auto& b = level < 0 ? fresh.GetMainMap() : fresh.GetLevelMap(level);
+            ASSERT_EQ(a.count, b.count);
+            EXPECT_EQ(a.validCount, b.validCount) << c.host << " " << c.n << " " << c.top;
+            EXPECT_EQ(a.fftSize, b.fftSize);
+            EXPECT_EQ(a.rate, b.rate);
+            for (int k = 0; k < a.count; ++k)
+            {
+                ASSERT_EQ(a.frequency[k], b.frequency[k]) << k;
+                ASSERT_EQ(a.binPosition[k], b.binPosition[k]) << k;
+            }
+            std::vector<float> spectrum(static_cast<size_t>(a.fftSize / 2));
+            for (size_t j = 0; j < spectrum.size(); ++j)
+                spectrum[j] = 1.0f + static_cast<float>((j * 7919) % 101);
+            std::vector<float> x(Analyzer::kPoints), y(Analyzer::kPoints);
+            a.MapSpectrum(spectrum.data(), x.data());
+            b.MapSpectrum(spectrum.data(), y.data());
+            EXPECT_EQ(x, y) << c.host << " " << c.n << " " << c.top << " level " << level;
+        }
+    }
+}
+
 // At 32 kHz the points above 16 kHz read 0 (the floor), the others do not.
 TEST(ZpSpectralAnalyzerTest, PointsAboveNyquistAtTheFloor)
 {
