@@ -219,7 +219,7 @@ bool ZpWindowSystem::DeliverDeferred()
 void ZpWindowSystem::ReplayDeferred(const ZpWindowMessage& message)
 {
     bool handled = false, delivered = false;
-    DeliverMessage(message, handled, delivered, true);
+    DeliverMessage(message, handled, delivered, Keeping::kNever);
 }
 
 int32_t ZpWindowSystem::GetDeferredCount()
@@ -233,18 +233,20 @@ int32_t ZpWindowSystem::GetDeferredCount()
 
 intptr_t ZpWindowSystem::HandleMessage(const ZpWindowMessage& message, bool& handled)
 {
-    // What was deferred is older than any message that comes now from the queue.
+    // What was deferred is older than any message that comes now from the queue; a message sent
+    // by a delivery is never kept.
+    Keeping keeping = Keeping::kNever;
     if (tDeliveryDepth == 0)
-        DeliverDeferred();
+        keeping = DeliverDeferred() ? Keeping::kWhenHeld : Keeping::kBehindKept;
     bool delivered = false;
-    intptr_t result = DeliverMessage(message, handled, delivered, false);
+    intptr_t result = DeliverMessage(message, handled, delivered, keeping);
     // After the window's hold ended: posted events go to any target.
     if (delivered && mCounter.GetTotalCount() == 0)
         DeliverPostedEvents();
     return result;
 }
 
-intptr_t ZpWindowSystem::DeliverMessage(const ZpWindowMessage& message, bool& handled, bool& delivered, bool replay)
+intptr_t ZpWindowSystem::DeliverMessage(const ZpWindowMessage& message, bool& handled, bool& delivered, Keeping keeping)
 {
     handled = true;
     // The window is held until the message is handled: another thread that deletes it meanwhile
@@ -256,7 +258,7 @@ intptr_t ZpWindowSystem::DeliverMessage(const ZpWindowMessage& message, bool& ha
         handled = false;
         return 0;
     }
-    if (!replay && tDeliveryDepth == 0 && (mCounter.IsHeldByOtherThread() || GetDeferredCount() != 0))
+    if (keeping == Keeping::kBehindKept || (keeping == Keeping::kWhenHeld && mCounter.IsHeldByOtherThread()))
     {
         // Another thread is inside a counted call: keep the message for later instead of
         // dropping it, so that no button release or key goes missing, and behind those kept

@@ -294,8 +294,15 @@ private:
     bool mRenderSystemDrawing = false;
     bool mRenderBlackBackground = true;
     // HandleMessage without the posted events that follow; delivered: the window had it.
-    // replay: a kept message, delivered without looking at the counter again.
-    intptr_t DeliverMessage(const ZpWindowMessage& message, bool& handled, bool& delivered, bool replay);
+    // Whether the message may be kept: never (a kept message delivered now, or one sent by a
+    // delivery), behind messages still kept, or when another thread holds the counter.
+    enum class Keeping
+    {
+        kNever,
+        kBehindKept,
+        kWhenHeld
+    };
+    intptr_t DeliverMessage(const ZpWindowMessage& message, bool& handled, bool& delivered, Keeping keeping);
     int32_t HandleMouse(ZpControl* window, const ZpWindowMessage& message);
     void RenderControl(ZpControl& control, const ZpRect& rect, ZpDrawer& surface);
 

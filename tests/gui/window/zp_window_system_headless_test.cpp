@@ -64,6 +64,32 @@ public:
 
 using Recorder = ZpEventRecorder;
 
+// Another thread inside a counted call of the window system for the holder's lifetime.
+class CounterHolder
+{
+public:
+    explicit CounterHolder(ZpWindowSystem* ws)
+        : mThread([this, ws] {
+            ZpMessageLoopGuard guard(ws->GetMessageLoopCounter());
+            mStage = 1;
+            while (mStage.load() != 2)
+                std::this_thread::yield();
+        })
+    {
+        while (mStage.load() != 1)
+            std::this_thread::yield();
+    }
+    ~CounterHolder()
+    {
+        mStage = 2;
+        mThread.join();
+    }
+
+private:
+    std::atomic<int> mStage{0};
+    std::thread mThread;
+};
+
 class ZpWindowSystemHeadlessTest : public ::testing::Test
 {
 protected:
@@ -114,6 +140,20 @@ protected:
             step();
             return true;
         });
+    }
+
+    // A shown, active window with a 50 x 30 button at (10, 10) whose clicks go to recorder.
+    Box* MakeButtonWindow(Box*& button, Recorder& recorder)
+    {
+        Box* window = MakeWindow("main", 200, 100);
+        button = new Box(window, S("button"), ZpColor());
+        button->SetPosition(10, 10);
+        button->SetSize(50, 30);
+        window->RelayoutWindow();
+        button->GetClickEvent().Connect(&recorder, &Recorder::OnClick);
+        ws->Activate(window);
+        Pump();
+        return window;
     }
 
     int32_t Pump()
@@ -401,32 +441,17 @@ TEST_F(ZpWindowSystemHeadlessTest, PostedEventsArriveInOrderAndAreDroppedWhenEit
 
 TEST_F(ZpWindowSystemHeadlessTest, MessagesWhileAnotherThreadHoldsTheCounterAreDeferredNotDropped)
 {
-    Box* window = MakeWindow("main", 200, 100);
-    auto* button = new Box(window, S("button"), ZpColor());
-    button->SetPosition(10, 10);
-    button->SetSize(50, 30);
-    window->RelayoutWindow();
+    Box* button = nullptr;
     Recorder recorder;
-    button->GetClickEvent().Connect(&recorder, &Recorder::OnClick);
-    ws->Activate(window);
-    Pump();
+    Box* window = MakeButtonWindow(button, recorder);
 
-    std::atomic<int> stage{0};
-    std::thread holder([&] {
-        ZpMessageLoopGuard guard(ws->GetMessageLoopCounter());
-        stage = 1;
-        while (stage.load() != 2)
-            std::this_thread::yield();
-    });
-    while (stage.load() != 1)
-        std::this_thread::yield();
+    auto holder = std::make_unique<CounterHolder>(ws);
     ws->InjectMouse(window, ZpSystemEvent::kLeftDown, 20, 20);
     ws->InjectMouse(window, ZpSystemEvent::kLeftUp, 20, 20);
     Pump();
     EXPECT_EQ(ws->GetDeferredCount(), 2);
     EXPECT_TRUE(recorder.log.empty());
-    stage = 2;
-    holder.join();
+    holder.reset();
     Pump();
     EXPECT_EQ(ws->GetDeferredCount(), 0);
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"click button"}));
@@ -438,15 +463,9 @@ TEST_F(ZpWindowSystemHeadlessTest, MessagesWhileAnotherThreadHoldsTheCounterAreD
 // counter without pause while clicks come in; once it has stopped, every click is delivered.
 TEST_F(ZpWindowSystemHeadlessTest, NoMessageIsLeftDeferredWhenItsHolderLeavesMeanwhile)
 {
-    Box* window = MakeWindow("main", 200, 100);
-    auto* button = new Box(window, S("button"), ZpColor());
-    button->SetPosition(10, 10);
-    button->SetSize(50, 30);
-    window->RelayoutWindow();
+    Box* button = nullptr;
     Recorder recorder;
-    button->GetClickEvent().Connect(&recorder, &Recorder::OnClick);
-    ws->Activate(window);
-    Pump();
+    Box* window = MakeButtonWindow(button, recorder);
     std::atomic<bool> stop{false};
     std::thread holder([&] {
         while (!stop.load())
@@ -476,31 +495,16 @@ TEST_F(ZpWindowSystemHeadlessTest, NoMessageIsLeftDeferredWhenItsHolderLeavesMea
 // while another thread held the counter, as soon as that thread leaves.
 TEST_F(ZpWindowSystemHeadlessTest, DeferredMessagesComeBackWhileTheGuiThreadHoldsTheCounter)
 {
-    Box* window = MakeWindow("main", 200, 100);
-    auto* button = new Box(window, S("button"), ZpColor());
-    button->SetPosition(10, 10);
-    button->SetSize(50, 30);
-    window->RelayoutWindow();
+    Box* button = nullptr;
     Recorder recorder;
-    button->GetClickEvent().Connect(&recorder, &Recorder::OnClick);
-    ws->Activate(window);
-    Pump();
+    Box* window = MakeButtonWindow(button, recorder);
     ZpMessageLoopGuard modal(ws->GetMessageLoopCounter());
-    std::atomic<int> stage{0};
-    std::thread holder([&] {
-        ZpMessageLoopGuard guard(ws->GetMessageLoopCounter());
-        stage = 1;
-        while (stage.load() != 2)
-            std::this_thread::yield();
-    });
-    while (stage.load() != 1)
-        std::this_thread::yield();
+    auto holder = std::make_unique<CounterHolder>(ws);
     ws->InjectMouse(window, ZpSystemEvent::kLeftDown, 20, 20);
     ws->InjectMouse(window, ZpSystemEvent::kLeftUp, 20, 20);
     Pump();
     EXPECT_EQ(ws->GetDeferredCount(), 2);
-    stage = 2;
-    holder.join();
+    holder.reset();
     Pump();
     EXPECT_EQ(ws->GetDeferredCount(), 0);
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"click button"}));
