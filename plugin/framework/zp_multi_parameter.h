@@ -221,7 +221,8 @@ public:
     ZpCustomParameterAdapter* mHostAdapter = nullptr; // owned by the plug-in's list
     // Called on the GUI thread after the host moved the value or one of the first link's values.
     std::function<void()> mOnHostChange;
-    int32_t mMode = kNormal;
+    // The editor's mode switcher writes it while blocks read it.
+    ZpRelaxed<int32_t> mMode{kNormal};
     ZpRelaxed<int32_t> mValueMode{kPercents}; // a load and the editor write it, texts read it anywhere
     double mDirection = 1.0;
     double mSampleRate = 44100.0;

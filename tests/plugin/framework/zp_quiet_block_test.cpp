@@ -1,6 +1,7 @@
 // Quiet blocks: once a usual block found nothing to check, the next ones go straight to the
 // product until something changes. Every writer of what the usual block checks must end that: its
 // change reaches the very next block, which gives what a plug-in that checks every block gives.
+#include "gui/window/values/zp_value.h"
 #include "io/zp_xml_item.h"
 #include "plugin/framework/zp_audio_thread.h"
 #include "plugin/framework/zp_effect_adapter.h"
@@ -196,4 +197,37 @@ TEST(ZpQuietBlocks, AnApplyLeftPendingReachesTheNextBlock)
     EXPECT_EQ(next, checking.Block(k));
     EXPECT_EQ(quiet.mQuietBlocks, before);
     EXPECT_FALSE(quiet.GetMultiParameter(0).HasPendingApply());
+}
+
+// The multi-parameter window's mode switcher writes the mode on the GUI thread while blocks read it
+// (a data race for the thread sanitizer unless both sides are atomic); the mode it leaves behind
+// reaches the next block: a switching multi-parameter keeps blocks off the quiet road.
+TEST(ZpQuietBlocks, TheModeSwitcherWritesWhileBlocksRun)
+{
+    Probe quiet(false);
+    std::atomic<bool> stop{false};
+    std::thread audio([&]() {
+        for (int32_t k = 0; !stop.load(); k++)
+            quiet.Block(k % 64);
+    });
+    const ZpValueRef<int32_t> mode = ZpValueRef<int32_t>::Of(quiet.GetMultiParameter(1).mMode);
+    for (int32_t i = 0; i < 2000; i++)
+    {
+        mode.Set(i % 3);
+        quiet.NoteBlockChange();
+    }
+    mode.Set(ZpMultiParameter::kSwitch);
+    quiet.NoteBlockChange();
+    stop.store(true);
+    audio.join();
+    int32_t before = quiet.mQuietBlocks;
+    for (int32_t k = 0; k < 4; k++)
+        quiet.Block(k);
+    EXPECT_EQ(quiet.mQuietBlocks, before);
+    mode.Set(ZpMultiParameter::kNormal);
+    quiet.NoteBlockChange();
+    before = quiet.mQuietBlocks;
+    for (int32_t k = 0; k < 4; k++)
+        quiet.Block(k);
+    EXPECT_GE(quiet.mQuietBlocks, before + 2);
 }
