@@ -16,7 +16,8 @@
 // --full      the threaded session with parameters, display texts and state (the default).
 // --bench     the full session in a Release build with every process call timed: prints each
 //             product's median, 99th percentile and longest call, and fails when a call takes
-//             longer than its product's bound (see CallBound). --short (or ZP_BENCH_SHORT=1) runs
+//             longer than its product's bound (see CallBound) and no stall of the machine explains
+//             it (see kMachineStallUs). --short (or ZP_BENCH_SHORT=1) runs
 //             it briefly, as CI's benchmark phase does; arguments --benchmark_* are ignored. Without
 //             plug-in files it reads the list built beside the benchmark program. --quiet leaves out
 //             the parameter traffic, --no-state the state round trips (to see which calls wait for
@@ -460,6 +461,8 @@ struct TimedCall
     bool preempted = false;
     long faults = 0;   // page faults inside the call (fresh memory touched)
     long ordinal = 0;  // the call's place among its instance's calls, from 0
+    int64_t startNs = 0;
+    int16_t cpuAtStart = -1, cpuAtEnd = -1; // the processors the call began and ended on
     float Us() const { return waited ? wallUs : cpuUs; }
 };
 
@@ -524,6 +527,99 @@ double ThreadCpuUs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
 }
+
+// The machine's stalls. On a virtual machine the host can take a processor away for milliseconds
+// without the guest seeing it as stolen: the time goes to whatever thread ran there, as its own
+// processor time (a loop of fixed work shows it as well as a product). A watcher on each processor,
+// at real-time priority where the system allows it, wakes every kWatchPeriodUs and notes when it
+// woke kWatchLateUs or more past its time while that processor's threads could not have held it
+// up: the processor itself did not run. A call over its bound that such a stall on its processor
+// overlaps is the machine's, not its product's.
+constexpr int64_t kWatchPeriodUs = 1000;
+constexpr int64_t kWatchLateUs = 100;
+
+class MachineWatch
+{
+public:
+    struct Stall
+    {
+        int64_t fromNs, toNs;
+    };
+
+    MachineWatch()
+        : mStalls(static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency())))
+    {
+        for (size_t cpu = 0; cpu < mStalls.size(); ++cpu)
+        {
+            mStalls[cpu].reserve(1 << 14);
+            mThreads.emplace_back([this, cpu] { Watch(static_cast<int>(cpu)); });
+        }
+    }
+    ~MachineWatch() { Stop(); }
+    MachineWatch(const MachineWatch&) = delete;
+    MachineWatch& operator=(const MachineWatch&) = delete;
+
+    void Stop()
+    {
+        mStop.store(true);
+        for (auto& t : mThreads)
+            t.join();
+        mThreads.clear();
+    }
+    // After Stop: whether a stall on one of the call's processors overlaps it.
+    bool Explains(const TimedCall& c) const
+    {
+        const int64_t end = c.startNs + static_cast<int64_t>(static_cast<double>(c.wallUs) * 1000.0);
+        for (const int cpu : {static_cast<int>(c.cpuAtStart), static_cast<int>(c.cpuAtEnd)})
+            if (cpu >= 0 && static_cast<size_t>(cpu) < mStalls.size())
+                for (const Stall& stall : mStalls[static_cast<size_t>(cpu)])
+                    if (stall.fromNs < end && stall.toNs > c.startNs)
+                        return true;
+        return false;
+    }
+    long Count() const
+    {
+        long n = 0;
+        for (const auto& stalls : mStalls)
+            n += static_cast<long>(stalls.size());
+        return n;
+    }
+    bool RealTime() const { return mRealTime.load(); }
+
+private:
+    void Watch(int cpu)
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        if (pthread_setaffinity_np(pthread_self(), sizeof set, &set) != 0)
+            return;
+        sched_param priority{};
+        priority.sched_priority = 1;
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0)
+            mRealTime.store(false);
+        std::vector<Stall>& stalls = mStalls[static_cast<size_t>(cpu)];
+        int64_t due = NowNs();
+        while (!mStop.load(std::memory_order_relaxed))
+        {
+            due += kWatchPeriodUs * 1000;
+            const timespec at{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+            const int64_t woke = NowNs();
+            if (woke - due >= kWatchLateUs * 1000)
+            {
+                if (stalls.size() < stalls.capacity())
+                    stalls.push_back({due, woke});
+                due = woke;
+            }
+        }
+    }
+
+    std::vector<std::vector<Stall>> mStalls; // by processor, each written by its watcher only
+    std::vector<std::thread> mThreads;
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mRealTime{true};
+};
 #endif
 
 // Times one call: wall clock and the thread's processor time inside the thread's switch counts.
@@ -549,8 +645,11 @@ public:
         getrusage(RUSAGE_THREAD, &before);
         const double cpu0 = ThreadCpuUs();
         const auto t0 = std::chrono::steady_clock::now();
+        mCall.startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
+        mCall.cpuAtStart = static_cast<int16_t>(sched_getcpu());
         f();
         const auto t1 = std::chrono::steady_clock::now();
+        mCall.cpuAtEnd = static_cast<int16_t>(sched_getcpu());
         const double cpu1 = ThreadCpuUs();
         getrusage(RUSAGE_THREAD, &after);
         mCall.wallUs = static_cast<float>(std::chrono::duration<double, std::micro>(t1 - t0).count());
@@ -724,7 +823,8 @@ void LifecycleThread(Session& s)
     }
 }
 
-void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Session& s);
+class MachineWatch;
+void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Session& s, const MachineWatch* watch);
 
 void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, int audioThreads, double seconds,
                 bool parameters, bool timing)
@@ -747,6 +847,11 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
                 return;
             s.slots.push_back(std::move(slot));
         }
+#if ZP_SESSION_THREAD_TIMES
+    std::unique_ptr<MachineWatch> watch = timing ? std::make_unique<MachineWatch>() : nullptr;
+#else
+    const MachineWatch* watch = nullptr;
+#endif
     std::vector<std::thread> threads;
     for (int t = 0; t < audioThreads; ++t)
         threads.emplace_back(AudioThread, std::ref(s), static_cast<size_t>(t), static_cast<size_t>(audioThreads));
@@ -792,6 +897,10 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
     gui.join();
     for (auto& t : threads)
         t.join();
+#if ZP_SESSION_THREAD_TIMES
+    if (watch != nullptr)
+        watch->Stop();
+#endif
     // The rest close on this thread, editors open or not.
     for (auto& slot : s.slots)
         slot->instance.reset();
@@ -803,7 +912,11 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
     if (s.blocks.load() == 0)
         Fail("no block was processed");
     if (timing)
-        ReportTimes(products, s);
+#if ZP_SESSION_THREAD_TIMES
+        ReportTimes(products, s, watch.get());
+#else
+        ReportTimes(products, s, watch);
+#endif
 #if ZP_SESSION_THREAD_TIMES
     const int stacks = std::min(sSlowStackCount.load(), kSlowStacks);
     for (int k = 0; k < stacks; ++k)
@@ -827,8 +940,17 @@ double CallBound(double medianUs)
     return std::max(kCallBoundMultiple * medianUs, kCallBoundFloorUs);
 }
 
-void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Session& s)
+void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Session& s, const MachineWatch* watch)
 {
+    const auto machineStall = [&](const TimedCall& c) {
+#if ZP_SESSION_THREAD_TIMES
+        return watch != nullptr && watch->RealTime() && watch->Explains(c);
+#else
+        (void)c;
+        (void)watch;
+        return false;
+#endif
+    };
     std::fprintf(stderr, "%-28s %9s %9s %9s %9s %9s %7s %7s %9s %9s\n", "product (us a call)", "calls", "median",
                  "p99", "max", "bound", "waited", "preempt", "save max", "load max");
     for (size_t index = 0; index <= products.size(); ++index)
@@ -857,14 +979,25 @@ void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Se
         std::sort(sorted.begin(), sorted.end());
         const auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))]; };
         const double median = at(0.5), bound = CallBound(median);
-        const size_t worst = static_cast<size_t>(std::max_element(us.begin(), us.end()) - us.begin());
+        // The longest call over the bound that no machine stall explains; the ones that one does.
+        long stalled = 0;
+        size_t worst = calls.size();
+        for (size_t i = 0; i < calls.size() && !reference; ++i)
+            if (us[i] > bound)
+            {
+                if (machineStall(calls[i]))
+                    ++stalled;
+                else if (worst == calls.size() || us[i] > us[worst])
+                    worst = i;
+            }
         const std::string name = path.substr(path.find_last_of('/') + 1);
-        std::fprintf(stderr, "%-28s %9zu %9.2f %9.2f %9.1f %9.1f %7ld %7ld %9.1f %9.1f%s\n", name.c_str(), calls.size(),
-                     median, at(0.99), sorted.back(), bound, waited, preempted,
+        const std::string over = stalled > 0 ? "  over by the machine's stalls: " + std::to_string(stalled) : "";
+        std::fprintf(stderr, "%-28s %9zu %9.2f %9.2f %9.1f %9.1f %7ld %7ld %9.1f %9.1f%s%s\n", name.c_str(),
+                     calls.size(), median, at(0.99), sorted.back(), bound, waited, preempted,
                      reference ? 0.0 : static_cast<double>(products[index]->longestSaveUs.load()),
                      reference ? 0.0 : static_cast<double>(products[index]->longestLoadUs.load()),
-                     sorted.back() > bound ? "  OVER" : "");
-        if (sorted.back() > bound && !reference && sBounded)
+                     worst < calls.size() ? "  OVER" : "", over.c_str());
+        if (worst < calls.size() && sBounded)
         {
             const TimedCall& c = calls[worst];
             Fail(name + ": a process call took " + std::to_string(c.Us()) + " us (wall " + std::to_string(c.wallUs) +
@@ -873,6 +1006,12 @@ void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Se
                  std::to_string(c.ordinal) + " of its instance), over " + std::to_string(bound) + " us");
         }
     }
+#if ZP_SESSION_THREAD_TIMES
+    if (watch != nullptr)
+        std::fprintf(stderr, "machine: %ld stalls of a processor (a watcher %lld us or more late)%s\n", watch->Count(),
+                     static_cast<long long>(kWatchLateUs),
+                     watch->RealTime() ? "" : "; no real-time priority, so none explains a call");
+#endif
 }
 
 int Usage()
