@@ -270,14 +270,14 @@ void CopyRecordValue(ZpEffectParameter& to, const ZpEffectParameter& from)
 }
 
 // A scope of the editor's target operations: the modulator is off while its list changes, under
-// the plug-in's processing lock and then the modulator lock.
+// the plug-in's processing lock and then the list and modulator locks.
 class SwitchedOff
 {
 public:
     explicit SwitchedOff(ZpLFO& lfo)
         : mLFO(lfo)
         , mProcessing(lfo.GetOwner() != nullptr ? &lfo.GetOwner()->GetProcessingLock() : nullptr, -1)
-        , mGuard(lfo.GetModulatorLock(), -1)
+        , mChange(lfo)
         , mWas(lfo.Enabled.mBoolean.mValue)
     {
         lfo.Enabled.mBoolean.mValue = 0;
@@ -288,8 +288,8 @@ public:
 
 private:
     ZpLFO& mLFO;
-    ZpOptionalLockGuard mProcessing; // first the processing lock, then the modulator lock
-    ZpLockGuard mGuard;
+    ZpOptionalLockGuard mProcessing; // first the processing lock, then the list's
+    ZpLFO::ListChange mChange;
     uint8_t mWas;
 };
 
@@ -472,7 +472,7 @@ void ZpLFOParameter::SwapContents(ZpLFOParameter& other) noexcept
     swapValue(Value, other.Value);
     swapValue(MaxValue, other.MaxValue);
     swapValue(Range, other.Range);
-    std::swap(mRangeMode, other.mRangeMode);
+    ZpSwapRelaxed(mRangeMode, other.mRangeMode);
     ZpSwapRelaxed(Invert, other.Invert);
     ZpSwapRelaxed(UseFirstRange, other.UseFirstRange);
     std::swap(mEnabled, other.mEnabled);
@@ -544,7 +544,9 @@ void ZpLFOParameter::Store(bool store, ZpXmlItem* item)
     Value.mReal.mValue = Value.mReal.mPending = Value.mReal.mPrevious = v;
     MaxValue.mReal.mValue = MaxValue.mReal.mPending = MaxValue.mReal.mPrevious = m;
     Range.mReal.mValue = Range.mReal.mPending = Range.mReal.mPrevious = r;
-    StoreInteger(item, "FullRange", mRangeMode, kZpRangeUpAndDown, 0, kZpRangeInterval, false);
+    int32_t rangeMode = mRangeMode;
+    StoreInteger(item, "FullRange", rangeMode, kZpRangeUpAndDown, 0, kZpRangeInterval, false);
+    mRangeMode = rangeMode;
     StoreFlag(item, "Invert", Invert, false, false);
     StoreFlag(item, "UseFirstRange", UseFirstRange, false, false);
     if (ZpXmlItem* shapeItem = item->FindSubItem("Shape"))
@@ -742,7 +744,7 @@ void ZpLFO::CopySettingsFrom(const ZpLFO& other)
     ZpOptionalLockGuard processing(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr, -1);
     shape.SwapSettings(copied);
     envelope.adsr.SwapSettings(adsr);
-    ZpLockGuard guard(mLock, -1);
+    const ListChange change(*this);
     mTargets.front()->SwapContents(*targets.front());
     mTargets.swap(targets);
     std::swap(mTargets.front(), targets.front());
@@ -761,7 +763,7 @@ int32_t ZpLFO::GetFirstTargetParameter() const
 
 void ZpLFO::SwapSettingsWith(ZpLFO& other)
 {
-    ZpLockGuard guard(mLock, -1);
+    const ListChange change(*this);
     // The lists change places and the first objects their contents, so that this list's first
     // object heads it still.
     mTargets.front()->SwapContents(*other.mTargets.front());
@@ -1236,7 +1238,7 @@ void ZpLFO::SwitchEnabled(bool on)
 {
     mEnabledSwitch = on;
     ZpOptionalLockGuard processing(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr, -1);
-    ZpLockGuard guard(mLock, -1);
+    const ListChange change(*this);
     for (auto& t : mTargets)
     {
         if (mOwner == nullptr || t->mIndex < 0 || t->mIndex >= mOwner->GetTotalParameterCount())
@@ -1253,7 +1255,7 @@ void ZpLFO::ResolveTargets()
 {
     if (mOwner == nullptr)
         return;
-    ZpLockGuard guard(mLock, -1);
+    const ListChange change(*this);
     for (auto& t : mTargets)
     {
         if (t->mKey.IsEmpty())
@@ -1273,7 +1275,7 @@ void ZpLFO::ResolveTargets()
 
 void ZpLFO::StartLearning(bool clear)
 {
-    ZpLockGuard guard(mLock, -1);
+    const ListChange change(*this);
     learning = true;
     learningClears = clear;
     if (clear)
@@ -1297,7 +1299,7 @@ void ZpLFO::LearnParameter(int32_t index, double value)
     // A new target is made before the lock is taken (the audio thread waits for it).
     bool known = false;
     {
-        ZpLockGuard guard(mLock, -1);
+        const ListChange change(*this);
         for (auto& t : mTargets)
             known = known || t->mIndex == index;
         if (!known && GetTargetCount() >= kMaxTargets)
@@ -1310,7 +1312,7 @@ void ZpLFO::LearnParameter(int32_t index, double value)
         fresh->mIndex = index;
         fresh->mKey = mOwner != nullptr ? mOwner->GetParameterID(index) : ZpString();
     }
-    ZpLockGuard guard(mLock, -1);
+    const ListChange change(*this);
     if (!learning)
         return;
     ZpLFOParameter* target = nullptr;
@@ -1343,7 +1345,7 @@ void ZpLFO::LearnParameter(int32_t index, double value)
 
 void ZpLFO::EndLearning()
 {
-    ZpLockGuard guard(mLock, -1);
+    const ListChange change(*this);
     learning = false;
     auto keep = [](const ZpLFOParameter& t) {
         const bool range = t.mLearnedMaximum - 1e-20 > t.mLearnedMinimum;
@@ -1374,7 +1376,7 @@ void ZpLFO::StoreTargets(ZpXmlItem* item, bool store)
 {
     if (store)
     {
-        ZpLockGuard guard(mLock, -1);
+        ZpLockGuard list(mListLock, -1);
         for (auto& t : mTargets)
             t->Store(true, item->AddSubItem("Parameter"));
         return;
@@ -1401,7 +1403,7 @@ void ZpLFO::StoreTargets(ZpXmlItem* item, bool store)
     }
     // The first object stays and takes the first target read; nothing allocates or goes under the
     // lock, which the audio thread waits for: the replaced targets go with read after it.
-    ZpLockGuard guard(mLock, -1);
+    const ListChange change(*this);
     mTargets.front()->SwapContents(*read.front());
     mTargets.swap(read);
     std::swap(mTargets.front(), read.front());
@@ -1511,10 +1513,12 @@ void ZpLFO::Store(ZpXmlItem* item, bool store)
 
 void ZpLFO::CopyToClipboard()
 {
-    ZpOptionalLockGuard processing(mOwner != nullptr ? &mOwner->GetProcessingLock() : nullptr, -1);
+    // As a state save: the editor lock keeps loads and the other changes out, the list lock the
+    // changes of the list, and the blocks go on meanwhile.
+    ZpOptionalLockGuard editor(mOwner != nullptr ? &mOwner->GetEditorLock() : nullptr, -1);
     ZpXmlItem document("Modulator");
     {
-        ZpLockGuard guard(mLock, -1);
+        ZpLockGuard list(mListLock, -1);
         Store(&document, true);
     }
     ZpSaveXmlToClipboard(ZpRegisterClipboardFormat("ZephaneModulator"), document);

@@ -110,7 +110,7 @@ public:
     ZpEffectParameter Value;
     ZpEffectParameter MaxValue;
     ZpEffectParameter Range;
-    int32_t mRangeMode = kZpRangeUpAndDown;
+    ZpRelaxed<int32_t> mRangeMode{kZpRangeUpAndDown}; // the window's switcher writes it while blocks read it
     // Edited by the modulators window (GUI thread) while blocks read them.
     ZpRelaxed<bool> Invert{false};
     ZpRelaxed<bool> UseFirstRange{false};
@@ -225,11 +225,32 @@ public:
     // Whether the modulator runs in a block: Enabled and not learning.
     bool IsRunning() const { return Enabled.mBoolean.mValue != 0 && !learning; }
 
-    // The modulator's own lock, which serialises its target list between the threads: every
+    // The modulator's own lock, which serialises its target list with the audio thread: every
     // change of the list's shape also holds the plug-in's processing lock first, and the audio
     // thread waits for it (never long: nothing allocates under it on the threads that change the
     // list) rather than skip a sub-block's writes.
     ZpLock& GetModulatorLock() const { return mLock; }
+    // The list lock, among the other threads: whatever changes the list or what the audio thread
+    // reads of its targets holds it and then the modulator lock; what only reads them (a save, the
+    // editor's list, the clipboard copy) holds it alone, allocating as it goes, while the blocks
+    // write the targets.
+    ZpLock& GetListLock() const { return mListLock; }
+    // A change on another thread than the audio thread: the list lock, then the modulator lock.
+    class ListChange
+    {
+    public:
+        explicit ListChange(const ZpLFO& lfo)
+            : mList(lfo.mListLock, -1)
+            , mModulator(lfo.mLock, -1)
+        {
+        }
+        ListChange(const ListChange&) = delete;
+        ListChange& operator=(const ListChange&) = delete;
+
+    private:
+        ZpLockGuard mList;
+        ZpLockGuard mModulator;
+    };
 
     // ---- targets (the list is never empty)
     int32_t GetTargetCount() const { return static_cast<int32_t>(mTargets.size()); }
@@ -326,6 +347,7 @@ private:
     ZpLFOParameter* mFirst = nullptr;
     double mLastValue = 0.0;
     ZpParameterWriteSet mWritten; // WriteTargets', on the audio thread
+    mutable ZpLock mListLock;
     mutable ZpLock mLock;
 };
 

@@ -282,7 +282,7 @@ ZpLFOParameter* ZpLFOEditor::SelectedTarget() const
 void ZpLFOEditor::UpdateParameterControls()
 {
     ZpRWLockGuard tree(GetTreeLock(), ZpERWLock::kWrite);
-    ZpLockGuard guard(mLFO.GetModulatorLock(), -1);
+    ZpLockGuard list(mLFO.GetListLock(), -1);
     mList->RemoveAllItems();
     for (auto& t : mLFO.mTargets)
     {
@@ -733,7 +733,7 @@ void ZpLFOEditor::OnShapeEnabledClick(const ZpOnClickParams& params)
 
 void ZpLFOEditor::OnParameterCheck(const ZpOnItemParams<ZpListBoxItem*>&)
 {
-    ZpLockGuard guard(mLFO.GetModulatorLock(), -1);
+    const ZpLFO::ListChange change(mLFO);
     for (int32_t i = 0; i < mList->GetItemCount() && i < mLFO.GetTargetCount(); ++i)
         mLFO.GetTarget(i).mEnabled = static_cast<uint8_t>(mList->GetItem(i)->mFlags & kZpItemCheckMask);
 }
@@ -761,7 +761,7 @@ void ZpLFOEditor::OnRangeChanged(const ZpOnNotifyParams&)
 
 void ZpLFOEditor::OnShapeChanged(const ZpOnNotifyParams&)
 {
-    ZpLockGuard guard(mLFO.GetModulatorLock(), -1);
+    const ZpLFO::ListChange change(mLFO);
     if (ZpLFOParameter* t = SelectedTarget())
         t->UpdateShape();
 }

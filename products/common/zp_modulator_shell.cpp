@@ -203,7 +203,7 @@ void ZpModulatorShellPlugin::RandomizeModulator(ZpLFO& lfo)
     const double r = NextRandomUnit();
     lfo.Frequency.mReal.mValue = 0.001 + 0.999 * r * r;
 
-    ZpLockGuard guard(lfo.GetModulatorLock(), -1);
+    const ZpLFO::ListChange change(lfo);
     lfo.mTargets.resize(1);
     ZpLFOParameter& first = lfo.GetTarget(0);
     const AdapterUse use(*this);

@@ -64,17 +64,18 @@ private:
     static inline std::atomic<int64_t> sFrees{0};
 };
 
-// Holds the plug-in's processing lock on a thread of its own, as a block does, while `work` runs
-// on the calling thread; lets go once `wanted` allocations were counted (2 s at most). Returns
-// the allocations made meanwhile: work that allocates only under the lock makes none.
+// Holds `lock` on a thread of its own (as a block holds the processing lock, or its target loop a
+// modulator's lock) while `work` runs on the calling thread; lets go once `wanted` allocations were
+// counted (2 s at most). Returns the allocations made meanwhile: work that allocates only under the
+// lock makes none.
 template <class Work>
-int64_t ZpAllocationsWhileBlocksHoldTheLock(ZpAudioPlugin& plugin, int64_t wanted, Work&& work)
+int64_t ZpAllocationsWhileAnotherThreadHolds(ZpSynchronizer& lock, int64_t wanted, Work&& work)
 {
     std::atomic<bool> held{false};
     std::atomic<int64_t> madeMeanwhile{-1};
     ZpCountingHooks hooks;
     std::thread block([&] {
-        ZpLockGuard processing(&plugin.GetProcessingLock(), -1);
+        ZpLockGuard guard(&lock, -1);
         held.store(true);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (hooks.GetAllocations() < wanted && std::chrono::steady_clock::now() < end)
@@ -86,6 +87,12 @@ int64_t ZpAllocationsWhileBlocksHoldTheLock(ZpAudioPlugin& plugin, int64_t wante
     work();
     block.join();
     return madeMeanwhile.load();
+}
+
+template <class Work>
+int64_t ZpAllocationsWhileBlocksHoldTheLock(ZpAudioPlugin& plugin, int64_t wanted, Work&& work)
+{
+    return ZpAllocationsWhileAnotherThreadHolds(plugin.GetProcessingLock(), wanted, work);
 }
 
 // A host's thread sets `parameter` (0.2: shape 3) while the test holds the shape's lock, so that

@@ -745,3 +745,31 @@ TEST(ZpPitchAutoTune, ScaleChangesWhileNotesAreFound)
 }
 
 } // namespace
+
+// A state save on a host's thread stores the targets (every attribute an allocation) while blocks
+// write them: the save keeps the other threads' list lock, not the modulator lock that the block's
+// target loop waits for, so that none of its allocations waits for a block and no block waits
+// for them.
+TEST(ZpLFO, StoringTargetsAllocatesNothingUnderTheModulatorLock)
+{
+    ZpModulatorTestPlugin plugin(8);
+    ZpLFO lfo(&plugin);
+    lfo.InitProcessing(48000.0);
+    for (int32_t p = 1; p < 8; ++p)
+        lfo.AddTarget(p - 1, p);
+    int64_t store = 0;
+    {
+        ZpCountingHooks hooks;
+        ZpXmlItem item("LFO");
+        lfo.Store(&item, true);
+        store = hooks.GetAllocations();
+    }
+    ASSERT_GT(store, 0);
+    EXPECT_GE(ZpAllocationsWhileAnotherThreadHolds(lfo.GetModulatorLock(), store,
+                                                   [&] {
+                                                       ZpXmlItem item("LFO");
+                                                       lfo.Store(&item, true);
+                                                   }),
+              store)
+        << "the save allocated under the modulator lock";
+}
