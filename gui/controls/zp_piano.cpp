@@ -86,7 +86,7 @@ void ZpPiano::BindNoteVariable(int32_t* variable)
         return;
     mNote = note;
     Invalidate();
-    EnsureNoteVisible(*mNote);
+    EnsureNoteVisible(ZpRelaxedLoad(mNote));
 }
 
 void ZpPiano::SetMarks(uint8_t* marks)
@@ -244,7 +244,7 @@ void ZpPiano::DrawContent(ZpDrawer& drawer)
             ZpColor lower = color;
             const bool chosen = mKeyStates != nullptr ? ZpRelaxedLoad(&mKeyStates[note])
                                 : mMarks != nullptr   ? mMarks[note] != 0
-                                                      : note == *mNote;
+                                                      : note == ZpRelaxedLoad(mNote);
             if (chosen || (mHighlights != nullptr && mHighlights[note] != 0))
             {
                 const ZpColor mark = WithAlpha(chosen ? selected : highlight, alpha);
@@ -343,9 +343,9 @@ void ZpPiano::OnClick(int32_t x, int32_t y)
             mMarks[key] = mMarks[key] != 0 ? 0 : 1;
             changed = true;
         }
-        else if (key >= 0 && *mNote != key)
+        else if (key >= 0 && ZpRelaxedLoad(mNote) != key)
         {
-            *mNote = key;
+            std::atomic_ref<int32_t>(*mNote).store(key, std::memory_order_relaxed);
             changed = true;
         }
         if (changed)

@@ -5,6 +5,7 @@
 // a scroll bar (or two repeating border buttons) and the mouse wheel. GUI thread only: an owner
 // that changes the note from another thread asks for a repaint through a ZpControlInvalidator.
 
+#include "core/zp_relaxed_value.h"
 #include "gui/window/zp_control.h"
 
 #include <cstdint>
@@ -26,9 +27,10 @@ public:
     ~ZpPiano() override;
 
     // The note the piano edits: the owner's integer, or its own storage (null). Repaints and
-    // scrolls the note into view; the same variable again changes nothing.
+    // scrolls the note into view; the same variable again changes nothing. It is read and written
+    // as a relaxed atomic: the audio thread may set it too.
     void BindNoteVariable(int32_t* variable);
-    int32_t GetNote() const { return *mNote; }
+    int32_t GetNote() const { return ZpRelaxedLoad(mNote); }
     // A byte per key (120): clicks toggle marks instead of selecting; null back to selecting. The
     // piano owns neither array.
     void SetMarks(uint8_t* marks);

@@ -113,7 +113,7 @@ void ZpOscillatorAudioEffectPlugin::CreateEditor(void* panel)
     auto* piano = new ZpPiano(parent, ZpString("piano"));
     layout->AddControl(piano);
     piano->SetLayoutSpace(0u);
-    piano->BindNoteVariable(&mNoteIndex);
+    piano->BindNoteVariable(&mNoteIndex.mRaw);
     piano->GetPianoEvent().Connect(this, &ZpOscillatorAudioEffectPlugin::OnEditorChange);
     piano->SetScrollPosition(200);
     auto invalidator = std::make_unique<ZpControlInvalidator>(piano);
@@ -242,13 +242,15 @@ void ZpOscillatorAudioEffectPlugin::StoreAdditional(const StoreContext& context)
     ZpXmlItem* item = context.mItem;
     if (item == nullptr)
         return;
-    ZpOptionalLockGuard guard(GetLockReference(), -1);
     if (context.mStore)
     {
+        // Without the processing lock: the note is a relaxed number and the shape is stored under
+        // its own lock, so that no block waits for the serialisation.
         item->SetAttributeInt("NoteIndex", mNoteIndex);
         mGenerator.Store(item->GetOrAddSubItem("Shape"));
         return;
     }
+    ZpOptionalLockGuard guard(GetLockReference(), -1);
     // A note far outside the MIDI range makes an infinite increment (from about note 12300 on) and
     // silence: it is held to the nearest MIDI note; a text without a number keeps the default.
     const int64_t note = ZpSettingsDocument::ReadInteger(*item, "NoteIndex", kDefaultNote, INT64_MIN, INT64_MAX);

@@ -92,7 +92,7 @@ private:
     ZpEffectSpecialParameter mSpecial[1];
     ZpSignalGenerator mGenerator;
     void* mSignalEditor = nullptr;
-    int32_t mNoteIndex = kDefaultNote;
+    ZpRelaxed<int32_t> mNoteIndex{kDefaultNote}; // MIDI notes on the audio thread and the piano set it
     double mPhase[kMaxChannels] = {};
     double mIncrement[kMaxChannels] = {};
     double mPitchBend = 0.0;

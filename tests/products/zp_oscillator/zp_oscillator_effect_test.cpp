@@ -1,6 +1,7 @@
 #include "tests/products/zp_oscillator/zp_oscillator_fixture.h"
 
 #include "support/zp_counting_hooks.h"
+#include "support/zp_processing_lock_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,25 @@ TEST(ZpOscillatorAudioEffectPlugin, StateRoundTrip)
     EXPECT_EQ(Product(*fresh).GetNoteIndex(), 33);
     EXPECT_EQ(Product(*fresh).GetGenerator().value, 3.5);
     EXPECT_EQ(fresh->GetModulator(1).Frequency.mReal.mValue, 0.7);
+}
+
+// A save on a host's thread while a block holds the processing lock: the shape is stored under its
+// own lock and the note read under a short hold of the processing lock, so the save runs to its end
+// (every allocation made) while the block holds it, and no block waits for the serialisation.
+TEST(ZpOscillatorAudioEffectPlugin, ASaveSerialisesTheShapeOutsideTheProcessingLock)
+{
+    auto plugin = MakeOscillator();
+    int64_t save = 0;
+    {
+        ZpCountingHooks hooks;
+        SaveState(*plugin);
+        save = hooks.GetAllocations();
+    }
+    ASSERT_GT(save, 0);
+    std::vector<uint8_t> saved;
+    EXPECT_GE(ZpAllocationsWhileBlocksHoldTheLock(*plugin, save, [&] { saved = SaveState(*plugin); }), save)
+        << "the save waited for the processing lock";
+    EXPECT_NE(StateContent(saved).find("<Shape"), std::string::npos);
 }
 
 TEST(ZpOscillatorAudioEffectPlugin, FiniteEverywhereWithoutAllocation)
