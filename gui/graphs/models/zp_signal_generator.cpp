@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -30,6 +33,43 @@ float ReadAt(const float* t, double p)
     const double f = p - static_cast<double>(i);
     const int64_t k = i & (kN - 1);
     return static_cast<float>((1.0 - f) * static_cast<double>(t[k]) + f * static_cast<double>(t[(k + 1) & (kN - 1)]));
+}
+
+// One phased harmonic: dst[i] = float(dst[i] + a ReadAt(src, o + m i)) for the whole table, with
+// |o| < kN, so that every position lies in (-kN, 9 kN) and a negative one wraps to p + kN (which is
+// what ReadAt's fmod gives there). Two entries at a time with SSE2, each rounded as ReadAt and the
+// scalar sum round it.
+void AddPhasedHarmonic(float* dst, const float* src, double o, int m, double a)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d offset = _mm_set1_pd(o);
+    const __m128d step = _mm_set1_pd(static_cast<double>(m));
+    const __m128d wrap = _mm_set1_pd(static_cast<double>(kN));
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d amplitude = _mm_set1_pd(a);
+    const __m128i mask = _mm_set1_epi32(kN - 1);
+    const __m128i next = _mm_set1_epi32(1);
+    for (; i + 1 < kN; i += 2)
+    {
+        __m128d p = _mm_add_pd(offset, _mm_mul_pd(step, _mm_set_pd(i + 1, i)));
+        p = _mm_add_pd(p, _mm_and_pd(_mm_cmplt_pd(p, _mm_setzero_pd()), wrap));
+        const __m128i whole = _mm_cvttpd_epi32(p);
+        const __m128d f = _mm_sub_pd(p, _mm_cvtepi32_pd(whole));
+        const __m128i k = _mm_and_si128(whole, mask);
+        const __m128i k1 = _mm_and_si128(_mm_add_epi32(k, next), mask);
+        const __m128d t0 = _mm_set_pd(src[_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1))], src[_mm_cvtsi128_si32(k)]);
+        const __m128d t1 = _mm_set_pd(src[_mm_cvtsi128_si32(_mm_shuffle_epi32(k1, 1))], src[_mm_cvtsi128_si32(k1)]);
+        const __m128d read =
+            _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, f), t0), _mm_mul_pd(f, t1))));
+        const __m128d current = _mm_set_pd(dst[i + 1], dst[i]);
+        _mm_storel_pi(reinterpret_cast<__m64*>(dst + i),
+                      _mm_cvtpd_ps(_mm_add_pd(current, _mm_mul_pd(amplitude, read))));
+    }
+#endif
+    for (; i < kN; ++i)
+        dst[i] = static_cast<float>(static_cast<double>(dst[i]) +
+                                    a * static_cast<double>(ReadAt(src, o + static_cast<double>(m) * i)));
 }
 
 void Copy(float* dst, const float* src)
@@ -472,10 +512,7 @@ void ZpSignalGenerator::Render(bool prepared)
             }
             else
             {
-                const double o = phase * kN;
-                for (int i = 0; i < kN; ++i)
-                    mA[i] = static_cast<float>(static_cast<double>(mA[i]) +
-                                               a * static_cast<double>(ReadAt(mB, o + static_cast<double>(m) * i)));
+                AddPhasedHarmonic(mA, mB, phase * kN, m, a);
             }
         }
     }

@@ -209,6 +209,16 @@ TEST(ZpSignalGenerator, ShapeOperationsFollowTheirClosedForms)
             peak = std::fmax(peak, std::fabs(raw(i)));
         ExpectTable(
             g, [&](int i) { return raw(i) / peak; }, 1e-5, "phased harmonic");
+        // A negative phase starts the harmonic that far before the period's start: the positions
+        // below zero wrap to the period's end.
+        g.operations.HarmonicPhase[2] = -0.3;
+        g.Update();
+        peak = 0.0;
+        auto early = [&](int i) { return sine[i] + 0.5 * Interpolate(sine, std::fmod(-0.3 * kN + 4.0 * i + kN, kN)); };
+        for (int i = 0; i < kN; ++i)
+            peak = std::fmax(peak, std::fabs(early(i)));
+        ExpectTable(
+            g, [&](int i) { return early(i) / peak; }, 1e-5, "harmonic with a negative phase");
     }
     {
         // The identity transform reads the shape at 8192 i / 8191; an inverting amplitude transfer
