@@ -761,6 +761,16 @@ int32_t ZpLFO::GetFirstTargetParameter() const
     return index;
 }
 
+void ZpLFO::UpdateTargetShape(ZpLFOParameter& target)
+{
+    // Made aside under the list lock (it allocates), put in place under the modulator lock that
+    // the blocks' target loop takes; the previous curve goes after that lock.
+    ZpLockGuard list(mListLock, -1);
+    ZpEnvelopeComputer prepared(target.Shape);
+    ZpLockGuard modulator(mLock, -1);
+    target.mShapeComputer.Swap(prepared);
+}
+
 void ZpLFO::SwapSettingsWith(ZpLFO& other)
 {
     const ListChange change(*this);

@@ -253,6 +253,9 @@ public:
     };
 
     // ---- targets (the list is never empty)
+    // The target's shape curve made again from its shape (after an edit of the shape), on another
+    // thread than the audio thread.
+    void UpdateTargetShape(ZpLFOParameter& target);
     int32_t GetTargetCount() const { return static_cast<int32_t>(mTargets.size()); }
     ZpLFOParameter& GetTarget(int32_t i) const { return *mTargets[static_cast<size_t>(i)]; }
     // The editor's operations, each under the plug-in's processing lock and then the global

@@ -761,9 +761,9 @@ void ZpLFOEditor::OnRangeChanged(const ZpOnNotifyParams&)
 
 void ZpLFOEditor::OnShapeChanged(const ZpOnNotifyParams&)
 {
-    const ZpLFO::ListChange change(mLFO);
+    ZpLockGuard list(mLFO.GetListLock(), -1);
     if (ZpLFOParameter* t = SelectedTarget())
-        t->UpdateShape();
+        mLFO.UpdateTargetShape(*t);
 }
 
 void ZpLFOEditor::OnCopy(const ZpOnClickParams&)

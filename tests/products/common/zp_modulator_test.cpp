@@ -773,3 +773,36 @@ TEST(ZpLFO, StoringTargetsAllocatesNothingUnderTheModulatorLock)
               store)
         << "the save allocated under the modulator lock";
 }
+
+// An edit of a target's shape in the modulators window makes the target's curve again (which
+// allocates) aside, and only puts it in place under the modulator lock that the blocks' target
+// loop waits for: here held by another thread, which the curve's allocations need not wait for.
+// The new curve is the one the blocks use.
+TEST(ZpLFO, ATargetShapeEditPreparesItsCurveOutsideTheModulatorLock)
+{
+    ZpModulatorTestPlugin plugin(2);
+    ZpLFO lfo(&plugin);
+    lfo.InitProcessing(48000.0);
+    lfo.Enabled.mBoolean.mValue = 1;
+    ZpLFOParameter& t = lfo.GetTarget(0);
+    t.ShapeEnabled = true;
+    for (int32_t k = 1; k < 12; ++k)
+        t.Shape.AddPoint(k / 12.0, (k % 3) / 2.0);
+    int64_t prepare = 0;
+    {
+        ZpCountingHooks hooks;
+        lfo.UpdateTargetShape(t);
+        prepare = hooks.GetAllocations();
+    }
+    ASSERT_GT(prepare, 0);
+    EXPECT_GE(ZpAllocationsWhileAnotherThreadHolds(lfo.GetModulatorLock(), prepare, [&] { lfo.UpdateTargetShape(t); }),
+              prepare)
+        << "the curve was made under the modulator lock";
+    ZpEnvelopeComputer expected(t.Shape);
+    for (double at = 0.0; at <= 1.0; at += 0.0625)
+    {
+        t.mShapeComputer.Rewind(at);
+        expected.Rewind(at);
+        ASSERT_EQ(t.mShapeComputer.GetValue(at), expected.GetValue(at)) << at;
+    }
+}
