@@ -17,7 +17,7 @@
 // --bench     the full session in a Release build with every process call timed: prints each
 //             product's median, 99th percentile and longest call, and fails when a call takes
 //             longer than its product's bound (see CallBound) and no stall of the machine explains
-//             it (see kMachineStallUs). --short (or ZP_BENCH_SHORT=1) runs
+//             it (see MachineWatch). --short (or ZP_BENCH_SHORT=1) runs
 //             it briefly, as CI's benchmark phase does; arguments --benchmark_* are ignored. Without
 //             plug-in files it reads the list built beside the benchmark program. --quiet leaves out
 //             the parameter traffic, --no-state the state round trips (to see which calls wait for
@@ -520,14 +520,6 @@ int64_t NowNs()
         .count();
 }
 
-#if ZP_SESSION_THREAD_TIMES
-double ThreadCpuUs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
-}
-
 // The machine's stalls. On a virtual machine the host can take a processor away for milliseconds
 // without the guest seeing it as stolen: the time goes to whatever thread ran there, as its own
 // processor time (a loop of fixed work shows it as well as a product). A watcher on each processor,
@@ -538,9 +530,18 @@ double ThreadCpuUs()
 constexpr int64_t kWatchPeriodUs = 1000;
 constexpr int64_t kWatchLateUs = 100;
 
+#if ZP_SESSION_THREAD_TIMES
+double ThreadCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
 class MachineWatch
 {
 public:
+    static constexpr bool kWatches = true;
     struct Stall
     {
         int64_t fromNs, toNs;
@@ -619,6 +620,17 @@ private:
     std::vector<std::thread> mThreads;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mRealTime{true};
+};
+#else
+// Without the thread times no call is timed against its processor time: nothing to explain.
+class MachineWatch
+{
+public:
+    static constexpr bool kWatches = false;
+    void Stop() {}
+    bool Explains(const TimedCall&) const { return false; }
+    long Count() const { return 0; }
+    bool RealTime() const { return false; }
 };
 #endif
 
@@ -823,7 +835,6 @@ void LifecycleThread(Session& s)
     }
 }
 
-class MachineWatch;
 void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Session& s, const MachineWatch* watch);
 
 void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, int audioThreads, double seconds,
@@ -847,11 +858,7 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
                 return;
             s.slots.push_back(std::move(slot));
         }
-#if ZP_SESSION_THREAD_TIMES
-    std::unique_ptr<MachineWatch> watch = timing ? std::make_unique<MachineWatch>() : nullptr;
-#else
-    const MachineWatch* watch = nullptr;
-#endif
+    std::unique_ptr<MachineWatch> watch = timing && MachineWatch::kWatches ? std::make_unique<MachineWatch>() : nullptr;
     std::vector<std::thread> threads;
     for (int t = 0; t < audioThreads; ++t)
         threads.emplace_back(AudioThread, std::ref(s), static_cast<size_t>(t), static_cast<size_t>(audioThreads));
@@ -897,10 +904,8 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
     gui.join();
     for (auto& t : threads)
         t.join();
-#if ZP_SESSION_THREAD_TIMES
     if (watch != nullptr)
         watch->Stop();
-#endif
     // The rest close on this thread, editors open or not.
     for (auto& slot : s.slots)
         slot->instance.reset();
@@ -912,11 +917,7 @@ void RunSession(std::vector<std::unique_ptr<Product>>& products, int instances, 
     if (s.blocks.load() == 0)
         Fail("no block was processed");
     if (timing)
-#if ZP_SESSION_THREAD_TIMES
         ReportTimes(products, s, watch.get());
-#else
-        ReportTimes(products, s, watch);
-#endif
 #if ZP_SESSION_THREAD_TIMES
     const int stacks = std::min(sSlowStackCount.load(), kSlowStacks);
     for (int k = 0; k < stacks; ++k)
@@ -943,13 +944,7 @@ double CallBound(double medianUs)
 void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Session& s, const MachineWatch* watch)
 {
     const auto machineStall = [&](const TimedCall& c) {
-#if ZP_SESSION_THREAD_TIMES
         return watch != nullptr && watch->RealTime() && watch->Explains(c);
-#else
-        (void)c;
-        (void)watch;
-        return false;
-#endif
     };
     std::fprintf(stderr, "%-28s %9s %9s %9s %9s %9s %7s %7s %9s %9s\n", "product (us a call)", "calls", "median",
                  "p99", "max", "bound", "waited", "preempt", "save max", "load max");
@@ -1006,12 +1001,10 @@ void ReportTimes(const std::vector<std::unique_ptr<Product>>& products, const Se
                  std::to_string(c.ordinal) + " of its instance), over " + std::to_string(bound) + " us");
         }
     }
-#if ZP_SESSION_THREAD_TIMES
     if (watch != nullptr)
         std::fprintf(stderr, "machine: %ld stalls of a processor (a watcher %lld us or more late)%s\n", watch->Count(),
                      static_cast<long long>(kWatchLateUs),
                      watch->RealTime() ? "" : "; no real-time priority, so none explains a call");
-#endif
 }
 
 int Usage()
