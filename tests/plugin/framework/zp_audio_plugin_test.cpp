@@ -1097,8 +1097,11 @@ TEST(ZpAudioPlugin, BlocksGoOnWhileAnotherThreadFencesForTheProcessingLock)
         Buffers in(2, 64), out(2, 64);
         while (!stopAudio.load())
         {
+            // Inside the hold when it was held from before the block's start to after its end (a
+            // block that ended just before the hold began sees it only afterwards).
+            const bool heldBefore = holding.load();
             plugin.ProcessAudio(in.pointers, out.pointers, 64);
-            if (holding.load())
+            if (heldBefore && holding.load())
                 blockInsideHold.store(true);
             blocks.fetch_add(1);
         }
