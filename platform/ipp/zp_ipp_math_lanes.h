@@ -176,11 +176,77 @@ struct ZpIppMathLanes
     }
 };
 
+// Two vectors of L side by side, each operation done on both: the kernels are bound by the latency
+// of their chains (Horner's sums, the divisions), and two chains written together interleave. Lane
+// by lane the same operations, the same bits.
 template <typename L>
-void ZpIppSinCosLanes(const double* x, double* sine, double* cosine, int len)
+struct ZpIppTwice
+{
+    using H = typename L::V;
+    struct V
+    {
+        H a, b;
+    };
+    static constexpr int kWidth = 2 * L::kWidth;
+
+    template <H (*kOp)(H, H)>
+    static V Both(V x, V y)
+    {
+        return {kOp(x.a, y.a), kOp(x.b, y.b)};
+    }
+
+    static V Set1(double x)
+    {
+        const H v = L::Set1(x);
+        return {v, v};
+    }
+    static V LoadU(const double* p) { return {L::LoadU(p), L::LoadU(p + L::kWidth)}; }
+    static void StoreU(double* p, V v)
+    {
+        L::StoreU(p, v.a);
+        L::StoreU(p + L::kWidth, v.b);
+    }
+    static V Add(V x, V y) { return Both<&L::Add>(x, y); }
+    static V Sub(V x, V y) { return Both<&L::Sub>(x, y); }
+    static V Mul(V x, V y) { return Both<&L::Mul>(x, y); }
+    static V Div(V x, V y) { return Both<&L::Div>(x, y); }
+    static V Sqrt(V v) { return {L::Sqrt(v.a), L::Sqrt(v.b)}; }
+    static V And(V x, V y) { return Both<&L::And>(x, y); }
+    static V Or(V x, V y) { return Both<&L::Or>(x, y); }
+    static V Xor(V x, V y) { return Both<&L::Xor>(x, y); }
+    static V AndNot(V x, V y) { return Both<&L::AndNot>(x, y); }
+    static V Less(V x, V y) { return Both<&L::Less>(x, y); }
+    static V LessEq(V x, V y) { return Both<&L::LessEq>(x, y); }
+    static V Equal(V x, V y) { return Both<&L::Equal>(x, y); }
+    static int MoveMask(V v) { return L::MoveMask(v.a) | (L::MoveMask(v.b) << L::kWidth); }
+    template <int kBit>
+    static V Bit(V t)
+    {
+        return {L::template Bit<kBit>(t.a), L::template Bit<kBit>(t.b)};
+    }
+    static V Truncate(V v) { return {L::Truncate(v.a), L::Truncate(v.b)}; }
+    static void Gather(const double (*rows)[2], V index, V& first, V& second)
+    {
+        L::Gather(rows, index.a, first.a, second.a);
+        L::Gather(rows, index.b, first.b, second.b);
+    }
+    static void LoadComplex(const Ipp32fc* p, V& re, V& im)
+    {
+        L::LoadComplex(p, re.a, im.a);
+        L::LoadComplex(p + L::kWidth, re.b, im.b);
+    }
+    static void StoreFloats(float* p, V v)
+    {
+        L::StoreFloats(p, v.a);
+        L::StoreFloats(p + L::kWidth, v.b);
+    }
+};
+
+// Groups of L's width from i on while a whole group fits; i is left at the first value not done.
+template <typename L>
+void ZpIppSinCosGroups(const double* x, double* sine, double* cosine, int& i, int len)
 {
     using M = ZpIppMathLanes<L>;
-    int i = 0;
     for (; i + L::kWidth <= len; i += L::kWidth)
     {
         const typename L::V v = L::LoadU(x + i);
@@ -195,6 +261,15 @@ void ZpIppSinCosLanes(const double* x, double* sine, double* cosine, int len)
             for (int j = i; j < i + L::kWidth; ++j)
                 ZpIppSinCos(x[j], &sine[j], &cosine[j]);
     }
+}
+
+// Two vectors at a time, then one, then the scalar function.
+template <typename L>
+void ZpIppSinCosLanes(const double* x, double* sine, double* cosine, int len)
+{
+    int i = 0;
+    ZpIppSinCosGroups<ZpIppTwice<L>>(x, sine, cosine, i, len);
+    ZpIppSinCosGroups<L>(x, sine, cosine, i, len);
     for (; i < len; ++i)
         ZpIppSinCos(x[i], &sine[i], &cosine[i]);
 }
@@ -217,14 +292,15 @@ void ZpIppMagnitudeLanes(const Ipp32fc* src, float* dst, int len)
     }
 }
 
+inline void ZpIppPhaseScalar(const Ipp32fc* src, float* dst, int j)
+{
+    dst[j] = static_cast<float>(ZpIppAtan2(static_cast<double>(src[j].im), static_cast<double>(src[j].re)));
+}
+
 template <typename L>
-void ZpIppPhaseLanes(const Ipp32fc* src, float* dst, int len)
+void ZpIppPhaseGroups(const Ipp32fc* src, float* dst, int& i, int len)
 {
     using M = ZpIppMathLanes<L>;
-    auto scalar = [&](int j) {
-        dst[j] = static_cast<float>(ZpIppAtan2(static_cast<double>(src[j].im), static_cast<double>(src[j].re)));
-    };
-    int i = 0;
     for (; i + L::kWidth <= len; i += L::kWidth)
     {
         typename L::V re, im;
@@ -233,10 +309,19 @@ void ZpIppPhaseLanes(const Ipp32fc* src, float* dst, int len)
             L::StoreFloats(dst + i, M::Phase(im, re));
         else
             for (int j = i; j < i + L::kWidth; ++j)
-                scalar(j);
+                ZpIppPhaseScalar(src, dst, j);
     }
+}
+
+// Two vectors at a time, then one, then the scalar function.
+template <typename L>
+void ZpIppPhaseLanes(const Ipp32fc* src, float* dst, int len)
+{
+    int i = 0;
+    ZpIppPhaseGroups<ZpIppTwice<L>>(src, dst, i, len);
+    ZpIppPhaseGroups<L>(src, dst, i, len);
     for (; i < len; ++i)
-        scalar(i);
+        ZpIppPhaseScalar(src, dst, i);
 }
 
 } // namespace
