@@ -1,5 +1,6 @@
 #include "products/zp_auto_pitch/zp_auto_pitch_effect.h"
 #include "products/zp_auto_pitch/zp_auto_pitch_envelope_sse2.h"
+#include "products/zp_auto_pitch/zp_auto_pitch_regions_sse2.h"
 
 #include "core/zp_display_text.h"
 #include "core/zp_formatter.h"
@@ -137,33 +138,12 @@ void Plugin::FFTProcessor::AnalyseSpectrum(int32_t frameSize, const float* spect
             }
         }
     }
-    // Peaks: strictly above both neighbours on either side. Without branches: in noise the test
-    // is a coin toss; every bin is written and only a peak advances the count.
+    // Peaks: strictly above both neighbours on either side. Regions: from bin 1, split at the first
+    // lowest bin between neighbouring peaks, up to bins. Without branches on the magnitudes: in
+    // noise every comparison is a coin toss.
     const float* m = mMagnitude;
-    int32_t count = 0;
-    for (int32_t k = 2; k <= bins - 3; ++k)
-    {
-        mPeaks[count] = k;
-        count += static_cast<int32_t>((m[k] > m[k - 2]) & (m[k] > m[k - 1]) & (m[k] > m[k + 1]) & (m[k] > m[k + 2]));
-    }
-    mPeakCount = count;
-    // Regions: from bin 1, split at the first lowest bin between neighbouring peaks, up to bins.
-    mBoundaries[0] = 1;
-    // The first lowest bin: selects, not branches (in noise each comparison is a coin toss).
-    for (int32_t i = 0; i + 1 < mPeakCount; ++i)
-    {
-        const int32_t from = mPeaks[i] + 1;
-        float lowest = m[from];
-        int32_t at = from;
-        for (int32_t k = from + 1; k < mPeaks[i + 1]; ++k)
-        {
-            const bool lower = m[k] < lowest;
-            lowest = lower ? m[k] : lowest;
-            at = lower ? k : at;
-        }
-        mBoundaries[i + 1] = at;
-    }
-    mBoundaries[mPeakCount] = bins;
+    mPeakCount = ZpAutoPitchFindPeaksSSE2(m, bins, mPeaks, mPeakFlags);
+    ZpAutoPitchFindBoundariesSSE2(m, mPeaks, mPeakFlags, mPeakCount, bins, mBoundaries);
     ippsMax_32f(m, bins, &mStrongest);
 }
 

@@ -95,6 +95,7 @@ public:
         float mStrongest = 0.0f;
         int32_t mPeakCount = 0;
         int32_t mPeaks[kBins] = {};
+        uint8_t mPeakFlags[kBins] = {}; // 1 at a peak's bin
         int32_t mBoundaries[kBins + 1] = {};
         double mBest[kBins] = {};
         double mCosine[kBins] = {};

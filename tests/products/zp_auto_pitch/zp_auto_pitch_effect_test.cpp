@@ -1,14 +1,17 @@
 #include "products/zp_auto_pitch/zp_auto_pitch_effect.h"
+#include "products/zp_auto_pitch/zp_auto_pitch_regions_sse2.h"
 
 #include "core/zp_library.h"
 #include "support/zp_product_fixture.h"
 #include "support/zp_product_harness.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -641,4 +644,90 @@ TEST(ZpAutoPitchAudioEffectPlugin, DryWetRampsPerSample)
         EXPECT_NEAR(gain(from), expected, 0.03) << q;
     }
     EXPECT_NEAR(gain(ramped + block + 512), 2.0, 0.03);
+}
+
+namespace {
+
+// Peaks (strictly above both neighbours on either side, bins 2 .. bins - 3) and the regions'
+// boundaries (bin 1, the first lowest bin between neighbouring peaks, bins) by their definitions.
+void PlainPeaksAndRegions(const std::vector<float>& m, std::vector<int32_t>& peaks, std::vector<int32_t>& bounds)
+{
+    const int32_t bins = static_cast<int32_t>(m.size());
+    peaks.clear();
+    for (int32_t k = 2; k <= bins - 3; ++k)
+        if (m[k] > m[k - 2] && m[k] > m[k - 1] && m[k] > m[k + 1] && m[k] > m[k + 2])
+            peaks.push_back(k);
+    bounds.assign(1, 1);
+    for (size_t i = 0; i + 1 < peaks.size(); ++i)
+    {
+        int32_t at = peaks[i] + 1;
+        for (int32_t k = at + 1; k < peaks[i + 1]; ++k)
+            if (m[k] < m[at])
+                at = k;
+        bounds.push_back(at);
+    }
+    if (peaks.empty())
+        bounds.clear();
+    bounds.push_back(bins);
+}
+
+} // namespace
+
+TEST(ZpAutoPitchAudioEffectPlugin, PeaksAndRegionBoundaries)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto run = [](const std::vector<float>& m, std::vector<int32_t>& peaks, std::vector<int32_t>& bounds) {
+        const int32_t bins = static_cast<int32_t>(m.size());
+        std::vector<int32_t> p(m.size() + 4, -7), b(m.size() + 2, -7);
+        std::vector<uint8_t> flags(m.size(), 9);
+        const int32_t count = ZpAutoPitchFindPeaksSSE2(m.data(), bins, p.data(), flags.data());
+        ZpAutoPitchFindBoundariesSSE2(m.data(), p.data(), flags.data(), count, bins, b.data());
+        peaks.assign(p.begin(), p.begin() + count);
+        bounds.assign(b.begin(), b.begin() + count + 1);
+        for (int32_t k = 2; k <= bins - 3; ++k)
+            EXPECT_EQ(flags[static_cast<size_t>(k)], std::count(peaks.begin(), peaks.end(), k)) << k;
+    };
+    // Worked cases: a plateau is no peak, nor is a maximum next to NaN; the first of equal lowest
+    // bins bounds, and NaN in a gap is never its lowest; the two bins at either end are no peaks.
+    struct Case
+    {
+        std::vector<float> m;
+        std::vector<int32_t> peaks, bounds;
+    };
+    const Case cases[] = {
+        {{9, 0, 1, 5, 2, 1, 1, 3, 7, 3, 0, 4}, {3, 8}, {1, 5, 12}},
+        {{0, 0, 4, 4, 0, 0, 3, 0, 0}, {6}, {1, 9}},
+        {{0, 0, 4, 0, 0, 6, 0, nan, 0, 5, 0, 0}, {2}, {1, 12}},
+        {{0, 1, 6, 1, 2, 2, 1, 3, 8, 0, 0}, {2, 8}, {1, 3, 11}},
+        {{0, 1, 6, 1, 0, nan, 0, 1, 7, 0, 0}, {2, 8}, {1, 4, 11}},
+        {{5, 1, 0, 1, 5}, {}, {5}},
+        {{0, 0, 1, 0, 0}, {2}, {1, 5}},
+        {{6, 7, 0, 0, 0, 0, 0, 9, 8}, {}, {9}},
+        {{1}, {}, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int32_t> peaks, bounds, plainPeaks, plainBounds;
+        run(c.m, peaks, bounds);
+        EXPECT_EQ(peaks, c.peaks) << c.m.size();
+        EXPECT_EQ(bounds, c.bounds) << c.m.size();
+        PlainPeaksAndRegions(c.m, plainPeaks, plainBounds);
+        EXPECT_EQ(plainPeaks, c.peaks) << c.m.size();
+        EXPECT_EQ(plainBounds, c.bounds) << c.m.size();
+    }
+    // Noise with ties (a few levels) and NaN, every length up to 40 and a frame's 512 and 2048.
+    std::mt19937 random(3);
+    for (const int32_t levels : {3, 1000})
+        for (int32_t bins = 1; bins <= 2048; bins = bins < 40 ? bins + 1 : (bins < 512 ? 512 : bins * 4))
+            for (int round = 0; round < 20; ++round)
+            {
+                std::vector<float> m(static_cast<size_t>(bins));
+                for (float& v : m)
+                    v = random() % 50 == 0 ? nan : static_cast<float>(random() % static_cast<uint32_t>(levels));
+                std::vector<int32_t> peaks, bounds, plainPeaks, plainBounds;
+                run(m, peaks, bounds);
+                PlainPeaksAndRegions(m, plainPeaks, plainBounds);
+                ASSERT_EQ(peaks, plainPeaks) << bins << " " << levels << " " << round;
+                ASSERT_EQ(bounds, plainBounds) << bins << " " << levels << " " << round;
+            }
 }
