@@ -10,6 +10,7 @@
 #include "products/common/zp_channel_loop.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -208,22 +209,41 @@ void Plugin::FFTProcessor::ShiftSpectrum(int32_t frameSize, float* spectrum)
 
     const double step = 2.0 * kPi / GetOverlap();
     const double width = GetBinWidth();
+    // A region's phase from the phase memory at its peak's destination.
+    auto regionPhase = [&](int32_t p, int32_t d, double source) {
+        return WrapPhase((c * mTrueFrequency[p] / width - d) * step + d * step + source);
+    };
+    // The regions' phases first, before any moves: their divisions then overlap, where each would
+    // otherwise wait for the previous region's moves (whose lengths vary). The regions end at the
+    // first one whose destination would reach beyond the last bin.
+    int32_t regions = 0;
+    for (; valid && regions < mPeakCount; ++regions)
+    {
+        const int32_t p = mPeaks[regions];
+        const int32_t d = static_cast<int32_t>(std::floor(c * p + 0.5));
+        if (mBoundaries[regions + 1] + d - p > bins)
+            break;
+        const double source = memory.mPhase[std::clamp(d, 0, bins - 1)];
+        mRegionDestination[regions] = d;
+        mRegionSource[regions] = source;
+        mRegionPhase[regions] = regionPhase(p, d, source);
+    }
     bool reached = false;
-    for (int32_t i = 0; valid && i < mPeakCount; ++i)
+    for (int32_t i = 0; i < regions; ++i)
     {
         const int32_t p = mPeaks[i];
-        int32_t s = mBoundaries[i];
+        const int32_t d = mRegionDestination[i];
         const int32_t e = mBoundaries[i + 1];
-        const int32_t d = static_cast<int32_t>(std::floor(c * p + 0.5));
-        const int32_t e2 = e + d - p;
-        if (e2 > bins)
-            break;
-        if (e2 < 1)
+        if (e + d - p < 1)
             continue;
         // The region's destination starts at bin 1 at the lowest.
-        s = std::max(s, 1 - (d - p));
-        const double phi = WrapPhase((c * mTrueFrequency[p] / width - d) * step + d * step +
-                                     memory.mPhase[std::clamp(d, 0, bins - 1)]);
+        const int32_t s = std::max(mBoundaries[i], 1 - (d - p));
+        // Upward shifts write the memory itself: where an earlier region has written the value this
+        // region's phase read, the phase is taken again from the new value.
+        const double source = memory.mPhase[std::clamp(d, 0, bins - 1)];
+        const double phi = std::bit_cast<uint64_t>(source) == std::bit_cast<uint64_t>(mRegionSource[i])
+                               ? mRegionPhase[i]
+                               : regionPhase(p, d, source);
         const double peakPhase = mPhase[p];
         for (int32_t k = s; k < e; ++k)
         {

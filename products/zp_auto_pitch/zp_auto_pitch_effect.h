@@ -101,6 +101,10 @@ public:
         double mCosine[kBins] = {};
         double mSine[kBins] = {};
         double mPhaseCopy[kBins] = {};
+        // Per region of the frame: its peak's destination bin, the phase memory there and the phase.
+        int32_t mRegionDestination[kBins] = {};
+        double mRegionSource[kBins] = {};
+        double mRegionPhase[kBins] = {};
     };
 
     // The twelve pitch classes as on/off parameters of the section "Scale".
