@@ -679,7 +679,7 @@ TEST(ZpAutoPitchAudioEffectPlugin, PeaksAndRegionBoundaries)
     auto run = [](const std::vector<float>& m, std::vector<int32_t>& peaks, std::vector<int32_t>& bounds) {
         const int32_t bins = static_cast<int32_t>(m.size());
         std::vector<int32_t> p(m.size() + 4, -7), b(m.size() + 2, -7);
-        std::vector<uint8_t> flags(m.size(), 9);
+        std::vector<uint8_t> flags(p.size(), 9);
         const int32_t count = ZpAutoPitchFindPeaksSSE2(m.data(), bins, p.data(), flags.data());
         ZpAutoPitchFindBoundariesSSE2(m.data(), p.data(), flags.data(), count, bins, b.data());
         peaks.assign(p.begin(), p.begin() + count);
