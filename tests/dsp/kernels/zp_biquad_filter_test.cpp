@@ -609,3 +609,84 @@ TEST(ZpBiquadRuns, StereoCascadeGivesEachChannelItsOwnCascade)
         EXPECT_EQ(ir, wr);
     }
 }
+
+TEST(ZpBiquadRuns, CascadesMatchTheSectionsRunOneAfterAnother)
+{
+    // Random stable sections (poles inside the unit circle, any zeros) from random states, in
+    // blocks of random lengths, some shorter than the pipeline: the one-channel and the two-channel
+    // cascades give the bits and the states of the single section run, section after section, for
+    // every section count the steady steps are compiled for, and past them and past one pipeline.
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), radius(0.0, 0.999), angle(0.0, kPi);
+    for (int sections = 1; sections <= 34; ++sections)
+    {
+        SCOPED_TRACE(sections);
+        const auto n = static_cast<std::size_t>(sections);
+        std::vector<double> c(5 * n);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const double r = radius(random), theta = angle(random);
+            c[5 * k + 0] = unit(random);              // b0
+            c[5 * k + 1] = unit(random);              // b2
+            c[5 * k + 2] = -r * r;                    // -a2
+            c[5 * k + 3] = 2.0 * unit(random);        // b1
+            c[5 * k + 4] = 2.0 * r * std::cos(theta); // -a1
+        }
+        std::vector<double> sl(4 * n), sr(4 * n), sm(4 * n);
+        for (std::size_t k = 0; k < 4 * n; ++k)
+        {
+            sl[k] = unit(random);
+            sr[k] = unit(random);
+            sm[k] = unit(random);
+        }
+        std::vector<double> rl = sl, rr = sr, rm = sm;
+        std::vector<int> blocks = {1, sections - 1, sections, sections + 1, 600};
+        for (int b = 0; b < 12; ++b)
+            blocks.push_back(1 + static_cast<int>(random() % 600));
+        int total = 0;
+        for (int block : blocks)
+            total += block;
+        const std::vector<float> xl = Noise(total, 31), xr = Noise(total, 32), xm = Noise(total, 33);
+        std::vector<float> yl(xl.size()), yr(xl.size()), ym(xl.size());
+        std::vector<float> wl = xl, wr = xr, wm = xm;
+        int at = 0;
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+        {
+            const int block = blocks[b];
+            const auto i = static_cast<std::size_t>(at);
+            if (b % 2 == 0)
+            {
+                BiquadRunCascadeDoubleStereoSSE(c.data(), sl.data(), sr.data(), sections, xl.data() + i, xr.data() + i,
+                                                yl.data() + i, yr.data() + i, block);
+                BiquadRunCascadeDoubleSSE(c.data(), sm.data(), sections, xm.data() + i, ym.data() + i, block);
+            }
+            else // in place
+            {
+                std::copy(xl.begin() + at, xl.begin() + at + block, yl.begin() + at);
+                std::copy(xr.begin() + at, xr.begin() + at + block, yr.begin() + at);
+                std::copy(xm.begin() + at, xm.begin() + at + block, ym.begin() + at);
+                BiquadRunCascadeDoubleStereoSSE(c.data(), sl.data(), sr.data(), sections, yl.data() + i, yr.data() + i,
+                                                yl.data() + i, yr.data() + i, block);
+                BiquadRunCascadeDoubleSSE(c.data(), sm.data(), sections, ym.data() + i, ym.data() + i, block);
+            }
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                BiquadRunDoubleSSE(c.data() + 5 * k, rl.data() + 4 * k, wl.data() + i, wl.data() + i, block);
+                BiquadRunDoubleSSE(c.data() + 5 * k, rr.data() + 4 * k, wr.data() + i, wr.data() + i, block);
+                BiquadRunDoubleSSE(c.data() + 5 * k, rm.data() + 4 * k, wm.data() + i, wm.data() + i, block);
+            }
+            at += block;
+            ASSERT_EQ(sl, rl) << "block " << b;
+            ASSERT_EQ(sr, rr) << "block " << b;
+            ASSERT_EQ(sm, rm) << "block " << b;
+        }
+        const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](float p, float q) {
+                return std::bit_cast<std::uint32_t>(p) == std::bit_cast<std::uint32_t>(q);
+            });
+        };
+        EXPECT_TRUE(same(yl, wl));
+        EXPECT_TRUE(same(yr, wr));
+        EXPECT_TRUE(same(ym, wm));
+    }
+}
