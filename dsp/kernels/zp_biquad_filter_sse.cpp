@@ -166,6 +166,7 @@ struct Lanes
     using V = __m128;
     static constexpr int kLanes = 4;
     static constexpr float kGuard = kZpDenormalGuardFloat;
+    static constexpr int kFixedSections = 0;
     static V Load(const float* p) { return _mm_loadu_ps(p); }
     static void Store(float* p, V v) { _mm_storeu_ps(p, v); }
     static V Add(V a, V b) { return _mm_add_ps(a, b); }

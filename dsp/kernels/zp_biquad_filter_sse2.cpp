@@ -150,6 +150,11 @@ struct Lanes
     using V = __m128d;
     static constexpr int kLanes = 2;
     static constexpr double kGuard = kZpDenormalGuard;
+#if defined(__i386__)
+    static constexpr int kFixedSections = 0; // eight vector registers: the generic steps
+#else
+    static constexpr int kFixedSections = 12;
+#endif
     static V Load(const double* p) { return _mm_loadu_pd(p); }
     static void Store(double* p, V v) { _mm_storeu_pd(p, v); }
     static V Add(V a, V b) { return _mm_add_pd(a, b); }

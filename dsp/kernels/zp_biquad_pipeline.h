@@ -50,7 +50,8 @@ void ZpBiquadPipelineDrain(Step& step, int depth, const float* pipe, float* last
 //   V Passed(V y): what the next section reads of an output (the float it was written as);
 //   V WithInput(V x, const float* in): lane 0 of x replaced by the input sample;
 //   V Continued(V x, V last): lane 0 of x, then lanes 0 .. kLanes - 2 of last;
-//   float Lane(V v, int lane).
+//   float Lane(V v, int lane);
+//   kFixedSections: up to how many sections the steady steps are compiled for each count.
 // One channel's pipeline in the steady steps: Begin after the fill, Step once a sample, End before
 // the drain.
 template <typename Traits>
@@ -142,6 +143,102 @@ struct ZpBiquadPipelineLanes
     }
 };
 
+// The steady steps for a number of sections known when compiling, for channels that share the
+// sections' coefficients: the same operations as Step, in the same order, with the lanes' values
+// in locals (kept in registers, where they fit, the groups unrolled) instead of arrays indexed at
+// run time. Takes the channels after Begin and leaves them ready for End; channel c reads
+// input[c] and writes output[c] for the steps first .. count - 1.
+template <typename Traits, int Sections, int Channels>
+void ZpBiquadPipelineSteady(ZpBiquadPipelineLanes<Traits>* const* lanes, const float* const* input,
+                            float* const* output, int first, int count)
+{
+    using V = typename Traits::V;
+    constexpr int kGroups = (Sections + Traits::kLanes - 1) / Traits::kLanes;
+    constexpr int kLastLane = (Sections - 1) / kGroups, kLastGroup = (Sections - 1) % kGroups;
+    V k[kGroups][5], guard[kGroups], s[Channels][kGroups][4], x[Channels][kGroups];
+#pragma GCC unroll 16
+    for (int j = 0; j < kGroups; ++j)
+    {
+#pragma GCC unroll 5
+        for (int i = 0; i < 5; ++i)
+            k[j][i] = lanes[0]->k[j][i];
+        guard[j] = lanes[0]->guard[j];
+    }
+#pragma GCC unroll 4
+    for (int c = 0; c < Channels; ++c)
+#pragma GCC unroll 16
+        for (int j = 0; j < kGroups; ++j)
+        {
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i)
+                s[c][j][i] = lanes[c]->s[j][i];
+            x[c][j] = lanes[c]->x[j];
+        }
+    for (int t = first; t < count; ++t)
+    {
+        float out[Channels];
+#pragma GCC unroll 4
+        for (int c = 0; c < Channels; ++c)
+        {
+            x[c][0] = Traits::WithInput(x[c][0], input[c] + t);
+            V passed[kGroups];
+#pragma GCC unroll 16
+            for (int j = 0; j < kGroups; ++j)
+            {
+                const V y = Traits::Add(
+                    Traits::Add(
+                        Traits::Add(Traits::Add(Traits::Mul(k[j][1], s[c][j][0]), Traits::Mul(k[j][3], s[c][j][2])),
+                                    Traits::Add(Traits::Mul(k[j][2], s[c][j][1]), Traits::Mul(k[j][4], s[c][j][3]))),
+                        Traits::Mul(k[j][0], x[c][j])),
+                    guard[j]);
+                s[c][j][0] = s[c][j][2];
+                s[c][j][1] = s[c][j][3];
+                s[c][j][2] = x[c][j];
+                s[c][j][3] = y;
+                passed[j] = Traits::Passed(y);
+            }
+            out[c] = Traits::Lane(passed[kLastGroup], kLastLane);
+#pragma GCC unroll 16
+            for (int j = kGroups - 1; j > 0; --j)
+                x[c][j] = passed[j - 1];
+            x[c][0] = Traits::Continued(x[c][0], passed[kGroups - 1]);
+        }
+#pragma GCC unroll 4
+        for (int c = 0; c < Channels; ++c)
+            output[c][t - (Sections - 1)] = out[c];
+    }
+#pragma GCC unroll 4
+    for (int c = 0; c < Channels; ++c)
+#pragma GCC unroll 16
+        for (int j = 0; j < kGroups; ++j)
+        {
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i)
+                lanes[c]->s[j][i] = s[c][j][i];
+            lanes[c]->x[j] = x[c][j];
+        }
+}
+
+// The steady steps of channels that share their coefficients, after Begin, through
+// ZpBiquadPipelineSteady when sections is one of the counts it is compiled for; false otherwise
+// (nothing done: the caller steps them one by one).
+template <typename Traits, int Channels, int Sections = 2>
+bool ZpBiquadPipelineFixedSteps(ZpBiquadPipelineLanes<Traits>* const* lanes, int sections, const float* const* input,
+                                float* const* output, int first, int count)
+{
+    if constexpr (Sections <= Traits::kFixedSections)
+    {
+        if (sections == Sections)
+        {
+            ZpBiquadPipelineSteady<Traits, Sections, Channels>(lanes, input, output, first, count);
+            return true;
+        }
+        return ZpBiquadPipelineFixedSteps<Traits, Channels, Sections + 1>(lanes, sections, input, output, first, count);
+    }
+    else
+        return false;
+}
+
 // step(v, x) runs section v on one sample in scalar. Needs 2 <= sections <= the maximum and
 // count >= sections.
 template <typename Traits, typename Step>
@@ -152,8 +249,12 @@ void ZpBiquadPipelineRun(const typename Traits::T* coefficients, typename Traits
     ZpBiquadPipelineFill(step, sections, input, pipe);
     ZpBiquadPipelineLanes<Traits> lanes;
     lanes.Begin(coefficients, states, sections, pipe);
-    for (int t = sections - 1; t < count; ++t)
-        output[t - (sections - 1)] = lanes.Step(input + t);
+    ZpBiquadPipelineLanes<Traits>* const channels[1] = {&lanes};
+    const float* const inputs[1] = {input};
+    float* const outputs[1] = {output};
+    if (!ZpBiquadPipelineFixedSteps<Traits, 1>(channels, sections, inputs, outputs, sections - 1, count))
+        for (int t = sections - 1; t < count; ++t)
+            output[t - (sections - 1)] = lanes.Step(input + t);
     lanes.End(states, pipe);
     ZpBiquadPipelineDrain(step, sections, pipe, output + (count - sections + 1));
 }
@@ -173,13 +274,17 @@ void ZpBiquadPipelineRunStereo(const typename Traits::T* coefficients, typename 
     ZpBiquadPipelineLanes<Traits> left, right;
     left.Begin(coefficients, statesLeft, sections, pipeLeft);
     right.Begin(coefficients, statesRight, sections, pipeRight);
-    for (int t = sections - 1; t < count; ++t)
-    {
-        const float l = left.Step(inputLeft + t);
-        const float r = right.Step(inputRight + t);
-        outputLeft[t - (sections - 1)] = l;
-        outputRight[t - (sections - 1)] = r;
-    }
+    ZpBiquadPipelineLanes<Traits>* const channels[2] = {&left, &right};
+    const float* const inputs[2] = {inputLeft, inputRight};
+    float* const outputs[2] = {outputLeft, outputRight};
+    if (!ZpBiquadPipelineFixedSteps<Traits, 2>(channels, sections, inputs, outputs, sections - 1, count))
+        for (int t = sections - 1; t < count; ++t)
+        {
+            const float l = left.Step(inputLeft + t);
+            const float r = right.Step(inputRight + t);
+            outputLeft[t - (sections - 1)] = l;
+            outputRight[t - (sections - 1)] = r;
+        }
     left.End(statesLeft, pipeLeft);
     right.End(statesRight, pipeRight);
     ZpBiquadPipelineDrain(stepLeft, sections, pipeLeft, outputLeft + (count - sections + 1));
