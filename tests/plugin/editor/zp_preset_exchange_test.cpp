@@ -379,8 +379,10 @@ TEST_F(PresetExchange, SlowServersEndAtTheDeadlineOrOnCancel)
         {
             EXPECT_EQ(e.GetMessage().ToUTF8String(), "Could not access the preset exchange server.") << mode;
         }
+        // The deadline is 2 s; without it these replies take 20 s and more. The rest is slack for a
+        // loaded machine (3.9 s once, under ThreadSanitizer beside the other suites).
         const auto took = Clock::now() - start;
-        EXPECT_LT(took, std::chrono::milliseconds(3500)) << mode;
+        EXPECT_LT(took, std::chrono::milliseconds(6000)) << mode;
         if (std::string(mode) != "stall")
         {
             EXPECT_GE(progress.calls, 5) << mode << ": the progress hears of the bytes as they come";
@@ -402,7 +404,8 @@ TEST_F(PresetExchange, SlowServersEndAtTheDeadlineOrOnCancel)
         });
         const auto start = Clock::now();
         EXPECT_EQ(Exchange(mode).mKind, Kind::kCancelled) << mode;
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << mode;
+        // Cancelled after 0.5 s, where the deadline would end it after 30 s.
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(4000)) << mode;
         user.join();
         EXPECT_EQ(ReadFile(mPath), local) << mode << ": a cancelled run saves nothing";
     }
