@@ -96,25 +96,28 @@ struct ZpBiquadPipelineLanes
         lastGroup = (sections - 1) % groups;
     }
 
+    // One group's sections on their next samples x: ((c1 s0 + c3 s2) + (c2 s1 + c4 s3)) + c0 x
+    // + 1e-15, lane by lane; the states move on and the outputs are returned.
+    static V Section(const V (&c)[5], V (&h)[4], V in, V g)
+    {
+        const V y = Traits::Add(Traits::Add(Traits::Add(Traits::Add(Traits::Mul(c[1], h[0]), Traits::Mul(c[3], h[2])),
+                                                        Traits::Add(Traits::Mul(c[2], h[1]), Traits::Mul(c[4], h[3]))),
+                                            Traits::Mul(c[0], in)),
+                                g);
+        h[0] = h[2];
+        h[1] = h[3];
+        h[2] = in;
+        h[3] = y;
+        return y;
+    }
+
     // Takes input sample t and returns the cascade's output for sample t - (sections - 1).
     float Step(const float* input)
     {
         x[0] = Traits::WithInput(x[0], input);
         V passed[kMaxGroups];
         for (int j = 0; j < groups; ++j)
-        {
-            // ((c1 s0 + c3 s2) + (c2 s1 + c4 s3)) + c0 x + 1e-15, lane by lane.
-            const V y = Traits::Add(
-                Traits::Add(Traits::Add(Traits::Add(Traits::Mul(k[j][1], s[j][0]), Traits::Mul(k[j][3], s[j][2])),
-                                        Traits::Add(Traits::Mul(k[j][2], s[j][1]), Traits::Mul(k[j][4], s[j][3]))),
-                            Traits::Mul(k[j][0], x[j])),
-                guard[j]);
-            s[j][0] = s[j][2];
-            s[j][1] = s[j][3];
-            s[j][2] = x[j];
-            s[j][3] = y;
-            passed[j] = Traits::Passed(y);
-        }
+            passed[j] = Traits::Passed(Section(k[j], s[j], x[j], guard[j]));
         const float out = Traits::Lane(passed[lastGroup], lastLane);
         for (int j = groups - 1; j > 0; --j)
             x[j] = passed[j - 1];
@@ -144,7 +147,7 @@ struct ZpBiquadPipelineLanes
 };
 
 // The steady steps for a number of sections known when compiling, for channels that share the
-// sections' coefficients: the same operations as Step, in the same order, with the lanes' values
+// sections' coefficients: Step's operations (its Section) in the same order, with the lanes' values
 // in locals (kept in registers, where they fit, the groups unrolled) instead of arrays indexed at
 // run time. Takes the channels after Begin and leaves them ready for End; channel c reads
 // input[c] and writes output[c] for the steps first .. count - 1.
@@ -184,19 +187,7 @@ void ZpBiquadPipelineSteady(ZpBiquadPipelineLanes<Traits>* const* lanes, const f
             V passed[kGroups];
 #pragma GCC unroll 16
             for (int j = 0; j < kGroups; ++j)
-            {
-                const V y = Traits::Add(
-                    Traits::Add(
-                        Traits::Add(Traits::Add(Traits::Mul(k[j][1], s[c][j][0]), Traits::Mul(k[j][3], s[c][j][2])),
-                                    Traits::Add(Traits::Mul(k[j][2], s[c][j][1]), Traits::Mul(k[j][4], s[c][j][3]))),
-                        Traits::Mul(k[j][0], x[c][j])),
-                    guard[j]);
-                s[c][j][0] = s[c][j][2];
-                s[c][j][1] = s[c][j][3];
-                s[c][j][2] = x[c][j];
-                s[c][j][3] = y;
-                passed[j] = Traits::Passed(y);
-            }
+                passed[j] = Traits::Passed(ZpBiquadPipelineLanes<Traits>::Section(k[j], s[c][j], x[c][j], guard[j]));
             out[c] = Traits::Lane(passed[kLastGroup], kLastLane);
 #pragma GCC unroll 16
             for (int j = kGroups - 1; j > 0; --j)
