@@ -1,0 +1,190 @@
+// The pipeline's cost per block over many placements of this program's code in physical memory,
+// under Wine. Wine copies an image's code into private pages, so every process runs it from other
+// physical pages; on some machines what a block costs depends on where those pages lie. Instead of
+// starting a process for each placement, the program moves its own code to new physical pages
+// between measurements (Linux system calls of the Wine process: the code is copied aside, dropped,
+// and written back page by page in a shuffled order), then measures the test product and the
+// near-empty product at 256-sample blocks, with the host's flush-to-zero set and clear, as
+// zp_pipeline_overhead.exe does. Prints, for each, the median overhead over the placements, its
+// 90th percentile, the worst one and how many missed the goal.
+// Arguments: the number of placements (default 400) and the rounds measured at each (default 300).
+// Outside Wine it measures nothing and says so.
+#include "bench/zp_pipeline_overhead.h"
+
+#include <windows.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The mover runs while the code section is gone: it and everything it calls lie in a section of
+// their own, and it uses no library routine (volatile copies keep the compiler from making calls).
+#define ZP_OUTSIDE_TEXT [[gnu::section(".zpmove"), gnu::noinline]]
+
+ZP_OUTSIDE_TEXT long LinuxCall(long number, long a, long b, long c)
+{
+    long result;
+    __asm__ volatile("int $0x80" : "=a"(result) : "a"(number), "b"(a), "c"(b), "d"(c) : "memory");
+    return result;
+}
+
+constexpr long kMprotect = 125;
+constexpr long kMadvise = 219;
+constexpr long kReadWrite = 3;
+constexpr long kReadExecute = 5;
+constexpr long kDontNeed = 4;
+constexpr uintptr_t kPage = 4096;
+
+struct Move
+{
+    uintptr_t text = 0;  // the code section, whole pages
+    uintptr_t pages = 0; // its page count
+    uint32_t* copy = nullptr;
+    volatile uint8_t* scratch = nullptr; // pages that take freed ones first
+    uintptr_t scratchPages = 0;
+};
+
+// Moves the code to new physical pages; 0, or the failing call's error.
+ZP_OUTSIDE_TEXT long MoveCode(const Move& move, uint32_t seed)
+{
+    const uintptr_t words = move.pages * kPage / 4;
+    volatile uint32_t* text = reinterpret_cast<volatile uint32_t*>(move.text);
+    volatile uint32_t* copy = move.copy;
+    for (uintptr_t i = 0; i < words; i++)
+        copy[i] = text[i];
+    const long size = static_cast<long>(move.pages * kPage);
+    long error = LinuxCall(kMprotect, static_cast<long>(move.text), size, kReadWrite);
+    if (error == 0)
+        error = LinuxCall(kMadvise, static_cast<long>(move.text), size, kDontNeed);
+    // The kernel hands freed pages back first: a few fresh scratch pages take some of them, and the
+    // code pages are written back in a shuffled order (a step coprime with the count).
+    const long scratchSize = static_cast<long>(move.scratchPages * kPage);
+    LinuxCall(kMadvise, reinterpret_cast<long>(move.scratch), scratchSize, kDontNeed);
+    seed = seed * 1103515245u + 12345u;
+    for (uintptr_t k = 0, n = (seed >> 16) % move.scratchPages; k < n; k++)
+        move.scratch[k * kPage] = 1;
+    seed = seed * 1103515245u + 12345u;
+    uintptr_t step = (seed >> 8) % move.pages | 1;
+    for (;;)
+    {
+        uintptr_t a = step, b = move.pages;
+        while (b != 0)
+        {
+            const uintptr_t t = a % b;
+            a = b;
+            b = t;
+        }
+        if (a == 1)
+            break;
+        step += 2;
+    }
+    seed = seed * 1103515245u + 12345u;
+    uintptr_t page = (seed >> 8) % move.pages;
+    for (uintptr_t j = 0; j < move.pages; j++)
+    {
+        for (uintptr_t i = page * kPage / 4, end = i + kPage / 4; i < end; i++)
+            text[i] = copy[i];
+        page = (page + step) % move.pages;
+    }
+    const long restored = LinuxCall(kMprotect, static_cast<long>(move.text), size, kReadExecute);
+    return error != 0 ? error : restored;
+}
+
+// The module's code section, in whole pages.
+bool FindCode(uintptr_t& start, uintptr_t& pages)
+{
+    const auto base = reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + static_cast<uintptr_t>(dos->e_lfanew));
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    for (unsigned k = 0; k < nt->FileHeader.NumberOfSections; k++, section++)
+        if (std::equal(section->Name, section->Name + 6, reinterpret_cast<const BYTE*>(".text\0")))
+        {
+            start = base + section->VirtualAddress;
+            pages = (section->Misc.VirtualSize + kPage - 1) / kPage;
+            return start % kPage == 0 && pages > 0;
+        }
+    return false;
+}
+
+double Median(std::vector<double> values, double q = 0.5)
+{
+    std::sort(values.begin(), values.end());
+    return ZpBench::RatioQuantile(values, q);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int placements = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 400;
+    const int rounds = argc > 2 ? std::max(std::atoi(argv[2]), 4) : 300;
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr)
+    {
+        std::printf("the code is moved through Wine's system calls: nothing measured outside Wine\n");
+        return 0;
+    }
+    Move move;
+    if (!FindCode(move.text, move.pages))
+    {
+        std::printf("no code section found\n");
+        return 1;
+    }
+    move.copy =
+        static_cast<uint32_t*>(VirtualAlloc(nullptr, move.pages * kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    move.scratchPages = 64;
+    move.scratch = static_cast<volatile uint8_t*>(
+        VirtualAlloc(nullptr, move.scratchPages * kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (move.copy == nullptr || move.scratch == nullptr)
+    {
+        std::printf("no memory for the copy\n");
+        return 1;
+    }
+    const int32_t n = 256;
+    const unsigned int mode = _mm_getcsr();
+    bool ok = true;
+    uint32_t seed = 2024;
+    for (const ZpBench::Product product : {ZpBench::Product::kTest, ZpBench::Product::kNearEmpty})
+        for (const bool hostFlush : {true, false})
+        {
+            _mm_setcsr(hostFlush ? (mode | 0x8040u) : (mode & ~0x8040u));
+            ZpBench::PipelineOverhead measure(product, n);
+            double pipeline = 0.0, direct = 0.0;
+            for (int r = 0; r < rounds; r++)
+                measure.Round(pipeline, direct);
+            std::vector<double> medians;
+            for (int p = 0; p < placements && ok; p++)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                if (const long error = MoveCode(move, seed); error != 0)
+                {
+                    std::printf("moving the code failed (%ld)\n", error);
+                    ok = false;
+                    break;
+                }
+                for (int r = 0; r < 4; r++)
+                    measure.Round(pipeline, direct);
+                std::vector<double> ratios;
+                for (int r = 0; r < rounds; r++)
+                    ratios.push_back(measure.Round(pipeline, direct));
+                medians.push_back((Median(ratios) - 1.0) * 100.0);
+            }
+            _mm_setcsr(mode);
+            if (medians.empty())
+                break;
+            const double goal = product == ZpBench::Product::kTest ? 2.5 : 10.0;
+            const auto missed = std::count_if(medians.begin(), medians.end(), [&](double m) { return m >= goal; });
+            std::printf("%-18s %-16s over %zu placements of the code: median %6.2f %%, 90 %% below %6.2f %%, "
+                        "worst %6.2f %%; %ld at or over the goal of %.1f %%  %s\n",
+                        ZpBench::ProductName(product), hostFlush ? "host FTZ/DAZ" : "FTZ/DAZ clear", medians.size(),
+                        Median(medians), Median(medians, 0.9), *std::max_element(medians.begin(), medians.end()),
+                        static_cast<long>(missed), goal, measure.Agree() ? "outputs equal" : "OUTPUTS DIFFER");
+            ok = ok && measure.Agree();
+        }
+    return ok ? 0 : 1;
+}
