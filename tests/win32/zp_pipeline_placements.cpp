@@ -58,9 +58,11 @@ ZP_OUTSIDE_TEXT long MoveCode(const Move& move, uint32_t seed)
     for (uintptr_t i = 0; i < words; i++)
         copy[i] = text[i];
     const long size = static_cast<long>(move.pages * kPage);
-    long error = LinuxCall(kMprotect, static_cast<long>(move.text), size, kReadWrite);
-    if (error == 0)
-        error = LinuxCall(kMadvise, static_cast<long>(move.text), size, kDontNeed);
+    if (const long error = LinuxCall(kMprotect, static_cast<long>(move.text), size, kReadWrite); error != 0)
+        return error;
+    // Dropped pages come back empty when next written; should the drop fail, the pages keep their
+    // places and the copy writes the same words again.
+    const long error = LinuxCall(kMadvise, static_cast<long>(move.text), size, kDontNeed);
     // The kernel hands freed pages back first: a few fresh scratch pages take some of them, and the
     // code pages are written back in a shuffled order (a step coprime with the count).
     const long scratchSize = static_cast<long>(move.scratchPages * kPage);
