@@ -77,6 +77,13 @@ inline const char* ProductName(Product product)
                                             : "null product";
 }
 
+// The pipeline's share of a block the product must stay under, in percent: 2.5 % of the test
+// product's time, 10 % of the near-empty one's.
+inline double OverheadGoal(Product product)
+{
+    return product == Product::kTest ? 2.5 : 10.0;
+}
+
 // Stereo blocks of n samples, as both host adapters set them up.
 inline void PrepareForBlocks(ZpAudioPlugin& plugin, int32_t n)
 {

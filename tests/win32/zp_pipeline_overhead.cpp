@@ -44,9 +44,8 @@ int main(int argc, char** argv)
                         (pipeline - direct) * 1e9 / blocks);
             if (product != ZpBench::Product::kNull)
             {
-                // The goals: under 2.5 % of the test product's time, under 10 % of the near-empty one's.
                 const double median = (ZpBench::RatioQuantile(ratios, 0.5) - 1.0) * 100.0;
-                const double goal = product == ZpBench::Product::kTest ? 2.5 : 10.0;
+                const double goal = ZpBench::OverheadGoal(product);
                 std::printf(" = %6.2f %%  (quartiles %.2f .. %.2f %%; goal < %.1f %%%s)", median,
                             (ZpBench::RatioQuantile(ratios, 0.25) - 1.0) * 100.0,
                             (ZpBench::RatioQuantile(ratios, 0.75) - 1.0) * 100.0, goal,

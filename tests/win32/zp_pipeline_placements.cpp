@@ -160,14 +160,14 @@ int main(int argc, char** argv)
             for (int r = 0; r < rounds; r++)
                 measure.Round(pipeline, direct);
             std::vector<double> medians;
-            for (int p = 0; p < placements && ok; p++)
+            for (int p = 0; p < placements; p++)
             {
                 seed = seed * 1664525u + 1013904223u;
                 if (const long error = MoveCode(move, seed); error != 0)
                 {
+                    _mm_setcsr(mode);
                     std::printf("moving the code failed (%ld)\n", error);
-                    ok = false;
-                    break;
+                    return 1;
                 }
                 for (int r = 0; r < 4; r++)
                     measure.Round(pipeline, direct);
@@ -177,9 +177,7 @@ int main(int argc, char** argv)
                 medians.push_back((Median(ratios) - 1.0) * 100.0);
             }
             _mm_setcsr(mode);
-            if (medians.empty())
-                break;
-            const double goal = product == ZpBench::Product::kTest ? 2.5 : 10.0;
+            const double goal = ZpBench::OverheadGoal(product);
             const auto missed = std::count_if(medians.begin(), medians.end(), [&](double m) { return m >= goal; });
             std::printf("%-18s %-16s over %zu placements of the code: median %6.2f %%, 90 %% below %6.2f %%, "
                         "worst %6.2f %%; %ld at or over the goal of %.1f %%  %s\n",
