@@ -123,14 +123,14 @@ void BM_EnvelopeFill(benchmark::State& state)
     ours();
     reference();
     for (int i = 0; i < kPoints; ++i)
-        if (std::fabs(out[static_cast<size_t>(i)] - check[static_cast<size_t>(i)]) > 1e-6)
+        if (std::abs(out[static_cast<size_t>(i)] - check[static_cast<size_t>(i)]) > 1e-6)
             Fail(kTypeRows[type], out[static_cast<size_t>(i)], check[static_cast<size_t>(i)]);
     // Plain and SSE2 segments agree.
     ZpEnvelopeSegmentsSelect(!sse);
     std::vector<double> other(kPoints);
     ZpEnvelopeComputer(e).FillDouble(other.data(), 0.0, dx, kPoints);
     for (int i = 0; i < kPoints; ++i)
-        if (std::fabs(out[static_cast<size_t>(i)] - other[static_cast<size_t>(i)]) > 1e-12)
+        if (std::abs(out[static_cast<size_t>(i)] - other[static_cast<size_t>(i)]) > 1e-12)
             Fail("plain against SSE2", out[static_cast<size_t>(i)], other[static_cast<size_t>(i)]);
     ZpEnvelopeSegmentsSelect(true);
     state.counters["ns_per_point"] = mine * 1e9 / kPoints;
@@ -168,7 +168,7 @@ void BM_SignalGeneratorBlock(benchmark::State& state)
     ours();
     reference();
     for (int i = 0; i < kBlock; ++i)
-        if (std::fabs(out[i] - check[i]) > 1e-6f)
+        if (std::abs(out[i] - check[i]) > 1e-6f)
             Fail("signal generator", out[i], check[i]);
     state.counters["ns_per_sample"] = mine * 1e9 / kBlock;
     state.counters["ns_per_sample_table"] = theirs * 1e9 / kBlock;

@@ -94,7 +94,7 @@ public:
             }
             x = static_cast<float>(x) * mGain;
             const double held = x < -1.0 ? -1.0 : (x > 1.0 ? 1.0 : x);
-            const double sine = std::fabs(x) < 1.0 ? std::sin(kPi * x / 2.0) : (x < 0.0 ? -1.0 : 1.0);
+            const double sine = std::abs(x) < 1.0 ? std::sin(kPi * x / 2.0) : (x < 0.0 ? -1.0 : 1.0);
             const double d = sine - held;
             out[i] = static_cast<float>((sine + d * d) * mSaturation + x * (1.0 - mSaturation));
         }

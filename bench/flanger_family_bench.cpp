@@ -97,7 +97,7 @@ struct PlainRead
                 if (mSinc)
                     for (int32_t j = -18; j <= 18; j++)
                     {
-                        const double x = std::fabs(j - f) * 128.0;
+                        const double x = std::abs(j - f) * 128.0;
                         const int32_t m = static_cast<int32_t>(x);
                         const double u = x - m;
                         y += at(j) * ((1.0 - u) * h[m] + u * (m + 1 < 2464 ? h[m + 1] : 0.0));

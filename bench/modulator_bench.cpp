@@ -58,7 +58,7 @@ void BM_PitchSource(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         samples += kBlock;
     }
-    if (std::fabs(lfo->pitch.detector.GetPitch() - 220.0) > 0.5 && samples > 8192)
+    if (std::abs(lfo->pitch.detector.GetPitch() - 220.0) > 0.5 && samples > 8192)
         state.SkipWithError("the pitch source lost the tone");
     state.counters["ns_per_sample"] = samples > 0 ? seconds * 1e9 / static_cast<double>(samples) : 0.0;
     state.counters["hop"] = lfo->pitch.detector.GetHop();
@@ -83,8 +83,8 @@ void BM_PitchTransformPerHop(benchmark::State& state)
     for (int32_t k = 1; k < n / 2; ++k)
     {
         peak = std::max(peak, std::hypot(double(out[k][0]), double(out[k][1])));
-        error = std::max(
-            {error, std::fabs(double(ours[2 * k]) - out[k][0]), std::fabs(double(ours[2 * k + 1]) - out[k][1])});
+        error =
+            std::max({error, std::abs(double(ours[2 * k]) - out[k][0]), std::abs(double(ours[2 * k + 1]) - out[k][1])});
     }
     if (error > 1e-4 * peak)
         state.SkipWithError("the transforms differ");
@@ -161,7 +161,7 @@ void BM_FollowerBandPass(benchmark::State& state)
         lfo->Process(&time, inputs, kBlock, 2, false);
         plain.Run(inputs, kBlock);
     }
-    if (std::fabs(lfo->follower.level - plain.level) > 1e-9 * std::max(1.0, plain.level))
+    if (std::abs(lfo->follower.level - plain.level) > 1e-9 * std::max(1.0, plain.level))
     {
         state.SkipWithError("the follower and the plain loop differ");
         return;

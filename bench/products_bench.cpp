@@ -78,7 +78,7 @@ void BM_UtilityFormulaNative(benchmark::State& state)
             {
                 const double x = o[i];
                 const double y = 0.3 * x + 0.2 * v[0] - 0.3 * v[1] - 0.1 * v[4] + 0.4 * v[5] + 0.01 * v[2] -
-                                 0.02 * v[6] + 0.5 * std::sin(x) * 0.5 - std::fabs(v[3]) * 0.1 + 0.2 * v[7];
+                                 0.02 * v[6] + 0.5 * std::sin(x) * 0.5 - std::abs(v[3]) * 0.1 + 0.2 * v[7];
                 o[i] = static_cast<float>(std::clamp(y, -1.0, 1.0));
                 v[3] = v[2], v[2] = v[1], v[1] = v[0], v[0] = x;
                 v[7] = v[6], v[6] = v[5], v[5] = v[4], v[4] = y;

@@ -25,10 +25,10 @@ int64_t nearestInt64(double v)
 
 ZpString volumeText(double gain, const char* small, const char* large)
 {
-    if (std::fabs(gain) < 1e-50)
+    if (std::abs(gain) < 1e-50)
         return ZpString("silence");
     const double db = 20.0 * std::log10(gain);
-    return ZpFormat(std::fabs(db) < 10.0 ? small : large, db);
+    return ZpFormat(std::abs(db) < 10.0 ? small : large, db);
 }
 
 bool isDigit(char16_t c)
@@ -64,7 +64,7 @@ ZpString ZpFormatVolumeNumber(double gain)
 
 ZpString ZpFormatFrequency(double hertz)
 {
-    const double a = std::fabs(hertz);
+    const double a = std::abs(hertz);
     if (a < 0.00001)
         return ZpString("0 Hz");
     if (a < 1.0)
@@ -85,7 +85,7 @@ ZpString ZpFormatFrequencyLog(double logHertz)
 
 ZpString ZpFormatPan(double position)
 {
-    if (std::fabs(position) < 1e-50)
+    if (std::abs(position) < 1e-50)
         return ZpString("center");
     if (position < 0.0)
         return ZpFormat("{0}% left", static_cast<int64_t>(std::trunc(std::fmax(-position * 100.0, -1e18))));
@@ -95,19 +95,19 @@ ZpString ZpFormatPan(double position)
 ZpString ZpFormatDegrees(double turns)
 {
     const ZpString degree = ZpString::FromChar(u'\u00B0');
-    if (std::fabs(turns) < 1e-50)
+    if (std::abs(turns) < 1e-50)
         return ZpFormat("0{0} (0%)", degree);
     return ZpFormat("{0}{1} ({2.1}%)", nearestInt64(turns * 360.0), degree, turns * 100.0);
 }
 
 ZpString ZpFormatPercents(double fraction)
 {
-    return ZpFormat(std::fabs(fraction) < 0.01 ? "{0.2}%" : "{0.1}%", 100.0 * fraction);
+    return ZpFormat(std::abs(fraction) < 0.01 ? "{0.2}%" : "{0.1}%", 100.0 * fraction);
 }
 
 ZpString ZpFormatTimeMs(double seconds)
 {
-    const double a = std::fabs(seconds);
+    const double a = std::abs(seconds);
     if (a < 1e-50)
         return ZpString("0 ms");
     const double m = 1000.0 * seconds;
@@ -240,9 +240,9 @@ bool ZpParsePanText(const ZpString& text, double* position)
     if (i < text.GetLength() && text.GetChar(i) == u'%')
         i = skipBlanks(text, i + 1);
     if (hasWordAt(text, i, "left"))
-        percent = -std::fabs(percent);
+        percent = -std::abs(percent);
     else if (hasWordAt(text, i, "right"))
-        percent = std::fabs(percent);
+        percent = std::abs(percent);
     *position = percent * 0.01;
     return true;
 }

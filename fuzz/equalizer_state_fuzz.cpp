@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bands.GetSampleRate() != rate)
         std::abort();
     for (int32_t i = 0; i < bands.GetActiveSectionCount(); i++)
-        if (!(bands.GetSections()[i].GetFrequency() < rate / 2) || !(std::fabs(bands.GetSections()[i].GetGain()) <= 60.0))
+        if (!(bands.GetSections()[i].GetFrequency() < rate / 2) ||
+            !(std::abs(bands.GetSections()[i].GetGain()) <= 60.0))
             std::abort();
     float left[256], right[256];
     for (int i = 0; i < 256; i++)

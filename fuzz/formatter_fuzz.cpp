@@ -86,9 +86,9 @@ void fuzzNumbers(const ZpString& text, uint8_t radix)
     if (back.ToDouble() != back.ToDouble())
         __builtin_trap();
     // The real's whole part, saturated: converting a real beyond the int64 range is undefined.
-    const int64_t whole = std::fabs(real) < 0x1p63 ? static_cast<int64_t>(real)
-                          : real < 0          ? std::numeric_limits<int64_t>::min()
-                                              : std::numeric_limits<int64_t>::max();
+    const int64_t whole = std::abs(real) < 0x1p63 ? static_cast<int64_t>(real)
+                          : real < 0              ? std::numeric_limits<int64_t>::min()
+                                                  : std::numeric_limits<int64_t>::max();
     (void)ZpString::FromInteger(whole, radix % 18, radix % 70, u'0');
 }
 

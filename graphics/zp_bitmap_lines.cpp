@@ -61,13 +61,13 @@ bool cutToFarSquare(ZpPointF& p, ZpPointF& q)
         if (code(a) & code(b))
             return false;
         r = ZpPointF{0.5 * a.x + 0.5 * b.x, 0.5 * a.y + 0.5 * b.y};
-        if (std::fabs(r.x) <= 2 * kFarCoordinate && std::fabs(r.y) <= 2 * kFarCoordinate)
+        if (std::abs(r.x) <= 2 * kFarCoordinate && std::abs(r.y) <= 2 * kFarCoordinate)
         {
             found = true;
             break;
         }
         const double hx = 0.5 * b.x - 0.5 * a.x, hy = 0.5 * b.y - 0.5 * a.y;
-        const double scale = std::max(std::fabs(hx), std::fabs(hy));
+        const double scale = std::max(std::abs(hx), std::abs(hy));
         if (scale == 0.0)
             return false;
         // The distance to the origin falls towards a when the midpoint's direction agrees with b - a.
@@ -111,7 +111,7 @@ bool ZpClipSegment(const ZpRectD& rect, ZpPointF& p, ZpPointF& q)
         return false;
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y))
         return false;
-    if (std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(q.x), std::fabs(q.y)}) > kFarCoordinate &&
+    if (std::max({std::abs(p.x), std::abs(p.y), std::abs(q.x), std::abs(q.y)}) > kFarCoordinate &&
         !cutToFarSquare(p, q))
         return false;
     if (q.x < p.x)

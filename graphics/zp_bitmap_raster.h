@@ -687,7 +687,7 @@ void ZpBitmap::LineToPreciseT(double x0, double y0, double x1, double y1, const 
         if (c00)
             PlotT(ix, iy, c00, op);
     };
-    if (std::fabs(sx) < 0.001)
+    if (std::abs(sx) < 0.001)
     {
         ZpPointF start = p;
         double endY = q.y;
@@ -721,7 +721,7 @@ void ZpBitmap::LineToPreciseT(double x0, double y0, double x1, double y1, const 
 template <class TOperator>
 void ZpBitmap::LineToPreciseT(const ZpPointF& to, const TOperator& op)
 {
-    if (std::fabs(to.x - mPrecisePen.x) < 1e-50 && std::fabs(to.y - mPrecisePen.y) < 1e-50)
+    if (std::abs(to.x - mPrecisePen.x) < 1e-50 && std::abs(to.y - mPrecisePen.y) < 1e-50)
         return;
     LineToPreciseT(mPrecisePen.x, mPrecisePen.y, to.x, to.y, op);
     mPrecisePen = to;

@@ -447,7 +447,7 @@ int RunHost(const HostOptions& options, std::ostream& out, std::ostream& err)
                 {
                     if (!std::isfinite(v))
                         finite = false;
-                    peak = std::max(peak, std::fabs(static_cast<double>(v)));
+                    peak = std::max(peak, std::abs(static_cast<double>(v)));
                     sum += static_cast<double>(v) * v;
                 }
                 const double rms = frames > 0 ? std::sqrt(sum / static_cast<double>(frames)) : 0.0;

@@ -133,7 +133,7 @@ void ZpRealFFT::Inverse(float* data)
         return;
     ippsFFTInv_PermToR_32f_I(data, mSpec, mBuffer.data());
     const float factor = normalize ? gain * mInverseSize : gain;
-    if (std::fabs(factor - 1.0f) > 1e-20f)
+    if (std::abs(factor - 1.0f) > 1e-20f)
         ippsMulC_32f_I(factor, data, mSize);
 }
 
@@ -466,7 +466,7 @@ void Analyzer::Transform(Analysis& a, int level)
     VectorAddScalar(work, n, 1e-15f);
     work[1] = 0.0f;
     float* magnitudes = l.magnitudes.data();
-    magnitudes[0] = std::fabs(work[0]);
+    magnitudes[0] = std::abs(work[0]);
     ippsMagnitude_32fc(reinterpret_cast<const Ipp32fc*>(work + 2), magnitudes + 1, n / 2 - 1);
     VectorScale(magnitudes, n / 2, mWindowCorrection);
     if (a.logMagnitudes)

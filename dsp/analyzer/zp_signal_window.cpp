@@ -71,7 +71,7 @@ void ZpSignalWindow::Generate(int size, int type, bool complementary)
         case kZpWindowLanczos:
             FillShape(w, n, [last](double i) {
                 const double x = 2.0 * i / last - 1.0;
-                return std::fabs(x) < 1e-50 ? 1.0 : ZpIppSin(x) / x;
+                return std::abs(x) < 1e-50 ? 1.0 : ZpIppSin(x) / x;
             });
             break;
         case kZpWindowBartlett:

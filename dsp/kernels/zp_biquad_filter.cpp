@@ -126,8 +126,8 @@ void Coefficients(int type, double gain, double frequency, double sampleRate, do
 template <typename T>
 bool PolesInside(T c2, T c4)
 {
-    const T a = std::fabs(c4);
-    if (!(std::fabs(c2) < T(1)) || !(a < T(2)))
+    const T a = std::abs(c4);
+    if (!(std::abs(c2) < T(1)) || !(a < T(2)))
         return false; // NaN included
     const T sum = a + c2;
     const T part = sum - a;
@@ -146,7 +146,7 @@ void KeepStable(T& c2, T& c4)
     T shrink = std::numeric_limits<T>::epsilon();
     for (int step = 0; step < 64 && !PolesInside(c2, c4); ++step)
     {
-        T& c = std::fabs(c2) < T(1) ? c4 : c2;
+        T& c = std::abs(c2) < T(1) ? c4 : c2;
         c -= c * std::min(shrink, T(1));
         shrink += shrink;
     }

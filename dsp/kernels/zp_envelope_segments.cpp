@@ -156,7 +156,7 @@ void ZpBezierCoefficients::Fit(double x0, double y0, double px, double py, doubl
     b = 2.0 * (py - y0);
     c = y0;
     const double gx = x0 - 2.0 * px + x1;
-    if (std::fabs(gx) < 1e-10)
+    if (std::abs(gx) < 1e-10)
     {
         // x runs linearly along the parameter: t = (x - x0) / (x1 - x0), folded into a quadratic in x.
         linear = 1;

@@ -34,7 +34,7 @@ ZpMeterBallistics::ZpMeterBallistics()
 void ZpMeterBallistics::SetRate(double rate)
 {
     const double x = rate * 0.3;
-    const double k = std::fabs(x) < 1e-50 || !std::isfinite(x) ? 0.0 : std::exp(-1.0 / x);
+    const double k = std::abs(x) < 1e-50 || !std::isfinite(x) ? 0.0 : std::exp(-1.0 / x);
     const double hold = 2.0 * rate;
     const int32_t holdLength = hold > 0.0 ? (hold < 2e9 ? static_cast<int32_t>(hold) : 2000000000) : 0;
     for (Channel& c : mChannels)

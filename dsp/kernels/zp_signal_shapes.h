@@ -31,7 +31,7 @@ inline float ZpSignalTableValue(const float* table, double phase)
 {
     constexpr int64_t kN = ZpSignalGeneratorCatalogue::kTableSize;
     double p = phase * kN;
-    if (!(std::fabs(p) < 4e18)) // also NaN: no integer index exists
+    if (!(std::abs(p) < 4e18)) // also NaN: no integer index exists
         return table[0];
     if (p < 0.0)
     {

@@ -204,9 +204,9 @@ void VectorMultiplyRamp(float* dst, const float* src, int count, float gain, flo
 {
     if (count <= 0)
         return;
-    if (std::fabs(step) < 1e-20f)
+    if (std::abs(step) < 1e-20f)
     {
-        if (std::fabs(gain - 1.0f) < 1e-20f)
+        if (std::abs(gain - 1.0f) < 1e-20f)
         {
             if (dst != src)
                 ippsCopy_32f(src, dst, count);
@@ -264,7 +264,7 @@ void DecodeMidSide(float* left, float* right, const float* mid, const float* sid
 
 bool ZpComputeParameterRamp(double current, double& previous, int count, double* start, double* step)
 {
-    if (std::fabs(current - previous) < 1e-50 || count <= 0)
+    if (std::abs(current - previous) < 1e-50 || count <= 0)
     {
         *start = current;
         *step = 0.0;

@@ -219,9 +219,9 @@ void VectorMaximumMagnitudeSSE(const float* data, int count, float* out)
         return;
     if (count < 4)
     {
-        float best = std::fabs(data[0]);
+        float best = std::abs(data[0]);
         for (int i = 1; i < count; ++i)
-            best = MaxScalar(best, std::fabs(data[i]));
+            best = MaxScalar(best, std::abs(data[i]));
         *out = best;
         return;
     }
@@ -234,7 +234,7 @@ void VectorMaximumMagnitudeSSE(const float* data, int count, float* out)
     acc = _mm_max_ps(acc, _mm_shuffle_ps(acc, acc, _MM_SHUFFLE(1, 1, 1, 1)));
     float best = _mm_cvtss_f32(acc);
     for (; i < count; ++i)
-        best = MaxScalar(best, std::fabs(data[i]));
+        best = MaxScalar(best, std::abs(data[i]));
     *out = best;
 }
 
@@ -249,7 +249,7 @@ void VectorSumMagnitudeSSE(const float* data, int count, float* out)
     const __m128 mask = AbsMask();
     *out = Reduce(
         data, nullptr, count, [mask](__m128 a, __m128) { return _mm_and_ps(a, mask); },
-        [](float a, float) { return std::fabs(a); });
+        [](float a, float) { return std::abs(a); });
 }
 
 void VectorDotProductSSE(const float* a, const float* b, int count, float* out)

@@ -59,7 +59,7 @@ int32_t ZpSpectrumGraphBase::GetValidPoints() const
 void ZpSpectrumGraphBase::PostProcess(float* d)
 {
     const ZpAnalyzerSettings& s = mAnalyzer.settings;
-    if (std::fabs(s.slope) >= 0.0001)
+    if (std::abs(s.slope) >= 0.0001)
     {
         // 0.0097322265625 octaves per display point (log2 1000 / 1024): s dB per octave.
         const double r = std::pow(10.0, s.slope * 0.0097322265625 * 0.05);
@@ -201,7 +201,7 @@ double ZpInterpolatePeakFrequency(const ZpSpectralAnalyzer::FrequencyMap& map, c
     const double f = map.frequency[k], g = map.frequency[other];
     if (!(f > 0.0) || !(g > 0.0))
         return f;
-    return f * std::pow(g / f, std::fabs(offset));
+    return f * std::pow(g / f, std::abs(offset));
 }
 
 void ZpSpectrumCurveGraph::FindPeaks()
@@ -387,7 +387,7 @@ void ZpSpectrumCurveGraph::Paint(ZpGraphEditor& editor, ZpDrawer& drawer)
 
 bool ZpSonogramGraph::Parameters::operator==(const Parameters& o) const
 {
-    return slope == o.slope && gain == o.gain && std::fabs(floorDb - o.floorDb) <= 1e-50 && xFrom == o.xFrom &&
+    return slope == o.slope && gain == o.gain && std::abs(floorDb - o.floorDb) <= 1e-50 && xFrom == o.xFrom &&
            xTo == o.xTo && smoothing == o.smoothing && width == o.width &&
            std::equal(std::begin(colors), std::end(colors), std::begin(o.colors));
 }

@@ -93,7 +93,7 @@ void ZpZoomer::Update(bool notify)
     if (mPageSize < mMinimalPageSize)
         mPageSize = mMinimalPageSize;
     mPosition = std::max(std::min(mMaximum - mPageSize, mPosition), mMinimum);
-    const double scale = std::fabs(range) < 1e-50 ? 1.0 : 1.0 / range;
+    const double scale = std::abs(range) < 1e-50 ? 1.0 : 1.0 / range;
     constexpr double K = kScrollUnits;
     if (mScrollBar != nullptr)
     {

@@ -117,7 +117,7 @@ void ZpAreasGraphT<V>::Serialize(ZpXmlSerializer& serializer)
             else
                 item.RemoveAttribute(ZpString::FromText(f.name));
         }
-        if (std::fabs(mAlpha - 0.5) < 1e-50)
+        if (std::abs(mAlpha - 0.5) < 1e-50)
             item.RemoveAttribute(alpha);
         else
             item.SetAttributeDouble(alpha, mAlpha);

@@ -10,7 +10,7 @@ namespace {
 
 bool Near(double a, double b)
 {
-    return std::fabs(a - b) <= 1e-50;
+    return std::abs(a - b) <= 1e-50;
 }
 
 // trunc, saturated to the int32 range (NaN gives 0).

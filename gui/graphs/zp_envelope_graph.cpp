@@ -385,7 +385,7 @@ void ZpEnvelopeGraph::ComputeCurvatureHandle(const ZpEnvelope& envelope, ZpEnvel
     const ZpEnvelopePoint& q = envelope[index + 1];
     if ((ZpEnvelopePointTypeFlags(p.Type) & kTypeHandleOnCurve) != 0)
     {
-        if (std::fabs(p.x - q.x) < 0.00001)
+        if (std::abs(p.x - q.x) < 0.00001)
         {
             x = p.x;
             y = (p.y + q.y) / 2;
@@ -1005,7 +1005,7 @@ void ZpEnvelopeGraph::InsertPointAt(ZpGraphEditor& editor, int32_t px, int32_t p
             const ZpEnvelopePoint& c = e[w - 1];
             const double xb = XToPixel(b.x), yb = YToPixel(b.y), xc = XToPixel(c.x), yc = YToPixel(c.y);
             const double dev = yb + (xc - xb) / (px - xb) * (py - yb) - yc;
-            if (std::fabs(dev) < 0.5 && IsRemovable(c))
+            if (std::abs(dev) < 0.5 && IsRemovable(c))
             {
                 e.points.RemoveAt(w - 1);
                 mGrabbed = w - 1;
@@ -1017,7 +1017,7 @@ void ZpEnvelopeGraph::InsertPointAt(ZpGraphEditor& editor, int32_t px, int32_t p
             const ZpEnvelopePoint& f = e[w + 2];
             const double xc = XToPixel(c.x), yc = YToPixel(c.y), xf = XToPixel(f.x), yf = YToPixel(f.y);
             const double dev = py + (xc - px) / (xf - px) * (yf - py) - yc;
-            if (std::fabs(dev) < 0.5 && IsRemovable(c))
+            if (std::abs(dev) < 0.5 && IsRemovable(c))
                 e.points.RemoveAt(w + 1);
         }
     }

@@ -51,7 +51,7 @@ ZpColor Inverted(ZpColor c)
 void CheckedRange(double& minimum, double& maximum)
 {
     if (!std::isfinite(minimum) || !std::isfinite(maximum) || !std::isfinite(maximum - minimum) ||
-        std::fabs(maximum - minimum) < 1e-300)
+        std::abs(maximum - minimum) < 1e-300)
     {
         minimum = 0.0;
         maximum = 1.0;

@@ -127,7 +127,7 @@ void ZpPeakMeterItem::ProcessSamples(int32_t channel, const float* samples, int3
         VectorMaximumMagnitudeSSE(samples, count, &peak);
     else
         for (int32_t i = 0; i < count; ++i)
-            peak = std::fmax(peak, std::fabs(samples[i]));
+            peak = std::fmax(peak, std::abs(samples[i]));
     ProcessValue(channel, peak, count);
 }
 

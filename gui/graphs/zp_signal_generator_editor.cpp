@@ -159,7 +159,7 @@ bool ZpEnvelopeGraphPresets::RangesMatch(ZpXmlItem& preset)
         if (!preset.HasAttribute(ZpString(kRangeNames[i])))
             continue;
         const double stored = preset.GetFoundAttribute().ToDouble();
-        if (!(std::fabs(stored - current) <= 1e-9 * std::max(1.0, std::fabs(current))))
+        if (!(std::abs(stored - current) <= 1e-9 * std::max(1.0, std::abs(current))))
             return false;
     }
     return true;

@@ -381,7 +381,7 @@ void ZpTexturedStyle::ReadState(StateImage& state, ZpXmlItem& element, const Sli
         (void)contrast, (void)brightness; // adjusted images are drawn as stored
         const double addSaturation = ReadReal(*item, "changesaturation", 0.0, -255.0, 255.0);
         const double mulSaturation = ReadReal(*item, "multiplysaturation", 1.0, 0.0, 16.0);
-        if (std::fabs(float(addSaturation)) >= 1e-20f || std::fabs(float(mulSaturation) - 1.0f) >= 1e-20f)
+        if (std::abs(float(addSaturation)) >= 1e-20f || std::abs(float(mulSaturation) - 1.0f) >= 1e-20f)
             layer.image.AdjustSaturation(int32_t(addSaturation), float(mulSaturation));
         RecolorToMain(layer.image, layer.slice);
     }

@@ -142,7 +142,7 @@ void ZpABCDEditor::ApplyMorph()
         {
             const int32_t p = mParameters[row];
             const double v = ZpMorphBlend(mTable[row], mX, mY);
-            if (std::fabs(v - mPlugin.GetParameter(p)) <= 0.00001)
+            if (std::abs(v - mPlugin.GetParameter(p)) <= 0.00001)
                 continue;
             mPlugin.SetParameter(p, v, true);
             sent.emplace_back(p, mPlugin.GetParameter(p));

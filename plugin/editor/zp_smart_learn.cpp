@@ -20,7 +20,7 @@ bool Survives(const ZpMultiParameterItem& link)
     if (link.mPlaceholder)
         return link.mRecordedMaximum - 1e-20 > link.mRecordedMinimum;
     return link.mRecordedMinimum < -0.5 || link.mRecordedMaximum - 1e-20 > link.mRecordedMinimum ||
-           std::fabs(link.mValue.mReal.mValue - link.mMaxValue.mReal.mValue) >= 1e-50;
+           std::abs(link.mValue.mReal.mValue - link.mMaxValue.mReal.mValue) >= 1e-50;
 }
 
 class ListGuard

@@ -793,14 +793,14 @@ void ZpAudioPlugin::SetParameterIfChanged(int32_t index, double value, bool sile
         value = std::clamp(value, 0.0, 1.0);
         if (!ZpIsAudioThread() && adapter->PublishesItself(local))
         {
-            if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
+            if (std::abs(adapter->GetValue(local) - value) > 1e-7)
                 adapter->SetValue(local, value, silent);
             return;
         }
         const std::unique_ptr<ZpObject> prepared =
             !silent && !ZpIsAudioThread() ? adapter->PrepareValue(local, value) : nullptr;
         const ValueEdit edit(*this, use);
-        if (std::fabs(adapter->GetValue(local) - value) > 1e-7)
+        if (std::abs(adapter->GetValue(local) - value) > 1e-7)
             adapter->SetValue(local, value, silent);
     });
 }
@@ -1230,7 +1230,7 @@ bool ZpAudioPlugin::InterpolationPrepare(int32_t count)
                 e.mStamped = true;
             }
             e.mStep = e.mTarget - e.mStart;
-            e.mMoving = std::fabs(e.mStep) > 0.00001;
+            e.mMoving = std::abs(e.mStep) > 0.00001;
             anyMoving = anyMoving || e.mMoving;
             if (e.mStampAddress != nullptr)
                 mStampWatch.push_back(StampWatch{e.mStampAddress, e.mStamp});
@@ -1273,13 +1273,13 @@ void ZpAudioPlugin::InterpolationProcess(int32_t count)
                 continue;
             AutomationAdapter& adapter = *mAdapters[static_cast<size_t>(e.mAdapter)];
             const double pending = adapter.GetPendingValue(e.mLocal);
-            if (std::fabs(pending - e.mPending) > 1e-9)
+            if (std::abs(pending - e.mPending) > 1e-9)
             {
                 // A value written during the ramp wins: the ramp of this entry ends on it.
                 e.mMoving = false;
                 e.mTarget = pending;
                 adapter.SetInterpolating(e.mLocal, false);
-                if (std::fabs(adapter.GetValue(e.mLocal) - pending) > 1e-9)
+                if (std::abs(adapter.GetValue(e.mLocal) - pending) > 1e-9)
                     adapter.SetValue(e.mLocal, pending, true);
                 continue;
             }
@@ -1301,7 +1301,7 @@ void ZpAudioPlugin::InterpolationFinish()
             {
                 AutomationAdapter& adapter = *mAdapters[static_cast<size_t>(e.mAdapter)];
                 const double pending = adapter.GetPendingValue(e.mLocal);
-                if (std::fabs(pending - e.mPending) > 1e-9)
+                if (std::abs(pending - e.mPending) > 1e-9)
                     e.mTarget = pending; // written during the last sub-block
                 adapter.SetInterpolating(e.mLocal, false);
                 adapter.SetValue(e.mLocal, e.mTarget, true);

@@ -86,7 +86,7 @@ void ZpAudioPlugin::SetHostTransport(bool given, bool playing, double samplePosi
         return;
     }
     // A start, or a position half a sample or more away from where the last block ended.
-    if (!mHostPlaying || !(std::fabs(samplePosition - mExpectedPosition) < 0.5))
+    if (!mHostPlaying || !(std::abs(samplePosition - mExpectedPosition) < 0.5))
         mRestartPending = mRestartStarted = true;
     if (mRestartPending)
         mRestartPosition = samplePosition;
@@ -367,7 +367,7 @@ void ZpAudioPlugin::WriteNow(int32_t index, double value, bool silent, bool alwa
         entry = nullptr;
     if (entry != nullptr && entry->mMoving)
         adapter->SetInterpolating(local, false);
-    if (always || std::fabs(adapter->GetValue(local) - value) > 1e-7)
+    if (always || std::abs(adapter->GetValue(local) - value) > 1e-7)
         adapter->SetValue(local, value, silent);
     if (entry != nullptr)
     {

@@ -771,7 +771,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::FeedMeters(std::atomic<float>* pea
             continue;
         float peak = 0.0f;
         for (int32_t k = 0; k < count; k++)
-            peak = std::max(peak, std::fabs(samples[k]));
+            peak = std::max(peak, std::abs(samples[k]));
         if (peak > peaks[i].load(std::memory_order_relaxed))
             peaks[i].store(peak, std::memory_order_relaxed);
     }
@@ -797,7 +797,7 @@ void ZpAudioEffectPluginToAudioPluginAdapter::InitProcessingActivePresets()
     mMeterChannels = channels;
     mMeterShown = std::min(channels, 8);
     mMeterFirst = std::max(std::min(mMeterFirst, channels - 8), 0);
-    if (std::fabs(mHostSampleRate - mMeterRate) >= 1e-50)
+    if (std::abs(mHostSampleRate - mMeterRate) >= 1e-50)
         mMeterRate = mHostSampleRate;
     for (int32_t i = 0; i < 8; i++)
     {

@@ -20,7 +20,7 @@ float GetPeakAbs(const float* buffer, int32_t count)
     }
     float peak = 0.0f;
     for (int32_t i = 0; i < count; i++)
-        peak = std::fmax(peak, std::fabs(buffer[i]));
+        peak = std::fmax(peak, std::abs(buffer[i]));
     return peak;
 }
 

@@ -35,7 +35,7 @@ void StoreValue(ZpRelaxed<double>& value, double v)
 // Attribute helpers of the framework's records: a value equal to its default is left out.
 void WriteReal(ZpXmlItem* e, const char* name, double value, double fallback)
 {
-    if (std::fabs(value - fallback) < 1e-50)
+    if (std::abs(value - fallback) < 1e-50)
         e->RemoveAttribute(name);
     else
         e->SetAttributeDouble(name, value);
@@ -277,7 +277,7 @@ bool ZpMultiParameterItem::MovesParameter() const
         return mRecordedMaximum - mRecordedMinimum > 1e-20;
     if (mRecordedMinimum < -0.5 || mRecordedMaximum - mRecordedMinimum > 1e-20)
         return true;
-    return std::fabs(mValue.mReal.mValue - mMaxValue.mReal.mValue) >= 1e-50;
+    return std::abs(mValue.mReal.mValue - mMaxValue.mReal.mValue) >= 1e-50;
 }
 
 void ZpMultiParameterItem::Serialize(ZpXmlSerializer& serializer)
@@ -558,7 +558,7 @@ void ZpMultiParameter::Record(int32_t index, double v)
         link->mRecordedMinimum = link->mRecordedMaximum = v;
         return;
     }
-    if (std::fabs(v - link->mRecordedMinimum) < 1e-50 && std::fabs(v - link->mRecordedMaximum) < 1e-50)
+    if (std::abs(v - link->mRecordedMinimum) < 1e-50 && std::abs(v - link->mRecordedMaximum) < 1e-50)
         return;
     link->mRecordedMinimum = std::min(link->mRecordedMinimum, v);
     link->mRecordedMaximum = std::max(link->mRecordedMaximum, v);
@@ -623,7 +623,7 @@ bool ZpMultiParameter::ParseValueText(const ZpString& text, double* x)
     double middle = 0.5;
     double found = FirstLinkValue(middle);
     const bool rising = FirstLinkValue(1.0) >= FirstLinkValue(0.0);
-    while (std::fabs(found - y) > 1e-10 && high - low > 1e-20)
+    while (std::abs(found - y) > 1e-10 && high - low > 1e-20)
     {
         if ((found < y) == rising)
             low = middle;
@@ -633,7 +633,7 @@ bool ZpMultiParameter::ParseValueText(const ZpString& text, double* x)
         found = FirstLinkValue(middle);
     }
     GetLock().Unlock();
-    if (!(std::fabs(found - y) < 1e-8))
+    if (!(std::abs(found - y) < 1e-8))
         return false;
     *x = middle;
     return true;

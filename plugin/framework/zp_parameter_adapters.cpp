@@ -69,7 +69,7 @@ double ZpCustomParameterAdapter::ToNormalised(double value) const
     const ZpEffectParameter::Real& r = mRecord->mReal;
     const double range = r.mMaximum - r.mMinimum;
     // A record without a range reports its bottom.
-    if (!(std::fabs(range) > 0.0))
+    if (!(std::abs(range) > 0.0))
         return 0.0;
     return InverseCurve(mRecord->mCurve, (value - r.mMinimum) / range);
 }
@@ -191,7 +191,7 @@ double ZpCustomParameterAdapter::GetDefaultValue(int32_t index)
         return 0.5;
     const ZpEffectParameter::Real& r = mRecord->mReal;
     const double range = r.mMaximum - r.mMinimum;
-    return std::fabs(range) > 0.0 ? (r.mDefault - r.mMinimum) / range : 0.0;
+    return std::abs(range) > 0.0 ? (r.mDefault - r.mMinimum) / range : 0.0;
 }
 
 bool ZpCustomParameterAdapter::CanRandomize()

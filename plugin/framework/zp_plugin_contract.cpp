@@ -414,7 +414,7 @@ void ZpAudioEffectPlugin::ApplyGain(ZpEffectParameter& parameter, float** channe
             continue;
         if (ramp)
             VectorMultiplyRamp(channel, channel, count, static_cast<float>(start), static_cast<float>(step));
-        else if (std::fabs(start - 1.0) >= 1e-50)
+        else if (std::abs(start - 1.0) >= 1e-50)
             VectorScale(channel, count, static_cast<float>(start));
     }
 }
@@ -458,7 +458,7 @@ void ZpAudioEffectPlugin::MixGain(ZpEffectParameter& parameter, float** inputs, 
         }
         else if (add)
             VectorMultiplyAddScalar(out, in, count, static_cast<float>(start));
-        else if (std::fabs(start - 1.0) < 1e-50)
+        else if (std::abs(start - 1.0) < 1e-50)
         {
             if (out != in)
                 std::copy_n(in, count, out);

@@ -388,7 +388,7 @@ void ZpAudioPluginVSTAdapter::ReadHostTime()
         const bool wasPlaying = transport.mPlaying;
         if ((time->flags & kVstTransportPlaying) != 0)
         {
-            if (std::fabs(mLastSongPosition - info.mSongPosition) > 2.0)
+            if (std::abs(mLastSongPosition - info.mSongPosition) > 2.0)
                 transport.mPositionJumped = true;
             else
                 transport.mPlaying = true;

@@ -355,7 +355,7 @@ void ZpAudioPluginVST3Adapter::ReadContext(const ProcessContext& context)
     const bool wasPlaying = transport.mPlaying;
     if ((context.state & ProcessContext::kPlaying) != 0)
     {
-        if (std::fabs(mLastSongPosition - info.mSongPosition) > 2.0)
+        if (std::abs(mLastSongPosition - info.mSongPosition) > 2.0)
             transport.mPositionJumped = true;
         else
             transport.mPlaying = true;

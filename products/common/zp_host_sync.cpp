@@ -192,7 +192,7 @@ void ZpAudioPluginHostSync::Store(bool store, ZpXmlItem* item)
             item->SetAttributeInt("Type", GetType());
         else
             item->RemoveAttribute("Type");
-        if (std::fabs(GetPhase() - kDefaultPhase) < 1e-50)
+        if (std::abs(GetPhase() - kDefaultPhase) < 1e-50)
             item->RemoveAttribute("Phase");
         else
             item->SetAttributeDouble("Phase", GetPhase());

@@ -104,7 +104,7 @@ ZpString NumberText(double v)
 
 void WriteDouble(ZpXmlItem* item, const char* key, double v, double def)
 {
-    if (std::fabs(v - def) < 1e-50)
+    if (std::abs(v - def) < 1e-50)
         item->RemoveAttribute(key);
     else
         item->SetAttribute(key, NumberText(v));
@@ -410,7 +410,7 @@ void ZpPitchAutoTune::Step(double x, int32_t count)
     }
     const double d = x - t;
     const double n = std::max(count, 1);
-    const double w = std::fabs(smoothingTime / n) < 1e-50 ? 0.0 : std::exp(-n / smoothingTime);
+    const double w = std::abs(smoothingTime / n) < 1e-50 ? 0.0 : std::exp(-n / smoothingTime);
     deviation = (1.0 - w) * d + w * deviation;
     correctedNote = x - ramp * deviation;
     ramp = std::min(ramp + n * rampIncrement, 1.0);
@@ -832,7 +832,7 @@ void ZpLFO::UpdateCoefficients()
 {
     auto coefficient = [&](double time) {
         const double t = sampleRate * time;
-        return std::fabs(t) < 1e-50 ? 0.0 : std::exp(-1.0 / t);
+        return std::abs(t) < 1e-50 ? 0.0 : std::exp(-1.0 / t);
     };
     follower.attackCoefficient = coefficient(Current(follower.Attack));
     follower.releaseCoefficient = coefficient(Current(follower.Release));
@@ -976,7 +976,7 @@ void ZpLFO::RunFollower(float* const* inputs, int32_t count, int32_t c, int32_t 
 {
     Follower& f = follower;
     const double bpMin = Current(f.BandPassMin), bpMax = Current(f.BandPassMax);
-    const bool bandPass = !(std::fabs(bpMin - kLog20) < 1e-50 && std::fabs(bpMax - kLog20000) < 1e-50);
+    const bool bandPass = !(std::abs(bpMin - kLog20) < 1e-50 && std::abs(bpMax - kLog20000) < 1e-50);
     if (bandPass)
     {
         const double q = Current(f.BandPassQ);
@@ -1056,7 +1056,7 @@ void ZpLFO::RunGate(float* const* inputs, int32_t count, int32_t c, int32_t firs
 {
     Envelope& e = envelope;
     e.smootherTime = Current(e.RMSLength) * sampleRate;
-    const double k = std::fabs(e.smootherTime) < 1e-50 ? 0.0 : std::exp(-1.0 / e.smootherTime);
+    const double k = std::abs(e.smootherTime) < 1e-50 ? 0.0 : std::exp(-1.0 / e.smootherTime);
     const double on = Current(e.ThresholdOn), off = Current(e.ThresholdOff);
     double ms = e.meanSquare;
     bool open = e.held > 0;
@@ -1106,7 +1106,7 @@ double ZpLFO::RunPitch(float* const* inputs, int32_t count)
     if (p.AutoTuneEnable)
     {
         const double depth = Current(p.AutoTuneDepth), speed = Current(p.AutoTuneSpeed);
-        if (std::fabs(depth - p.autoTune.depth) >= 1e-50 || std::fabs(speed - p.autoTune.speed) >= 1e-50)
+        if (std::abs(depth - p.autoTune.depth) >= 1e-50 || std::abs(speed - p.autoTune.speed) >= 1e-50)
         {
             p.autoTune.depth = depth;
             p.autoTune.speed = speed;
@@ -1343,7 +1343,7 @@ void ZpLFO::LearnParameter(int32_t index, double value)
         t.mLearnedMinimum = t.mLearnedMaximum = value;
         return;
     }
-    if (std::fabs(value - t.mLearnedMinimum) < 1e-50 || std::fabs(value - t.mLearnedMaximum) < 1e-50)
+    if (std::abs(value - t.mLearnedMinimum) < 1e-50 || std::abs(value - t.mLearnedMaximum) < 1e-50)
         return;
     t.mLearnedMinimum = std::min(t.mLearnedMinimum, value);
     t.mLearnedMaximum = std::max(t.mLearnedMaximum, value);
@@ -1361,7 +1361,7 @@ void ZpLFO::EndLearning()
         const bool range = t.mLearnedMaximum - 1e-20 > t.mLearnedMinimum;
         if (t.mPlaceholder)
             return range;
-        return t.mLearnedMinimum < -0.5 || range || std::fabs(t.GetValue() - t.GetMaxValue()) >= 1e-50;
+        return t.mLearnedMinimum < -0.5 || range || std::abs(t.GetValue() - t.GetMaxValue()) >= 1e-50;
     };
     for (size_t i = mTargets.size(); i-- > 0;)
     {

@@ -180,7 +180,7 @@ bool ZpModulatorShellPlugin::CreateEditor()
 
 void ZpModulatorShellPlugin::GenerateExtraRandomSettings(double amount)
 {
-    if (std::fabs(amount - 1.0) >= 1e-50)
+    if (std::abs(amount - 1.0) >= 1e-50)
         return;
     for (ZpLFO& lfo : mLFOs)
         RandomizeModulator(lfo);

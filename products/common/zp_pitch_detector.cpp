@@ -136,7 +136,7 @@ void ZpPitchFFTBase<4096>::ComputeTrueFrequencies(int32_t frameSize, const float
         // m = (1 - trunc(-|d| / pi)) / 2, then d - 2 pi m for d > 0 and d + 2 pi m otherwise (-d / pi
         // and d / pi of the two cases are both -|d| / pi). Selects, not branches: the sign is
         // random from bin to bin.
-        const int64_t m = (1 - static_cast<int64_t>(-std::fabs(d) / kPi)) / 2;
+        const int64_t m = (1 - static_cast<int64_t>(-std::abs(d) / kPi)) / 2;
         const double turns = 2.0 * kPi * static_cast<double>(m);
         d = d > 0.0 ? d - turns : d + turns;
         mTrueFrequency[k] = (k + d * mOverlapFactor / (2.0 * kPi)) * mBinWidth;

@@ -40,7 +40,7 @@ void ZpAnalyzerMeters::SetChannelCount(int32_t n)
 
 void ZpAnalyzerMeters::SetSampleRate(double rate)
 {
-    if (std::fabs(mRate - rate) < 1e-50)
+    if (std::abs(mRate - rate) < 1e-50)
         return;
     mRate = rate;
     if (mPeak != nullptr)

@@ -69,7 +69,7 @@ ZpString DryWetText(const ZpEffectParameter&, double value, void*)
 {
     ZpFormatter formatter(ZpString("{0.02}% wet, {1.02}% dry"));
     formatter.AddReal(std::min(1.0, value) * 100.0);
-    formatter.AddReal(std::min(1.0, 2.0 - std::fabs(value)) * 100.0);
+    formatter.AddReal(std::min(1.0, 2.0 - std::abs(value)) * 100.0);
     return formatter.GetText();
 }
 
@@ -79,7 +79,7 @@ ZpString DryWetText(const ZpEffectParameter&, double value, void*)
 // from region to region.
 double WrapPhase(double phi)
 {
-    const int64_t a = (1 - static_cast<int64_t>(-std::fabs(phi) / kPi)) / 2;
+    const int64_t a = (1 - static_cast<int64_t>(-std::abs(phi) / kPi)) / 2;
     const double turns = 2.0 * kPi * static_cast<double>(a);
     return phi > 0.0 ? phi - turns : phi + turns;
 }
@@ -164,7 +164,7 @@ void Plugin::FFTProcessor::PrepareSpectrum(int32_t frameSize, float* spectrum)
 {
     mKeepFormants = mOwner->mRecords[kKeepFormants].mReal.mValue;
     const double shift = mOwner->mRecords[kFormantShift].mReal.mValue;
-    mFormantRatio = std::fabs(mKeepFormants) < kTiny && std::fabs(shift) < kTiny ? 1.0 : std::exp2(-shift / 12.0);
+    mFormantRatio = std::abs(mKeepFormants) < kTiny && std::abs(shift) < kTiny ? 1.0 : std::exp2(-shift / 12.0);
     // The frame's output is the wet signal (with the zero-frequency and Nyquist pair as it came);
     // the dry signal (the input one frame later) and both gains are applied per sample as the
     // frame's samples leave (MixDry).
@@ -185,7 +185,7 @@ void Plugin::FFTProcessor::ShiftSpectrum(int32_t frameSize, float* spectrum)
     const double g = 1.0;
     const double a = mKeepFormants;
     const double r = mFormantRatio;
-    const bool formants = !(std::fabs(a) < kTiny && std::fabs(r - 1.0) < kTiny);
+    const bool formants = !(std::abs(a) < kTiny && std::abs(r - 1.0) < kTiny);
     PhaseMemory& memory = owner.mPhaseMemory[mChannel];
 
     std::fill_n(mBest, bins, 0.0);
@@ -470,10 +470,10 @@ void Plugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int3
     });
     double start = 0.0, step = 0.0;
     mRecords[kDryWet].GetRamp(count, &start, &step);
-    mDryGain = std::min(1.0, 2.0 - std::fabs(start));
+    mDryGain = std::min(1.0, 2.0 - std::abs(start));
     mWetGain = std::min(1.0, start);
     const double speed = mRecords[kSpeed].mReal.mValue, depth = mRecords[kDepth].mReal.mValue;
-    if (std::fabs(speed - mCorrector.speed) >= kTiny || std::fabs(depth - mCorrector.depth) >= kTiny)
+    if (std::abs(speed - mCorrector.speed) >= kTiny || std::abs(depth - mCorrector.depth) >= kTiny)
     {
         mCorrector.speed = speed;
         mCorrector.depth = depth;
@@ -486,7 +486,7 @@ void Plugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int3
             std::fill_n(outputs[c], count, 0.0f);
     auto input = [&](int32_t c) -> const float* { return inputs[c] != nullptr ? inputs[c] : outputs[c]; };
 
-    const bool midSide = channels == 2 && std::fabs(mRecords[kWidth].mReal.mValue) < kTiny && outputs[0] != nullptr &&
+    const bool midSide = channels == 2 && std::abs(mRecords[kWidth].mReal.mValue) < kTiny && outputs[0] != nullptr &&
                          outputs[1] != nullptr;
     // Pieces end where the channels' next frame completes (their frames fall on the same samples):
     // the frame of the first channel detects and corrects before the others shift by the same
@@ -552,7 +552,7 @@ void Plugin::MixDry(float* out, const float* dry, int32_t count, double mix, dou
     for (int32_t i = 0; i < count; ++i)
     {
         const double v = mix + i * step;
-        out[i] = static_cast<float>(std::min(1.0, v) * out[i] + std::min(1.0, 2.0 - std::fabs(v)) * dry[i]);
+        out[i] = static_cast<float>(std::min(1.0, v) * out[i] + std::min(1.0, 2.0 - std::abs(v)) * dry[i]);
     }
 }
 

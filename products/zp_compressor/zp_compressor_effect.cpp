@@ -114,7 +114,7 @@ void ZpCompressorLaw::Setup(double threshold, double ratio, int32_t knee, double
     T = threshold * threshold;
     const double e = 20.0 * std::log10(T);
     F = std::pow(10.0, (e - e / ratio) / 20.0);
-    J = std::fabs(T - 1.0) < 1e-50 ? 1.0 : (F - T) / (1.0 - T);
+    J = std::abs(T - 1.0) < 1e-50 ? 1.0 : (F - T) / (1.0 - T);
     N = T - J * T;
     mk = maximize ? 1.0 / F : 1.0;
     gi = inputGain;
@@ -129,7 +129,7 @@ void ZpCompressorLaw::Setup(double threshold, double ratio, int32_t knee, double
         form = kCustom;
         return;
     }
-    if ((knee == 1 || knee == 2) && std::fabs(J - 1.0) >= 1e-50 && std::fabs(kneeSize) >= 1e-50)
+    if ((knee == 1 || knee == 2) && std::abs(J - 1.0) >= 1e-50 && std::abs(kneeSize) >= 1e-50)
     {
         // The two knee ends lie equally far from the corner (T, T) along the two lines.
         tLow = std::max(1e-20, T - 0.25 * kneeSize * 0.7071067811865476);
@@ -321,7 +321,7 @@ void ZpCompressorAudioEffectPlugin::Update()
     mSlow.Setup(2.5 * fs);
     const bool custom = mRecords[kCustomShape].mBoolean.mValue != 0;
     const double ratio = StageValue(kRatio);
-    mSimpleGain = !custom && std::fabs(ratio - 1.0) < 1e-50;
+    mSimpleGain = !custom && std::abs(ratio - 1.0) < 1e-50;
     if (mSimpleGain)
         ClearDetectors();
     mAttack = Coefficient(StageValue(kAttack), fs);
@@ -607,7 +607,7 @@ void ZpCompressorAudioEffectPlugin::FeedFollowers(float** outputs, int32_t count
         for (int32_t c = 0; c < mChannels; c++)
             if (const float* out = outputs[c])
                 for (int32_t i = 0; i < count; i++)
-                    peak = std::max(peak, std::fabs(out[i]));
+                    peak = std::max(peak, std::abs(out[i]));
     const double power = static_cast<double>(peak) * peak;
     for (Follower* f : {&mFast, &mSlow})
         f->state = std::max(power, f->state * std::pow(f->z, count)) + kGuard;
@@ -739,7 +739,7 @@ void ZpCompressorAudioEffectPlugin::StoreAdditional(const StoreContext& context)
 
     // Older states stored half the gain; doubled, it stays within the gain's range.
     ZpEffectParameter& gain = mRecords[kGain];
-    if (item->GetAttribute("halfgain", "1").ToInteger(10) != 0 && std::fabs(gain.mReal.mValue) >= 1e-50)
+    if (item->GetAttribute("halfgain", "1").ToInteger(10) != 0 && std::abs(gain.mReal.mValue) >= 1e-50)
         gain.mReal.mValue = std::clamp(gain.mReal.mValue * 2.0, gain.mReal.mMinimum, gain.mReal.mMaximum);
     // Older states stored the ratio r of an amplitude law y = T + (1 - T) / r at full scale: the
     // ratio in decibels that reaches the same level. At T = 1 there is no such ratio.
@@ -750,7 +750,7 @@ void ZpCompressorAudioEffectPlugin::StoreAdditional(const StoreContext& context)
         const double t = threshold * threshold;
         const double logT = 20.0 * std::log10(t);
         const double r = ratio.mReal.mValue;
-        if (std::fabs(logT) > 1e-9 && r > 0.0)
+        if (std::abs(logT) > 1e-9 && r > 0.0)
         {
             const double y = t + (1.0 - t) / r;
             const double k = 1.0 - 20.0 * std::log10(y) / logT;

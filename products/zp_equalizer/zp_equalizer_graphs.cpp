@@ -45,7 +45,7 @@ struct Complex
 // n / d by Smith's method, which neither overflows nor loses the smaller part.
 Complex Divide(Complex n, Complex d)
 {
-    if (std::fabs(d.im) < std::fabs(d.re))
+    if (std::abs(d.im) < std::abs(d.re))
     {
         const double r = d.im / d.re;
         const double den = d.re + d.im * r;

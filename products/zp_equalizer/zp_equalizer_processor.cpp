@@ -129,7 +129,7 @@ void ZpEqualizerProcessor<N, A, B>::BandPoint::Store(ZpXmlItem& item) const
         item.RemoveAttribute("Order");
     else
         item.SetAttributeInt("Order", order);
-    if (std::fabs(harmonicsDepth) < 1e-50)
+    if (std::abs(harmonicsDepth) < 1e-50)
         item.RemoveAttribute("Harmonics.Depth");
     else
         item.SetAttributeDouble("Harmonics.Depth", harmonicsDepth);
@@ -137,7 +137,7 @@ void ZpEqualizerProcessor<N, A, B>::BandPoint::Store(ZpXmlItem& item) const
         item.RemoveAttribute("Harmonics.MaxCount");
     else
         item.SetAttributeInt("Harmonics.MaxCount", harmonicsMaxCount);
-    if (std::fabs(harmonicsSemitones - 12.0) < 1e-50)
+    if (std::abs(harmonicsSemitones - 12.0) < 1e-50)
         item.RemoveAttribute("Harmonics.Semitones");
     else
         item.SetAttributeDouble("Harmonics.Semitones", harmonicsSemitones);
@@ -249,13 +249,13 @@ void ZpEqualizerProcessor<N, A, B>::SetupBand(const BandPoint& band, ZpBiquadFil
         if (IsHarmonicType(type) || type == kZpEqNotch)
         {
             // What the band adds: H - 1, at the level at which it adds it.
-            const double level = std::fabs(20.0 * std::log10(1.0 + std::pow(10.0, g / 20.0)));
+            const double level = std::abs(20.0 * std::log10(1.0 + std::pow(10.0, g / 20.0)));
             if (ZpBiquadFilter* s = append(type, level, f))
                 s->SubtractInput();
             return;
         }
         for (int32_t i = 0; i < n; i++)
-            append(type, std::fabs(g), f);
+            append(type, std::abs(g), f);
         return;
     }
     if (!IsHarmonicType(type))
@@ -270,10 +270,10 @@ void ZpEqualizerProcessor<N, A, B>::SetupBand(const BandPoint& band, ZpBiquadFil
         if (i == 0 || band.harmonicEnabled[i - 1] != 0)
             append(type, gi, fi);
         gi *= band.harmonicsDepth;
-        if (std::fabs(gi) < 0.001)
+        if (std::abs(gi) < 0.001)
             break;
-        fi = std::fabs(band.harmonicsSemitones - 12.0) < 1e-50 ? fi * 2.0
-                                                                : fi * std::pow(2.0, band.harmonicsSemitones / 12.0);
+        fi = std::abs(band.harmonicsSemitones - 12.0) < 1e-50 ? fi * 2.0
+                                                              : fi * std::pow(2.0, band.harmonicsSemitones / 12.0);
         if (fi >= fs / 2.0)
             break;
     }
@@ -631,7 +631,7 @@ void ZpEqualizerProcessor<N, A, B>::AutomationAdapterType::SendBandAutomation(in
         {
             const int32_t i = band * kKinds + kind;
             values[kind] = GetValue(i);
-            moved[kind] = std::fabs(values[kind] - mCache[i]) >= 1e-50;
+            moved[kind] = std::abs(values[kind] - mCache[i]) >= 1e-50;
             if (moved[kind])
                 mCache[i] = values[kind];
         }

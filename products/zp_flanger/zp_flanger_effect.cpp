@@ -91,7 +91,7 @@ ZpFlangerAudioEffectPlugin::ZpFlangerAudioEffectPlugin()
 ZpString ZpFlangerAudioEffectPlugin::DepthText(const ZpEffectParameter& /*parameter*/, double value, void*)
 {
     const double wet = std::clamp(value, -1.0, 1.0);
-    const double dry = std::min(1.0, 2.0 - std::fabs(value));
+    const double dry = std::min(1.0, 2.0 - std::abs(value));
     ZpString text = ZpString::FromDouble(wet * 100.0, 2);
     text.AppendText("% wet, ");
     text.Append(ZpString::FromDouble(dry * 100.0, 2));

@@ -142,7 +142,7 @@ void ZpFlangerProcessor::Channels(int32_t first, const float* const* inputs, flo
     range = mSweep;
     step = mStep;
     double depth = ramps.depth, jet = ramps.jet, jetPhase = ramps.jetPhase, feedback = ramps.feedback;
-    double wet = Limit(depth, -1.0, 1.0), dryGain = std::fmin(1.0, 2.0 - std::fabs(depth));
+    double wet = Limit(depth, -1.0, 1.0), dryGain = std::fmin(1.0, 2.0 - std::abs(depth));
     double loop = ZpFlangerFeedback(feedback);
     double phase[kWidth];
     const float* in[kWidth];
@@ -190,7 +190,7 @@ void ZpFlangerProcessor::Channels(int32_t first, const float* const* inputs, flo
             feedback += ramps.feedbackStep;
             loop = ZpFlangerFeedback(feedback);
             wet = Limit(depth, -1.0, 1.0);
-            dryGain = std::fmin(1.0, 2.0 - std::fabs(depth));
+            dryGain = std::fmin(1.0, 2.0 - std::abs(depth));
         }
     }
 }
@@ -200,8 +200,8 @@ void ZpFlangerProcessor::Process(const float* const* inputs, float* const* outpu
 {
     if (!(mSampleRate > 0.0) || count <= 0)
         return;
-    const bool saturating = std::fabs(Limit(mSettings.saturation, 0.0, 1.0)) >= 1e-50;
-    const bool jet = std::fabs(ramps.jet) >= 1e-50 || std::fabs(ramps.jetStep) >= 1e-50;
+    const bool saturating = std::abs(Limit(mSettings.saturation, 0.0, 1.0)) >= 1e-50;
+    const bool jet = std::abs(ramps.jet) >= 1e-50 || std::abs(ramps.jetStep) >= 1e-50;
     const bool moving = ramps.depthStep != 0.0 || ramps.jetStep != 0.0 || ramps.jetPhaseStep != 0.0 ||
                         ramps.feedbackStep != 0.0;
     using Body = void (ZpFlangerProcessor::*)(int32_t, const float* const*, float* const*, int32_t,

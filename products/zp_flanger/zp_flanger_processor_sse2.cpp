@@ -163,7 +163,7 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
     // The glide in locals (the chunk's vector stores could alias the caller's references).
     double sweep = mSweep, glide = mStep;
     double depth = ramps.depth, jet = ramps.jet, jetPhase = ramps.jetPhase, feedback = ramps.feedback;
-    double wet = Limit(depth, -1.0, 1.0), dryGain = AtMostOne(2.0 - std::fabs(depth));
+    double wet = Limit(depth, -1.0, 1.0), dryGain = AtMostOne(2.0 - std::abs(depth));
     double loop = ZpFlangerFeedback(feedback);
     const int32_t c0 = first, c1 = first + 1;
     const float* in0 = inputs[c0];
@@ -253,7 +253,7 @@ void ZpFlangerProcessor::PairSSE2(int32_t first, const float* const* inputs, flo
                 feedback += ramps.feedbackStep;
                 loop = ZpFlangerFeedback(feedback);
                 wet = Limit(depth, -1.0, 1.0);
-                dryGain = AtMostOne(2.0 - std::fabs(depth));
+                dryGain = AtMostOne(2.0 - std::abs(depth));
             }
         }
         const __m128d steadyLoop = _mm_set1_pd(loop);

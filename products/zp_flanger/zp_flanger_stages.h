@@ -30,7 +30,7 @@ inline double ZpFlangerLowPassFrequency(double frequency, double sampleRate)
 inline double ZpFlangerSaturate(const ZpSaturator& saturator, double even, double s, double f)
 {
     const double c = f > 1.0 ? 1.0 : (f < -1.0 ? -1.0 : f);
-    const double q = std::copysign(saturator.Transfer(std::fabs(c)), c);
+    const double q = std::copysign(saturator.Transfer(std::abs(c)), c);
     const double d = q - c;
     return (1.0 - s) * f + s * (q + even * d * d);
 }

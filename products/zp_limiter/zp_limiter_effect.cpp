@@ -178,7 +178,7 @@ void ZpLimiterAudioEffectPlugin::SaturateStill(const ZpSaturator& s, const float
         for (int32_t j = 0; j < m; j++)
         {
             a[j] = in[i + j] * g;
-            over |= std::fabs(a[j]) >= knee ? 1 : 0;
+            over |= std::abs(a[j]) >= knee ? 1 : 0;
         }
         if (over == 0)
             for (int32_t j = 0; j < m; j++)
@@ -234,7 +234,7 @@ void ZpLimiterAudioEffectPlugin::Saturate(float** inputs, float** outputs, int32
     // The dry part and the even term may leave full scale: then the block is held to -1..1. So is a
     // block at Dry/wet 0, whose output is the gained input.
     const double wEnd = w0 + dw * count;
-    if (std::fabs(w0 - 1.0) >= 1e-50 || std::fabs(wEnd - 1.0) >= 1e-50 || v0 > kEvenEpsilon ||
+    if (std::abs(w0 - 1.0) >= 1e-50 || std::abs(wEnd - 1.0) >= 1e-50 || v0 > kEvenEpsilon ||
         v0 + dv * count > kEvenEpsilon)
         for (int32_t c = 0; c < mChannels; c++)
             if (float* out = outputs[c])
@@ -300,7 +300,7 @@ void ZpLimiterAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, f
     for (int32_t c = 0; c < mChannels; c++)
         if (inputs[c] != nullptr)
             for (int32_t i = 0; i < count; i++)
-                peak = std::max(peak, std::fabs(inputs[c][i]));
+                peak = std::max(peak, std::abs(inputs[c][i]));
     mLevel.store(0.8 * peak * mInputGain + 0.2 * mLevel.load(std::memory_order_relaxed), std::memory_order_relaxed);
     ZpAudioEffectPlugin::ApplyGain(mRecords[kOutputGain], outputs, mChannels, count, nullptr);
 }
@@ -316,7 +316,7 @@ void ZpLimiterAudioEffectPlugin::StoreAdditional(const StoreContext& context)
     }
     // Older documents stored half the gain; doubled, it stays within the gain's range.
     ZpEffectParameter& gain = mRecords[kGain];
-    if (context.mItem->GetAttribute("halfgain", "1").ToInteger(10) != 0 && std::fabs(gain.mReal.mValue) >= 1e-50)
+    if (context.mItem->GetAttribute("halfgain", "1").ToInteger(10) != 0 && std::abs(gain.mReal.mValue) >= 1e-50)
         gain.mReal.mValue = std::clamp(gain.mReal.mValue * 2.0, gain.mReal.mMinimum, gain.mReal.mMaximum);
     SyncEnabledBits();
 }

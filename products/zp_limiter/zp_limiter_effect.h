@@ -54,7 +54,7 @@ public:
     // The transfer curve for an input A (sign-symmetric; +-1 from |A| >= 1 on).
     static double Transfer(const ZpSaturator& saturator, double a)
     {
-        const double y = saturator.Transfer(std::fabs(a));
+        const double y = saturator.Transfer(std::abs(a));
         return a < 0.0 ? -y : y;
     }
 

@@ -145,7 +145,7 @@ void ZpOscillatorAudioEffectPlugin::RepaintPiano()
 
 bool ZpOscillatorAudioEffectPlugin::IsFrequencyOff(double value)
 {
-    return !(std::fabs(value - kFrequencyOff) >= 1e-6);
+    return !(std::abs(value - kFrequencyOff) >= 1e-6);
 }
 
 ZpString ZpOscillatorAudioEffectPlugin::FrequencyText(const ZpEffectParameter& /*parameter*/, double value, void*)
@@ -191,7 +191,7 @@ void ZpOscillatorAudioEffectPlugin::Update()
     mIncrement[0] = std::pow(2.0, g / 12.0) * f / mSampleRate;
     for (int32_t i = 1; i < kMaxChannels; i++)
         mIncrement[i] = mIncrement[i - 1] * d;
-    if (std::fabs(w) < 1e-50)
+    if (std::abs(w) < 1e-50)
         for (int32_t i = 1; i < kMaxChannels; i++)
             mPhase[i] = mPhase[0];
 }

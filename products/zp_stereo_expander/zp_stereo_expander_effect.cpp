@@ -151,7 +151,7 @@ void ZpStereoExpanderAudioEffectPlugin::Update()
     const double r = Effective(kResonance);
     const double fh = std::pow(10.0, Effective(kHighPass));
     const double fl = std::pow(10.0, Effective(kLowPass));
-    mFilterEnabled = !(std::fabs(fh - 100.0) < 1e-50 && std::fabs(fl - 10000.0) < 1e-50);
+    mFilterEnabled = !(std::abs(fh - 100.0) < 1e-50 && std::abs(fl - 10000.0) < 1e-50);
     if (mFilterEnabled)
     {
         mLowPass.DesignLowPass(fl, r, mRate);
@@ -207,7 +207,7 @@ void ZpStereoExpanderAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** in
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     const float d = static_cast<float>(mRecords[kDepth].mReal.mValue);
     const float dd = static_cast<float>(mRecords[kDelayDepth].mReal.mValue);
-    const bool delayed = std::fabs(dd) >= 1e-20f && !mLines[0].empty() && !mLines[1].empty();
+    const bool delayed = std::abs(dd) >= 1e-20f && !mLines[0].empty() && !mLines[1].empty();
     const int32_t n = static_cast<int32_t>(mLines[0].size());
     for (int32_t i = 0; i < count; i++)
     {
@@ -251,7 +251,7 @@ int32_t ZpStereoExpanderAudioEffectPlugin::IsOutputSilent()
 {
     for (const std::vector<float>& line : mLines)
         for (float v : line)
-            if (std::fabs(v) >= 1e-20f)
+            if (std::abs(v) >= 1e-20f)
                 return 0;
     return 1;
 }

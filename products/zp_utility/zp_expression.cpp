@@ -14,7 +14,7 @@ constexpr double kZero = 1e-50;
 
 bool IsZero(double a)
 {
-    return std::fabs(a) < kZero;
+    return std::abs(a) < kZero;
 }
 
 bool IsLetter(char c)
@@ -163,7 +163,7 @@ const typename ZpExpressionT<T>::OperatorEntry ZpExpressionT<T>::kOperators[] = 
     {2, 10, true, "log", nullptr, [](const T& a, const T& b) { return std::log(a) / std::log(b); }, nullptr},
     {1, 10, true, "sqrt", [](const T& a) { return std::sqrt(a); }, nullptr, nullptr},
     {1, 10, true, "sqr", [](const T& a) { return a * a; }, nullptr, nullptr},
-    {1, 10, true, "abs", [](const T& a) { return std::fabs(a); }, nullptr, nullptr},
+    {1, 10, true, "abs", [](const T& a) { return std::abs(a); }, nullptr, nullptr},
     {1, 10, true, "exp", [](const T& a) { return std::exp(a); }, nullptr, nullptr},
     {1, 10, true, "sin", [](const T& a) { return std::sin(a); }, nullptr, nullptr},
     {1, 10, true, "cos", [](const T& a) { return std::cos(a); }, nullptr, nullptr},
@@ -188,12 +188,9 @@ const typename ZpExpressionT<T>::OperatorEntry ZpExpressionT<T>::kOperators[] = 
     {2, 50, false, "<=", nullptr, [](const T& a, const T& b) { return a <= b + kZero ? T(1) : T(0); }, nullptr},
     {2, 50, false, ">", nullptr, [](const T& a, const T& b) { return a - 1e-20 > b ? T(1) : T(0); }, nullptr},
     {2, 50, false, ">=", nullptr, [](const T& a, const T& b) { return a + kZero >= b ? T(1) : T(0); }, nullptr},
-    {2, 60, false, "&&", nullptr, [](const T& a, const T& b) { return IsZero(a) || IsZero(b) ? T(0) : T(1); },
-     nullptr},
-    {2, 60, false, "||", nullptr, [](const T& a, const T& b) { return IsZero(a) && IsZero(b) ? T(0) : T(1); },
-     nullptr},
-    {2, 60, false, "^^", nullptr, [](const T& a, const T& b) { return IsZero(a) != IsZero(b) ? T(1) : T(0); },
-     nullptr},
+    {2, 60, false, "&&", nullptr, [](const T& a, const T& b) { return IsZero(a) || IsZero(b) ? T(0) : T(1); }, nullptr},
+    {2, 60, false, "||", nullptr, [](const T& a, const T& b) { return IsZero(a) && IsZero(b) ? T(0) : T(1); }, nullptr},
+    {2, 60, false, "^^", nullptr, [](const T& a, const T& b) { return IsZero(a) != IsZero(b) ? T(1) : T(0); }, nullptr},
     {0, 100, false, "?", nullptr, nullptr, nullptr},
     {3, 100, false, ":", nullptr, nullptr, [](const T& c, const T& t, const T& f) { return IsZero(c) ? f : t; }},
 };

@@ -116,7 +116,7 @@ ZpString MillisecondsText(const ZpEffectParameter&, double value, void*)
 
 ZpString PanoramaText(const ZpEffectParameter&, double value, void*)
 {
-    const double percent = std::round(std::fabs(value) * 100.0);
+    const double percent = std::round(std::abs(value) * 100.0);
     if (percent == 0.0)
         return "center";
     ZpString text = ZpString::FromInteger(static_cast<int64_t>(percent));
@@ -448,7 +448,7 @@ void ZpUtilityAudioEffectPlugin::VolumeAndPan(float** inputs, float** outputs, i
             pan = true;
         }
         else
-            pan = std::fabs(p) >= 1e-50;
+            pan = std::abs(p) >= 1e-50;
     }
     if (!pan)
     {
@@ -526,7 +526,7 @@ void ZpUtilityAudioEffectPlugin::RunMath(float** outputs, int32_t count)
         const int32_t index = step == 0 ? kAdd : (step == 1 ? kExp : kLog);
         double v = 0.0, dv = 0.0;
         const bool moves = mRecords[index].GetRamp(count, &v, &dv);
-        if (!moves && std::fabs(v) < 1e-50)
+        if (!moves && std::abs(v) < 1e-50)
             continue;
         for (int32_t c = 0; c < mChannels; c++)
         {

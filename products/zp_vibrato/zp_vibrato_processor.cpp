@@ -86,7 +86,7 @@ void ZpVibratoProcessor::Process(const float* const* inputs, float* const* outpu
 {
     if (!(mSampleRate > 0.0) || count <= 0)
         return;
-    const bool tremolo = std::fabs(ramps.tremolo) >= 1e-50 || std::fabs(ramps.tremoloStep) >= 1e-50;
+    const bool tremolo = std::abs(ramps.tremolo) >= 1e-50 || std::abs(ramps.tremoloStep) >= 1e-50;
     ProcessChannels(count, [&](int32_t k, double& depth, double& step) {
         if (mSettings.sinc)
             tremolo ? Channel<true, true>(k, inputs[k], outputs[k], count, ramps, depth, step)

@@ -119,7 +119,7 @@ template <int M>
 float ZpWaveShaperAudioEffectPlugin::Shape(double x, double d, double gi, double go)
 {
     const double g = x * gi;
-    const double m = std::fabs(g);
+    const double m = std::abs(g);
     // The pre-map sends 0..1 onto 0..1; beyond 1 (and for NaN) the curve holds its last level.
     double p = M == kLinear ? m : (M == kSquared ? std::sqrt(m) : (M == kCubic ? std::pow(m, 0.3333333333333333)
                                                                                 : std::exp2(m) - 1.0));
@@ -145,8 +145,8 @@ void ZpWaveShaperAudioEffectPlugin::ProcessMode(float** inputs, float** outputs,
     ZpRelaxed<double>& outUsed = mRecords[kOutputGain].mReal.mPrevious;
     const double inDb = mRecords[kInputGain].mReal.mValue;
     const double outDb = mRecords[kOutputGain].mReal.mValue;
-    const bool inMoves = std::fabs(inDb - inUsed) >= 1e-50;
-    const bool outMoves = std::fabs(outDb - outUsed) >= 1e-50;
+    const bool inMoves = std::abs(inDb - inUsed) >= 1e-50;
+    const bool outMoves = std::abs(outDb - outUsed) >= 1e-50;
     if (depthMoves || inMoves || outMoves)
     {
         // Sample-major: each gain moves linearly from the previous block's to the new one, reached

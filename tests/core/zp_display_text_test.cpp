@@ -119,8 +119,7 @@ TEST(ZpDisplayText, EveryDisplayTextReadsBack)
             const ZpString text = f.mFormat(x);
             double v = -12345.0;
             ASSERT_TRUE(f.mParse(text, &v)) << f.mName << ": " << utf8(text);
-            EXPECT_NEAR(v, x, f.mRelative ? f.mTolerance * std::fabs(x) : f.mTolerance)
-                << f.mName << ": " << utf8(text);
+            EXPECT_NEAR(v, x, f.mRelative ? f.mTolerance * std::abs(x) : f.mTolerance) << f.mName << ": " << utf8(text);
         }
         // No number: refused, the result untouched.
         for (const char* word : {"", "abc", "  ", "-", ".", "left"})

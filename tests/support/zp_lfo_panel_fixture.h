@@ -73,7 +73,7 @@ protected:
     static bool SameTable(const ZpSignalGenerator& a, const ZpSignalGenerator& b, float tolerance = 0.0f)
     {
         return std::equal(a.GetTable(), a.GetTable() + ZpSignalGenerator::kTableSize + 1, b.GetTable(),
-                          [tolerance](float x, float y) { return std::fabs(x - y) <= tolerance; });
+                          [tolerance](float x, float y) { return std::abs(x - y) <= tolerance; });
     }
     // The generator's table computed afresh from its four main settings.
     static bool TableIsItsSettings(const ZpSignalGenerator& g)

@@ -154,7 +154,7 @@ void ZpADSR::BuildFromSettings()
     add(times[kAttackEnd], 1.0, s[kDecayShape], smoothing, smoothing);
     if (times[kHoldEnd] - 1e-20 > times[kAttackEnd])
         add(times[kHoldEnd], 1.0, s[kDecayShape], smoothing, smoothing);
-    if (std::fabs(s[kSustain] - 1.0) >= 1e-50)
+    if (std::abs(s[kSustain] - 1.0) >= 1e-50)
         add(times[kDecayEnd], s[kSustain], 0.0, smoothing, 0.0);
     add(times[kSustainEnd], s[kSustain], s[kReleaseShape], 0.0, 0.0);
     add(times[kReleaseEnd], 0.0, 0.0, 0.0, 0.0);
@@ -188,7 +188,7 @@ void ZpADSR::BuildCustom()
     if (tail.GetCount() > 0 && curve.GetCount() > 0)
     {
         const double first = tail[0].y;
-        if (std::fabs(first) >= 1e-50)
+        if (std::abs(first) >= 1e-50)
         {
             const double k = curve[curve.GetCount() - 1].y / first;
             for (ZpEnvelopePoint* p : tail.points)
@@ -312,7 +312,7 @@ void ZpADSR::NoteOn(ZpADSRPlayState& state, int32_t offset)
         const double v = ValueAt(p);
         const double start = times[kDelayEnd];
         const double end = times[kAttackEnd];
-        if (!custom && std::fabs(settings[kAttackShape]) < 1e-50)
+        if (!custom && std::abs(settings[kAttackShape]) < 1e-50)
             state.position = start + std::clamp(v, 0.0, 1.0) * (end - start);
         else
         {

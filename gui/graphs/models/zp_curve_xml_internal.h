@@ -11,7 +11,7 @@ namespace ZpCurveXml {
 
 inline void StoreDouble(ZpXmlItem* item, const ZpString& name, double value)
 {
-    if (std::fabs(value) >= 1e-50)
+    if (std::abs(value) >= 1e-50)
         item->SetAttributeDouble(name, value);
     else
         item->RemoveAttribute(name);

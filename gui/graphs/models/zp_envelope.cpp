@@ -104,9 +104,9 @@ int32_t ZpEnvelopeStepCount(double c)
 bool ZpEnvelopePoint::IsLinear() const
 {
     const uint32_t f = ZpEnvelopePointTypeFlags(Type);
-    if ((f & kZpEnvelopeTypeUsesCX) != 0 && !(std::fabs(cx) < 1e-20))
+    if ((f & kZpEnvelopeTypeUsesCX) != 0 && !(std::abs(cx) < 1e-20))
         return false;
-    if ((f & kZpEnvelopeTypeUsesC) != 0 && !(std::fabs(c) < 1e-20))
+    if ((f & kZpEnvelopeTypeUsesC) != 0 && !(std::abs(c) < 1e-20))
         return false;
     return true;
 }
@@ -169,7 +169,7 @@ void ZpEnvelopePoint::Serialize(ZpXmlSerializer& serializer)
     if (e->HasAttribute("Type"))
         Type = FindName(e->GetFoundAttribute(), kTypeNames, kZpEnvelopePointTypeCount);
     else
-        Type = std::fabs(c) < 1e-50 ? kZpEnvelopeMode2 : kZpEnvelopeMode3;
+        Type = std::abs(c) < 1e-50 ? kZpEnvelopeMode2 : kZpEnvelopeMode3;
     if (e->HasAttribute("Flags"))
         flags = static_cast<uint8_t>(e->GetFoundAttribute().ToInteger() & 0xFF);
     else if (e->HasAttribute("fixed"))
@@ -363,7 +363,7 @@ void ZpEnvelope::RemoveDuplicates()
     {
         const ZpEnvelopePoint& a = *points[i - 1];
         const ZpEnvelopePoint& b = *points[i];
-        if (std::fabs(a.x - b.x) < 1e-50 && std::fabs(a.y - b.y) < 1e-50)
+        if (std::abs(a.x - b.x) < 1e-50 && std::abs(a.y - b.y) < 1e-50)
             points.RemoveAt(i);
         else
             ++i;
@@ -453,7 +453,7 @@ void ZpEnvelope::DeleteSelected()
 bool ZpEnvelope::IsFlatAt(double level) const
 {
     for (const ZpEnvelopePoint* p : points)
-        if (!(std::fabs(p->y - level) < 1e-50))
+        if (!(std::abs(p->y - level) < 1e-50))
             return false;
     return true;
 }

@@ -286,7 +286,7 @@ namespace {
 // level[m AND 1] for a truncated (possibly huge or negative zero) index.
 int32_t Parity(double m)
 {
-    return std::fabs(std::fmod(m, 2.0)) >= 1.0 ? 1 : 0;
+    return std::abs(std::fmod(m, 2.0)) >= 1.0 ? 1 : 0;
 }
 
 } // namespace
@@ -375,7 +375,7 @@ void ZpEnvelopeComputer::Prepare(const ZpEnvelope& envelope)
         const ZpEnvelopePoint& o = envelope[i];
         const ZpEnvelopePoint& p = envelope[i + 1];
         std::unique_ptr<Item> item;
-        if (std::fabs(p.x - o.x) <= 1e-8)
+        if (std::abs(p.x - o.x) <= 1e-8)
             item = std::make_unique<ItemConstant>(p.x, o.y);
         else if (o.Type == kZpEnvelopeStairs)
         {
@@ -394,7 +394,7 @@ void ZpEnvelopeComputer::Prepare(const ZpEnvelope& envelope)
             mItems.Add(new ItemConstant(p.x, o.y)); // placeholder, replaced below
             continue;
         }
-        else if (std::fabs(o.y - p.y) < 1e-20)
+        else if (std::abs(o.y - p.y) < 1e-20)
             item = std::make_unique<ItemConstant>(p.x, o.y);
         else if (o.Type >= 0 && o.Type < kZpEnvelopePointTypeCount && o.IsLinear())
             item = std::make_unique<ItemLinear>(o.x, o.y, p.x, p.y);
@@ -452,12 +452,12 @@ void ZpEnvelopeComputer::Prepare(const ZpEnvelope& envelope)
         else if (s->type == kZpEnvelopeSmooth2)
         {
             const double secant = (p.y - o.y) / (p.x - o.x);
-            if (std::fabs(before.x - o.x) < 1e-50 || std::fabs(o.x - p.x) < 1e-50 ||
+            if (std::abs(before.x - o.x) < 1e-50 || std::abs(o.x - p.x) < 1e-50 ||
                 !((before.y < p.y ? before.y : p.y) < o.y - 1e-20))
                 s0 = 0.0;
             else
                 s0 = ((o.y - before.y) / (o.x - before.x) + secant) / 2.0;
-            if (std::fabs(o.x - p.x) < 1e-50 || std::fabs(p.x - after.x) < 1e-50 ||
+            if (std::abs(o.x - p.x) < 1e-50 || std::abs(p.x - after.x) < 1e-50 ||
                 !((after.y < o.y ? after.y : o.y) < p.y - 1e-20))
                 s1 = 0.0;
             else
@@ -484,14 +484,14 @@ void ZpEnvelopeComputer::Prepare(const ZpEnvelope& envelope)
     for (int32_t i = count - 1; i >= 0; --i)
     {
         const ZpEnvelopePoint& pt = envelope[i];
-        if ((i + 1 < count && std::fabs(envelope[i + 1].x - pt.x) <= 1e-8) ||
-            (i > 0 && std::fabs(pt.x - envelope[i - 1].x) <= 1e-8))
+        if ((i + 1 < count && std::abs(envelope[i + 1].x - pt.x) <= 1e-8) ||
+            (i > 0 && std::abs(pt.x - envelope[i - 1].x) <= 1e-8))
             continue;
-        if (std::fabs(pt.y) >= 1e-50)
+        if (std::abs(pt.y) >= 1e-50)
             nonZero = true;
         else if (!nonZero)
             mZeroFrom = pt.x;
-        if (!(std::fabs(pt.SmoothX2) >= 0.00001 || std::fabs(pt.SmoothX1) >= 0.00001))
+        if (!(std::abs(pt.SmoothX2) >= 0.00001 || std::abs(pt.SmoothX1) >= 0.00001))
             continue;
         double xa = pt.x, xb = pt.x;
         envelope.GetSmoothingArea(i, &xa, &xb);
@@ -500,7 +500,7 @@ void ZpEnvelopeComputer::Prepare(const ZpEnvelope& envelope)
             continue;
         const double ya = mItems[i]->GetValue(xa);
         const double yb = mItems[i + 1]->GetValue(xb);
-        if (std::fabs(ya - yb) < 1e-50 && std::fabs(ya - pt.y) < 1e-50)
+        if (std::abs(ya - yb) < 1e-50 && std::abs(ya - pt.y) < 1e-50)
             continue;
         const double sa = mItems[i]->GetSlopeLeft(xa);
         const double sb = mItems[i + 1]->GetSlopeRight(xb);
@@ -515,7 +515,7 @@ void ZpEnvelopeComputer::Prepare(const ZpEnvelope& envelope)
         else if (pt.SmoothingType == 0)
         {
             const double k = (ya - yb - sb * (xa - xb)) / (sb - sa);
-            if (std::fabs(sa - sb) < 1e-50 || !(k >= 1e-10) || !(k <= xb - xa - 1e-10))
+            if (std::abs(sa - sb) < 1e-50 || !(k >= 1e-10) || !(k <= xb - xa - 1e-10))
                 join = hermite();
             else if (sse)
                 join = std::make_unique<ItemBezierSSE>(xa, ya, xa + k, ya + sa * k, xb, yb);
@@ -527,7 +527,7 @@ void ZpEnvelopeComputer::Prepare(const ZpEnvelope& envelope)
         join->end = xb;
         mItems.Insert(i + 1, join.get());
         join.release();
-        if (std::fabs(yb) >= 1e-50)
+        if (std::abs(yb) >= 1e-50)
             nonZero = true;
         else if (!nonZero)
             mZeroFrom = xb;

@@ -23,7 +23,7 @@ constexpr int kN = ZpSignalGenerator::kTableSize;
 // index wrapped into the table whatever p is (NaN reads t[0]).
 float ReadAt(const float* t, double p)
 {
-    if (!(std::fabs(p) < 1e15))
+    if (!(std::abs(p) < 1e15))
         return t[0];
     if (p < 0.0)
         p = std::fmod(p, static_cast<double>(kN)) + kN;
@@ -300,7 +300,7 @@ void ZpSignalGenerator::Prepare()
 
 bool ZpSignalGenerator::IsCostly() const
 {
-    return mCostlyOperations.load(std::memory_order_relaxed) || std::fabs(Bounded(Smoothness, 0.0, 1.0, 0.0)) >= 1e-50;
+    return mCostlyOperations.load(std::memory_order_relaxed) || std::abs(Bounded(Smoothness, 0.0, 1.0, 0.0)) >= 1e-50;
 }
 
 bool ZpSignalGenerator::SetAutomated(int32_t index, double x)
@@ -328,7 +328,7 @@ void ZpSignalGenerator::NormalizeTable()
     const float span = high - low;
     for (int i = 0; i < kTableSize; ++i)
         mOutput[i] -= low;
-    if (std::fabs(span) > 1e-6f)
+    if (std::abs(span) > 1e-6f)
     {
         const double scale = 2.0 / span;
         for (int i = 0; i < kTableSize; ++i)
@@ -383,7 +383,7 @@ void ZpSignalGenerator::IntegrateOutput(bool seamless)
     }
     NormalizeTable();
     constexpr int kHalf = kTableSize / 2;
-    if (seamless && std::fabs(mOutput[kTableSize - 1] - mOutput[kTableSize]) > 0.001f)
+    if (seamless && std::abs(mOutput[kTableSize - 1] - mOutput[kTableSize]) > 0.001f)
         for (int k = 0; k < kHalf; ++k)
         {
             const double u = static_cast<double>(k) / kHalf;
@@ -473,7 +473,7 @@ void ZpSignalGenerator::Render(bool prepared)
     if (fullSkew != 0.0)
     {
         Copy(mB, mA);
-        const double e = std::pow(10.0, std::fabs(fullSkew));
+        const double e = std::pow(10.0, std::abs(fullSkew));
         for (int i = 0; i < kN; ++i)
         {
             const double t = i / 8191.0;
@@ -504,7 +504,7 @@ void ZpSignalGenerator::Render(bool prepared)
             if (a == 0.0)
                 continue;
             const double phase = std::isfinite(op.HarmonicPhase[m - 2]) ? std::fmod(op.HarmonicPhase[m - 2], 1.0) : 0.0;
-            if (std::fabs(phase) < 1e-50)
+            if (std::abs(phase) < 1e-50)
             {
                 for (int i = 0; i < kN; ++i)
                     mA[i] = static_cast<float>(static_cast<double>(mA[i]) +
@@ -524,7 +524,7 @@ void ZpSignalGenerator::Render(bool prepared)
             mA[i] = ReadAt(mB, static_cast<double>(kN) * static_cast<double>(mTransformTable[i]));
     }
     const double smoothness = Bounded(Smoothness, 0.0, 1.0, 0.0);
-    if (std::fabs(smoothness) >= 1e-50)
+    if (std::abs(smoothness) >= 1e-50)
     {
         smoother.Configure(smoothness * 256.0);
         smoother.Process(mA, mA, kN, true);
@@ -534,7 +534,7 @@ void ZpSignalGenerator::Render(bool prepared)
         VectorMaximumMagnitudeSSE(mA, kN, &peak);
     else
         for (float v : mA)
-            peak = std::fabs(v) > peak ? std::fabs(v) : peak;
+            peak = std::abs(v) > peak ? std::abs(v) : peak;
     // Non-finite samples cannot be scaled into the period: such a table renders silent.
     if (!std::isfinite(peak))
     {

@@ -143,7 +143,7 @@ void ZpProgressWindow::SetProgress(double value, int32_t index)
     value = std::clamp(value, bar->GetMinimum(), std::max(bar->GetMinimum(), bar->GetMaximum()));
     if (value == bar->GetMinimum() && mStatistics)
         mStartTime = gSeconds();
-    if (std::fabs(mValues[index] - value) < 1e-50)
+    if (std::abs(mValues[index] - value) < 1e-50)
         return;
     mValues[index] = value;
     for (int32_t j = index + 1; j < mCount; ++j)
@@ -163,12 +163,12 @@ void ZpProgressWindow::SetBar(const ZpContent& text, double minimum, double maxi
     CheckCancelled();
     CheckIndex(index);
     ZpProgressBar* bar = mBars[index];
-    if (index == 0 && std::fabs(value - minimum) < 1e-50 && mStatistics)
+    if (index == 0 && std::abs(value - minimum) < 1e-50 && mStatistics)
         mStartTime = gSeconds();
     value = std::clamp(value, minimum, std::max(minimum, maximum));
     mLines[index]->SetContent(text);
-    const bool same = std::fabs(value - mValues[index]) < 1e-50 && std::fabs(minimum - bar->GetMinimum()) < 1e-50 &&
-                      std::fabs(maximum - bar->GetMaximum()) < 1e-50;
+    const bool same = std::abs(value - mValues[index]) < 1e-50 && std::abs(minimum - bar->GetMinimum()) < 1e-50 &&
+                      std::abs(maximum - bar->GetMaximum()) < 1e-50;
     if (!same)
     {
         mValues[index] = value;
@@ -215,7 +215,7 @@ void ZpProgressWindow::UpdateStatistics()
     if (f > 1e-8)
     {
         const double e = static_cast<double>(elapsed) / f;
-        const int64_t estimated = std::isfinite(e) && std::fabs(e) < 9.2e18 ? static_cast<int64_t>(e) : 0;
+        const int64_t estimated = std::isfinite(e) && std::abs(e) < 9.2e18 ? static_cast<int64_t>(e) : 0;
         estimatedText = FormatDuration(estimated);
         remainingText = FormatDuration(estimated - elapsed);
     }

@@ -127,7 +127,7 @@ ZpRealRead ReadXmlReal(const ZpString& text, bool single, double* value)
         return ZpRealRead::kNoNumber;
     v = text.ToDouble();
     // The reader gives the largest finite number for a number beyond the range.
-    if (std::fabs(v) >= DBL_MAX || (single && std::fabs(v) > FLT_MAX))
+    if (std::abs(v) >= DBL_MAX || (single && std::abs(v) > FLT_MAX))
         return ZpRealRead::kNonFinite;
     *value = v;
     return ZpRealRead::kNumber;

@@ -39,7 +39,7 @@ uint8_t Byte(const ZpString& text, int32_t at)
 bool SameBound(double stored, double current)
 {
     // Relative, with a floor of the twelfth decimal that the bounds are written with.
-    return std::fabs(stored - current) <= 1e-9 * std::max(std::fabs(stored), std::fabs(current)) + 1e-12;
+    return std::abs(stored - current) <= 1e-9 * std::max(std::abs(stored), std::abs(current)) + 1e-12;
 }
 
 } // namespace

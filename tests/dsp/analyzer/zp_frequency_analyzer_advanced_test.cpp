@@ -62,7 +62,7 @@ TEST(ZpSpectralAnalyzerAdvancedTest, ChannelModesFeedTheirAnalyses)
         auto nearest = [&](double f) {
             int best = 0;
             for (int k = 0; k < ZpSpectralAnalyzer::kPoints; ++k)
-                if (std::fabs(std::log(map.frequency[k] / f)) < std::fabs(std::log(map.frequency[best] / f)))
+                if (std::abs(std::log(map.frequency[k] / f)) < std::abs(std::log(map.frequency[best] / f)))
                     best = k;
             return best;
         };

@@ -65,7 +65,7 @@ int NearestPoint(const Analyzer::FrequencyMap& map, double frequency)
 {
     int best = 0;
     for (int k = 1; k < map.count; ++k)
-        if (std::fabs(std::log(map.frequency[k] / frequency)) < std::fabs(std::log(map.frequency[best] / frequency)))
+        if (std::abs(std::log(map.frequency[k] / frequency)) < std::abs(std::log(map.frequency[best] / frequency)))
             best = k;
     return best;
 }
@@ -151,7 +151,7 @@ TEST(ZpSpectralAnalyzerTest, FramePathMatchesFFTW)
         for (int k = 0; k < n / 2; ++k)
         {
             const double expected = std::hypot(static_cast<double>(bins[k][0]), static_cast<double>(bins[k][1])) / sum;
-            worst = std::max(worst, std::fabs(rig.Bin(k) - std::max(expected, 1e-10)));
+            worst = std::max(worst, std::abs(rig.Bin(k) - std::max(expected, 1e-10)));
         }
         EXPECT_LT(worst, 2e-6) << n;
         fftwf_destroy_plan(plan);

@@ -214,8 +214,8 @@ template <typename T>
 bool PolesInside(const T* c)
 {
     const long double c2 = c[2], c4 = c[4];
-    return std::isfinite(static_cast<double>(c2)) && std::isfinite(static_cast<double>(c4)) && std::fabs(c2) < 1.0L &&
-           std::fabs(c4) + c2 < 1.0L;
+    return std::isfinite(static_cast<double>(c2)) && std::isfinite(static_cast<double>(c4)) && std::abs(c2) < 1.0L &&
+           std::abs(c4) + c2 < 1.0L;
 }
 
 } // namespace

@@ -12,8 +12,8 @@ namespace {
 // |a - b| within tolerance relative to the larger magnitude (at least 1).
 bool Near(double a, double b, double tolerance)
 {
-    const double scale = std::fmax(1.0, std::fmax(std::fabs(a), std::fabs(b)));
-    return std::fabs(a - b) <= tolerance * scale;
+    const double scale = std::fmax(1.0, std::fmax(std::abs(a), std::abs(b)));
+    return std::abs(a - b) <= tolerance * scale;
 }
 
 TEST(ZpEnvelopeSegments, HermiteFitPassesThroughBothPointsWithTheirSlopes)

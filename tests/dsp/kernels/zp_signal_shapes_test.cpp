@@ -156,7 +156,7 @@ TEST(ZpSmoothingKernel, DirectAndFFTPathsMatchNumpy)
             kernel.Process(out.data(), out.data(), 8192, cyclic); // in place
             int compared = 0;
             for (const Reference& r : rows)
-                if (std::fabs(r.key - width) < 1e-6)
+                if (std::abs(r.key - width) < 1e-6)
                 {
                     ASSERT_NEAR(out[static_cast<size_t>(r.index)], r.value, 4e-6)
                         << "width " << width << " cyclic " << cyclic << " index " << r.index;

@@ -283,7 +283,7 @@ TEST_F(ZpAnalyzerGraphsTest, PeakLabelsOfCloseTonesDoNotOverlapAndLieAboveTheSon
     auto pointOf = [&](double hz) {
         int32_t best = 1;
         for (int32_t k = 1; k < kN - 1; ++k)
-            if (std::fabs(std::log(f[k] / hz)) < std::fabs(std::log(f[best] / hz)))
+            if (std::abs(std::log(f[k] / hz)) < std::abs(std::log(f[best] / hz)))
                 best = k;
         return best;
     };

@@ -14,8 +14,8 @@ namespace {
 
 bool Near(double a, double b, double tolerance)
 {
-    const double scale = std::fmax(1.0, std::fmax(std::fabs(a), std::fabs(b)));
-    return std::fabs(a - b) <= tolerance * scale;
+    const double scale = std::fmax(1.0, std::fmax(std::abs(a), std::abs(b)));
+    return std::abs(a - b) <= tolerance * scale;
 }
 
 // Runs a test body once with the plain segments and once with the SSE2 ones (when available).
@@ -133,7 +133,7 @@ TEST(ZpEnvelopeComputer, CurvedSegmentsFollowTheirClosedForms)
                 return inside(
                     p, [&](double t) { return y0 + dy * (1 - std::pow(std::fmax(0.0, 1 - std::pow(t, e)), 1 / e)); });
             },
-            1e-12, "exponential", [&](double p) { return std::fabs(p - x0) < 1e-9; });
+            1e-12, "exponential", [&](double p) { return std::abs(p - x0) < 1e-9; });
         for (double cx : {-0.6, 0.0, 0.8})
         {
             ZpEnvelope b = Segment(kZpEnvelopeFree1, c, cx);
@@ -158,7 +158,7 @@ TEST(ZpEnvelopeComputer, StairsAndPulses)
     ZpEnvelope s = Segment(kZpEnvelopeStairs, 0.3, 0.0, 0.0, 0.0, 1.0, 1.0);
     ExpectCurve(
         s, [](double x) { return x >= 1.0 ? 1.0 : std::trunc(x * 6.0 + 1e-9) / 6.0; }, 1e-9, "stairs",
-        [](double x) { return std::fabs(x * 6.0 - std::round(x * 6.0)) < 1e-7; });
+        [](double x) { return std::abs(x * 6.0 - std::round(x * 6.0)) < 1e-7; });
     ZpEnvelope one = Segment(kZpEnvelopeStairs, 0.1, 0.0, 0.0, 0.25, 1.0, 1.0);
     ExpectCurve(
         one, [](double x) { return x >= 1.0 ? 1.0 : 0.25; }, 1e-15, "one stair");
@@ -171,7 +171,7 @@ TEST(ZpEnvelopeComputer, StairsAndPulses)
                 return 1.0;
             return (static_cast<int>(std::floor(x * 32.0 + 1e-9)) & 1) == 0 ? 1.0 : 0.0;
         },
-        1e-15, "pulses", [](double x) { return std::fabs(x * 32.0 - std::round(x * 32.0)) < 1e-7; });
+        1e-15, "pulses", [](double x) { return std::abs(x * 32.0 - std::round(x * 32.0)) < 1e-7; });
     // Curvature 0: one pulse, the start level for the first half.
     ZpEnvelope q = Segment(kZpEnvelopePulses, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0);
     ZpEnvelopeComputer c(q);
@@ -266,24 +266,24 @@ double TermScale(const ZpEnvelopeComputer& c, double x)
     while (i + 1 < c.GetItemCount() && c.GetItem(i)->end <= x)
         ++i;
     const ZpEnvelopeComputer::Item* item = c.GetItem(i);
-    const double ax = std::fabs(x);
+    const double ax = std::abs(x);
     double scale = 1.0;
     if (auto* q = dynamic_cast<const ZpEnvelopeComputer::ItemQuadratic*>(item))
-        scale = std::fabs(q->mK.a) * ax * ax + std::fabs(q->mK.b) * ax + std::fabs(q->mK.c);
+        scale = std::abs(q->mK.a) * ax * ax + std::abs(q->mK.b) * ax + std::abs(q->mK.c);
     else if (auto* f = dynamic_cast<const ZpEnvelopeComputer::ItemFourthOrder*>(item))
-        scale = std::fabs(f->mK.e4) * std::pow(ax, 4) + std::fabs(f->mK.e3) * std::pow(ax, 3) +
-                std::fabs(f->mK.e2) * ax * ax + std::fabs(f->mK.e1) * ax + std::fabs(f->mK.e0);
+        scale = std::abs(f->mK.e4) * std::pow(ax, 4) + std::abs(f->mK.e3) * std::pow(ax, 3) +
+                std::abs(f->mK.e2) * ax * ax + std::abs(f->mK.e1) * ax + std::abs(f->mK.e0);
     else if (auto* k = dynamic_cast<const ZpEnvelopeComputer::ItemCubic*>(item))
-        scale = std::fabs(k->mK.a) * std::pow(ax, 3) + std::fabs(k->mK.b) * ax * ax + std::fabs(k->mK.c) * ax +
-                std::fabs(k->mK.d);
+        scale = std::abs(k->mK.a) * std::pow(ax, 3) + std::abs(k->mK.b) * ax * ax + std::abs(k->mK.c) * ax +
+                std::abs(k->mK.d);
     else if (auto* ks = dynamic_cast<const ZpEnvelopeComputer::ItemCubicSSE*>(item))
-        scale = std::fabs(ks->mK.a) * std::pow(ax, 3) + std::fabs(ks->mK.b) * ax * ax + std::fabs(ks->mK.c) * ax +
-                std::fabs(ks->mK.d);
+        scale = std::abs(ks->mK.a) * std::pow(ax, 3) + std::abs(ks->mK.b) * ax * ax + std::abs(ks->mK.c) * ax +
+                std::abs(ks->mK.d);
     else if (auto* b = dynamic_cast<const ZpEnvelopeComputer::ItemBezier*>(item))
     {
-        const double t = std::fabs(b->mK.GetParameter(x));
-        scale = std::fabs(b->mK.a) * t * t + std::fabs(b->mK.b) * t + std::fabs(b->mK.c) + std::fabs(b->mK.radicand) +
-                std::fabs(b->mK.g * x);
+        const double t = std::abs(b->mK.GetParameter(x));
+        scale = std::abs(b->mK.a) * t * t + std::abs(b->mK.b) * t + std::abs(b->mK.c) + std::abs(b->mK.radicand) +
+                std::abs(b->mK.g * x);
     }
     return std::fmax(1.0, scale);
 }
@@ -322,7 +322,7 @@ TEST(ZpEnvelopeComputer, PlainAndSSEFillsAgree)
         for (size_t i = 0; i < plain.size(); ++i)
         {
             const double scale = TermScale(layout, static_cast<double>(i) / 8192);
-            ASSERT_LE(std::fabs(plain[i] - sse[i]), tolerance * scale)
+            ASSERT_LE(std::abs(plain[i] - sse[i]), tolerance * scale)
                 << smoothing << " " << i << " " << plain[i] << " " << sse[i] << " scale " << scale;
             ASSERT_TRUE(
                 Near(static_cast<double>(plainF[i]), static_cast<double>(sseF[i]), std::fmax(2.4e-7, tolerance)))

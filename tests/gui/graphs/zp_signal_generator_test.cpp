@@ -135,7 +135,7 @@ TEST(ZpSignalGenerator, StepsEnvelopeAndScaling)
         return 0.75 * v + 0.25 * ((i / 1024) % 2 == 0 ? 1.0 : -1.0);
     };
     for (int i = 0; i < kN; ++i)
-        peak = std::fmax(peak, std::fabs(raw(i)));
+        peak = std::fmax(peak, std::abs(raw(i)));
     ZpEnvelopeComputer c3(m.Envelope);
     ExpectTable(
         m,
@@ -195,7 +195,7 @@ TEST(ZpSignalGenerator, ShapeOperationsFollowTheirClosedForms)
         g.Update();
         double peak = 0.0;
         for (int i = 0; i < kN; ++i)
-            peak = std::fmax(peak, std::fabs(static_cast<double>(static_cast<float>(sine[i] + sine[(2 * i) % kN]))));
+            peak = std::fmax(peak, std::abs(static_cast<double>(static_cast<float>(sine[i] + sine[(2 * i) % kN]))));
         ExpectTable(
             g, [&](int i) { return (sine[i] + sine[(2 * i) % kN]) / peak; }, 1e-6, "harmonic");
         // With a phase of a quarter period the harmonic starts a quarter in.
@@ -206,7 +206,7 @@ TEST(ZpSignalGenerator, ShapeOperationsFollowTheirClosedForms)
         peak = 0.0;
         auto raw = [&](int i) { return sine[i] + 0.5 * Interpolate(sine, 2048.0 + 4.0 * i); };
         for (int i = 0; i < kN; ++i)
-            peak = std::fmax(peak, std::fabs(raw(i)));
+            peak = std::fmax(peak, std::abs(raw(i)));
         ExpectTable(
             g, [&](int i) { return raw(i) / peak; }, 1e-5, "phased harmonic");
         // A negative phase starts the harmonic that far before the period's start: the positions
@@ -216,7 +216,7 @@ TEST(ZpSignalGenerator, ShapeOperationsFollowTheirClosedForms)
         peak = 0.0;
         auto early = [&](int i) { return sine[i] + 0.5 * Interpolate(sine, std::fmod(-0.3 * kN + 4.0 * i + kN, kN)); };
         for (int i = 0; i < kN; ++i)
-            peak = std::fmax(peak, std::fabs(early(i)));
+            peak = std::fmax(peak, std::abs(early(i)));
         ExpectTable(
             g, [&](int i) { return early(i) / peak; }, 1e-5, "harmonic with a negative phase");
     }
@@ -368,7 +368,7 @@ TEST(ZpSignalGenerator, IntegrateMakesTheNormalisedRunningSum)
             EXPECT_NEAR(plain.GetTable()[k], -std::cos(2.0 * 3.14159265358979323846 * (k + 0.5) / kN), 2e-5) << k;
             ASSERT_EQ(plain.GetTable()[k], seamless.GetTable()[k]) << k;
         }
-        EXPECT_LE(std::fabs(plain.GetTable()[kN - 1] - plain.GetTable()[0]), 0.001f);
+        EXPECT_LE(std::abs(plain.GetTable()[kN - 1] - plain.GetTable()[0]), 0.001f);
         ZpSignalGenerator copy = plain;
         EXPECT_TRUE(copy.IsIntegrated()) << "copying carries the flag";
         copy.Integrate(false);

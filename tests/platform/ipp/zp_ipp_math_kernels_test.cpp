@@ -142,9 +142,9 @@ TEST_P(ZpIppMathKernels, SinCosHasTheScalarBitsWithinAnUlpOfTheCLibrary)
         // reduce by a 66-bit pi, which is that far off (the layer's own reduction is checked
         // against correctly rounded values elsewhere).
         const double v = x[static_cast<std::size_t>(i)];
-        if (std::fabs(v) < 1e6)
+        if (std::abs(v) < 1e6)
             for (const auto& [got, library] : {std::pair{ws, std::sin(v)}, std::pair{wc, std::cos(v)}})
-                if (std::fabs(got - library) > 0x1p-60 * (1.0 + std::fabs(v)))
+                if (std::abs(got - library) > 0x1p-60 * (1.0 + std::abs(v)))
                     worst = std::max(worst, Ulps<double, std::int64_t>(got, library));
     }
     EXPECT_LE(worst, 1);

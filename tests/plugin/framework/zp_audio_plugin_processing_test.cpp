@@ -105,7 +105,7 @@ TEST(ZpAudioPluginProcessing, OversamplingWritesAndClipsEveryOutputGroup)
             {
                 const float y = result[static_cast<size_t>(ch)][static_cast<size_t>(i)];
                 if (c.clip >= 0.0)
-                    ASSERT_LE(std::fabs(y), c.clip) << ch << " at " << i;
+                    ASSERT_LE(std::abs(y), c.clip) << ch << " at " << i;
                 else
                     ASSERT_NEAR(y, c.gain * Wave(ch, i - latency), 2e-4) << ch << " at " << i;
             }

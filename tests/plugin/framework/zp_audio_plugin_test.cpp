@@ -694,7 +694,7 @@ TEST(ZpAudioPlugin, EveryRateAndBlockGivesFiniteOutputWithoutSubnormals)
                         {
                             const float y = d[static_cast<size_t>(i)];
                             ASSERT_TRUE(std::isfinite(y));
-                            ASSERT_TRUE(y == 0.0f || std::fabs(y) >= 1.17549435e-38f) << rate << " " << n;
+                            ASSERT_TRUE(y == 0.0f || std::abs(y) >= 1.17549435e-38f) << rate << " " << n;
                         }
                 }
             }

@@ -74,14 +74,14 @@ TEST(ZpFirKernel, MatchesKaiserDesignAndResponse)
         EXPECT_NEAR(kernel.GetTaps()[c.capacity / 2], 0.98 / c.factor, 1e-6);
         double worst = 0.0;
         for (int i = 0; i < c.capacity; i++)
-            worst = std::max(worst, std::fabs(kernel.GetTaps()[i] - reference.taps[static_cast<size_t>(i)]));
+            worst = std::max(worst, std::abs(kernel.GetTaps()[i] - reference.taps[static_cast<size_t>(i)]));
         EXPECT_LT(worst, 2e-7) << c.file;
         // Magnitude response by a direct DFT of our taps against numpy's.
         double worstResponse = 0.0;
         for (const auto& [frequency, magnitude] : reference.response)
         {
             const double ours = Magnitude(kernel.GetTaps(), c.capacity, frequency, rate);
-            worstResponse = std::max(worstResponse, std::fabs(ours - magnitude));
+            worstResponse = std::max(worstResponse, std::abs(ours - magnitude));
             if (frequency < 0.45 * c.hostRate)
             {
                 EXPECT_NEAR(ours, 1.0, 1e-3) << frequency;
@@ -127,7 +127,7 @@ TEST(ZpFirConvolution, StreamingEqualsDirectConvolutionDelayedByOneBlock)
         for (int k = 0; k < 513; k++)
             if (s - k >= 0)
                 expected += static_cast<double>(kernel.GetTaps()[k]) * input[static_cast<size_t>(s - k)];
-        worst = std::max(worst, std::fabs(expected - output[static_cast<size_t>(t)]));
+        worst = std::max(worst, std::abs(expected - output[static_cast<size_t>(t)]));
     }
     EXPECT_LT(worst, 2e-5);
 }
@@ -163,8 +163,8 @@ TEST(ZpOversamplingChannel, HighQualityRoundTripReproducesSineAfterLatency)
         }
         double worst = 0.0;
         for (int i = c.latency + 100; i < total; i++)
-            worst = std::max(worst, static_cast<double>(std::fabs(output[static_cast<size_t>(i)] -
-                                                                  input[static_cast<size_t>(i - c.latency)])));
+            worst = std::max(worst, static_cast<double>(std::abs(output[static_cast<size_t>(i)] -
+                                                                 input[static_cast<size_t>(i - c.latency)])));
         EXPECT_LT(worst, 1e-4) << c.rate << " x" << c.factor;
     }
 }
@@ -227,7 +227,7 @@ TEST(ZpOversamplingChannel, CubicWithLowPassKeepsLowFrequencySine)
     double worst = 0.0;
     for (int i = 1000; i < total; i++)
         worst = std::max(
-            worst, std::fabs(output[static_cast<size_t>(i)] - std::sin(2.0 * kPi * 500.0 * (i - delay) / 44100.0)));
+            worst, std::abs(output[static_cast<size_t>(i)] - std::sin(2.0 * kPi * 500.0 * (i - delay) / 44100.0)));
     EXPECT_LT(worst, 2e-3);
 }
 

@@ -201,9 +201,9 @@ TEST(ZpDelayLine, FractionalDelayKeepsThePhaseOfBandLimitedSines)
     for (double f : {0.1, 0.25, 0.5, 0.8})
     {
         for (double cycles : {0.01, 0.1, 0.25, 0.4})
-            EXPECT_LT(std::fabs(PhaseError(true, cycles, f)), 1e-3) << "sinc " << cycles << " " << f;
+            EXPECT_LT(std::abs(PhaseError(true, cycles, f)), 1e-3) << "sinc " << cycles << " " << f;
         // The cubic read is exact only at low frequencies.
-        EXPECT_LT(std::fabs(PhaseError(false, 0.01, f)), 1e-4) << "cubic " << f;
+        EXPECT_LT(std::abs(PhaseError(false, 0.01, f)), 1e-4) << "cubic " << f;
     }
 }
 

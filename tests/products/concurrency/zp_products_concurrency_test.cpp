@@ -163,7 +163,7 @@ public:
                 const float y = mOut[c][static_cast<size_t>(i)];
                 if (!std::isfinite(y))
                     return false;
-                mPeak = std::max(mPeak, std::fabs(y));
+                mPeak = std::max(mPeak, std::abs(y));
             }
         return true;
     }

@@ -334,7 +334,7 @@ TEST(ZpAutoPitchAudioEffectPlugin, FiniteAtEveryRateAndBlockSize)
             std::vector<float> separate[2] = {std::vector<float>(count), std::vector<float>(count)};
             zp_test::RunBlocks(*plugin, left, right, block, inPlace ? nullptr : separate);
             for (size_t i = 0; i < count; i++)
-                ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]) && std::fabs(left[i]) < 10.0f)
+                ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]) && std::abs(left[i]) < 10.0f)
                     << rate << " block " << block << " at " << i;
             // The silence after the burst marks the channels silent.
             EXPECT_TRUE(Product(*plugin).GetPhaseMemory(0).mSilent) << rate;
@@ -351,7 +351,7 @@ TEST(ZpAutoPitchAudioEffectPlugin, SilenceRestartsThePhases)
     EXPECT_FALSE(p.GetPhaseMemory(0).mSilent);
     double sum = 0.0;
     for (const double v : p.GetPhaseMemory(0).mPhase)
-        sum += std::fabs(v);
+        sum += std::abs(v);
     EXPECT_GT(sum, 0.0);
     std::vector<float> quiet(8192, 0.0f), quiet2 = quiet;
     RunThrough(*plugin, quiet, quiet2);

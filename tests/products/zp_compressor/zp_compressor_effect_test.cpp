@@ -221,7 +221,7 @@ TEST(ZpCompressorAudioEffectPlugin, SquareWaveAtSteadyStateAndTheCustomShape)
             const double expected = std::string(knee) == "Hard"
                                         ? HardLevel(0.25, 3.0, a)
                                         : KneeLevel(0.25, 3.0, 0.5, std::string(knee) == "Soft", a);
-            EXPECT_NEAR(std::fabs(left.back()), expected, 1e-5) << knee << " " << a;
+            EXPECT_NEAR(std::abs(left.back()), expected, 1e-5) << knee << " " << a;
             EXPECT_NEAR(left[47999 - 24], -left.back(), 1e-5);
         }
     // The custom shape maps the amplitude u^2 to s(u)^2; three straight segments through the points.
@@ -424,7 +424,7 @@ TEST(ZpCompressorAudioEffectPlugin, SideChainFiltersStayBelowNyquist)
             l[i] = r[i] = static_cast<float>(std::sin(0.7 * static_cast<double>(i)) + std::sin(0.01 * i));
         ZpRunStereo(*p, l, r, 333);
         for (float v : l)
-            ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 10.0f) << k.rate;
+            ASSERT_TRUE(std::isfinite(v) && std::abs(v) < 10.0f) << k.rate;
     }
 }
 

@@ -108,7 +108,7 @@ TEST(ZpEqualizerProcessor, SectionsMatchTheCookbookAtEveryRate)
             // The designer adds 1e-15 to every coefficient (a one-pole section keeps its zeros).
             const bool zero = expected[i] == 0.0 && (b.type == kZpEqLowPass6 || b.type == kZpEqHighPass6);
             const double want = zero ? 0.0 : expected[i] + kZpDenormalGuard;
-            EXPECT_NEAR(c[i], want, 1e-12 * std::max(1.0, std::fabs(want))) << text << " c" << i;
+            EXPECT_NEAR(c[i], want, 1e-12 * std::max(1.0, std::abs(want))) << text << " c" << i;
         }
         rows++;
     }
@@ -362,7 +362,7 @@ TEST(ZpEqualizerProcessor, ResetAndRandomizeKeepTheRanges)
         {
             EXPECT_GE(b.x, ZpEqualizerRanges::kMinX);
             EXPECT_LE(b.x, ZpEqualizerRanges::kMaxX);
-            EXPECT_LE(std::fabs(b.y), 24.0);
+            EXPECT_LE(std::abs(b.y), 24.0);
             EXPECT_GE(b.q, 0.0);
             EXPECT_LE(b.q, 1.0);
             EXPECT_GE(b.type, 0);
@@ -497,7 +497,7 @@ TEST(ZpEqualizerProcessor, BandReaderHoldsEveryFieldInItsRange)
     EXPECT_LE(all.GetActiveSectionCount(), ZpEqualizerBands::kMaxSections);
     EXPECT_EQ(all.GetActiveSectionCount(), 3 * 11 + 3 * 11);
     for (int32_t i = 0; i < all.GetActiveSectionCount(); i++)
-        EXPECT_LE(std::fabs(all.GetSections()[i].GetGain()), 24.0) << i;
+        EXPECT_LE(std::abs(all.GetSections()[i].GetGain()), 24.0) << i;
     // A harmonic child without its "value" fails the read, and the bands stay as they were.
     auto broken = ParseItem("<Graph><point x=\"3\"><Harmonics><Item0/></Harmonics></point></Graph>");
     const double x = all.GetBands()[0].x;
@@ -517,7 +517,8 @@ TEST(ZpEqualizerProcessor, SoftSaturationFollowsItsCurveAndStaysBounded)
         line >> kind >> c >> y >> out;
         if (kind != "curve")
             continue;
-        EXPECT_NEAR(ZpEqualizerPluginProcessor::Saturate(static_cast<float>(y), c), out, 2e-7 * std::max(1.0, std::fabs(out)))
+        EXPECT_NEAR(ZpEqualizerPluginProcessor::Saturate(static_cast<float>(y), c), out,
+                    2e-7 * std::max(1.0, std::abs(out)))
             << text;
         rows++;
     }
@@ -531,7 +532,7 @@ TEST(ZpEqualizerProcessor, SoftSaturationFollowsItsCurveAndStaysBounded)
     for (float y = -1.0f; y <= 1.0f; y += 1.0f / 64)
     {
         const float s = ZpEqualizerPluginProcessor::Saturate(y, 1.0);
-        EXPECT_LE(std::fabs(s), 1.0f) << y;
+        EXPECT_LE(std::abs(s), 1.0f) << y;
         EXPECT_GE(s * y, 0.0f) << y;
     }
 }

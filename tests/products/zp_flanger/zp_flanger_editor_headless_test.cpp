@@ -102,7 +102,7 @@ TEST_F(FlangerEditorTest, SliderDragsMoveTheShapeThatIsHeardAndStored)
     EXPECT_EQ(edited, expected);
     double difference = 0.0;
     for (size_t i = 0; i < edited.size(); i++)
-        difference = std::max(difference, std::fabs(double(edited[i]) - before[i]));
+        difference = std::max(difference, std::abs(double(edited[i]) - before[i]));
     EXPECT_GT(difference, 0.05) << "the edited shape sweeps the comb differently";
 }
 

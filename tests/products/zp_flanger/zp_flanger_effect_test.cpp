@@ -57,7 +57,7 @@ size_t Peak(const std::vector<float>& x)
 {
     size_t at = 0;
     for (size_t i = 1; i < x.size(); i++)
-        if (std::fabs(x[i]) > std::fabs(x[at]))
+        if (std::abs(x[i]) > std::abs(x[at]))
             at = i;
     return at;
 }
@@ -272,9 +272,9 @@ TEST(ZpFlangerFamilyPlugin, RandomWithOneStepUndo)
     // Fine: each value moves by at most a tenth of its range.
     plugin->OnRandom(false, true);
     const ZpEffectParameter& feedback = effect.GetRecord(Effect::kFeedback);
-    EXPECT_LE(std::fabs(feedback.mReal.mValue - 0.25), 0.2 + 1e-9);
+    EXPECT_LE(std::abs(feedback.mReal.mValue - 0.25), 0.2 + 1e-9);
     const ZpEffectParameter& depth = effect.GetRecord(Effect::kDepth);
-    EXPECT_LE(std::fabs(depth.mReal.mValue - 1.0), 0.4 + 1e-9);
+    EXPECT_LE(std::abs(depth.mReal.mValue - 1.0), 0.4 + 1e-9);
     plugin->OnRandom(true, false);
     EXPECT_EQ(SaveState(*plugin), edited);
 }
@@ -306,7 +306,7 @@ TEST(ZpFlangerAudioEffectPlugin, JetEnvelope)
             int checked = 0;
             for (size_t n = 8192; n < left.size(); n += 37)
             {
-                if (std::fabs(left[n]) < 0.2)
+                if (std::abs(left[n]) < 0.2)
                     continue;
                 const double g = std::sin(2.0 * kPi * (lfo * static_cast<double>(n + 1) / rate + jetPhase));
                 const double l = (g + 1.0) * 0.5;

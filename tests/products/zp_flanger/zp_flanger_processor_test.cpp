@@ -92,7 +92,7 @@ TEST(ZpFlangerProcessor, FrozenLfoIsTheCombOfTheFormula)
         const double pre = std::fmax(std::floor(c.delay * c.rate), 1.0);
         const double tape = c.mode == 1 ? std::floor(c.depthSamples / 2.0) + 1.0 : 0.0;
         const double f = std::fmin(c.feedback, 0.99);
-        const double wet = std::fmax(-1.0, std::fmin(1.0, c.depth)), dry = std::fmin(1.0, 2.0 - std::fabs(c.depth));
+        const double wet = std::fmax(-1.0, std::fmin(1.0, c.depth)), dry = std::fmin(1.0, 2.0 - std::abs(c.depth));
         const double lowHz = std::fmin(c.lowHz, 0.49 * c.rate);
         for (double hz = 25.0; hz < 0.48 * c.rate; hz *= 1.37)
         {
@@ -155,7 +155,8 @@ TEST(ZpFlangerProcessor, FiniteAndTheSameInPlaceAtEveryRateAndBlockSize)
                 }
                 for (int32_t i = 0; i < n; i++)
                 {
-                    ASSERT_TRUE(std::isfinite(ol[static_cast<size_t>(i)]) && std::fabs(ol[static_cast<size_t>(i)]) < 1e3f)
+                    ASSERT_TRUE(std::isfinite(ol[static_cast<size_t>(i)]) &&
+                                std::abs(ol[static_cast<size_t>(i)]) < 1e3f)
                         << rate << " " << block << " " << i;
                     ASSERT_EQ(ol[static_cast<size_t>(i)], l[static_cast<size_t>(i)]) << rate << " " << block << " " << i;
                     ASSERT_EQ(orr[static_cast<size_t>(i)], r[static_cast<size_t>(i)]) << rate << " " << block << " " << i;
@@ -285,7 +286,7 @@ TEST(ZpFlangerProcessor, SweptDelayFollowsTheLfo)
             const double g = std::sin(2.0 * kPi * std::fmod(i * 3.0 / rate, 1.0));
             const double tau = 4.0 + (1.0 - g) * range;
             const double expected = std::abs(filters) * std::sin(w0 * (i - tau) + std::arg(filters));
-            worst = std::fmax(worst, std::fabs(signal[static_cast<size_t>(i)] - expected));
+            worst = std::fmax(worst, std::abs(signal[static_cast<size_t>(i)] - expected));
         }
         EXPECT_LT(worst, 2e-3) << rate;
     }

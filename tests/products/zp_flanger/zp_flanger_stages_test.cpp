@@ -68,7 +68,7 @@ TEST(ZpFlangerStages, FullFeedbackDecaysWithEitherRead)
                 const float r = sinc ? line.ReadSincAt(offset) : line.ReadCubicAt(offset);
                 line.Write(static_cast<float>((t < 40 ? 1.0 : 0.0) + f * r));
                 if (t >= 39000)
-                    last = std::fmax(last, std::fabs(r));
+                    last = std::fmax(last, std::abs(r));
             }
             EXPECT_LT(last, 1e-3) << sinc << " " << offset;
         }

@@ -122,7 +122,7 @@ TEST(ZpLimiterAudioEffectPlugin, TransferCurvesMeetTheClosedForms)
         const double n = 1.0 / (curve(mode, 1.0 - k) + k);
         for (double a = -2.0; a <= 2.0; a += 0.0625)
         {
-            const double m = std::fabs(a);
+            const double m = std::abs(a);
             double expected = m < k ? m * n : (m < 1.0 ? (curve(mode, m - k) + k) * n : 1.0);
             expected = a < 0.0 ? -expected : expected;
             EXPECT_NEAR(L::Transfer(sat, a), expected, 1e-12) << "mode " << mode << " A " << a;
@@ -293,11 +293,11 @@ TEST(ZpLimiterAudioEffectPlugin, HarmonicsAtMaximumSettingsStayWithinTheCeiling)
             right[i] = -0.25f * left[i];
         }
         ZpRunStereo(*plugin, left, right, 512);
-        const double ceiling = std::pow(10.0, 24.0 / 20.0) * (1.0 + 2.0 * std::fabs(row.h2) + std::fabs(row.h3) +
-                                                               2.0 * std::fabs(row.h4) + std::fabs(row.h5));
+        const double ceiling = std::pow(10.0, 24.0 / 20.0) * (1.0 + 2.0 * std::abs(row.h2) + std::abs(row.h3) +
+                                                              2.0 * std::abs(row.h4) + std::abs(row.h5));
         float peak = 0.0f;
         for (size_t i = 0; i < left.size(); i++)
-            peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+            peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
         EXPECT_LE(peak, ceiling * (1.0 + 1e-6)) << attributes;
         EXPECT_GT(peak, 1.0f) << attributes; // the stage still adds its harmonics
     }

@@ -91,7 +91,7 @@ TEST(ZpOscillatorModulation, EverySubBlockPlaysTheLFOValue)
             {
                 const double l = std::sin(2.0 * kPi * 10.0 * kSub * static_cast<double>(k) / kRate);
                 const double error =
-                    std::fabs(Semitones(SineFrequency(out, k * kSub, (k + 1) * kSub), kBase * std::exp2(l)));
+                    std::abs(Semitones(SineFrequency(out, k * kSub, (k + 1) * kSub), kBase * std::exp2(l)));
                 if (error > worst)
                 {
                     worst = error;
@@ -141,7 +141,7 @@ TEST(ZpOscillatorModulation, EverySubBlockPlaysTheEnvelopeValue)
                     ASSERT_DOUBLE_EQ(v, -1.0);
                 }
                 const double error =
-                    std::fabs(Semitones(SineFrequency(out, k * kSub, (k + 1) * kSub), kBase * std::exp2(v)));
+                    std::abs(Semitones(SineFrequency(out, k * kSub, (k + 1) * kSub), kBase * std::exp2(v)));
                 if (error > worst)
                 {
                     worst = error;
@@ -188,9 +188,9 @@ TEST(ZpOscillatorModulation, NotesTakeEffectAtTheirOffset)
             const size_t at = static_cast<size_t>(c.block + c.offset);
             const double old = SineFrequency(out, at - kSub, at);
             const double fresh = SineFrequency(out, at, at + kSub);
-            EXPECT_LT(std::fabs(Semitones(old, before)), 1e-3)
+            EXPECT_LT(std::abs(Semitones(old, before)), 1e-3)
                 << InterfaceName(kind) << " block " << c.block << " offset " << c.offset << " " << c.modulator;
-            EXPECT_LT(std::fabs(Semitones(fresh, after)), 1e-3)
+            EXPECT_LT(std::abs(Semitones(fresh, after)), 1e-3)
                 << InterfaceName(kind) << " block " << c.block << " offset " << c.offset << " " << c.modulator;
         }
 }

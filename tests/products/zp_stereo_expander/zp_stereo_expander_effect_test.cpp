@@ -65,7 +65,7 @@ TEST(ZpStereoExpanderAudioEffectPlugin, SumIsPreservedForRandomSettings)
         ZpRunStereo(*plugin, l, r, 1 + 97 * trial, trial % 2 == 0);
         double worst = 0;
         for (size_t i = 0; i < l.size(); i++)
-            worst = std::max(worst, std::fabs(double(l[i]) + r[i] - (double(l0[i]) + r0[i])));
+            worst = std::max(worst, std::abs(double(l[i]) + r[i] - (double(l0[i]) + r0[i])));
         EXPECT_LT(worst, 1e-6) << settings;
     }
 }
@@ -171,7 +171,7 @@ TEST(ZpStereoExpanderAudioEffectPlugin, FiniteAtEveryRate)
         ZpRunStereo(*plugin, l, r, 4096);
         for (float v : l)
             ASSERT_TRUE(std::isfinite(v)) << rate;
-        EXPECT_LT(std::fabs(l.back()), 100.0f) << rate;
+        EXPECT_LT(std::abs(l.back()), 100.0f) << rate;
     }
 }
 

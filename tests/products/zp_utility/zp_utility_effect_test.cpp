@@ -185,7 +185,7 @@ TEST(ZpUtilityAudioEffectPlugin, DcBlockerSwapAndCoder)
     }
     for (size_t i = 0; i < r.size(); i++)
         EXPECT_NEAR(r[i], expected[i], 1e-6) << i;
-    EXPECT_LT(std::fabs(l.back()), 0.01f); // a constant decays
+    EXPECT_LT(std::abs(l.back()), 0.01f); // a constant decays
 
     auto swap = MakeUtility("parameterSwapLeftRight=\"1\" parameterInvertLeft=\"1\"");
     std::vector<float> a = Noise(100, 4), b = Noise(100, 5);

@@ -138,7 +138,7 @@ TEST(ZpVibratoAudioEffectPlugin, RealisticShapesFollowTheIntegral)
     {
         const double e = -std::cos(2.0 * kPi * std::fmod(n * 4.0 / rate, 1.0));
         const double d = 20.0 + (1.0 - e) * 80.0;
-        worst = std::fmax(worst, std::fabs(left[static_cast<size_t>(n)] - std::sin(w0 * (n - d))));
+        worst = std::fmax(worst, std::abs(left[static_cast<size_t>(n)] - std::sin(w0 * (n - d))));
     }
     EXPECT_LT(worst, 2e-3);
 

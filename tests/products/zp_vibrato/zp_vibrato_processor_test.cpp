@@ -68,7 +68,7 @@ TEST(ZpVibratoProcessor, OutputFollowsTheModulatedDelay)
         {
             const double e = std::sin(2.0 * kPi * std::fmod(n * c.lfoHz / c.rate, 1.0));
             const double d = 20.0 + (1.0 - e) * depth;
-            worst = std::fmax(worst, std::fabs(signal[static_cast<size_t>(n)] - std::sin(w0 * (n - d))));
+            worst = std::fmax(worst, std::abs(signal[static_cast<size_t>(n)] - std::sin(w0 * (n - d))));
         }
         EXPECT_LT(worst, c.tolerance) << c.rate << " " << c.f0 << " " << c.sinc;
     }

@@ -128,7 +128,7 @@ TEST(ZpWaveShaperAudioEffectPlugin, FewPointCurveFollowsTheMapsAndIsOdd)
         for (size_t i = 0; i < left.size(); i++)
         {
             const double g = source[i] * gi;
-            const double m = std::fabs(g);
+            const double m = std::abs(g);
             const double q = PostMap(mode, Interpolate(points, std::min(PreMap(mode, m), 1.0)));
             const double expected = go * ((1 - d) * g + d * (g < 0 ? -q : q));
             EXPECT_NEAR(left[i], expected, 3e-6) << "mode " << mode << " x " << source[i];
@@ -167,7 +167,7 @@ TEST(ZpWaveShaperAudioEffectPlugin, LoadedPointsAreHeldInTheUnitSquare)
         for (size_t i = 0; i < left.size(); i++)
         {
             ASSERT_TRUE(std::isfinite(left[i])) << mode << " " << i;
-            ASSERT_LE(std::fabs(left[i]), 1.0f) << mode << " " << i;
+            ASSERT_LE(std::abs(left[i]), 1.0f) << mode << " " << i;
         }
     }
 }

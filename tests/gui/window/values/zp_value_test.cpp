@@ -93,7 +93,7 @@ TEST(ZpValueNumber, StepsTable)
             c.mExponent == -100 ? integer.AddSteps(c.mCount) : integer.AddScaledSteps(c.mCount, c.mExponent);
         EXPECT_NEAR(real.GetNumber(), c.mReal, 1e-9) << c.mStart << " " << c.mCount << " " << c.mExponent;
         EXPECT_EQ(integer.GetNumber(), c.mInteger) << c.mStart << " " << c.mCount << " " << c.mExponent;
-        EXPECT_EQ(realChanged, std::fabs(c.mReal - c.mStart) > 1e-12);
+        EXPECT_EQ(realChanged, std::abs(c.mReal - c.mStart) > 1e-12);
         EXPECT_EQ(intChanged, c.mInteger != static_cast<int32_t>(c.mStart));
     }
     // Wide integer ranges neither overflow nor wrap.
@@ -197,7 +197,7 @@ TEST(ZpValueNumber, StoreAndLoadTable)
         ZpValueDouble back = makeDouble(0.0, -1e9, 1e9);
         back.SetName("d");
         back.Load(item);
-        EXPECT_NEAR(back.GetNumber(), c.mNumber, 5e-13 * std::fmax(1.0, std::fabs(c.mNumber)));
+        EXPECT_NEAR(back.GetNumber(), c.mNumber, 5e-13 * std::fmax(1.0, std::abs(c.mNumber)));
     }
     ZpValueInt integer(ZpValueRef<int32_t>::Own(-42), -100, 100);
     ZpValueInt16 shortValue(ZpValueRef<int16_t>::Own(-7), -100, 100);

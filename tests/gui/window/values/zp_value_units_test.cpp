@@ -75,14 +75,13 @@ TEST(ZpValueUnits, EveryDisplayTextReadsBack)
             v->SetDefault();
             v->AddSteps(3);
             v->SetDisplayText(text);
-            EXPECT_NEAR(v->GetNumber(), n, f.mTolerance * std::fmax(1.0, std::fabs(n)))
-                << f.mName << ": " << utf8(text);
+            EXPECT_NEAR(v->GetNumber(), n, f.mTolerance * std::fmax(1.0, std::abs(n))) << f.mName << ": " << utf8(text);
             // What the 0..1 view shows reads back to the same place.
             const double x = v->Get01();
             const ZpString at = v->GetDisplayContentFrom01(x)->mText;
             v->AddSteps(-2);
             v->SetDisplayText(at);
-            EXPECT_NEAR(v->GetNumber(), n, f.mTolerance * std::fmax(1.0, std::fabs(n))) << f.mName << ": " << utf8(at);
+            EXPECT_NEAR(v->GetNumber(), n, f.mTolerance * std::fmax(1.0, std::abs(n))) << f.mName << ": " << utf8(at);
         }
         // A text without a number is refused and the value stays.
         for (const char* word : {"", "abc", "left", "dB"})
@@ -98,7 +97,7 @@ TEST(ZpValueUnits, EveryDisplayTextReadsBack)
         EXPECT_EQ(utf8(item.GetAttribute("value", "")), utf8(ZpString::FromDouble(f.mNumbers[1], 12))) << f.mName;
         v->AddSteps(5);
         v->Load(item);
-        EXPECT_NEAR(v->GetNumber(), f.mNumbers[1], 5e-13 * std::fmax(1.0, std::fabs(f.mNumbers[1]))) << f.mName;
+        EXPECT_NEAR(v->GetNumber(), f.mNumbers[1], 5e-13 * std::fmax(1.0, std::abs(f.mNumbers[1]))) << f.mName;
     }
 }
 
@@ -188,7 +187,7 @@ TEST(ZpValueUnits, TypedTexts)
         const double before = v->GetNumber();
         const bool changed = v->SetDisplayText(c.mText);
         EXPECT_NEAR(v->GetNumber(), c.mNumber, 1e-12) << c.mText;
-        EXPECT_EQ(changed, c.mRead && std::fabs(c.mNumber - before) > 1e-12) << c.mText;
+        EXPECT_EQ(changed, c.mRead && std::abs(c.mNumber - before) > 1e-12) << c.mText;
     }
 }
 
