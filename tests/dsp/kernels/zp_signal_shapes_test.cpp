@@ -117,6 +117,11 @@ TEST(ZpSignalTableValue, InterpolatesAndWrapsThePhase)
     EXPECT_FLOAT_EQ(ZpSignalTableValue(table.data(), 100.5 / 8192.0), 0.5f * (table[100] + table[101]));
     EXPECT_FLOAT_EQ(ZpSignalTableValue(table.data(), 8191.5 / 8192.0), 0.5f * (table[8191] + table[0]));
     EXPECT_EQ(ZpSignalTableValue(table.data(), std::nan("")), table[0]);
+    // Either side of a position of 2^31, where the index no longer fits 32 bits: entry 8191 and
+    // the repeated first, then entries 0 and 1, half-way each.
+    EXPECT_FLOAT_EQ(ZpSignalTableValue(table.data(), 2147483647.5 / 8192.0), 0.5f * (table[8191] + table[0]));
+    EXPECT_FLOAT_EQ(ZpSignalTableValue(table.data(), 2147483648.5 / 8192.0), 0.5f * (table[0] + table[1]));
+    EXPECT_FLOAT_EQ(ZpSignalTableValue(table.data(), 4294967396.25 / 8192.0), 0.75f * table[100] + 0.25f * table[101]);
 }
 
 TEST(ResampleTableLinear, Examples)
