@@ -2,11 +2,13 @@
 # Each product's processing time per sample, the native Release plug-in beside the 32-bit Windows
 # one under Wine, both through the project's host (zp_host --time: the plug-in's own processing,
 # median over rounds) on the same input: stereo pink noise at -12 dBFS RMS, 48 kHz, 256-sample
-# blocks, default settings. Prints a Markdown table for the benchmark section of the README.
+# blocks, default settings, the median over several processes (under Wine each process places the
+# code in memory anew, and some placements run slower). Prints a Markdown table for the benchmark
+# section of the README.
 # Not part of the test runs: it takes a few minutes and its figures depend on the machine.
 #
 # Usage: product-timing.py [--native DIR] [--win32 DIR] [--rounds N] [--seconds S] [--block N]
-#                          [--cpu N] [--only NAME]
+#                          [--cpu N] [--only NAME] [--processes N]
 #   DIR defaults: build/native-release and build/win32 under the source tree; --cpu pins both
 #   hosts to one processor (taskset), as the benchmarks run.
 import argparse
@@ -61,6 +63,12 @@ def run_time(command, cpu):
     return float(match.group(1))
 
 
+def median_of(processes, run):
+    # The median of the processes that gave a figure; None when none did.
+    figures = sorted(v for v in (run() for _ in range(max(processes, 1))) if v is not None)
+    return figures[len(figures) // 2] if figures else None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--native", default=os.path.join(ROOT, "build", "native-release"))
@@ -70,6 +78,7 @@ def main():
     parser.add_argument("--block", type=int, default=256)
     parser.add_argument("--cpu", type=int, default=None)
     parser.add_argument("--only", default=None)
+    parser.add_argument("--processes", type=int, default=5)
     args = parser.parse_args()
 
     native_host = os.path.join(args.native, "host", "zp_host")
@@ -92,9 +101,11 @@ def main():
         for name in names:
             n = w = None
             if name in native:
-                n = run_time([native_host, native[name], "--in", source] + common, args.cpu)
+                n = median_of(args.processes,
+                              lambda: run_time([native_host, native[name], "--in", source] + common, args.cpu))
             if name in win32:
-                w = run_time(wine + [win32_host, "Z:" + win32[name], "--in", "Z:" + source] + common, args.cpu)
+                w = median_of(args.processes, lambda: run_time(
+                    wine + [win32_host, "Z:" + win32[name], "--in", "Z:" + source] + common, args.cpu))
             rows.append((name, n, w))
             sys.stderr.write("%s: %s / %s\n" % (name, n, w))
 
