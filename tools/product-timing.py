@@ -2,9 +2,9 @@
 # Each product's processing time per sample, the native Release plug-in beside the 32-bit Windows
 # one under Wine, both through the project's host (zp_host --time: the plug-in's own processing,
 # median over rounds) on the same input: stereo pink noise at -12 dBFS RMS, 48 kHz, 256-sample
-# blocks, default settings, the median over several processes (under Wine each process places the
-# code in memory anew, and some placements run slower). Prints a Markdown table for the benchmark
-# section of the README.
+# blocks, default settings, the median over several processes (7 by default) with their range
+# (under Wine each process places the code in memory anew, and some placements run slower). Prints
+# a Markdown table for the benchmark section of the README.
 # Not part of the test runs: it takes a few minutes and its figures depend on the machine.
 #
 # Usage: product-timing.py [--native DIR] [--win32 DIR] [--rounds N] [--seconds S] [--block N]
@@ -64,9 +64,10 @@ def run_time(command, cpu):
 
 
 def median_of(processes, run):
-    # The median of the processes that gave a figure; None when none did.
+    # The median of the processes that gave a figure, with the lowest and the highest; None when
+    # none did.
     figures = sorted(v for v in (run() for _ in range(max(processes, 1))) if v is not None)
-    return figures[len(figures) // 2] if figures else None
+    return (figures[len(figures) // 2], figures[0], figures[-1]) if figures else None
 
 
 def main():
@@ -78,7 +79,7 @@ def main():
     parser.add_argument("--block", type=int, default=256)
     parser.add_argument("--cpu", type=int, default=None)
     parser.add_argument("--only", default=None)
-    parser.add_argument("--processes", type=int, default=5)
+    parser.add_argument("--processes", type=int, default=7)
     args = parser.parse_args()
 
     native_host = os.path.join(args.native, "host", "zp_host")
@@ -110,12 +111,12 @@ def main():
             sys.stderr.write("%s: %s / %s\n" % (name, n, w))
 
     def cell(v):
-        return "%.1f" % v if v is not None else "n/a"
+        return "%.1f (%.1f-%.1f)" % v if v is not None else "n/a"
 
-    print("| product | native ns/sample | Wine (win32) ns/sample | Wine / native |")
+    print("| product | native ns/sample (range) | Wine (win32) ns/sample (range) | Wine / native |")
     print("|---|---:|---:|---:|")
     for name, n, w in rows:
-        ratio = "%.2f" % (w / n) if n and w else "n/a"
+        ratio = "%.2f" % (w[0] / n[0]) if n and w else "n/a"
         print("| %s | %s | %s | %s |" % (name, cell(n), cell(w), ratio))
 
 
