@@ -39,18 +39,23 @@ inline float ZpSignalTableValue(const float* table, double phase)
         if (p >= kN)
             p -= kN;
     }
-    // The usual phase: a 32-bit index, converted in SSE registers (the 32-bit build converts a 64-bit
-    // one through the x87 unit, switching its rounding mode twice). The same index either way.
+    // The usual phase takes a 32-bit index, converted in SSE registers (the 32-bit build converts a
+    // 64-bit one through the x87 unit, switching its rounding mode twice). The same index either way.
+    double whole;
+    int64_t k;
     if (p < 2147483648.0)
     {
         const int32_t i = static_cast<int32_t>(p);
-        const float f = static_cast<float>(p - static_cast<double>(i));
-        const uint32_t k = static_cast<uint32_t>(i) % static_cast<uint32_t>(kN);
-        return table[k] * (1.0f - f) + f * table[k + 1];
+        whole = static_cast<double>(i);
+        k = static_cast<uint32_t>(i) % static_cast<uint32_t>(kN);
     }
-    const int64_t i = static_cast<int64_t>(p);
-    const float f = static_cast<float>(p - static_cast<double>(i));
-    const int64_t k = i % kN;
+    else
+    {
+        const int64_t i = static_cast<int64_t>(p);
+        whole = static_cast<double>(i);
+        k = i % kN;
+    }
+    const float f = static_cast<float>(p - whole);
     return table[k] * (1.0f - f) + f * table[k + 1];
 }
 
