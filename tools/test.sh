@@ -112,6 +112,9 @@ PY
 # wine_lane K ARGS...: CTest with ARGS in build/win32 under an X server and Wine prefix of lane K's
 # own (lane 0: build/wineprefix). The real-input tests each hold their X server's pointer, so they
 # run one at a time within a lane; the lanes run side by side.
+# Wine's own server can die under load; the tests running at that moment then fail or hang.
+# Only when the lane's server is gone at the end are its failed tests run once more, under a new
+# server; any other failure stands.
 wine_lane() {
     local k="$1"
     shift
@@ -120,13 +123,42 @@ wine_lane() {
     ZP_WINE_LANE="$k" xvfb-run -a -n $((90 + 10 * k)) -s "-screen 0 1280x1024x24" bash -c '
         source tools/wine-env.sh
         bash tools/wine-setup.sh || exit 1
-        wineserver -p
-        # Start the prefix services now, detached from CTest: a service that inherited a
-        # test'"'"'s output pipe would keep CTest waiting for it to close.
-        wine cmd /c exit </dev/null >/dev/null 2>&1
-        cd build/win32 && ctest "$@" --output-on-failure --timeout 300
-        rc=$?
+        # The persistent server of this prefix: the process whose working folder is the
+        # prefix'"'"'s server folder, named after the prefix'"'"'s device and inode.
+        server_pid() {
+            local id d
+            id="$(printf "server-%x-%x" $(stat -c "%d %i" "$WINEPREFIX"))"
+            for d in /proc/[0-9]*; do
+                [[ "$(readlink "$d/cwd" 2>/dev/null)" == */"$id" ]] && { echo "${d#/proc/}"; return; }
+            done
+        }
+        start_server() {
+            wineserver -p
+            # Start the prefix services now, detached from CTest: a service that inherited a
+            # test'"'"'s output pipe would keep CTest waiting for it to close.
+            wine cmd /c exit </dev/null >/dev/null 2>&1
+            server="$(server_pid)"
+        }
+        out="$PWD/build/win32-lane$ZP_WINE_LANE.ctest"
+        start_server
+        (cd build/win32 && ctest "$@" --output-on-failure --timeout 300) 2>&1 | tee "$out"
+        rc=${PIPESTATUS[0]}
+        crashed=0
+        [ -n "$server" ] && ! kill -0 "$server" 2>/dev/null && crashed=1
         wineserver -k
+        if [ "$rc" != 0 ] && [ "$crashed" = 1 ]; then
+            failed="$(sed -n "/The following tests FAILED:/,\$ s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p" "$out" | paste -sd "|")"
+            parallel=()
+            [ "${1:-}" = -j ] && parallel=(-j "$2")
+            if [ -n "$failed" ]; then
+                echo "=== the Wine server crashed in lane $ZP_WINE_LANE; its failed tests once more: $failed"
+                sleep 2
+                start_server
+                (cd build/win32 && ctest "${parallel[@]}" -R "^($failed)\$" --output-on-failure --timeout 300) 2>&1 | tee "$out"
+                rc=${PIPESTATUS[0]}
+                wineserver -k
+            fi
+        fi
         exit $rc' lane "$@"
 }
 
