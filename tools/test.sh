@@ -132,6 +132,16 @@ wine_lane() {
                 [[ "$(readlink "$d/cwd" 2>/dev/null)" == */"$id" ]] && { echo "${d#/proc/}"; return; }
             done
         }
+        # What a dead server leaves behind: the processes of this prefix that still run.
+        kill_leftovers() {
+            local d exe
+            for d in /proc/[0-9]*; do
+                exe="$(readlink "$d/exe" 2>/dev/null)" || continue
+                case "$exe" in /usr/lib/wine/*) ;; *) continue ;; esac
+                tr "\0" "\n" <"$d/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+                    kill -9 "${d#/proc/}" 2>/dev/null
+            done
+        }
         start_server() {
             wineserver -p
             # Start the prefix services now, detached from CTest: a service that inherited a
@@ -144,8 +154,11 @@ wine_lane() {
         (cd build/win32 && ctest "$@" --output-on-failure --timeout 300) 2>&1 | tee "$out"
         rc=${PIPESTATUS[0]}
         crashed=0
-        [ -n "$server" ] && ! kill -0 "$server" 2>/dev/null && crashed=1
+        # Gone, or a zombie that nobody reaped.
+        state="$(sed "s/.*) //" "/proc/$server/stat" 2>/dev/null | cut -c1)"
+        [ -n "$server" ] && { [ -z "$state" ] || [ "$state" = Z ]; } && crashed=1
         wineserver -k
+        [ "$crashed" = 1 ] && kill_leftovers
         if [ "$rc" != 0 ] && [ "$crashed" = 1 ]; then
             failed="$(sed -n "/The following tests FAILED:/,\$ s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p" "$out" | paste -sd "|")"
             parallel=()

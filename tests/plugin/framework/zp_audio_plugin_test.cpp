@@ -516,7 +516,8 @@ TEST(ZpAudioPlugin, ReinitialisationGuardLowersOnEveryExit)
 }
 
 // The product runs with flush-to-zero and denormals-are-zero; the host's mode comes back after the
-// block, also when the product changed it.
+// block, also when the product changed it (its flush bits, its rounding, a sticky flag), whether the
+// host had the bits set or clear.
 TEST(ZpAudioPlugin, DenormalModeForTheBlockOnly)
 {
     class ModePlugin : public TestPlugin
@@ -525,33 +526,28 @@ TEST(ZpAudioPlugin, DenormalModeForTheBlockOnly)
         void Process(float** inputs, float** outputs, int32_t count) override
         {
             mSeen = ZpIppGetMxcsr();
-            if (mClear)
-                ZpIppSetMxcsr(mSeen & ~0x8040u);
+            if (mFlip != 0)
+                ZpIppSetMxcsr(mSeen ^ mFlip);
             TestPlugin::Process(inputs, outputs, count);
         }
         unsigned int mSeen = 0;
-        bool mClear = false;
+        unsigned int mFlip = 0;
     };
-    const unsigned int host = ZpIppGetMxcsr();
+    const unsigned int host = ZpIppGetMxcsr() & ~0x3Fu;
     ModePlugin plugin;
     plugin.InitProcessing();
     Buffers in(2, 16), out(2, 16);
-    struct Case
-    {
-        unsigned int mode;
-        bool clear;
-    };
-    for (const Case& c : {Case{host & ~0x8040u, false}, Case{host | 0x8040u, false}, Case{host & ~0x8040u, true},
-                          Case{host | 0x8040u, true}, Case{(host & ~0x8040u) | 0x8000u, false}})
-    {
-        ZpIppSetMxcsr(c.mode);
-        plugin.mClear = c.clear;
-        plugin.ProcessAudio(in.pointers, out.pointers, 16);
-        const unsigned int after = ZpIppGetMxcsr();
-        ZpIppSetMxcsr(host);
-        EXPECT_EQ(plugin.mSeen & 0x8040u, 0x8040u) << c.mode;
-        EXPECT_EQ(after, c.mode) << c.mode << " " << c.clear;
-    }
+    for (const unsigned int mode : {host & ~0x8040u, host | 0x8040u, (host & ~0x8040u) | 0x8000u, host | 0x8060u})
+        for (const unsigned int flip : {0u, 0x8040u, 0x6000u, 0x0001u})
+        {
+            ZpIppSetMxcsr(mode);
+            plugin.mFlip = flip;
+            plugin.ProcessAudio(in.pointers, out.pointers, 16);
+            const unsigned int after = ZpIppGetMxcsr();
+            ZpIppSetMxcsr(host);
+            EXPECT_EQ(plugin.mSeen & 0x8040u, 0x8040u) << mode;
+            EXPECT_EQ(after, mode) << mode << " " << flip;
+        }
 }
 
 TEST(ZpAudioPlugin, SilenceDuringReinitialisationAndNoOps)
