@@ -150,9 +150,13 @@ wine_lane() {
             server="$(server_pid)"
         }
         out="$PWD/build/win32-lane$ZP_WINE_LANE.ctest"
+        # CTest with the given arguments; its output also goes to $out, its status to $rc.
+        run_ctest() {
+            (cd build/win32 && ctest "$@" --output-on-failure --timeout 300) 2>&1 | tee "$out"
+            rc=${PIPESTATUS[0]}
+        }
         start_server
-        (cd build/win32 && ctest "$@" --output-on-failure --timeout 300) 2>&1 | tee "$out"
-        rc=${PIPESTATUS[0]}
+        run_ctest "$@"
         crashed=0
         # Gone, or a zombie that nobody reaped.
         state="$(sed "s/.*) //" "/proc/$server/stat" 2>/dev/null | cut -c1)"
@@ -167,8 +171,7 @@ wine_lane() {
                 echo "=== the Wine server crashed in lane $ZP_WINE_LANE; its failed tests once more: $failed"
                 sleep 2
                 start_server
-                (cd build/win32 && ctest "${parallel[@]}" -R "^($failed)\$" --output-on-failure --timeout 300) 2>&1 | tee "$out"
-                rc=${PIPESTATUS[0]}
+                run_ctest "${parallel[@]}" -R "^($failed)\$"
                 wineserver -k
             fi
         fi
