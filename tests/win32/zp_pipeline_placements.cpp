@@ -7,6 +7,11 @@
 // near-empty product at 256-sample blocks, with the host's flush-to-zero set and clear, as
 // zp_pipeline_overhead.exe does. Prints, for each, the median overhead over the placements, its
 // 90th percentile, the worst one and how many missed the goal.
+// The machine's own speed changes too: in a virtual machine its processor runs slower for
+// stretches of seconds (other guests, the host's clock), and the pipeline's share grows in them.
+// After each placement a fixed loop of no plug-in code is timed; placements where it ran more than
+// 15 % slower than its fastest are counted apart, so that a slow stretch is not taken for a slow
+// placement.
 // Arguments: the number of placements (default 400) and the rounds measured at each (default 300).
 // Outside Wine it measures nothing and says so.
 #include "bench/zp_pipeline_overhead.h"
@@ -114,6 +119,29 @@ bool FindCode(uintptr_t& start, uintptr_t& pages)
     return false;
 }
 
+// The machine's speed at the moment: the time-stamp counter's ticks for one pass of a loop like a
+// product's (256 samples, a ramp, a gain), the median of 21 timings of 16 passes.
+[[gnu::noinline]] double ReferenceTicks()
+{
+    alignas(64) static float in[256], out[256];
+    for (int i = 0; i < 256; i++)
+        in[i] = 0.001f * static_cast<float>(i);
+    std::vector<double> times;
+    for (int r = 0; r < 21; r++)
+    {
+        const uint64_t t0 = ZpBench::TickClock::Now();
+        for (int k = 0; k < 16; k++)
+        {
+            for (int i = 0; i < 256; i++)
+                out[i] = in[i] * 0.7f * static_cast<float>(1.0 + 0.001 * i);
+            ZpBench::Escape(out);
+        }
+        times.push_back(static_cast<double>(ZpBench::TickClock::Now() - t0) / 16.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 double Median(std::vector<double> values, double q = 0.5)
 {
     std::sort(values.begin(), values.end());
@@ -159,7 +187,7 @@ int main(int argc, char** argv)
             double pipeline = 0.0, direct = 0.0;
             for (int r = 0; r < rounds; r++)
                 measure.Round(pipeline, direct);
-            std::vector<double> medians;
+            std::vector<double> medians, speeds;
             for (int p = 0; p < placements; p++)
             {
                 seed = seed * 1664525u + 1013904223u;
@@ -175,15 +203,27 @@ int main(int argc, char** argv)
                 for (int r = 0; r < rounds; r++)
                     ratios.push_back(measure.Round(pipeline, direct));
                 medians.push_back((Median(ratios) - 1.0) * 100.0);
+                speeds.push_back(ReferenceTicks());
             }
             _mm_setcsr(mode);
             const double goal = ZpBench::OverheadGoal(product);
-            const auto missed = std::count_if(medians.begin(), medians.end(), [&](double m) { return m >= goal; });
+            const double fastest = *std::min_element(speeds.begin(), speeds.end());
+            std::vector<double> full, slowed;
+            for (size_t p = 0; p < medians.size(); p++)
+                (speeds[p] <= 1.15 * fastest ? full : slowed).push_back(medians[p]);
+            const auto over = [&](const std::vector<double>& v) {
+                return static_cast<long>(std::count_if(v.begin(), v.end(), [&](double m) { return m >= goal; }));
+            };
             std::printf("%-18s %-16s over %zu placements of the code: median %6.2f %%, 90 %% below %6.2f %%, "
                         "worst %6.2f %%; %ld at or over the goal of %.1f %%  %s\n",
                         ZpBench::ProductName(product), hostFlush ? "host FTZ/DAZ" : "FTZ/DAZ clear", medians.size(),
                         Median(medians), Median(medians, 0.9), *std::max_element(medians.begin(), medians.end()),
-                        static_cast<long>(missed), goal, measure.Agree() ? "outputs equal" : "OUTPUTS DIFFER");
+                        over(medians), goal, measure.Agree() ? "outputs equal" : "OUTPUTS DIFFER");
+            std::printf("%-35s at full speed %zu: median %6.2f %%, worst %6.2f %%, %ld over;"
+                        " slowed %zu: median %6.2f %%, %ld over\n",
+                        "", full.size(), full.empty() ? 0.0 : Median(full),
+                        full.empty() ? 0.0 : *std::max_element(full.begin(), full.end()), over(full), slowed.size(),
+                        slowed.empty() ? 0.0 : Median(slowed), over(slowed));
             ok = ok && measure.Agree();
         }
     return ok ? 0 : 1;
