@@ -8,12 +8,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 // ---------------------------------------------------------------- parameter records
 
+namespace {
+
+// A record's cached gain before its first conversion (GetGainRamp): no value equals it.
+constexpr double kNoGainYet = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
 ZpEffectParameter::ZpEffectParameter()
 {
-    mReal = Real{0.0, 1.0, 0.0, ZpRelaxed<double>{0.0}, ZpRelaxed<double>{0.0}, ZpRelaxed<double>{0.0}};
+    const ZpRelaxed<double> zero{0.0};
+    mReal = Real{0.0, 1.0, 0.0, zero, zero, zero, ZpRelaxed<double>{kNoGainYet}, ZpRelaxed<double>{1.0}};
 }
 
 void ZpEffectParameter::SetupFloat(ZpEffectParameter& record, const ZpString& name, const ZpString& key,
@@ -27,7 +36,8 @@ void ZpEffectParameter::SetupFloat(ZpEffectParameter& record, const ZpString& na
     record.mDisplayPattern = pattern;
     record.mValueToText = callback;
     const ZpRelaxed<double> start{defaultValue};
-    record.mReal = Real{minimum, maximum, defaultValue, start, start, start};
+    record.mReal = Real{
+        minimum, maximum, defaultValue, start, start, start, ZpRelaxed<double>{kNoGainYet}, ZpRelaxed<double>{1.0}};
 }
 
 void ZpEffectParameter::SetupInteger(ZpEffectParameter& record, const ZpString& name, const ZpString& key,
@@ -387,14 +397,19 @@ bool ZpAudioEffectPlugin::GetGainRamp(ZpEffectParameter& parameter, int32_t coun
         return moves;
     }
     const bool moves = parameter.GetRamp(1, &rampStart, &rampStep);
-    auto gainOf = [&parameter](double v) {
-        if (parameter.mValueToText == &SquareRootAmplitudeText)
-            return v * v;
-        return std::pow(10.0, v * 0.05);
-    };
+    const bool squareRoot = parameter.mValueToText == &SquareRootAmplitudeText;
+    auto gainOf = [squareRoot](double v) { return squareRoot ? v * v : std::pow(10.0, v * 0.05); };
     const double a = rampStart;
     const double b = a + (moves ? rampStep : 0.0);
-    *start = gainOf(a) * k;
+    // A held decibel value keeps its gain: the power (a long x87 routine in the win32 build) runs
+    // again only when the value moves.
+    ZpEffectParameter::Real& real = parameter.mReal;
+    if (!squareRoot && !(real.mGainOf == a))
+    {
+        real.mGain = gainOf(a);
+        real.mGainOf = a;
+    }
+    *start = (squareRoot ? a * a : static_cast<double>(real.mGain)) * k;
     *step = moves ? (gainOf(b) * k - *start) / n : 0.0;
     return moves;
 }

@@ -71,6 +71,10 @@ struct ZpEffectParameter
         ZpRelaxed<double> mValue;
         ZpRelaxed<double> mPending;  // the target while interpolating
         ZpRelaxed<double> mPrevious; // start of the next block's ramp
+        // GetGainRamp's last conversion to a gain, made on the audio thread: the value (NaN: none
+        // yet) and its gain.
+        ZpRelaxed<double> mGainOf;
+        ZpRelaxed<double> mGain;
     };
     struct Integer
     {

@@ -3,12 +3,11 @@
 #include "plugin/framework/zp_plugin_contract.h"
 #include "plugin/framework/zp_plugin_host.h"
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <vector>
 
 namespace {
 
@@ -209,6 +208,34 @@ TEST(ZpAudioEffectPlugin, GainRampOfDecibelAndLinearRecords)
     EXPECT_FLOAT_EQ(samples[0], 1.0f);
     EXPECT_FLOAT_EQ(samples[1], 0.75f);
     EXPECT_FLOAT_EQ(samples[3], 0.25f);
+}
+
+// A held gain keeps its power: every block's start is the gain of the value it starts from, bit for
+// bit, from the first block at 0 dB through moves, holds and returns, for decibel and square-root
+// records.
+TEST(ZpAudioEffectPlugin, GainRampStartsAtTheGainOfItsValueWhetherHeldOrMoved)
+{
+    const double values[] = {0.0, 0.0, -3.0, -3.0, 6.0, 0.0, 24.0, 24.0, -24.0, -3.0};
+    for (const bool squareRoot : {false, true})
+    {
+        auto gain = [&](double v) { return (squareRoot ? v * v : std::pow(10.0, v * 0.05)) * 2.0; };
+        ZpEffectParameter record;
+        ZpEffectParameter::SetupFloat(record, "Gain", "Gain", "", -24.0, 24.0, 0.0, "",
+                                      squareRoot ? &ZpAudioEffectPlugin::SquareRootAmplitudeText : nullptr);
+        double previous = 0.0;
+        for (const double v : values)
+        {
+            record.mReal.mValue = v;
+            double start = 0.0, step = 0.0, factor = 2.0;
+            const bool moves = ZpAudioEffectPlugin::GetGainRamp(record, 64, &start, &step, &factor);
+            EXPECT_EQ(moves, v != previous) << v;
+            EXPECT_EQ(start, gain(previous)) << squareRoot << " " << v;
+            EXPECT_EQ(ZpAudioEffectPlugin::GetGainRamp(record, 64, &start, &step, &factor), false);
+            EXPECT_EQ(start, gain(v)) << squareRoot << " " << v;
+            EXPECT_EQ(step, 0.0);
+            previous = v;
+        }
+    }
 }
 
 TEST(ZpPluginHost, CreationCompletesAndDestructionSendsOneEndCode)
