@@ -42,18 +42,27 @@ for interface in vst2 vst3; do
         sleep 0.4
         import -window "$id" "$log-held.png"
         xdotool mouseup 1
-        # Off the graph, so that no hover shows in the shot; on a loaded machine the hover's hint
-        # can go a repaint later, so shots are taken until two in a row agree (4 s at most).
+        # Off the graph, so that no hover shows in the shot. On a loaded machine the hover's hint
+        # goes only when the editor's queue gets to the pointer's leave, which can take seconds
+        # while the analyzer repaints: shots are taken until one equals the golden (when writing
+        # it, until two in a row agree), 8 s at most.
         xdotool mousemove $((ox + 1000)) $((oy + 600))
         sleep 1
         import -window "$id" "$log-window.png"
-        for _ in 1 2 3 4 5 6 7 8; do
-            sleep 0.5
-            import -window "$id" "$log-window-next.png"
-            [ "$(compare -metric AE "$log-window.png" "$log-window-next.png" null: 2>&1)" = 0 ] && break
-            mv "$log-window-next.png" "$log-window.png"
+        for _ in $(seq 16); do
+            if [ "$update" = update ]; then
+                sleep 0.5
+                import -window "$id" "$log-window-next.png"
+                [ "$(compare -metric AE "$log-window.png" "$log-window-next.png" null: 2>&1)" = 0 ] && break
+                mv "$log-window-next.png" "$log-window.png"
+            else
+                zp_client_shot "$log-window.png" "$log-window-editor.png"
+                [ "$(compare -metric AE "$log-window-editor.png" "$golden" null: 2>&1)" = 0 ] && break
+                sleep 0.5
+                import -window "$id" "$log-window.png"
+            fi
         done
-        rm -f "$log-window-next.png"
+        rm -f "$log-window-next.png" "$log-window-editor.png"
     ) &
     drag=$!
     timeout 60 wine "$host" "--$interface" "Z:$plugin" --editor 30000 --editor-until "Z:$log.done" --in "Z:$results/impulse.wav" \
