@@ -409,7 +409,7 @@ bool ZpAudioEffectPlugin::GetGainRamp(ZpEffectParameter& parameter, int32_t coun
         real.mGain = gainOf(a);
         real.mGainOf = a;
     }
-    *start = (squareRoot ? a * a : static_cast<double>(real.mGain)) * k;
+    *start = (squareRoot ? gainOf(a) : static_cast<double>(real.mGain)) * k;
     *step = moves ? (gainOf(b) * k - *start) / n : 0.0;
     return moves;
 }

@@ -119,6 +119,12 @@ bool FindCode(uintptr_t& start, uintptr_t& pages)
     return false;
 }
 
+double Median(std::vector<double> values, double q = 0.5)
+{
+    std::sort(values.begin(), values.end());
+    return ZpBench::RatioQuantile(values, q);
+}
+
 // The machine's speed at the moment: the time-stamp counter's ticks for one pass of a loop like a
 // product's (256 samples, a ramp, a gain), the median of 21 timings of 16 passes.
 [[gnu::noinline]] double ReferenceTicks()
@@ -138,14 +144,7 @@ bool FindCode(uintptr_t& start, uintptr_t& pages)
         }
         times.push_back(static_cast<double>(ZpBench::TickClock::Now() - t0) / 16.0);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double Median(std::vector<double> values, double q = 0.5)
-{
-    std::sort(values.begin(), values.end());
-    return ZpBench::RatioQuantile(values, q);
+    return Median(times);
 }
 
 } // namespace
