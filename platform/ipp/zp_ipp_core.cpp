@@ -35,7 +35,7 @@ bool ZpIppCpuHasSSE2()
     return (edx & (1u << 26)) != 0;
 }
 
-void ZpIppSelectKernels(bool useSimd, bool allowAvx)
+void ZpIppSelectKernels(bool useSimd, bool allowAvx, bool allowAvx512)
 {
     sUsingSimd = useSimd && ZpIppCpuHasSSE();
     const bool avx = sUsingSimd && allowAvx && ZpIppCpuHasAVX();
@@ -46,7 +46,9 @@ void ZpIppSelectKernels(bool useSimd, bool allowAvx)
     else
         gZpIppFftKernels = {ZpIppFftForwardGeneric, ZpIppFftInverseGeneric};
     // The double-precision kernels need SSE2 (AVX implies it).
-    if (avx)
+    if (avx && allowAvx512 && ZpIppCpuHasAVX512())
+        gZpIppMathKernels = {ZpIppSinCosAVX512, ZpIppPhaseAVX512, ZpIppMagnitudeAVX512};
+    else if (avx)
         gZpIppMathKernels = {ZpIppSinCosAVX, ZpIppPhaseAVX, ZpIppMagnitudeAVX};
     else if (sUsingSimd && ZpIppCpuHasSSE2())
         gZpIppMathKernels = {ZpIppSinCosSSE2, ZpIppPhaseSSE2, ZpIppMagnitudeSSE2};

@@ -24,10 +24,14 @@ bool ZpIppCpuHasSSE();
 bool ZpIppCpuHasSSE2();
 // AVX usable: the processor has it and the system saves its registers.
 bool ZpIppCpuHasAVX();
+// AVX-512 (foundation and doubleword/quadword) usable: the processor has it and the system saves
+// its registers.
+bool ZpIppCpuHasAVX512();
 
 // Chooses the kernel tables: the SIMD kernels when the processor has them (AVX where available
-// and allowed, else SSE), unless forced to the portable ones. Every table gives the same bits;
-// tests force the others to compare the paths; the module may call it with its own detection result.
-void ZpIppSelectKernels(bool useSimd, bool allowAvx = true);
+// and allowed, the double-precision ones in AVX-512 where that is too, else SSE), unless forced to
+// the portable ones. Every table gives the same bits; tests force the others to compare the paths;
+// the module may call it with its own detection result.
+void ZpIppSelectKernels(bool useSimd, bool allowAvx = true, bool allowAvx512 = true);
 // true while the SIMD kernels are in use.
 bool ZpIppUsingSimdKernels();

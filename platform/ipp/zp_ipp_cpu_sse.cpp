@@ -37,6 +37,24 @@ bool ZpIppCpuHasAVX()
     return (lo & 6u) == 6u;
 }
 
+bool ZpIppCpuHasAVX512()
+{
+    if (!ZpIppCpuHasAVX())
+        return false;
+    // Leaf 7: AVX512F (EBX bit 16) and AVX512DQ (bit 17).
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0)
+        return false;
+    constexpr unsigned int kFoundation = 1u << 16, kDoubleQuad = 1u << 17;
+    if ((b & (kFoundation | kDoubleQuad)) != (kFoundation | kDoubleQuad))
+        return false;
+    // XCR0: the system also saves the mask registers and both halves of the ZMM state (bits 5-7).
+    unsigned int lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    (void)hi;
+    return (lo & 0xE6u) == 0xE6u;
+}
+
 unsigned int ZpIppGetMxcsr()
 {
     return _mm_getcsr();

@@ -88,3 +88,6 @@ void ZpIppMagnitudeSSE2(const Ipp32fc* src, float* dst, int len);
 void ZpIppSinCosAVX(const double* x, double* sine, double* cosine, int len);
 void ZpIppPhaseAVX(const Ipp32fc* src, float* dst, int len);
 void ZpIppMagnitudeAVX(const Ipp32fc* src, float* dst, int len);
+void ZpIppSinCosAVX512(const double* x, double* sine, double* cosine, int len);
+void ZpIppPhaseAVX512(const Ipp32fc* src, float* dst, int len);
+void ZpIppMagnitudeAVX512(const Ipp32fc* src, float* dst, int len);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace {
 
@@ -101,55 +102,154 @@ void ZpPhaserAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** input
     double step = 0.0;
     mRecords[kDepth].GetRamp(count, &start, &step);
     const int32_t channels = std::clamp(mChannels, 0, kMaxChannels);
-    const double lower = mLower;
-    const double span = mUpper - mLower;
-    const double feedback = mFeedbackGain;
-    const int32_t stages = mStages;
     // After a change of settings the wet signal's jump at the block start fades out over the
     // first joined samples; the dry signal passes untouched.
     const int32_t joined = mJoinPending && count >= 32 ? std::clamp(count / 2, 16, 128) : 0;
     mJoinPending = false;
+    const Block block{inputs, outputs, count, start, step, joined};
     for (int32_t c = 0; c < channels; c++)
     {
-        float* out = outputs[c];
-        const float* in = inputs != nullptr ? inputs[c] : nullptr;
-        if (out == nullptr)
+        if (outputs[c] == nullptr)
             continue;
-        Channel& channel = mChannelState[c];
-        const double phase = mOffsets[c] + mPhase;
-        double jump = 0.0;
-        double wet = 0.0;
-        double previous = channel.last;
-        for (int32_t i = 0; i < count; i++)
+        // Two channels side by side: their cascades' chains interleave.
+        if (c + 1 < channels && outputs[c + 1] != nullptr && PairIsSeparate(block, c))
         {
-            const double dry = in != nullptr ? in[i] : 0.0;
-            const double x = dry + kOffset;
-            const double t = mGenerator.GetValue(phase + i * mIncrement);
-            const double w = lower + (t + 1.0) * 0.5 * span;
-            const double a = (1.0 - w) / (1.0 + w);
-            double u = x + feedback * channel.feedback;
-            for (int32_t s = 0; s < stages; s++)
-            {
-                const double v = channel.stages[s] - a * u;
-                channel.stages[s] = u + a * v;
-                u = v;
-            }
-            channel.feedback = u;
-            if (i < joined)
-            {
-                if (i == 0)
-                    jump = 2.0 * channel.last - channel.previous - u;
-                u += jump * (1.0 - static_cast<double>(i) / joined);
-            }
-            previous = wet;
-            wet = u;
-            const double d = start + i * step;
-            out[i] = static_cast<float>(dry * (1.0 - d) + u * d);
+            ProcessPair(block, c);
+            c++;
         }
-        channel.previous = count >= 2 ? previous : channel.last;
-        channel.last = wet;
+        else
+            ProcessChannel(block, c);
     }
     mPhase = ZpWrapPhase(mPhase + count * mIncrement);
+}
+
+bool ZpPhaserAudioEffectPlugin::PairIsSeparate(const Block& block, int32_t c)
+{
+    // Channel by channel, the first channel's outputs are written before the second's inputs are
+    // read: side by side only where neither channel's output lies over the other's input.
+    if (block.inputs == nullptr)
+        return true;
+    const size_t n = static_cast<size_t>(block.count);
+    auto apart = [n](const float* a, const float* b) {
+        return a == nullptr || b == nullptr || a + n <= b || b + n <= a;
+    };
+    return apart(block.outputs[c], block.inputs[c + 1]) && apart(block.outputs[c + 1], block.inputs[c]);
+}
+
+void ZpPhaserAudioEffectPlugin::ProcessChannel(const Block& block, int32_t c)
+{
+    float* out = block.outputs[c];
+    const float* in = block.inputs != nullptr ? block.inputs[c] : nullptr;
+    const double lower = mLower;
+    const double span = mUpper - mLower;
+    const double feedback = mFeedbackGain;
+    const int32_t stages = mStages;
+    const int32_t joined = block.joined;
+    Channel& channel = mChannelState[c];
+    const double phase = mOffsets[c] + mPhase;
+    double jump = 0.0;
+    double wet = 0.0;
+    double previous = channel.last;
+    for (int32_t i = 0; i < block.count; i++)
+    {
+        const double dry = in != nullptr ? in[i] : 0.0;
+        const double x = dry + kOffset;
+        const double t = mGenerator.GetValue(phase + i * mIncrement);
+        const double w = lower + (t + 1.0) * 0.5 * span;
+        const double a = (1.0 - w) / (1.0 + w);
+        double u = x + feedback * channel.feedback;
+        for (int32_t s = 0; s < stages; s++)
+        {
+            const double v = channel.stages[s] - a * u;
+            channel.stages[s] = u + a * v;
+            u = v;
+        }
+        channel.feedback = u;
+        if (i < joined)
+        {
+            if (i == 0)
+                jump = 2.0 * channel.last - channel.previous - u;
+            u += jump * (1.0 - static_cast<double>(i) / joined);
+        }
+        previous = wet;
+        wet = u;
+        const double d = block.start + i * block.step;
+        out[i] = static_cast<float>(dry * (1.0 - d) + u * d);
+    }
+    channel.previous = block.count >= 2 ? previous : channel.last;
+    channel.last = wet;
+}
+
+void ZpPhaserAudioEffectPlugin::ProcessPair(const Block& block, int32_t c)
+{
+    // ProcessChannel's operations in their order, channel c in the low lane and c + 1 in the high
+    // one: the same samples to the bit.
+    float* out0 = block.outputs[c];
+    float* out1 = block.outputs[c + 1];
+    const float* in0 = block.inputs != nullptr ? block.inputs[c] : nullptr;
+    const float* in1 = block.inputs != nullptr ? block.inputs[c + 1] : nullptr;
+    const __m128d lower = _mm_set1_pd(mLower);
+    const __m128d span = _mm_set1_pd(mUpper - mLower);
+    const __m128d feedback = _mm_set1_pd(mFeedbackGain);
+    const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5), offset = _mm_set1_pd(kOffset);
+    const int32_t stages = mStages;
+    const int32_t joined = block.joined;
+    Channel& first = mChannelState[c];
+    Channel& second = mChannelState[c + 1];
+    __m128d state[kMaxStages];
+    for (int32_t s = 0; s < stages; s++)
+        state[s] = _mm_set_pd(second.stages[s], first.stages[s]);
+    __m128d fed = _mm_set_pd(second.feedback, first.feedback);
+    const __m128d last = _mm_set_pd(second.last, first.last);
+    const __m128d before = _mm_set_pd(second.previous, first.previous);
+    const double phase0 = mOffsets[c] + mPhase;
+    const double phase1 = mOffsets[c + 1] + mPhase;
+    __m128d jump = _mm_setzero_pd();
+    __m128d wet = _mm_setzero_pd();
+    __m128d previous = last;
+    for (int32_t i = 0; i < block.count; i++)
+    {
+        const __m128d dry = _mm_set_pd(in1 != nullptr ? in1[i] : 0.0, in0 != nullptr ? in0[i] : 0.0);
+        const __m128d x = _mm_add_pd(dry, offset);
+        const double step = i * mIncrement;
+        const __m128d t = _mm_set_pd(mGenerator.GetValue(phase1 + step), mGenerator.GetValue(phase0 + step));
+        const __m128d w = _mm_add_pd(lower, _mm_mul_pd(_mm_mul_pd(_mm_add_pd(t, one), half), span));
+        const __m128d a = _mm_div_pd(_mm_sub_pd(one, w), _mm_add_pd(one, w));
+        __m128d u = _mm_add_pd(x, _mm_mul_pd(feedback, fed));
+        for (int32_t s = 0; s < stages; s++)
+        {
+            const __m128d v = _mm_sub_pd(state[s], _mm_mul_pd(a, u));
+            state[s] = _mm_add_pd(u, _mm_mul_pd(a, v));
+            u = v;
+        }
+        fed = u;
+        if (i < joined)
+        {
+            if (i == 0)
+                jump = _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(2.0), last), before), u);
+            u = _mm_add_pd(u, _mm_mul_pd(jump, _mm_set1_pd(1.0 - static_cast<double>(i) / joined)));
+        }
+        previous = wet;
+        wet = u;
+        const double d = block.start + i * block.step;
+        const __m128d mixed = _mm_add_pd(_mm_mul_pd(dry, _mm_set1_pd(1.0 - d)), _mm_mul_pd(u, _mm_set1_pd(d)));
+        const __m128 samples = _mm_cvtpd_ps(mixed);
+        _mm_store_ss(out0 + i, samples);
+        _mm_store_ss(out1 + i, _mm_shuffle_ps(samples, samples, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    for (int32_t s = 0; s < stages; s++)
+    {
+        first.stages[s] = _mm_cvtsd_f64(state[s]);
+        second.stages[s] = _mm_cvtsd_f64(_mm_unpackhi_pd(state[s], state[s]));
+    }
+    first.feedback = _mm_cvtsd_f64(fed);
+    second.feedback = _mm_cvtsd_f64(_mm_unpackhi_pd(fed, fed));
+    if (block.count < 2)
+        previous = last;
+    first.previous = _mm_cvtsd_f64(previous);
+    second.previous = _mm_cvtsd_f64(_mm_unpackhi_pd(previous, previous));
+    first.last = _mm_cvtsd_f64(wet);
+    second.last = _mm_cvtsd_f64(_mm_unpackhi_pd(wet, wet));
 }
 
 void ZpPhaserAudioEffectPlugin::ClearState()

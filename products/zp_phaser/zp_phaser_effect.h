@@ -57,6 +57,20 @@ private:
     };
     // Filters, feedback and the join smoother's history back to silence.
     void ClearState();
+    // What a block's channels share.
+    struct Block
+    {
+        float** inputs;
+        float** outputs;
+        int32_t count;
+        double start, step; // the dry/wet ramp
+        int32_t joined;     // samples over which the wet signal's jump fades out
+    };
+    // Whether channels c and c + 1 may run side by side (neither's output over the other's input).
+    static bool PairIsSeparate(const Block& block, int32_t c);
+    void ProcessChannel(const Block& block, int32_t c);
+    // Channels c and c + 1 in the two lanes of a vector, with ProcessChannel's bits.
+    void ProcessPair(const Block& block, int32_t c);
 
     double mOffsets[kMaxChannels] = {};
     Channel mChannelState[kMaxChannels];

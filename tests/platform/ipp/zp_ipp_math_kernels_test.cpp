@@ -1,5 +1,5 @@
-// The vector sine/cosine, phase and magnitude kernels (portable, SSE2, AVX where the processor
-// has it) against the scalar functions (the sine, cosine and magnitude bit for bit, the phase's
+// The vector sine/cosine, phase and magnitude kernels (portable, SSE2, AVX and AVX-512 where the processor
+// has them) against the scalar functions (the sine, cosine and magnitude bit for bit, the phase's
 // float) and against the C library within an ulp, over dense tables with the edges of every
 // branch: zeros, tiny and subnormal values, the quadrant and octant boundaries, where the reduction
 // needs its further pieces, the limit of the medium reduction, the switch points of the arc
@@ -118,7 +118,7 @@ std::vector<Ipp32fc> PhaseArguments()
 
 } // namespace
 
-// Every case on the portable kernels, SSE2 and (where the processor has it) AVX.
+// Every case on the portable kernels, SSE2 and (where the processor has them) AVX and AVX-512.
 class ZpIppMathKernels : public ZpIppKernelPathTest
 {
 };
@@ -270,4 +270,44 @@ TEST_P(ZpIppMathKernels, PhaseLengthsAndOffsets)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ZpIppMathKernels, testing::Values(0, 1, 2), ZpIppKernelPathName);
+INSTANTIATE_TEST_SUITE_P(Paths, ZpIppMathKernels, testing::Values(0, 1, 2, 3), ZpIppKernelPathName);
+
+// The vector phase is the same function on every SIMD path: lane by lane the same operations, the
+// same bits (the products' outputs do not depend on the processor). Dense arguments and noise, at
+// lengths and offsets that leave every kind of tail, against SSE2's.
+TEST(ZpIppMathKernelPaths, PhaseHasTheSameBitsOnEverySimdPath)
+{
+    std::vector<Ipp32fc> z = PhaseArguments();
+    std::mt19937 random(20261230u);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    for (int i = 0; i < 20000; ++i)
+        z.push_back({noise(random), noise(random)});
+    const int n = static_cast<int>(z.size());
+    auto phases = [&](int offset, int len) {
+        std::vector<float> out(static_cast<std::size_t>(len));
+        EXPECT_EQ(ippsPhase_32fc(z.data() + offset, out.data(), len), ippStsNoErr);
+        return out;
+    };
+    ZpIppSelectKernels(true, false, false);
+    const std::vector<float> reference = phases(0, n);
+    struct Path
+    {
+        bool available, avx512;
+    };
+    for (const Path path : {Path{ZpIppCpuHasAVX(), false}, Path{ZpIppCpuHasAVX512(), true}})
+    {
+        if (!path.available)
+            continue;
+        ZpIppSelectKernels(true, true, path.avx512);
+        for (const int offset : {0, 3})
+            for (const int len : {n - 3, 1, 7, 15, 17, 31})
+            {
+                const std::vector<float> out = phases(offset, len);
+                for (int i = 0; i < len; ++i)
+                    ASSERT_EQ(ZpIppBits(out[static_cast<std::size_t>(i)]),
+                              ZpIppBits(reference[static_cast<std::size_t>(offset + i)]))
+                        << (path.avx512 ? "AVX-512" : "AVX") << ", " << len << " from " << offset << ", at " << i;
+            }
+    }
+    ZpIppSelectKernels(true);
+}

@@ -286,3 +286,62 @@ TEST(ZpPhaserAudioEffectPlugin, DryOutputIsTheInputWhileParametersMove)
         EXPECT_EQ(differ, 0u) << (inPlace ? "in place" : "out of place");
     }
 }
+
+// Two channels run side by side give each channel's own samples to the bit: a stereo instance
+// beside two that each have one output left out (the other channel alone), through feedback, ten
+// stages, the join smoother after moves and a ramped dry/wet, at block lengths of 1 sample and
+// more. Outputs laid over the other channel's inputs run channel by channel: the second channel
+// reads what the first wrote.
+TEST(ZpPhaserAudioEffectPlugin, ChannelsSideBySideGiveEachChannelsOwnSamples)
+{
+    auto make = [] {
+        auto plugin = MakePlugin(44100);
+        SetRecord(*plugin, Effect::kMode, 10);
+        SetRecord(*plugin, Effect::kFeedback, 0.9);
+        SetRecord(*plugin, Effect::kPhaseDifference, 0.3);
+        return plugin;
+    };
+    auto both = make(), leftOnly = make(), rightOnly = make();
+    const std::vector<float> left = Sine(997.0, 44100, 6000, 0.5), right = Sine(131.0, 44100, 6000, 0.7);
+    std::vector<float> out[2] = {std::vector<float>(left.size()), std::vector<float>(left.size())};
+    std::vector<float> alone[2] = {out[0], out[1]};
+    ZpHostTimeInfo time;
+    size_t at = 0;
+    for (const int32_t n : {1, 256, 37, 512, 1, 2, 700, 256, 1000})
+    {
+        if (at + static_cast<size_t>(n) > left.size())
+            break;
+        const double x = 0.2 + 0.6 * static_cast<double>(at) / static_cast<double>(left.size());
+        for (auto* plugin : {both.get(), leftOnly.get(), rightOnly.get()})
+        {
+            SetRecord(*plugin, Effect::kDepth, x);
+            SetRecord(*plugin, Effect::kMaxFrequency, 3.0 + x);
+        }
+        float* in[8] = {const_cast<float*>(left.data() + at), const_cast<float*>(right.data() + at)};
+        float* to[8] = {out[0].data() + at, out[1].data() + at};
+        float* toLeft[8] = {alone[0].data() + at, nullptr};
+        float* toRight[8] = {nullptr, alone[1].data() + at};
+        Product(*both).ProcessAudio(&time, in, to, n);
+        Product(*leftOnly).ProcessAudio(&time, in, toLeft, n);
+        Product(*rightOnly).ProcessAudio(&time, in, toRight, n);
+        at += static_cast<size_t>(n);
+    }
+    for (int c = 0; c < 2; c++)
+        for (size_t i = 0; i < at; i++)
+            ASSERT_EQ(std::memcmp(&out[c][i], &alone[c][i], sizeof(float)), 0) << "channel " << c << " at " << i;
+
+    // The first channel written over the second's input: the second processes what the first wrote.
+    auto crossed = make(), firstAlone = make(), secondAlone = make();
+    std::vector<float> shared = right, crossedSecond(512), wrote(512), second(512);
+    float* crossedIn[8] = {const_cast<float*>(left.data()), shared.data()};
+    float* crossedOut[8] = {shared.data(), crossedSecond.data()};
+    Product(*crossed).ProcessAudio(&time, crossedIn, crossedOut, 512);
+    float* in0[8] = {const_cast<float*>(left.data()), const_cast<float*>(right.data())};
+    float* out0[8] = {wrote.data(), nullptr};
+    Product(*firstAlone).ProcessAudio(&time, in0, out0, 512);
+    float* in1[8] = {const_cast<float*>(left.data()), wrote.data()};
+    float* out1[8] = {nullptr, second.data()};
+    Product(*secondAlone).ProcessAudio(&time, in1, out1, 512);
+    EXPECT_EQ(std::memcmp(shared.data(), wrote.data(), 512 * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(crossedSecond.data(), second.data(), 512 * sizeof(float)), 0);
+}
