@@ -154,6 +154,33 @@ end
 """
 
 
+# Ardour's own routine set, as its FPU flags name them: flush-to-zero 0x1, denormals-are-zero 0x2,
+# SSE 0x4, SSE2 0x8, AVX 0x10, FMA 0x40 (0x80 would add AVX-512F).
+AVX_FMA_ROUTINES = "95"
+
+
+def cpu_flags():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("flags"):
+                    return set(line.split(":", 1)[1].split())
+    except OSError:
+        pass
+    return set()
+
+
+def ardour_fpu_env(env):
+    """Ardour's AVX and FMA routines where the processor has AVX-512F. On an AVX-512 Xeon the
+    sessions' processes aborted at random in glibc's heap checks (SIGSEGV, "corrupted size vs.
+    prev_size"), where they never did on processors without it, and Ardour 7.3 then runs its
+    AVX-512F mix, copy and peak routines, which it uses nowhere else; every processor with
+    AVX-512F has AVX and FMA. ARDOUR_FPU_FLAGS set by the caller stays as it is."""
+    if "ARDOUR_FPU_FLAGS" not in env and "avx512f" in cpu_flags():
+        env["ARDOUR_FPU_FLAGS"] = AVX_FMA_ROUTINES
+    return env
+
+
 def quote(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -214,7 +241,7 @@ def main():
         os.symlink(plugin, link2)
         scanner(env, "ardour-vst3-scanner", link3)
         scanner(env, "ardour-vst-scanner", link2)
-    lua_env = dict(env)
+    lua_env = ardour_fpu_env(dict(env))
     lua_env.pop("LD_LIBRARY_PATH")
 
     jobs = []
