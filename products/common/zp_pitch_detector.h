@@ -69,6 +69,12 @@ public:
     void ComputeTrueFrequencies(int32_t frameSize, const float* spectrum, int32_t first, int32_t end);
     // The fundamental's bin, or -1 for silence (largest magnitude below 1).
     int32_t FindFundamentalBin(int32_t frameSize);
+    // Peak isolation over w[0 .. count): scanning from bin 1, at every strict local maximum
+    // w[i - 1] < w[i] > w[i + 1] (i < count - 1) the strictly falling flanks on both sides (the left
+    // one down to bin 1) are set to lowest and the scan goes on where the right flank ended. lowest
+    // is at most every value of w (or NaN). Without branches on the values; flags: count bytes of
+    // work.
+    static void IsolatePeaks(float* w, int32_t count, float lowest, uint8_t* flags);
     // Overlap factor of the next analysis; the expected phase step follows.
     void SetOverlapFactor(double overlapFactor);
     void ClearPhases();
@@ -87,6 +93,7 @@ protected:
     float mMagnitude[kBins] = {};
     float mPhase[kBins] = {};
     float mWorkBins[kBins] = {};
+    uint8_t mWorkFlags[kBins] = {};
     double mTrueFrequency[kBins] = {};
     double mPreviousPhase[kBins] = {};
     double mExpectedPhaseStep = 3.141592653589793;

@@ -36,3 +36,38 @@ int32_t ZpTrueFrequenciesSSE2(const float* phase, double* previous, double* true
     }
     return k;
 }
+
+void ZpPitchMinMaxSSE2(const float* v, int32_t count, float* lowest, float* highest)
+{
+    // The walk's step lowest = v < lowest ? v : lowest is minps (v, lowest), and likewise maxps.
+    __m128 low = _mm_set1_ps(v[0]), high = low;
+    int32_t i = 1;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps(v + i);
+        low = _mm_min_ps(x, low);
+        high = _mm_max_ps(x, high);
+    }
+    for (; i < count; ++i)
+    {
+        const __m128 x = _mm_set1_ps(v[i]);
+        low = _mm_min_ps(x, low);
+        high = _mm_max_ps(x, high);
+    }
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
+    high = _mm_max_ps(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 0, 3, 2)));
+    high = _mm_max_ps(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 3, 0, 1)));
+    float l = _mm_cvtss_f32(low), h = _mm_cvtss_f32(high);
+    if (l == 0.0f || h == 0.0f)
+    {
+        l = h = v[0];
+        for (int32_t k = 1; k < count; ++k)
+        {
+            l = v[k] < l ? v[k] : l;
+            h = v[k] > h ? v[k] : h;
+        }
+    }
+    *lowest = l;
+    *highest = h;
+}

@@ -10,3 +10,9 @@
 // loop. |d| must stay below 2^31 pi (the turns are 32-bit integers).
 int32_t ZpTrueFrequenciesSSE2(const float* phase, double* previous, double* trueFrequency, int32_t k, int32_t stop,
                               double step, double overlapFactor, double binWidth);
+
+// The values of the first smallest and the first largest of v[0 .. count) (count >= 1), as the
+// walks with v[i] < lowest and v[i] > highest find them: NaN is never taken, unless v[0] is NaN.
+// Four lanes, each from v[0]; their results are equal values but for the sign of zero, so a zero
+// is found again by the walk.
+void ZpPitchMinMaxSSE2(const float* v, int32_t count, float* lowest, float* highest);

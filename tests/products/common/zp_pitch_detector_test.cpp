@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -234,5 +236,109 @@ TEST(ZpPitchDetectorFFT, TrueFrequencyLanesHaveTheScalarBits)
                     ASSERT_EQ(std::memcmp(&previous[i], &wantPrevious[i], sizeof(double)), 0) << overlap << " " << i;
                     ASSERT_EQ(std::memcmp(&frequency[i], &wantFrequency[i], sizeof(double)), 0) << overlap << " " << i;
                 }
+            }
+}
+
+namespace {
+
+// Peak isolation as the plain scan with its walks.
+void PlainIsolatePeaks(std::vector<float>& w, float lowest)
+{
+    const int32_t count = static_cast<int32_t>(w.size());
+    int32_t i = 1;
+    while (i < count - 1)
+    {
+        const size_t at = static_cast<size_t>(i);
+        if (!(w[at - 1] < w[at] && w[at] > w[at + 1]))
+        {
+            ++i;
+            continue;
+        }
+        float last = w[at];
+        for (size_t j = at - 1; j >= 1 && w[j] < last; --j)
+        {
+            last = w[j];
+            w[j] = lowest;
+        }
+        last = w[at];
+        size_t j = at + 1;
+        for (; j < w.size() && w[j] < last; ++j)
+        {
+            last = w[j];
+            w[j] = lowest;
+        }
+        i = static_cast<int32_t>(j);
+    }
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+} // namespace
+
+TEST(ZpPitchFFTBase, PeakIsolationWorkedCases)
+{
+    // Falling flanks on both sides drop to the lowest value; bin 0 and the maxima keep theirs; a
+    // plateau is no maximum, nor a maximum beside NaN; the scan goes on where a right flank ended
+    // (bin 4 of the second case: its left neighbour is lowest by then, so it is a maximum although
+    // the value it had is equal); a left flank stops at a right flank before it.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        std::vector<float> w, want;
+    };
+    const Case cases[] = {
+        {{5, 1, 3, 9, 4, 2, 6}, {5, 1, 1, 9, 1, 1, 6}},
+        {{0, 3, 9, 2, 2, 1}, {0, 0, 9, 0, 2, 0}},
+        {{1, 2, 2, 1, 1}, {1, 2, 2, 1, 1}},
+        {{1, 5, nan, 3, 1}, {1, 5, nan, 3, 1}},
+        {{0, 4, 8, 3, 1, 2, 7, 6}, {0, 0, 8, 0, 0, 0, 7, 0}},
+        {{7, 3}, {7, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        const float lowest = *std::min_element(c.w.begin(), c.w.end());
+        std::vector<float> w = c.w, plain = c.w;
+        std::vector<uint8_t> flags(w.size());
+        ZpPitchFFTBase<4096>::IsolatePeaks(w.data(), static_cast<int32_t>(w.size()), lowest, flags.data());
+        PlainIsolatePeaks(plain, lowest);
+        EXPECT_TRUE(SameBits(w, c.want)) << c.w.size();
+        EXPECT_TRUE(SameBits(plain, c.want)) << c.w.size();
+    }
+}
+
+TEST(ZpPitchFFTBase, PeakIsolationAndExtremesHaveThePlainBits)
+{
+    // Noise with many ties (a few levels) and NaN, every length up to 40 and a frame's 512 and
+    // 2048 bins; lowest the minimum or NaN (the minimum of a frame that starts with NaN). The
+    // extremes against std::min_element and std::max_element: NaN only from the first value, the
+    // first of equal values (+0 before -0).
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 random(7);
+    for (const uint32_t levels : {2u, 5u, 100000u})
+        for (int32_t count = 1; count <= 2048; count = count < 40 ? count + 1 : (count < 512 ? 512 : count * 4))
+            for (int round = 0; round < 30; ++round)
+            {
+                std::vector<float> w(static_cast<size_t>(count));
+                for (float& v : w)
+                    v = random() % 30 == 0 ? nan : static_cast<float>(random() % levels);
+                if (round % 5 == 0)
+                    w[0] = nan;
+                if (round % 7 == 1)
+                    for (float& v : w)
+                        v = v == 0.0f && random() % 2 == 0 ? -0.0f : v;
+                float lowest = 1.0f, highest = 1.0f;
+                ZpPitchMinMaxSSE2(w.data(), count, &lowest, &highest);
+                const float wantLowest = *std::min_element(w.begin(), w.end());
+                const float wantHighest = *std::max_element(w.begin(), w.end());
+                ASSERT_EQ(std::memcmp(&lowest, &wantLowest, sizeof(float)), 0) << count << " " << round;
+                ASSERT_EQ(std::memcmp(&highest, &wantHighest, sizeof(float)), 0) << count << " " << round;
+                std::vector<float> plain = w;
+                std::vector<uint8_t> flags(w.size());
+                ZpPitchFFTBase<4096>::IsolatePeaks(w.data(), count, lowest, flags.data());
+                PlainIsolatePeaks(plain, lowest);
+                ASSERT_TRUE(SameBits(w, plain)) << count << " " << levels << " " << round;
             }
 }
