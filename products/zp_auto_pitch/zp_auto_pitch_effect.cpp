@@ -1,6 +1,7 @@
 #include "products/zp_auto_pitch/zp_auto_pitch_effect.h"
 #include "products/zp_auto_pitch/zp_auto_pitch_envelope_sse2.h"
 #include "products/zp_auto_pitch/zp_auto_pitch_regions_sse2.h"
+#include "products/zp_auto_pitch/zp_auto_pitch_shift_sse2.h"
 
 #include "core/zp_display_text.h"
 #include "core/zp_formatter.h"
@@ -8,9 +9,9 @@
 #include "io/zp_xml_item.h"
 #include "platform/ipp/zp_ipp_vector.h"
 #include "products/common/zp_channel_loop.h"
+#include "products/common/zp_pitch_detector_sse2.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -145,7 +146,8 @@ void Plugin::FFTProcessor::AnalyseSpectrum(int32_t frameSize, const float* spect
     const float* m = mMagnitude;
     mPeakCount = ZpAutoPitchFindPeaksSSE2(m, bins, mPeaks, mPeakFlags);
     ZpAutoPitchFindBoundariesSSE2(m, mPeaks, mPeakFlags, mPeakCount, bins, mBoundaries);
-    ippsMax_32f(m, bins, &mStrongest);
+    float lowest = 0.0f;
+    ZpPitchMinMaxSSE2(m, std::max(bins, 1), &lowest, &mStrongest);
 }
 
 void Plugin::FFTProcessor::ComputeEnvelope(int32_t bins)
@@ -207,12 +209,6 @@ void Plugin::FFTProcessor::ShiftSpectrum(int32_t frameSize, float* spectrum)
     if (formants && valid)
         ComputeEnvelope(bins);
 
-    const double step = 2.0 * kPi / GetOverlap();
-    const double width = GetBinWidth();
-    // A region's phase from the phase memory at its peak's destination.
-    auto regionPhase = [&](int32_t p, int32_t d, double source) {
-        return WrapPhase((c * mTrueFrequency[p] / width - d) * step + d * step + source);
-    };
     // The regions' phases first, before any moves: their divisions then overlap, where each would
     // otherwise wait for the previous region's moves (whose lengths vary). The regions end at the
     // first one whose destination would reach beyond the last bin.
@@ -223,45 +219,34 @@ void Plugin::FFTProcessor::ShiftSpectrum(int32_t frameSize, float* spectrum)
         const int32_t d = static_cast<int32_t>(std::floor(c * p + 0.5));
         if (mBoundaries[regions + 1] + d - p > bins)
             break;
-        const double source = memory.mPhase[std::clamp(d, 0, bins - 1)];
         mRegionDestination[regions] = d;
-        mRegionSource[regions] = source;
-        mRegionPhase[regions] = regionPhase(p, d, source);
+        mRegionSource[regions] = memory.mPhase[std::clamp(d, 0, bins - 1)];
     }
-    bool reached = false;
-    for (int32_t i = 0; i < regions; ++i)
-    {
-        const int32_t p = mPeaks[i];
-        const int32_t d = mRegionDestination[i];
-        const int32_t e = mBoundaries[i + 1];
-        if (e + d - p < 1)
-            continue;
-        // The region's destination starts at bin 1 at the lowest.
-        const int32_t s = std::max(mBoundaries[i], 1 - (d - p));
-        // Upward shifts write the memory itself: where an earlier region has written the value this
-        // region's phase read, the phase is taken again from the new value.
-        const double source = memory.mPhase[std::clamp(d, 0, bins - 1)];
-        const double phi = std::bit_cast<uint64_t>(source) == std::bit_cast<uint64_t>(mRegionSource[i])
-                               ? mRegionPhase[i]
-                               : regionPhase(p, d, source);
-        const double peakPhase = mPhase[p];
-        for (int32_t k = s; k < e; ++k)
-        {
-            const int32_t j = k + d - p;
-            double magnitude = g * mMagnitude[k];
-            if (formants)
-            {
-                const int32_t u = std::min(static_cast<int32_t>(r * (a * j + (1.0 - a) * k)), bins - 1);
-                magnitude *= std::min(4.0, static_cast<double>(mEnvelope[std::max(u, 0)]) / mEnvelope[k]);
-            }
-            // Where regions overlap the larger magnitude wins (a select, not a branch).
-            const bool larger = magnitude > mBest[j];
-            const double candidate = phi + mPhase[k] - peakPhase;
-            mBest[j] = larger ? magnitude : mBest[j];
-            phase[j] = larger ? candidate : phase[j];
-        }
-        reached = true;
-    }
+    ZpAutoPitchShiftFrame frame;
+    frame.magnitude = mMagnitude;
+    frame.phase = mPhase;
+    frame.envelope = formants ? mEnvelope : nullptr;
+    frame.trueFrequency = mTrueFrequency;
+    frame.peaks = mPeaks;
+    frame.boundaries = mBoundaries;
+    frame.destinations = mRegionDestination;
+    frame.sources = mRegionSource;
+    frame.phases = mRegionPhase;
+    // Upward shifts write the memory itself: where an earlier region has written the value a
+    // region's phase read, the phase is taken again from the new value.
+    frame.memory = memory.mPhase;
+    frame.best = mBest;
+    frame.newPhase = phase;
+    frame.c = c;
+    frame.width = GetBinWidth();
+    frame.step = 2.0 * kPi / GetOverlap();
+    frame.gain = g;
+    frame.keep = a;
+    frame.ratio = r;
+    frame.bins = bins;
+    frame.wrap = &WrapPhase;
+    ZpAutoPitchRegionPhasesSSE2(frame, regions);
+    const bool reached = ZpAutoPitchMoveRegionsSSE2(frame, regions);
     if (reached)
     {
         ippsSinCos_64f_A53(phase, mSine, mCosine, bins);
@@ -536,11 +521,15 @@ void Plugin::DelayDry(int32_t channel, const float* in, float* dry, int32_t coun
     float* line = mDryLines[channel];
     const int32_t n = std::clamp(mProcessors[channel]->GetFrameSize(), 1, ZpAudioFFTProcessor::kMaxFrame);
     int32_t at = mDryAt[channel] % n;
-    for (int32_t i = 0; i < count; ++i)
+    // Up to the line's end at a time: each sample leaves the line as the new one takes its place.
+    for (int32_t i = 0; i < count;)
     {
-        dry[i] = line[at];
-        line[at] = in[i];
-        if (++at == n)
+        const int32_t run = std::min(count - i, n - at);
+        std::memcpy(dry + i, line + at, static_cast<size_t>(run) * sizeof(float));
+        std::memcpy(line + at, in + i, static_cast<size_t>(run) * sizeof(float));
+        i += run;
+        at += run;
+        if (at == n)
             at = 0;
     }
     mDryAt[channel] = at;

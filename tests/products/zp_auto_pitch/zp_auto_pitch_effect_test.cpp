@@ -1,5 +1,6 @@
 #include "products/zp_auto_pitch/zp_auto_pitch_effect.h"
 #include "products/zp_auto_pitch/zp_auto_pitch_regions_sse2.h"
+#include "products/zp_auto_pitch/zp_auto_pitch_shift_sse2.h"
 
 #include "core/zp_library.h"
 #include "support/zp_product_fixture.h"
@@ -730,4 +731,201 @@ TEST(ZpAutoPitchAudioEffectPlugin, PeaksAndRegionBoundaries)
                 ASSERT_EQ(peaks, plainPeaks) << bins << " " << levels << " " << round;
                 ASSERT_EQ(bounds, plainBounds) << bins << " " << levels << " " << round;
             }
+}
+
+namespace {
+
+constexpr double kTestPi = 3.14159265358979323846;
+
+// The phase wrapped by whole turns as defined: for phi > 0, A = (1 - trunc(-phi / pi)) div 2 and
+// phi - 2 pi A; otherwise A = (1 - trunc(phi / pi)) div 2 and phi + 2 pi A.
+double PlainWrap(double phi)
+{
+    if (phi > 0.0)
+        return phi - 2.0 * kTestPi * static_cast<double>((1 - static_cast<int64_t>(-phi / kTestPi)) / 2);
+    return phi + 2.0 * kTestPi * static_cast<double>((1 - static_cast<int64_t>(phi / kTestPi)) / 2);
+}
+
+double PlainRegionPhase(const ZpAutoPitchShiftFrame& f, int32_t p, int32_t d, double source)
+{
+    return PlainWrap((f.c * f.trueFrequency[p] / f.width - d) * f.step + d * f.step + source);
+}
+
+// The regions' moves one bin at a time with branches, as defined; retaken counts the regions whose
+// phase memory an earlier region had changed.
+bool PlainMoveRegions(const ZpAutoPitchShiftFrame& f, int32_t count, int* retaken)
+{
+    bool reached = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t p = f.peaks[i], d = f.destinations[i], e = f.boundaries[i + 1];
+        if (e + d - p < 1)
+            continue;
+        const int32_t s = std::max(f.boundaries[i], 1 - (d - p));
+        const double source = f.memory[std::clamp(d, 0, f.bins - 1)];
+        const bool same = std::memcmp(&source, &f.sources[i], sizeof(double)) == 0;
+        *retaken += !same;
+        const double phi = same ? f.phases[i] : PlainRegionPhase(f, p, d, source);
+        for (int32_t k = s; k < e; ++k)
+        {
+            const int32_t j = k + d - p;
+            double m = f.gain * f.magnitude[k];
+            if (f.envelope != nullptr)
+            {
+                int32_t u = static_cast<int32_t>(f.ratio * (f.keep * j + (1.0 - f.keep) * k));
+                u = std::max(std::min(u, f.bins - 1), 0);
+                m *= std::min(4.0, static_cast<double>(f.envelope[u]) / f.envelope[k]);
+            }
+            if (m > f.best[j])
+            {
+                f.best[j] = m;
+                f.newPhase[j] = phi + f.phase[k] - f.phase[p];
+            }
+        }
+        reached = true;
+    }
+    return reached;
+}
+
+} // namespace
+
+TEST(ZpAutoPitchAudioEffectPlugin, RegionMovesWorkedCase)
+{
+    // Two regions moved towards each other meet at bin 3: the larger magnitude wins there, NaN
+    // never; the new phases keep the bins' offsets to their peaks; bins no region reaches keep their
+    // values. No regions: nothing moves.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> magnitude = {9, 1, 6, 2, nan, 7, 3, 5, 4};
+    std::vector<float> phase(9);
+    for (size_t k = 0; k < phase.size(); ++k)
+        phase[k] = 0.125f * static_cast<float>(k);
+    const std::vector<int32_t> peaks = {2, 5}, boundaries = {1, 4, 8}, destinations = {3, 4};
+    std::vector<double> sources = {0.0, 0.0}, phases = {0.5, -0.25}, memory(9, 0.0), best(9, 0.0), newPhase(9, 7.0);
+    ZpAutoPitchShiftFrame f;
+    f.magnitude = magnitude.data();
+    f.phase = phase.data();
+    f.peaks = peaks.data();
+    f.boundaries = boundaries.data();
+    f.destinations = destinations.data();
+    f.sources = sources.data();
+    f.phases = phases.data();
+    f.memory = memory.data();
+    f.best = best.data();
+    f.newPhase = newPhase.data();
+    f.bins = 9;
+    EXPECT_TRUE(ZpAutoPitchMoveRegionsSSE2(f, 2));
+    // Region 0: bins 1 .. 3 to 2 .. 4; region 1: bins 4 .. 7 to 3 .. 6.
+    EXPECT_EQ(best, (std::vector<double>{0, 0, 1, 6, 7, 3, 5, 0, 0}));
+    EXPECT_EQ(newPhase, (std::vector<double>{7, 7, 0.375, 0.5, -0.25, -0.125, 0.0, 7, 7}));
+    EXPECT_FALSE(ZpAutoPitchMoveRegionsSSE2(f, 0));
+}
+
+TEST(ZpAutoPitchAudioEffectPlugin, RegionLanesHaveThePlainBits)
+{
+    // The regions' phases and moves against the plain definitions, bit for bit: noise frames with
+    // NaN and ties, peaks and regions as the analysis finds them, destinations by ratios up and
+    // down and by random offsets (overlaps, in place, so that regions read phases earlier ones
+    // wrote), the plain shift, the formant shift with a = r = 1 and with other amounts and ratios
+    // (u above and below j, held to the bins), phases far beyond a turn.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    struct Shape
+    {
+        bool formants;
+        double keep, ratio;
+    };
+    const Shape shapes[] = {{false, 0.0, 1.0}, {true, 1.0, 1.0}, {true, 0.4, 1.3}, {true, 1.0, 0.8}, {true, 0.0, 2.0}};
+    int moved = 0, retaken = 0;
+    for (const int32_t bins : {9, 64, 512, 2048})
+        for (const double c : {0.5, 0.97, 1.0, 1.03, 1.5, 2.0, -1.0})
+            for (const Shape& shape : shapes)
+                for (int round = 0; round < 3; ++round)
+                {
+                    const size_t n = static_cast<size_t>(bins);
+                    std::vector<float> magnitude(n), phase(n), envelope(n);
+                    std::vector<double> frequency(n);
+                    for (size_t k = 0; k < n; ++k)
+                    {
+                        magnitude[k] = random() % 40 == 0 ? nan : static_cast<float>(random() % 8) + unit(random);
+                        phase[k] = (unit(random) * 2.0f - 1.0f) * static_cast<float>(kTestPi);
+                        envelope[k] = random() % 40 == 0
+                                          ? nan
+                                          : std::ldexp(unit(random) + 0.01f, -static_cast<int>(random() % 4));
+                        frequency[k] = (static_cast<double>(k) + unit(random) - 0.5) * 11.7;
+                    }
+                    frequency[n / 2] = 1e13; // a phase of many turns
+                    std::vector<int32_t> peaks(n + 4), boundaries(n + 2);
+                    std::vector<uint8_t> flags(n);
+                    const int32_t count = ZpAutoPitchFindPeaksSSE2(magnitude.data(), bins, peaks.data(), flags.data());
+                    ZpAutoPitchFindBoundariesSSE2(magnitude.data(), peaks.data(), flags.data(), count, bins,
+                                                  boundaries.data());
+                    // c < 0: random offsets of -3 .. 3 bins.
+                    std::vector<int32_t> destinations(n);
+                    int32_t regions = 0;
+                    for (; regions < count; ++regions)
+                    {
+                        const int32_t p = peaks[static_cast<size_t>(regions)];
+                        const int32_t d = c > 0.0 ? static_cast<int32_t>(std::floor(c * p + 0.5))
+                                                  : p + static_cast<int32_t>(random() % 7) - 3;
+                        if (boundaries[static_cast<size_t>(regions) + 1] + d - p > bins)
+                            break;
+                        destinations[static_cast<size_t>(regions)] = d;
+                    }
+                    std::vector<double> memory(n), sources(n), phases(n), wantPhases(n);
+                    for (double& v : memory)
+                        v = random() % 50 == 0 ? 3e12 : (unit(random) * 6.0 - 3.0) * kTestPi;
+                    for (int32_t i = 0; i < regions; ++i)
+                        sources[static_cast<size_t>(i)] =
+                            memory[static_cast<size_t>(std::clamp(destinations[static_cast<size_t>(i)], 0, bins - 1))];
+                    ZpAutoPitchShiftFrame f;
+                    f.magnitude = magnitude.data();
+                    f.phase = phase.data();
+                    f.envelope = shape.formants ? envelope.data() : nullptr;
+                    f.trueFrequency = frequency.data();
+                    f.peaks = peaks.data();
+                    f.boundaries = boundaries.data();
+                    f.destinations = destinations.data();
+                    f.sources = sources.data();
+                    f.c = c > 0.0 ? c : 1.0;
+                    f.width = 11.71875;
+                    f.step = 2.0 * kTestPi / 4.0;
+                    f.keep = shape.keep;
+                    f.ratio = shape.ratio;
+                    f.bins = bins;
+                    f.wrap = &PlainWrap;
+                    f.phases = phases.data();
+                    ZpAutoPitchRegionPhasesSSE2(f, regions);
+                    for (int32_t i = 0; i < regions; ++i)
+                    {
+                        const size_t at = static_cast<size_t>(i);
+                        wantPhases[at] = PlainRegionPhase(f, peaks[at], destinations[at], sources[at]);
+                        ASSERT_EQ(std::memcmp(&phases[at], &wantPhases[at], sizeof(double)), 0) << bins << " " << i;
+                    }
+                    // Upward and random shifts write the memory in place, downward ones a copy.
+                    const bool inPlace = c >= 1.0 || c < 0.0;
+                    std::vector<double> best(n, 0.0), wantBest(n, 0.0), copy(memory), wantCopy(memory);
+                    std::vector<double> wantMemory(memory);
+                    f.best = best.data();
+                    f.newPhase = inPlace ? memory.data() : copy.data();
+                    f.memory = memory.data();
+                    const bool reached = ZpAutoPitchMoveRegionsSSE2(f, regions);
+                    ZpAutoPitchShiftFrame plain = f;
+                    plain.best = wantBest.data();
+                    plain.newPhase = inPlace ? wantMemory.data() : wantCopy.data();
+                    plain.memory = wantMemory.data();
+                    plain.phases = wantPhases.data();
+                    EXPECT_EQ(reached, PlainMoveRegions(plain, regions, &retaken));
+                    moved += reached;
+                    for (size_t j = 0; j < n; ++j)
+                    {
+                        ASSERT_EQ(std::memcmp(&best[j], &wantBest[j], sizeof(double)), 0)
+                            << bins << " " << c << " " << j;
+                        ASSERT_EQ(std::memcmp(&memory[j], &wantMemory[j], sizeof(double)), 0) << bins << " " << j;
+                        ASSERT_EQ(std::memcmp(&copy[j], &wantCopy[j], sizeof(double)), 0) << bins << " " << j;
+                    }
+                }
+    // The cases reach the moves and the phases taken again.
+    EXPECT_GT(moved, 100);
+    EXPECT_GT(retaken, 10);
 }
