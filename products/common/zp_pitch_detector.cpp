@@ -192,54 +192,47 @@ int32_t ZpPitchFFTBase<4096>::FindFundamentalBin(int32_t frameSize)
 
 void ZpPitchFFTBase<4096>::IsolatePeaks(float* w, int32_t count, float lowest, uint8_t* flags)
 {
-    // The walks of the plain scan:
+    // The plain scan with its walks:
     //     for (i = 1; i < count - 1;)
     //         if (w[i - 1] < w[i] && w[i] > w[i + 1])
     //             walk left from i - 1 (j >= 1) and right from i + 1 (j < count) while w[j] is below
     //             the value passed last, setting each to lowest; i = where the right walk stopped
     //         else ++i;
-    // The right walk reads values no walk has changed, so a bin lies on a right flank (f) when it
-    // falls from its left neighbour and that neighbour is a maximum or on a right flank. The scan
-    // meets every other bin; only after a right flank is its left neighbour lowest, not the value
-    // read. A left walk meets changed values only where it enters the right flank before it, which
-    // holds lowest already and stops it (no value lies below lowest): a bin lies on a left flank when it is below its
-    // right neighbour and that neighbour is a maximum or on a left flank. Bit 0 of flags: on a right flank, bit 1: a
-    // maximum.
+    // The right walk reads values no walk has changed, so a bin lies on a right flank when it falls
+    // from its left neighbour and that neighbour is a maximum or on a right flank. The scan meets
+    // every other bin; only after a right flank is its left neighbour lowest, not the value read. A
+    // left walk meets changed values only where it enters the right flank before it, which holds
+    // lowest already and stops it (no value lies below lowest): a bin lies on a left flank when it
+    // is below its right neighbour and that neighbour is a maximum or on a left flank. The
+    // comparisons come in lanes first; flags bit 0: on a right flank, bit 1: a maximum.
     if (count < 3)
         return;
+    ZpPitchPeakCodesSSE2(w, count, lowest, flags);
     uint32_t flank = 0, previous = 0; // the last bin's right-flank and maximum-or-right-flank bits
-    for (int32_t i = 1; i < count - 1; ++i)
+    for (int32_t i = 1; i < count; ++i)
     {
-        const uint32_t falls = w[i] < w[i - 1];
-        const uint32_t next = w[i + 1] < w[i];
-        // Rising from the left: from the lowest after a right flank, else from the value read.
-        const uint32_t left = (flank & static_cast<uint32_t>(lowest < w[i]) & (falls ^ 1u)) |
-                              ((flank ^ 1u) & static_cast<uint32_t>(w[i - 1] < w[i]));
-        const uint32_t onFlank = falls & previous;
-        const uint32_t peak = left & next & (onFlank ^ 1u);
-        flags[i] = static_cast<uint8_t>(onFlank | (peak << 1));
+        const uint32_t code = flags[i];
+        const uint32_t onFlank = code & previous & 1u;
+        // A maximum: rising from the value read (code bit 1), or from lowest after a right flank
+        // (bit 2).
+        const uint32_t peak = (code >> (1u + flank)) & 1u;
+        flags[i] = static_cast<uint8_t>(onFlank | (peak << 1) | (code & 8u));
         flank = onFlank;
         previous = onFlank | peak;
     }
-    flags[count - 1] = static_cast<uint8_t>(static_cast<uint32_t>(w[count - 1] < w[count - 2]) & previous);
-    // From the right: the left flanks, then every flank bin takes lowest (the right neighbour's
-    // value is kept as read, before its own change).
-    // The choice is made on the bits (a mask), so that it stays no branch.
+    // From the right: the left flanks, then every flank bin takes lowest. The choice is made on the
+    // bits (a mask), so that it stays no branch.
     const uint32_t low = std::bit_cast<uint32_t>(lowest);
-    auto take = [low](float v, uint32_t on) {
-        const uint32_t mask = 0u - on;
-        return std::bit_cast<float>((std::bit_cast<uint32_t>(v) & ~mask) | (low & mask));
-    };
     uint32_t chain = 0; // the right neighbour is a maximum or on a left flank
-    float right = w[count - 1];
-    w[count - 1] = take(right, flags[count - 1] & 1u);
-    for (int32_t j = count - 2; j >= 1; --j)
+    uint32_t below = 0; // the bin is below its right neighbour (the neighbour's bit 3)
+    for (int32_t j = count - 1; j >= 1; --j)
     {
-        const float v = w[j];
-        const uint32_t onFlank = static_cast<uint32_t>(v < right) & chain;
-        chain = onFlank | (static_cast<uint32_t>(flags[j]) >> 1);
-        right = v;
-        w[j] = take(v, onFlank | (flags[j] & 1u));
+        const uint32_t code = flags[j];
+        const uint32_t onFlank = below & chain;
+        chain = onFlank | ((code >> 1) & 1u);
+        below = code >> 3;
+        const uint32_t mask = 0u - (onFlank | (code & 1u));
+        w[j] = std::bit_cast<float>((std::bit_cast<uint32_t>(w[j]) & ~mask) | (low & mask));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -70,4 +71,34 @@ void ZpPitchMinMaxSSE2(const float* v, int32_t count, float* lowest, float* high
     }
     *lowest = l;
     *highest = h;
+}
+
+void ZpPitchPeakCodesSSE2(const float* w, int32_t count, float lowest, uint8_t* codes)
+{
+    const __m128 low = _mm_set1_ps(lowest);
+    const __m128i bit0 = _mm_set1_epi32(1), bit1 = _mm_set1_epi32(2), bit2 = _mm_set1_epi32(4);
+    const __m128i bit3 = _mm_set1_epi32(8);
+    int32_t i = 1;
+    for (; i + 4 <= count - 1; i += 4)
+    {
+        const __m128 before = _mm_loadu_ps(w + i - 1), v = _mm_loadu_ps(w + i), after = _mm_loadu_ps(w + i + 1);
+        const __m128i falls = _mm_castps_si128(_mm_cmplt_ps(v, before));
+        const __m128i rises = _mm_castps_si128(_mm_cmplt_ps(before, v));
+        const __m128i next = _mm_castps_si128(_mm_cmplt_ps(after, v));
+        const __m128i above = _mm_castps_si128(_mm_cmplt_ps(low, v));
+        __m128i code = _mm_or_si128(_mm_and_si128(falls, bit0), _mm_and_si128(_mm_and_si128(rises, next), bit1));
+        code = _mm_or_si128(code, _mm_and_si128(_mm_andnot_si128(falls, _mm_and_si128(above, next)), bit2));
+        code = _mm_or_si128(code, _mm_and_si128(rises, bit3));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(code, code), _mm_setzero_si128());
+        const int32_t word = _mm_cvtsi128_si32(bytes);
+        std::memcpy(codes + i, &word, 4);
+    }
+    for (; i < count; ++i)
+    {
+        const uint32_t falls = w[i] < w[i - 1], rises = w[i - 1] < w[i];
+        const uint32_t next = i + 1 < count && w[i + 1] < w[i];
+        const uint32_t above = lowest < w[i];
+        codes[i] =
+            static_cast<uint8_t>(falls | ((rises & next) << 1) | ((above & (falls ^ 1u) & next) << 2) | (rises << 3));
+    }
 }

@@ -16,3 +16,9 @@ int32_t ZpTrueFrequenciesSSE2(const float* phase, double* previous, double* true
 // Four lanes, each from v[0]; their results are equal values but for the sign of zero, so a zero
 // is found again by the walk.
 void ZpPitchMinMaxSSE2(const float* v, int32_t count, float* lowest, float* highest);
+
+// For the peak isolation, bins i = 1 .. count - 1 of w (count >= 2), four at a time: codes[i] bit
+// 0 w[i] < w[i - 1]; bit 1 w[i - 1] < w[i] and w[i + 1] < w[i]; bit 2 lowest < w[i], not
+// w[i] < w[i - 1], and w[i + 1] < w[i]; bit 3 w[i - 1] < w[i] (no w[count]: bits 1 and 2 are 0
+// there).
+void ZpPitchPeakCodesSSE2(const float* w, int32_t count, float lowest, uint8_t* codes);

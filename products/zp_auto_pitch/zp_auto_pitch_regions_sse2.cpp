@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -65,22 +66,51 @@ void ZpAutoPitchFindBoundariesSSE2(const float* m, const int32_t* peaks, const u
     if (count > 1)
     {
         // At every bin the boundary being found holds the lowest so far (a peak's bin closes it);
-        // the bin after a peak starts the next one.
-        __m128 lowest = _mm_setzero_ps();
-        int32_t at = 0, index = 1;
-        int32_t start = -1; // all ones after a peak
-        for (int32_t k = peaks[0] + 1; k <= peaks[count - 1]; ++k)
+        // the bin after a peak starts the next one. A peak's bin ends one walk and starts the next,
+        // so the stretches between four peaks are walked side by side: each walk's steps wait for
+        // its own lowest value only.
+        struct Walk
         {
+            __m128 lowest;
+            int32_t at, index, start, k, end;
+        };
+        Walk walks[4];
+        const int32_t parts = count > 8 ? 4 : 1;
+        for (int32_t w = 0; w < parts; ++w)
+        {
+            const int32_t first = (count - 1) * w / parts, last = (count - 1) * (w + 1) / parts;
+            walks[w] = Walk{_mm_setzero_ps(), 0, first + 1, -1, peaks[first] + 1, peaks[last]};
+        }
+        auto step = [&](Walk& walk) {
+            const int32_t k = walk.k;
             const int32_t peak = flags[k];
-            boundaries[index] = at;
-            index += peak;
+            boundaries[walk.index] = walk.at;
+            walk.index += peak;
             const __m128 v = _mm_load_ss(m + k);
             // The first lowest: a later bin replaces it only when strictly lower (not when NaN).
-            const __m128 take = _mm_or_ps(_mm_cmplt_ss(v, lowest), _mm_castsi128_ps(_mm_cvtsi32_si128(start)));
-            lowest = _mm_or_ps(_mm_and_ps(take, v), _mm_andnot_ps(take, lowest));
-            at = (_mm_movemask_ps(take) & 1) != 0 ? k : at;
-            start = -peak;
+            const __m128 take =
+                _mm_or_ps(_mm_cmplt_ss(v, walk.lowest), _mm_castsi128_ps(_mm_cvtsi32_si128(walk.start)));
+            walk.lowest = _mm_or_ps(_mm_and_ps(take, v), _mm_andnot_ps(take, walk.lowest));
+            walk.at = (_mm_movemask_ps(take) & 1) != 0 ? k : walk.at;
+            walk.start = -peak;
+            ++walk.k;
+        };
+        if (parts == 4)
+        {
+            int32_t together = walks[0].end - walks[0].k;
+            for (int32_t w = 1; w < 4; ++w)
+                together = std::min(together, walks[w].end - walks[w].k);
+            for (int32_t i = 0; i <= together; ++i)
+            {
+                step(walks[0]);
+                step(walks[1]);
+                step(walks[2]);
+                step(walks[3]);
+            }
         }
+        for (int32_t w = 0; w < parts; ++w)
+            while (walks[w].k <= walks[w].end)
+                step(walks[w]);
     }
     boundaries[count] = bins;
 }
