@@ -43,6 +43,23 @@ void ZpPitchMinMaxSSE2(const float* v, int32_t count, float* lowest, float* high
     // The walk's step lowest = v < lowest ? v : lowest is minps (v, lowest), and likewise maxps.
     __m128 low = _mm_set1_ps(v[0]), high = low;
     int32_t i = 1;
+    // Sixteen lanes while they last, so that the steps do not wait for each other.
+    __m128 low1 = low, low2 = low, low3 = low, high1 = low, high2 = low, high3 = low;
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128 x0 = _mm_loadu_ps(v + i), x1 = _mm_loadu_ps(v + i + 4);
+        const __m128 x2 = _mm_loadu_ps(v + i + 8), x3 = _mm_loadu_ps(v + i + 12);
+        low = _mm_min_ps(x0, low);
+        low1 = _mm_min_ps(x1, low1);
+        low2 = _mm_min_ps(x2, low2);
+        low3 = _mm_min_ps(x3, low3);
+        high = _mm_max_ps(x0, high);
+        high1 = _mm_max_ps(x1, high1);
+        high2 = _mm_max_ps(x2, high2);
+        high3 = _mm_max_ps(x3, high3);
+    }
+    low = _mm_min_ps(_mm_min_ps(low1, low), _mm_min_ps(low3, low2));
+    high = _mm_max_ps(_mm_max_ps(high1, high), _mm_max_ps(high3, high2));
     for (; i + 4 <= count; i += 4)
     {
         const __m128 x = _mm_loadu_ps(v + i);

@@ -82,8 +82,11 @@ bool MoveRegions(const ZpAutoPitchShiftFrame& frame, int32_t count)
             _mm_storeu_pd(best + j, bestJ);
             _mm_storeu_pd(newPhase + j, phaseJ);
         }
-        if (k < e)
+        // The last bin once more on its own, whether the pairs took it or not (the parity of the
+        // regions' lengths is a coin toss): a second time it leaves best and the phase as they are.
+        if (s < e)
         {
+            k = e - 1;
             const int32_t j = k + offset;
             __m128d bestJ = _mm_load1_pd(best + j), phaseJ = _mm_load1_pd(newPhase + j);
             move(_mm_set1_pd(k), shift, phiV, peak, single(magnitude + k), single(phase + k),
