@@ -538,6 +538,15 @@ void Plugin::DelayDry(int32_t channel, const float* in, float* dry, int32_t coun
 void Plugin::MixDry(float* out, const float* dry, int32_t count, double mix, double step)
 {
     // Dry/wet v: dry gain min(1, 2 - |v|), wet gain min(1, v), at every sample of the ramp.
+    if (step == 0.0)
+    {
+        // A held value: i step is the same zero at every sample, and so are both gains.
+        const double v = mix + 0.0 * step;
+        const double wet = std::min(1.0, v), gain = std::min(1.0, 2.0 - std::abs(v));
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = static_cast<float>(wet * out[i] + gain * dry[i]);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         const double v = mix + i * step;
