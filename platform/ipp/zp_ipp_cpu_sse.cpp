@@ -10,6 +10,15 @@ constexpr unsigned int kFlushToZero = 0x8000;
 constexpr unsigned int kUnderflowMask = 0x0800;
 constexpr unsigned int kDenormalsAreZero = 0x0040;
 
+// XCR0: which register states the system saves (read only where OSXSAVE is set).
+unsigned int ReadXcr0()
+{
+    unsigned int lo = 0, hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    (void)hi;
+    return lo;
+}
+
 } // namespace
 
 void ZpIppReadCpuidLeaf1(unsigned int* ecx, unsigned int* edx)
@@ -30,11 +39,8 @@ bool ZpIppCpuHasAVX()
     constexpr unsigned int kOsxsave = 1u << 27, kAvx = 1u << 28;
     if ((ecx & (kOsxsave | kAvx)) != (kOsxsave | kAvx))
         return false;
-    // XCR0: the system saves the SSE and AVX register state (bits 1 and 2).
-    unsigned int lo = 0, hi = 0;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    (void)hi;
-    return (lo & 6u) == 6u;
+    // The system saves the SSE and AVX register state (bits 1 and 2).
+    return (ReadXcr0() & 6u) == 6u;
 }
 
 bool ZpIppCpuHasAVX512()
@@ -48,11 +54,8 @@ bool ZpIppCpuHasAVX512()
     constexpr unsigned int kFoundation = 1u << 16, kDoubleQuad = 1u << 17;
     if ((b & (kFoundation | kDoubleQuad)) != (kFoundation | kDoubleQuad))
         return false;
-    // XCR0: the system also saves the mask registers and both halves of the ZMM state (bits 5-7).
-    unsigned int lo = 0, hi = 0;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    (void)hi;
-    return (lo & 0xE6u) == 0xE6u;
+    // The system also saves the mask registers and both halves of the ZMM state (bits 5-7).
+    return (ReadXcr0() & 0xE6u) == 0xE6u;
 }
 
 unsigned int ZpIppGetMxcsr()
