@@ -79,12 +79,13 @@ void ZpPitchMinMaxSSE2(const float* v, int32_t count, float* lowest, float* high
     float l = _mm_cvtss_f32(low), h = _mm_cvtss_f32(high);
     if (l == 0.0f || h == 0.0f)
     {
-        l = h = v[0];
-        for (int32_t k = 1; k < count; ++k)
-        {
-            l = v[k] < l ? v[k] : l;
-            h = v[k] > h ? v[k] : h;
-        }
+        // An extreme of zero: every value before the first zero lies beyond it (or is NaN after
+        // v[0]), so the walk takes that zero and keeps it, with its sign.
+        int32_t first = 0;
+        while (v[first] != 0.0f)
+            ++first;
+        l = l == 0.0f ? v[first] : l;
+        h = h == 0.0f ? v[first] : h;
     }
     *lowest = l;
     *highest = h;

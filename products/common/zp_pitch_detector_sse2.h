@@ -14,7 +14,7 @@ int32_t ZpTrueFrequenciesSSE2(const float* phase, double* previous, double* true
 // The values of the first smallest and the first largest of v[0 .. count) (count >= 1), as the
 // walks with v[i] < lowest and v[i] > highest find them: NaN is never taken, unless v[0] is NaN.
 // Lanes, each from v[0]; their results are equal values but for the sign of zero, so a zero is
-// found again by the walk.
+// taken from the first zero of v, as the walk takes it.
 void ZpPitchMinMaxSSE2(const float* v, int32_t count, float* lowest, float* highest);
 
 // For the peak isolation, bins i = 1 .. count - 1 of w (count >= 2), four at a time: codes[i] bit
