@@ -18,7 +18,9 @@
 #include <memory>
 #include <vector>
 
+class ZpAudioEffectPlugin;
 class ZpControl;
+class ZpMeterData;
 class ZpSignalGenerator;
 class ZpTexturedStyle;
 class ZpWindows;
@@ -466,8 +468,10 @@ public:
     // order) or under the processing lock; so does the end of every re-initialisation. A usual block
     // that finds the count where the last usual block found it, with the same length, the
     // transport, bypass, events and marked shapes as quiet as then and no ramp to start, checks
-    // nothing else: it goes to ProcessQuietBlock.
+    // nothing else: it runs the product's block alone.
     void NoteBlockChange() { mBlockChanges.fetch_add(1, std::memory_order_release); }
+    // The quiet blocks run so far (for tests and diagnostics).
+    uint32_t GetQuietBlockCount() const { return mQuietBlocks; }
     // inputsOwned: the inputs are the pipeline's own copies, which encoding may overwrite.
     void ProcessChannelMode(float** inputs, float** outputs, int32_t count, bool inputsOwned);
     void ResetPassThroughDelay();
@@ -826,17 +830,22 @@ protected:
     bool ProcessUsualBlock(float** inputs, float** outputs, int32_t count) noexcept;
     // Every other block.
     void ProcessGeneralBlock(float** inputs, float** outputs, int32_t count, bool replacing);
-    // The quiet block (see NoteBlockChange), under the lock: what the road that allowed it
-    // (AllowQuietBlocks) does with nothing to check. ProcessPlainBlock unless a class has it shorter.
-    virtual void ProcessQuietBlock(float** inputs, float** outputs, int32_t count)
+    // What a quiet block (see NoteBlockChange) runs, under the lock, as the road that allowed it
+    // found it: the product's block with the time it reads (the host's own where the plug-in uses
+    // it: a block without sub-blocks gets it unchanged), then the product's meter gains reset
+    // (none: null). Called here, not through a class's hook: a quiet block is the product's block
+    // and no more.
+    struct QuietBlock
     {
-        ProcessPlainBlock(inputs, outputs, count);
-    }
+        ZpAudioEffectPlugin* mProduct = nullptr;
+        ZpHostTimeInfo* mTime = nullptr;
+        ZpMeterData* mMeters = nullptr;
+    };
     // From ProcessPlainBlock's road, under the lock, when it found nothing to do besides the
     // product's block and would find the same as long as the change count stays: the next blocks
     // of count samples may be quiet. Not while a shape is marked or its clock not yet due (a quiet
     // block neither renders nor advances them), nor with more ramp stamps to watch than it keeps.
-    void AllowQuietBlocks(int32_t count);
+    void AllowQuietBlocks(int32_t count, const QuietBlock& block);
     // Whether a quiet block may run: the ramps' stamps (of a block longer than the ramps'
     // sub-blocks) where they were, read in place.
     bool QuietRampsIdle() const
@@ -861,6 +870,11 @@ protected:
     uint32_t mQuietChanges = 0; // the change count the last usual block found
     int32_t mQuietCount = 0;    // the length of the quiet blocks it allowed; 0: none
     bool mQuietWatch = false;   // they watch the ramps' stamps
+    QuietBlock mQuietBlock;
+    // The control register's mode the last block found (the denormal guard's); relaxed: a block on
+    // another thread at most writes it once more.
+    std::atomic<uint32_t> mHostMode{0x1F80u};
+    uint32_t mQuietBlocks = 0; // quiet blocks run so far
     bool mPlainStereo = false; // one stereo group in and out, mode 0, a replacing product
     int32_t mBlockInCount = 0;
     int32_t mBlockOutCount = 0;

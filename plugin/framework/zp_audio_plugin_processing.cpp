@@ -6,9 +6,10 @@
 #include "core/zp_exception.h"
 #include "dsp/kernels/zp_vector_kernels.h"
 #include "gui/graphs/models/zp_signal_generator.h"
-#include "plugin/framework/zp_multi_parameter.h"
 #include "platform/ipp/zp_ipp_core.h"
 #include "platform/ipp/zp_ipp_vector.h"
+#include "plugin/framework/zp_multi_parameter.h"
+#include "plugin/framework/zp_plugin_contract.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,28 +19,43 @@
 namespace {
 
 // Sets flush-to-zero and denormals-are-zero for one block and gives the host its own mode back,
-// also when the product changed it during the block. The control register is read once, inline,
-// at the start (and written there only when the host left the bits clear); at the end the host's
-// mode is written back without a second read.
+// also when the product changed it during the block. The block starts in the mode the last block
+// found the host in, with the two bits, so that the product's first instructions do not wait for
+// this block's read of the control register (reading it costs far more than writing it on some
+// machines, and what follows a write waits for it). Only when the read shows that the host's mode
+// moved (beyond the sticky exception flags, which no computation reads) is it written again. At
+// the end the host's mode is written back without a second read.
 class DenormalGuard
 {
 public:
-    DenormalGuard()
+    explicit DenormalGuard(std::atomic<uint32_t>& hostMode)
         : mSaved(_mm_getcsr())
     {
-        if ((mSaved & kFlushBits) != kFlushBits)
+        const unsigned int last = hostMode.load(std::memory_order_relaxed);
+        if ((last & kFlushBits) != kFlushBits)
+            _mm_setcsr(last | kFlushBits);
+        if (((mSaved ^ last) & ~kExceptionFlags) != 0) [[unlikely]]
+        {
             _mm_setcsr(mSaved | kFlushBits);
+            hostMode.store(mSaved, std::memory_order_relaxed);
+        }
     }
-    // Reading MXCSR costs far more than writing it on some machines (20 to 40 ns against 3 ns
-    // measured here): the mode is written back unread.
     ~DenormalGuard() { _mm_setcsr(mSaved); }
     DenormalGuard(const DenormalGuard&) = delete;
     DenormalGuard& operator=(const DenormalGuard&) = delete;
 
 private:
-    static constexpr unsigned int kFlushBits = 0x8040u; // flush-to-zero | denormals-are-zero
+    static constexpr unsigned int kFlushBits = 0x8040u;      // flush-to-zero | denormals-are-zero
+    static constexpr unsigned int kExceptionFlags = 0x003Fu; // sticky, set by the arithmetic
     unsigned int mSaved;
 };
+
+// Out of line: its vector stores inline would have the usual block realign its stack every time
+// (the win32 build realigns a function that holds vector values).
+[[gnu::noinline]] void ResetMeterGains(ZpMeterData& meters)
+{
+    meters.ResetGains();
+}
 
 // Leaves the processing lock's block at the end of the scope.
 struct BlockHold
@@ -423,7 +439,7 @@ void ZpAudioPlugin::ComputeShape()
                    !mAccumulating && !mNeedsSeparateInputs;
 }
 
-void ZpAudioPlugin::AllowQuietBlocks(int32_t count)
+void ZpAudioPlugin::AllowQuietBlocks(int32_t count, const QuietBlock& block)
 {
     const bool watch = count > mInterpolationBlockSize;
     const size_t stamps = watch ? mStampWatch.size() : 0;
@@ -433,7 +449,8 @@ void ZpAudioPlugin::AllowQuietBlocks(int32_t count)
     std::copy(mStampWatch.begin(), mStampWatch.begin() + static_cast<std::ptrdiff_t>(stamps), mQuietStamps);
     mQuietStampCount = static_cast<int32_t>(stamps);
     mQuietWatch = watch;
-    mQuietCount = count;
+    mQuietBlock = block;
+    mQuietCount = block.mProduct != nullptr ? count : 0;
 }
 
 bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t count) noexcept
@@ -445,7 +462,7 @@ bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t c
             return false;
         // The mode first: the product's first instructions wait for its write, and the checks
         // before them run meanwhile.
-        DenormalGuard denormals;
+        DenormalGuard denormals(mHostMode);
         const ZpAudioThreadScope audio;
         ZpProcessingLock::Ticket ticket;
         if (!mProcessingLock.EnterBlock(ticket, audio.GetThreadKey()))
@@ -458,7 +475,11 @@ bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t c
             !(mRestartPending | bypass) && inputs[0] != nullptr && inputs[1] != nullptr && outputs[0] != nullptr &&
             outputs[1] != nullptr && QuietRampsIdle())
         {
-            ProcessQuietBlock(inputs, outputs, count);
+            const QuietBlock& quiet = mQuietBlock;
+            quiet.mProduct->ProcessAudio(quiet.mTime, inputs, outputs, count);
+            if (quiet.mMeters != nullptr)
+                ResetMeterGains(*quiet.mMeters);
+            mQuietBlocks++;
             return true;
         }
         mQuietChanges = changes;
@@ -544,7 +565,7 @@ void ZpAudioPlugin::ProcessGeneralBlock(float** inputs, float** outputs, int32_t
                 WriteSilence(outputs, count);
             return;
         }
-        DenormalGuard denormals;
+        DenormalGuard denormals(mHostMode);
         // Another thread holds the lock only for a short copy: the block waits for it rather than
         // come out silent. A longer change raises the re-initialisation counter first (also while
         // this block already waits), and then the block is silent at once.

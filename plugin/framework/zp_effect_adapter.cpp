@@ -723,18 +723,13 @@ void ZpAudioEffectPluginToAudioPluginAdapter::ProcessPlainBlock(float** inputs, 
     RenderChangedShapes();
     mProduct->ProcessAudio(&mTimeCopy, inputs, outputs, count);
     AdvanceShapeClock(count);
-    if (ZpMeterData* meters = mProduct->GetDescription().mMeterDataInUse; meters != nullptr && !mReducedShell)
+    ZpMeterData* meters = mReducedShell ? nullptr : mProduct->GetDescription().mMeterDataInUse;
+    if (meters != nullptr)
         meters->ResetGains();
-    AllowQuietBlocks(count);
-}
-
-void ZpAudioEffectPluginToAudioPluginAdapter::ProcessQuietBlock(float** inputs, float** outputs, int32_t count)
-{
-    if (mUsesHostTime)
-        mTimeCopy = mTime;
-    mProduct->ProcessAudio(&mTimeCopy, inputs, outputs, count);
-    if (ZpMeterData* meters = mProduct->GetDescription().mMeterDataInUse; meters != nullptr && !mReducedShell)
-        meters->ResetGains();
+    // The host's time as it is at each quiet block: what the copy would hold. The gains are read
+    // only from a product that reports its gain reduction.
+    AllowQuietBlocks(count,
+                     QuietBlock{mProduct, mUsesHostTime ? &mTime : &mTimeCopy, mGainReduction ? meters : nullptr});
 }
 
 void ZpAudioEffectPluginToAudioPluginAdapter::AfterProcessing(float**, float** outputs, int32_t count, bool)

@@ -235,8 +235,6 @@ public:
     // The three hooks in one call while the multi-parameters are quiet (in mode Normal, nothing
     // pending) and the editor is closed.
     void ProcessPlainBlock(float** inputs, float** outputs, int32_t count) override;
-    // That road's product block alone: the time copy, the product, the meter gains.
-    void ProcessQuietBlock(float** inputs, float** outputs, int32_t count) override;
 
     ZpAudioEffectPlugin* GetProduct() const { return mProduct; }
     // The host object the product talks to (its description and records); null without a product.

@@ -515,9 +515,10 @@ TEST(ZpAudioPlugin, ReinitialisationGuardLowersOnEveryExit)
     EXPECT_EQ(plugin.mBlocks.size(), 1u);
 }
 
-// The product runs with flush-to-zero and denormals-are-zero; the host's mode comes back after the
-// block, also when the product changed it (its flush bits, its rounding, a sticky flag), whether the
-// host had the bits set or clear.
+// The product runs in the host's mode with flush-to-zero and denormals-are-zero; the host's mode
+// comes back after the block, also when the product changed it (its flush bits, its rounding, a
+// sticky flag), whether the host had the bits set or clear. The host's mode moves between blocks
+// (its bits, its rounding): each block runs in the mode its host left, not the last block's.
 TEST(ZpAudioPlugin, DenormalModeForTheBlockOnly)
 {
     class ModePlugin : public TestPlugin
@@ -537,15 +538,17 @@ TEST(ZpAudioPlugin, DenormalModeForTheBlockOnly)
     ModePlugin plugin;
     plugin.InitProcessing();
     Buffers in(2, 16), out(2, 16);
-    for (const unsigned int mode : {host & ~0x8040u, host | 0x8040u, (host & ~0x8040u) | 0x8000u, host | 0x8060u})
-        for (const unsigned int flip : {0u, 0x8040u, 0x6000u, 0x0001u})
+    const unsigned int clear = host & ~0x8040u;
+    for (const unsigned int flip : {0u, 0x8040u, 0x6000u, 0x0001u})
+        for (const unsigned int mode : {clear, host | 0x8040u, clear | 0x8000u, host | 0x8060u, clear | 0x6000u,
+                                        clear | 0x2000u, host | 0x8040u, clear | 0x0020u, clear})
         {
             ZpIppSetMxcsr(mode);
             plugin.mFlip = flip;
             plugin.ProcessAudio(in.pointers, out.pointers, 16);
             const unsigned int after = ZpIppGetMxcsr();
             ZpIppSetMxcsr(host);
-            EXPECT_EQ(plugin.mSeen & 0x8040u, 0x8040u) << mode;
+            EXPECT_EQ(plugin.mSeen & ~0x3Fu, (mode | 0x8040u) & ~0x3Fu) << mode << " " << flip;
             EXPECT_EQ(after, mode) << mode << " " << flip;
         }
 }

@@ -18,9 +18,8 @@
 
 namespace {
 
-// The test product behind the plug-in, counting the quiet blocks it gets. A checking one forgets
-// before every block what the last one allowed, so that none of its blocks is quiet: the
-// reference.
+// The test product behind the plug-in. A checking one forgets before every block what the last
+// one allowed, so that none of its blocks is quiet: the reference.
 class Probe : public ZpAudioEffectPluginToAudioPluginAdapter
 {
 public:
@@ -33,11 +32,6 @@ public:
         SetSampleRate(44100);
         SetMaxBlockSize(256);
         InitProcessing();
-    }
-    void ProcessQuietBlock(float** inputs, float** outputs, int32_t count) override
-    {
-        mQuietBlocks++;
-        ZpAudioEffectPluginToAudioPluginAdapter::ProcessQuietBlock(inputs, outputs, count);
     }
     // One host block of n samples (block index k of a sine and a cosine), the stereo outputs.
     std::vector<float> Block(int32_t k, int32_t n = 256)
@@ -56,7 +50,6 @@ public:
         return out;
     }
     int32_t Index(int32_t record) { return ParameterIndexOfRecord(record); }
-    int32_t mQuietBlocks = 0;
 
 private:
     bool mChecking;
@@ -139,19 +132,19 @@ TEST(ZpQuietBlocks, EveryWriterReachesTheNextBlock)
         for (; k < 12; k++)
             ASSERT_EQ(quiet.Block(k), checking.Block(k)) << c.writer << ", block " << k;
         // The last blocks went straight to the product.
-        ASSERT_GE(quiet.mQuietBlocks, 4) << c.writer;
+        ASSERT_GE(quiet.GetQuietBlockCount(), 4u) << c.writer;
         c.change(quiet);
         c.change(checking);
-        const int32_t before = quiet.mQuietBlocks;
+        const uint32_t before = quiet.GetQuietBlockCount();
         EXPECT_EQ(quiet.Block(k), checking.Block(k)) << c.writer << ", the block after the change";
         // The block right after the change checked everything again.
         if (c.leavesQuiet)
         {
-            EXPECT_EQ(quiet.mQuietBlocks, before) << c.writer;
+            EXPECT_EQ(quiet.GetQuietBlockCount(), before) << c.writer;
         }
         for (const int32_t end = ++k + 8; k < end; k++)
             EXPECT_EQ(quiet.Block(k), checking.Block(k)) << c.writer << ", block " << k;
-        EXPECT_EQ(checking.mQuietBlocks, 0) << c.writer;
+        EXPECT_EQ(checking.GetQuietBlockCount(), 0u) << c.writer;
     }
 }
 
@@ -169,7 +162,7 @@ TEST(ZpQuietBlocks, AnApplyLeftPendingReachesTheNextBlock)
     int32_t k = 0;
     for (; k < 12; k++)
         ASSERT_EQ(quiet.Block(k), checking.Block(k)) << "block " << k;
-    ASSERT_GE(quiet.mQuietBlocks, 4);
+    ASSERT_GE(quiet.GetQuietBlockCount(), 4u);
     for (Probe* p : {&quiet, &checking})
     {
         ZpLock& lock = p->GetMultiParameterLock();
@@ -192,10 +185,10 @@ TEST(ZpQuietBlocks, AnApplyLeftPendingReachesTheNextBlock)
         step.store(2);
         holder.join();
     }
-    const int32_t before = quiet.mQuietBlocks;
+    const uint32_t before = quiet.GetQuietBlockCount();
     const std::vector<float> next = quiet.Block(k);
     EXPECT_EQ(next, checking.Block(k));
-    EXPECT_EQ(quiet.mQuietBlocks, before);
+    EXPECT_EQ(quiet.GetQuietBlockCount(), before);
     EXPECT_FALSE(quiet.GetMultiParameter(0).HasPendingApply());
 }
 
@@ -220,14 +213,82 @@ TEST(ZpQuietBlocks, TheModeSwitcherWritesWhileBlocksRun)
     quiet.NoteBlockChange();
     stop.store(true);
     audio.join();
-    int32_t before = quiet.mQuietBlocks;
+    uint32_t before = quiet.GetQuietBlockCount();
     for (int32_t k = 0; k < 4; k++)
         quiet.Block(k);
-    EXPECT_EQ(quiet.mQuietBlocks, before);
+    EXPECT_EQ(quiet.GetQuietBlockCount(), before);
     mode.Set(ZpMultiParameter::kNormal);
     quiet.NoteBlockChange();
-    before = quiet.mQuietBlocks;
+    before = quiet.GetQuietBlockCount();
     for (int32_t k = 0; k < 4; k++)
         quiet.Block(k);
-    EXPECT_GE(quiet.mQuietBlocks, before + 2);
+    EXPECT_GE(quiet.GetQuietBlockCount(), before + 2u);
+}
+
+namespace {
+
+// Records the time each block hands it: the host's when it reads it.
+template <bool kUsesTime>
+class TimeProduct : public ZpAudioEffectPlugin
+{
+public:
+    TimeProduct()
+    {
+        if (kUsesTime)
+            mDescription.mFlags0 |= ZpEffectDescription::kUsesHostTime;
+    }
+    int32_t InitProcessing(int32_t, int32_t) override { return 0; }
+    void ProcessAudio(ZpHostTimeInfo* time, float**, float** outputs, int32_t count) override
+    {
+        mSeen.push_back(*time);
+        std::fill(outputs[0], outputs[0] + count, 0.0f);
+        std::fill(outputs[1], outputs[1] + count, 0.0f);
+    }
+    std::vector<ZpHostTimeInfo> mSeen;
+};
+
+template <bool kUsesTime>
+void HostTimeOnEveryBlock()
+{
+    ZpAudioEffectPluginToAudioPluginAdapter plugin("Time", &ZpProductInterface<TimeProduct<kUsesTime>>);
+    plugin.Initialize();
+    plugin.SetChannelCounts(2, 2);
+    plugin.SetSampleRate(48000);
+    plugin.SetMaxBlockSize(64);
+    plugin.InitProcessing();
+    auto& product = *static_cast<TimeProduct<kUsesTime>*>(plugin.GetProduct());
+    std::vector<float> in(128, 0.25f), out(128);
+    float* inputs[8] = {in.data(), in.data() + 64};
+    float* outputs[8] = {out.data(), out.data() + 64};
+    std::vector<ZpHostTimeInfo> given;
+    for (int32_t k = 0; k < 16; k++)
+    {
+        // As a host adapter does before each block: the position moves on, the tempo and metre
+        // change once.
+        plugin.mTime = ZpHostTimeInfo{k < 9 ? 120.0 : 96.5, 0.1 * k, k < 9 ? 0.0 : 4.0, k < 9 ? 4 : 7, 8};
+        given.push_back(plugin.mTime);
+        plugin.ProcessAudio(inputs, outputs, 64);
+    }
+    ASSERT_EQ(product.mSeen.size(), given.size());
+    EXPECT_GE(plugin.GetQuietBlockCount(), 8u);
+    for (size_t k = 0; k < given.size(); k++)
+    {
+        const ZpHostTimeInfo expected = kUsesTime ? given[k] : ZpHostTimeInfo{-1.0, -1.0, -1.0, -1, -1};
+        const ZpHostTimeInfo& seen = product.mSeen[k];
+        EXPECT_EQ(seen.mTempo, expected.mTempo) << k;
+        EXPECT_EQ(seen.mSongPosition, expected.mSongPosition) << k;
+        EXPECT_EQ(seen.mBarStart, expected.mBarStart) << k;
+        EXPECT_EQ(seen.mNumerator, expected.mNumerator) << k;
+        EXPECT_EQ(seen.mDenominator, expected.mDenominator) << k;
+    }
+}
+
+} // namespace
+
+// A quiet block hands its product the host's time of that block, as the checking road does; a
+// product that does not read the host's time gets none.
+TEST(ZpQuietBlocks, TheHostTimeOfEachBlock)
+{
+    HostTimeOnEveryBlock<true>();
+    HostTimeOnEveryBlock<false>();
 }
