@@ -18,6 +18,27 @@
 
 namespace {
 
+// Every write of the SSE mode goes through this one instruction. With an instruction for each of
+// the block's writes, some 3 % of the placements of the code in physical memory cost some 50 ns
+// more a block on a Zen 3 processor (more placements with more such instructions), and only when
+// the writes change the mode (tools/mode-switch-placement.sh shows it without this code); one
+// instruction for all shows it in none. It shares a page with the usual block and the entry that
+// calls it: called from another page, it costs a few nanoseconds more in some placements.
+#if defined(_WIN32)
+#define ZP_MODE_PAGE [[gnu::section(".text$zpmode")]]
+// An empty part of the code ahead of the two, aligned to a page, starts them on one (the linker
+// places the parts of .text named after a '$' together, sorted by name).
+__asm__(".section .text$zpmod,\"xr\"\n\t.p2align 12\n\t.text");
+#else
+#define ZP_MODE_PAGE [[gnu::section(".text.hot.zpmode")]]
+#endif
+
+ZP_MODE_PAGE [[gnu::noipa]] void WriteMode(unsigned int mode)
+{
+    // Straight from the argument (the intrinsic copies it to a slot of its own first).
+    __asm__ volatile("ldmxcsr %0" : : "m"(mode));
+}
+
 // Sets flush-to-zero and denormals-are-zero for one block and gives the host its own mode back,
 // also when the product changed it during the block. The block starts in the mode the last block
 // found the host in, with the two bits, so that the product's first instructions do not wait for
@@ -33,14 +54,14 @@ public:
     {
         const unsigned int last = hostMode.load(std::memory_order_relaxed);
         if ((last & kFlushBits) != kFlushBits)
-            _mm_setcsr(last | kFlushBits);
+            WriteMode(last | kFlushBits);
         if (((mSaved ^ last) & ~kExceptionFlags) != 0) [[unlikely]]
         {
-            _mm_setcsr(mSaved | kFlushBits);
+            WriteMode(mSaved | kFlushBits);
             hostMode.store(mSaved, std::memory_order_relaxed);
         }
     }
-    ~DenormalGuard() { _mm_setcsr(mSaved); }
+    ~DenormalGuard() { WriteMode(mSaved); }
     DenormalGuard(const DenormalGuard&) = delete;
     DenormalGuard& operator=(const DenormalGuard&) = delete;
 
@@ -453,7 +474,7 @@ void ZpAudioPlugin::AllowQuietBlocks(int32_t count, const QuietBlock& block)
     mQuietCount = block.mProduct != nullptr ? count : 0;
 }
 
-bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t count) noexcept
+ZP_MODE_PAGE bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t count) noexcept
 {
     // ZpGuardEntry's handlers, written out: its closure would hand the arguments over in memory.
     try
@@ -516,7 +537,7 @@ bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t c
     }
 }
 
-void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
+ZP_MODE_PAGE void ZpAudioPlugin::ProcessAudio(float** inputs, float** outputs, int32_t count, bool replacing)
 {
     // Where the next block continues when the transport plays on.
     mExpectedPosition = mBlockPosition >= 0.0 && count > 0 ? mBlockPosition + count : -1.0;

@@ -12,7 +12,12 @@
 // After each placement a fixed loop of no plug-in code is timed; placements where it ran more than
 // 15 % slower than its fastest are counted apart, so that a slow stretch is not taken for a slow
 // placement.
-// Arguments: the number of placements (default 400) and the rounds measured at each (default 300).
+// A placement over the goal is measured a second time where it lies. With "check", the program
+// fails when a placement at full speed is over the goal and over twice the median placement both
+// times: a cost of the placement itself, as the block's mode switches had in a few placements
+// while each had an instruction of its own.
+// Arguments: the number of placements (default 400), the rounds measured at each (default 300)
+// and "check".
 // Outside Wine it measures nothing and says so.
 #include "bench/zp_pipeline_overhead.h"
 
@@ -23,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -153,6 +159,7 @@ int main(int argc, char** argv)
 {
     const int placements = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 400;
     const int rounds = argc > 2 ? std::max(std::atoi(argv[2]), 4) : 300;
+    const bool check = argc > 3 && std::strcmp(argv[3], "check") == 0;
     if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr)
     {
         std::printf("the code is moved through Wine's system calls: nothing measured outside Wine\n");
@@ -186,7 +193,9 @@ int main(int argc, char** argv)
             double pipeline = 0.0, direct = 0.0;
             for (int r = 0; r < rounds; r++)
                 measure.Round(pipeline, direct);
-            std::vector<double> medians, speeds;
+            // again: a placement over the goal is measured once more where it lies (what it costs
+            // itself shows again, a passing disturbance does not); 0 for the others.
+            std::vector<double> medians, speeds, again;
             for (int p = 0; p < placements; p++)
             {
                 seed = seed * 1664525u + 1013904223u;
@@ -196,20 +205,32 @@ int main(int argc, char** argv)
                     std::printf("moving the code failed (%ld)\n", error);
                     return 1;
                 }
-                for (int r = 0; r < 4; r++)
-                    measure.Round(pipeline, direct);
-                std::vector<double> ratios;
-                for (int r = 0; r < rounds; r++)
-                    ratios.push_back(measure.Round(pipeline, direct));
-                medians.push_back((Median(ratios) - 1.0) * 100.0);
+                const auto share = [&]() {
+                    for (int r = 0; r < 4; r++)
+                        measure.Round(pipeline, direct);
+                    std::vector<double> ratios;
+                    for (int r = 0; r < rounds; r++)
+                        ratios.push_back(measure.Round(pipeline, direct));
+                    return (Median(ratios) - 1.0) * 100.0;
+                };
+                medians.push_back(share());
                 speeds.push_back(ReferenceTicks());
+                again.push_back(medians.back() >= ZpBench::OverheadGoal(product) ? share() : 0.0);
             }
             _mm_setcsr(mode);
             const double goal = ZpBench::OverheadGoal(product);
             const double fastest = *std::min_element(speeds.begin(), speeds.end());
             std::vector<double> full, slowed;
+            // At full speed: over the goal both times; over the goal and twice the median both times.
+            const double outlier = std::max(goal, 2.0 * Median(medians));
+            long repeats = 0, doubled = 0;
             for (size_t p = 0; p < medians.size(); p++)
-                (speeds[p] <= 1.15 * fastest ? full : slowed).push_back(medians[p]);
+            {
+                const bool fullSpeed = speeds[p] <= 1.15 * fastest;
+                (fullSpeed ? full : slowed).push_back(medians[p]);
+                repeats += fullSpeed && medians[p] >= goal && again[p] >= goal ? 1 : 0;
+                doubled += fullSpeed && std::min(medians[p], again[p]) >= outlier ? 1 : 0;
+            }
             const auto over = [&](const std::vector<double>& v) {
                 return static_cast<long>(std::count_if(v.begin(), v.end(), [&](double m) { return m >= goal; }));
             };
@@ -223,7 +244,10 @@ int main(int argc, char** argv)
                         "", full.size(), full.empty() ? 0.0 : Median(full),
                         full.empty() ? 0.0 : *std::max_element(full.begin(), full.end()), over(full), slowed.size(),
                         slowed.empty() ? 0.0 : Median(slowed), over(slowed));
-            ok = ok && measure.Agree();
+            std::printf("%-35s measured once more at full speed: %ld over the goal again, %ld also over twice the "
+                        "median both times%s\n",
+                        "", repeats, doubled, check && doubled > 0 ? ", FAILED" : "");
+            ok = ok && measure.Agree() && !(check && doubled > 0);
         }
     return ok ? 0 : 1;
 }
