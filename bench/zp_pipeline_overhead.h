@@ -77,6 +77,50 @@ inline const char* ProductName(Product product)
                                             : "null product";
 }
 
+// The machine's speed at the moment: the time-stamp counter's ticks for one pass of a loop like a
+// product's (256 samples, a ramp, a gain), the median of 21 timings of 16 passes.
+[[gnu::noinline]] inline double ReferenceTicks()
+{
+    alignas(64) static float in[256], out[256];
+    for (int i = 0; i < 256; i++)
+        in[i] = 0.001f * static_cast<float>(i);
+    std::vector<double> times;
+    for (int r = 0; r < 21; r++)
+    {
+        const uint64_t t0 = TickClock::Now();
+        for (int k = 0; k < 16; k++)
+        {
+            for (int i = 0; i < 256; i++)
+                out[i] = in[i] * 0.7f * static_cast<float>(1.0 + 0.001 * i);
+            Escape(out);
+        }
+        times.push_back(static_cast<double>(TickClock::Now() - t0) / 16.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Runs the reference loop until the machine's speed settles: in a virtual machine a processor
+// that was idle runs slower for a second or more, and the pipeline's share grows while it does.
+// Stops once half a second brought no pass 1 % faster than the fastest before it, after five
+// seconds at most; gives the fastest pass's ticks.
+inline double WarmUp(const TickClock& clock)
+{
+    const uint64_t start = TickClock::Now();
+    uint64_t lastGain = start;
+    double fastest = ReferenceTicks();
+    for (;;)
+    {
+        const uint64_t now = TickClock::Now();
+        if (clock.Seconds(now - lastGain) >= 0.5 || clock.Seconds(now - start) >= 5.0)
+            return fastest;
+        const double ticks = ReferenceTicks();
+        if (ticks < 0.99 * fastest)
+            lastGain = TickClock::Now();
+        fastest = std::min(fastest, ticks);
+    }
+}
+
 // The pipeline's share of a block the product must stay under, in percent: 2.5 % of the test
 // product's time, 10 % of the near-empty one's.
 inline double OverheadGoal(Product product)

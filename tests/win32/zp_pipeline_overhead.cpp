@@ -1,7 +1,9 @@
 // The plug-in pipeline's cost per block in the win32 build, run under Wine: the test product, the
 // near-empty product and a product that does nothing (the pipeline's own time) at 256-sample
 // blocks, with the host's flush-to-zero set and clear. Prints the median overhead of the rounds with
-// its quartiles; fails when the pipeline's output differs from the product's.
+// its quartiles; fails when the pipeline's output differs from the product's. It first runs a fixed
+// loop of no plug-in code until the machine's speed settles, and times it again after each
+// configuration: one measured while the machine ran more than 15 % slower says so.
 // Arguments: the number of rounds (default 2000; CI runs a few) and the blocks a side in a round
 // (default 16).
 #include "bench/zp_pipeline_overhead.h"
@@ -20,6 +22,9 @@ int main(int argc, char** argv)
     const int32_t n = 256;
     bool ok = true;
     const unsigned int mode = _mm_getcsr();
+    // The machine at full speed first; each configuration says how fast it ran after its rounds.
+    const ZpBench::TickClock clock;
+    const double fastest = ZpBench::WarmUp(clock);
     for (const ZpBench::Product product :
          {ZpBench::Product::kTest, ZpBench::Product::kNearEmpty, ZpBench::Product::kNull})
         for (const bool hostFlush : {true, false})
@@ -51,7 +56,11 @@ int main(int argc, char** argv)
                             (ZpBench::RatioQuantile(ratios, 0.75) - 1.0) * 100.0, goal,
                             median < goal ? "" : ", MISSED");
             }
-            std::printf("  %s", measure.Agree() ? "outputs equal" : "OUTPUTS DIFFER");
+            const double slower = (ZpBench::ReferenceTicks() / fastest - 1.0) * 100.0;
+            std::printf("  %s, machine %s", measure.Agree() ? "outputs equal" : "OUTPUTS DIFFER",
+                        slower > 15.0 ? "SLOWED" : "at full speed");
+            if (slower > 15.0)
+                std::printf(" (%.0f %% slower)", slower);
             uintptr_t in = 0, out = 0, pipelineFrame = 0, directFrame = 0, plugin = 0, productAt = 0;
             measure.Placement(in, out, pipelineFrame, directFrame, plugin, productAt);
             if (pipelineFrame != 0)

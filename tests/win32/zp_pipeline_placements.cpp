@@ -131,28 +131,6 @@ double Median(std::vector<double> values, double q = 0.5)
     return ZpBench::RatioQuantile(values, q);
 }
 
-// The machine's speed at the moment: the time-stamp counter's ticks for one pass of a loop like a
-// product's (256 samples, a ramp, a gain), the median of 21 timings of 16 passes.
-[[gnu::noinline]] double ReferenceTicks()
-{
-    alignas(64) static float in[256], out[256];
-    for (int i = 0; i < 256; i++)
-        in[i] = 0.001f * static_cast<float>(i);
-    std::vector<double> times;
-    for (int r = 0; r < 21; r++)
-    {
-        const uint64_t t0 = ZpBench::TickClock::Now();
-        for (int k = 0; k < 16; k++)
-        {
-            for (int i = 0; i < 256; i++)
-                out[i] = in[i] * 0.7f * static_cast<float>(1.0 + 0.001 * i);
-            ZpBench::Escape(out);
-        }
-        times.push_back(static_cast<double>(ZpBench::TickClock::Now() - t0) / 16.0);
-    }
-    return Median(times);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -182,6 +160,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const int32_t n = 256;
+    ZpBench::WarmUp(ZpBench::TickClock());
     const unsigned int mode = _mm_getcsr();
     bool ok = true;
     uint32_t seed = 2024;
@@ -214,7 +193,7 @@ int main(int argc, char** argv)
                     return (Median(ratios) - 1.0) * 100.0;
                 };
                 medians.push_back(share());
-                speeds.push_back(ReferenceTicks());
+                speeds.push_back(ZpBench::ReferenceTicks());
                 again.push_back(medians.back() >= ZpBench::OverheadGoal(product) ? share() : 0.0);
             }
             _mm_setcsr(mode);
