@@ -33,7 +33,14 @@ __asm__(".section .text$zpmod,\"xr\"\n\t.p2align 12\n\t.text");
 #define ZP_MODE_PAGE [[gnu::section(".text.hot.zpmode")]]
 #endif
 
-ZP_MODE_PAGE [[gnu::noipa]] void WriteMode(unsigned int mode)
+// Never copied: not inlined, not cloned (clang knows only the first).
+#if defined(__clang__)
+#define ZP_ONE_COPY [[gnu::noinline]]
+#else
+#define ZP_ONE_COPY [[gnu::noipa]]
+#endif
+
+ZP_MODE_PAGE ZP_ONE_COPY void WriteMode(unsigned int mode)
 {
     // Straight from the argument (the intrinsic copies it to a slot of its own first).
     __asm__ volatile("ldmxcsr %0" : : "m"(mode));
