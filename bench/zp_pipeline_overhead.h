@@ -100,6 +100,13 @@ inline const char* ProductName(Product product)
     return times[times.size() / 2];
 }
 
+// Whether a reference pass of these ticks ran more than 15 % slower than the fastest one: the
+// machine itself slowed (in a virtual machine, for stretches of seconds).
+inline bool Slowed(double ticks, double fastest)
+{
+    return ticks > 1.15 * fastest;
+}
+
 // Runs the reference loop until the machine's speed settles: in a virtual machine a processor
 // that was idle runs slower for a second or more, and the pipeline's share grows while it does.
 // Stops once half a second brought no pass 1 % faster than the fastest before it, after five

@@ -30,6 +30,7 @@ namespace {
 // places the parts of .text named after a '$' together, sorted by name).
 __asm__(".section .text$zpmod,\"xr\"\n\t.p2align 12\n\t.text");
 #else
+// Natively only kept together, ahead of the rest of the code.
 #define ZP_MODE_PAGE [[gnu::section(".text.hot.zpmode")]]
 #endif
 

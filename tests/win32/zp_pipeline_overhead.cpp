@@ -56,11 +56,12 @@ int main(int argc, char** argv)
                             (ZpBench::RatioQuantile(ratios, 0.75) - 1.0) * 100.0, goal,
                             median < goal ? "" : ", MISSED");
             }
-            const double slower = (ZpBench::ReferenceTicks() / fastest - 1.0) * 100.0;
+            const double ticks = ZpBench::ReferenceTicks();
+            const bool slowed = ZpBench::Slowed(ticks, fastest);
             std::printf("  %s, machine %s", measure.Agree() ? "outputs equal" : "OUTPUTS DIFFER",
-                        slower > 15.0 ? "SLOWED" : "at full speed");
-            if (slower > 15.0)
-                std::printf(" (%.0f %% slower)", slower);
+                        slowed ? "SLOWED" : "at full speed");
+            if (slowed)
+                std::printf(" (%.0f %% slower)", (ticks / fastest - 1.0) * 100.0);
             uintptr_t in = 0, out = 0, pipelineFrame = 0, directFrame = 0, plugin = 0, productAt = 0;
             measure.Placement(in, out, pipelineFrame, directFrame, plugin, productAt);
             if (pipelineFrame != 0)

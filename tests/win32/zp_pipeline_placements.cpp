@@ -205,9 +205,10 @@ int main(int argc, char** argv)
             long repeats = 0, doubled = 0;
             for (size_t p = 0; p < medians.size(); p++)
             {
-                const bool fullSpeed = speeds[p] <= 1.15 * fastest;
+                const bool fullSpeed = !ZpBench::Slowed(speeds[p], fastest);
                 (fullSpeed ? full : slowed).push_back(medians[p]);
-                repeats += fullSpeed && medians[p] >= goal && again[p] >= goal ? 1 : 0;
+                // again is 0 below the goal: it alone says whether both measures were over.
+                repeats += fullSpeed && again[p] >= goal ? 1 : 0;
                 doubled += fullSpeed && std::min(medians[p], again[p]) >= outlier ? 1 : 0;
             }
             const auto over = [&](const std::vector<double>& v) {
