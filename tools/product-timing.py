@@ -10,7 +10,8 @@
 # Usage: product-timing.py [--native DIR] [--win32 DIR] [--rounds N] [--seconds S] [--block N]
 #                          [--cpu N] [--only NAME] [--processes N]
 #   DIR defaults: build/native-release and build/win32 under the source tree; --cpu pins both
-#   hosts to one processor (taskset), as the benchmarks run.
+#   hosts to one processor, as the benchmarks run (taskset; under Wine through ZP_WINE_CPU, which
+#   keeps Wine's own processes off it).
 import argparse
 import glob
 import os
@@ -51,10 +52,14 @@ def products(folder, suffix):
     return found
 
 
-def run_time(command, cpu):
-    if cpu is not None:
+def run_time(command, cpu, wine=False):
+    # Under Wine the script pins the program and keeps Wine's own processes off its processor.
+    env = dict(os.environ)
+    if cpu is not None and wine:
+        env["ZP_WINE_CPU"] = str(cpu)
+    elif cpu is not None:
         command = ["taskset", "-c", str(cpu)] + command
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=900)
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=900, env=env)
     text = result.stdout.decode(errors="replace")
     match = re.search(r"processing time: ([0-9.eE+-]+) ns per sample", text)
     if result.returncode != 0 or match is None:
@@ -106,7 +111,7 @@ def main():
                               lambda: run_time([native_host, native[name], "--in", source] + common, args.cpu))
             if name in win32:
                 w = median_of(args.processes, lambda: run_time(
-                    wine + [win32_host, "Z:" + win32[name], "--in", "Z:" + source] + common, args.cpu))
+                    wine + [win32_host, "Z:" + win32[name], "--in", "Z:" + source] + common, args.cpu, True))
             rows.append((name, n, w))
             sys.stderr.write("%s: %s / %s\n" % (name, n, w))
 

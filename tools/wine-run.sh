@@ -1,9 +1,34 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine with the project's prefix and a time-out.
 # Used by CTest as the cross-compiling emulator; ZP_WINE_TIMEOUT (seconds) bounds each run.
+# ZP_WINE_CPU=N runs the program on processor N alone, for timings: Wine's own processes (its
+# server and the services it starts, which boot during a program's first seconds) are started
+# first and kept on the other processors. Pinning the whole run instead (taskset around this
+# script) puts them on the program's processor, where they take its time and its caches.
 set -uo pipefail
 source "$(dirname "$0")/wine-env.sh"
 if [ ! -f "$WINEPREFIX/.zp-configured" ]; then
     "$(dirname "$0")/wine-setup.sh"
+fi
+if [ -n "${ZP_WINE_CPU:-}" ]; then
+    cpu="$ZP_WINE_CPU"
+    # The processors this script may use, one a line.
+    allowed=$(awk '/^Cpus_allowed_list/ { n = split($2, parts, ",");
+        for (i = 1; i <= n; i++) { m = split(parts[i], r, "-"); for (c = r[1]; c <= r[m]; c++) print c } }' /proc/self/status)
+    others=$(grep -vx "$cpu" <<<"$allowed" | paste -sd, -)
+    if ! grep -qx "$cpu" <<<"$allowed" || [ -z "$others" ]; then
+        echo "wine-run.sh: ZP_WINE_CPU=$cpu: needs one of the processors $(paste -sd, - <<<"$allowed"), and another" >&2
+        exit 2
+    fi
+    # The server stays for a minute after its last program, so that a series of runs finds it and
+    # the services up. An already running server (and what it started) moves over.
+    taskset -c "$others" wineserver -p60 >/dev/null 2>&1 || true
+    taskset -c "$others" wine wineboot >/dev/null 2>&1 || true
+    for pid in $(pgrep -f 'wineserver|\.exe' || true); do
+        if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+            taskset -a -p -c "$others" "$pid" >/dev/null 2>&1 || true
+        fi
+    done
+    exec taskset -c "$cpu" timeout --kill-after=10 "${ZP_WINE_TIMEOUT:-300}" wine "$@"
 fi
 exec timeout --kill-after=10 "${ZP_WINE_TIMEOUT:-300}" wine "$@"
