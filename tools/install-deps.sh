@@ -19,7 +19,7 @@ PKGS=(
   aubio-tools
   # The products' free peers, for the side-by-side benchmark only (linked into no deliverable).
   liblilv-dev lsp-plugins-lv2 x42-plugins calf-plugins zam-plugins invada-studio-plugins-lv2
-  xz-utils bzip2 patch file
+  xz-utils bzip2 patch file procps
   # The real hosts of the host tests: Ardour (its Lua session tool) for the native builds, LMMS
   # with its VST server under Wine (both i386) for the win32 DLLs.
   ardour lmms:i386 lmms-vst-server:i386

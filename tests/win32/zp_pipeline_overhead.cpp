@@ -1,11 +1,11 @@
 // The plug-in pipeline's cost per block in the win32 build, run under Wine: the test product, the
 // near-empty product and a product that does nothing (the pipeline's own time) at 256-sample
-// blocks, with the host's flush-to-zero set and clear. Prints the median overhead of the rounds with
-// its quartiles; fails when the pipeline's output differs from the product's. It first runs a fixed
-// loop of no plug-in code until the machine's speed settles, and times it again before and after
-// each configuration: one measured while the machine ran more than 15 % slower is measured again,
-// up to three times in all, and says so if it still was. Run it on a processor of its own with
-// Wine's processes kept off it (ZP_WINE_CPU=N tools/wine-run.sh ...).
+// blocks, with the host's flush-to-zero set and clear. Prints the median overhead of the rounds
+// with its quartiles; fails when the pipeline's output differs from the product's. It first runs a
+// fixed loop of no plug-in code until the machine's speed settles, and times it again before,
+// during and after each configuration: one measured while the machine ran more than 15 % slower is
+// measured again, up to three times in all, and says so if it still was. Run it on a processor of
+// its own with Wine's processes kept off it (ZP_WINE_CPU=N tools/wine-run.sh ...).
 // Arguments: the number of rounds (default 2000; CI runs a few) and the blocks a side in a round
 // (default 16).
 #include "bench/zp_pipeline_overhead.h"
@@ -33,8 +33,9 @@ int main(int argc, char** argv)
          {ZpBench::Product::kTest, ZpBench::Product::kNearEmpty, ZpBench::Product::kNull})
         for (const bool hostFlush : {true, false})
         {
-            // The loop is timed before and after the rounds; a configuration measured while the
-            // machine ran slower is measured again, up to three times, and says so.
+            // The loop is timed before the rounds, every 250 rounds and after them; a configuration
+            // measured while the machine ran slower is measured again, up to three times, and says
+            // so.
             std::vector<double> ratios;
             double pipeline = 0.0, direct = 0.0, ticks = 0.0;
             bool slowed = false, agree = true;
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
                 attempts++;
                 // The last one gone first: each attempt's instances lie where the first one's did.
                 measure.reset();
-                const double before = ZpBench::ReferenceTicks();
+                ticks = ZpBench::ReferenceTicks();
                 _mm_setcsr(hostFlush ? (mode | 0x8040u) : (mode & ~0x8040u));
                 measure = std::make_unique<ZpBench::PipelineOverhead>(product, n, perRound);
                 ratios.clear();
@@ -56,10 +57,12 @@ int main(int argc, char** argv)
                     const double ratio = measure->Round(pipeline, direct);
                     if (r >= warmUp)
                         ratios.push_back(ratio);
+                    if (r % 250 == 249)
+                        ticks = std::max(ticks, ZpBench::ReferenceTicks());
                 }
                 _mm_setcsr(mode);
                 agree = agree && measure->Agree();
-                ticks = std::max(before, ZpBench::ReferenceTicks());
+                ticks = std::max(ticks, ZpBench::ReferenceTicks());
                 slowed = ZpBench::Slowed(ticks, fastest);
             } while (slowed && attempts < 3);
             std::sort(ratios.begin(), ratios.end());
