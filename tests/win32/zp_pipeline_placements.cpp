@@ -15,7 +15,9 @@
 // A placement over the goal is measured a second time where it lies. With "check", the program
 // fails when a placement at full speed is over the goal and over twice the median placement both
 // times: a cost of the placement itself, as the block's mode switches had in a few placements
-// while each had an instruction of its own.
+// while each had an instruction of its own. It fails too when the median placement at full speed
+// is over twice the goal: a build slow in every placement, as some layouts of the block's code
+// make its mode switches.
 // Arguments: the number of placements (default 400), the rounds measured at each (default 300)
 // and "check".
 // Outside Wine it measures nothing and says so.
@@ -227,7 +229,14 @@ int main(int argc, char** argv)
             std::printf("%-35s measured once more at full speed: %ld over the goal again, %ld also over twice the "
                         "median both times%s\n",
                         "", repeats, doubled, check && doubled > 0 ? ", FAILED" : "");
-            ok = ok && measure.Agree() && !(check && doubled > 0);
+            // A build whose every placement is slow: the median placement at full speed over
+            // twice the goal (a layout of the block's code can have every mode switch cost some
+            // 15 ns more).
+            const bool slowBuild = !full.empty() && Median(full) >= 2.0 * goal;
+            if (slowBuild)
+                std::printf("%-35s the median placement at full speed is over twice the goal%s\n", "",
+                            check ? ", FAILED" : "");
+            ok = ok && measure.Agree() && !(check && (doubled > 0 || slowBuild));
         }
     return ok ? 0 : 1;
 }
