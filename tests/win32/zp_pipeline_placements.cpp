@@ -13,11 +13,12 @@
 // 15 % slower than its fastest are counted apart, so that a slow stretch is not taken for a slow
 // placement.
 // A placement over the goal is measured a second time where it lies. With "check", the program
-// fails when a placement at full speed is over the goal and over twice the median placement both
-// times: a cost of the placement itself, as the block's mode switches had in a few placements
-// while each had an instruction of its own. It fails too when the median placement at full speed
-// is over twice the goal: a build slow in every placement, as some layouts of the block's code
-// make its mode switches.
+// fails when more than 1 % of the placements at full speed are over the goal and over twice the
+// median placement both times, with the placements measured just before and after each under the
+// goal: a cost of the placement itself (not of a stretch where the machine ran slower), as the
+// block's mode switches had in a few placements while each had an instruction of its own. It fails
+// too when the median placement at full speed is over twice the goal: a build slow in every
+// placement, as some layouts of the block's code make its mode switches.
 // Arguments: the number of placements (default 400), the rounds measured at each (default 300)
 // and "check".
 // Outside Wine it measures nothing and says so.
@@ -202,7 +203,10 @@ int main(int argc, char** argv)
             const double goal = ZpBench::OverheadGoal(product);
             const double fastest = *std::min_element(speeds.begin(), speeds.end());
             std::vector<double> full, slowed;
-            // At full speed: over the goal both times; over the goal and twice the median both times.
+            // At full speed: over the goal both times; over the goal and twice the median both times
+            // while the placements measured just before and after it were under the goal (in a
+            // stretch where the machine slows the pipeline more than the reference loop, its
+            // neighbours are over the goal too).
             const double outlier = std::max(goal, 2.0 * Median(medians));
             long repeats = 0, doubled = 0;
             for (size_t p = 0; p < medians.size(); p++)
@@ -211,8 +215,19 @@ int main(int argc, char** argv)
                 (fullSpeed ? full : slowed).push_back(medians[p]);
                 // again is 0 below the goal: it alone says whether both measures were over.
                 repeats += fullSpeed && again[p] >= goal ? 1 : 0;
-                doubled += fullSpeed && std::min(medians[p], again[p]) >= outlier ? 1 : 0;
+                if (!fullSpeed || std::min(medians[p], again[p]) < outlier)
+                    continue;
+                const double before = p > 0 ? medians[p - 1] : 0.0;
+                const double after = p + 1 < medians.size() ? medians[p + 1] : 0.0;
+                const bool alone = before < goal && after < goal;
+                doubled += alone ? 1 : 0;
+                std::printf("%-35s placement %zu: %.2f %% and %.2f %%, its neighbours %.2f %% and %.2f %%%s\n", "", p,
+                            medians[p], again[p], before, after, alone ? "" : " (a slow stretch)");
             }
+            // More than 1 %: one placement in a thousand or two costs the test product's block some
+            // 18 ns more on this machine, with the host's mode set or clear; the mode switches with
+            // an instruction each had some 3 % of them.
+            const bool tooMany = static_cast<double>(doubled) > 0.01 * static_cast<double>(full.size());
             const auto over = [&](const std::vector<double>& v) {
                 return static_cast<long>(std::count_if(v.begin(), v.end(), [&](double m) { return m >= goal; }));
             };
@@ -228,7 +243,7 @@ int main(int argc, char** argv)
                         slowed.empty() ? 0.0 : Median(slowed), over(slowed));
             std::printf("%-35s measured once more at full speed: %ld over the goal again, %ld also over twice the "
                         "median both times%s\n",
-                        "", repeats, doubled, check && doubled > 0 ? ", FAILED" : "");
+                        "", repeats, doubled, check && tooMany ? ", FAILED" : "");
             // A build whose every placement is slow: the median placement at full speed over
             // twice the goal (a layout of the block's code can have every mode switch cost some
             // 15 ns more).
@@ -236,7 +251,7 @@ int main(int argc, char** argv)
             if (slowBuild)
                 std::printf("%-35s the median placement at full speed is over twice the goal%s\n", "",
                             check ? ", FAILED" : "");
-            ok = ok && measure.Agree() && !(check && (doubled > 0 || slowBuild));
+            ok = ok && measure.Agree() && !(check && (tooMany || slowBuild));
         }
     return ok ? 0 : 1;
 }
