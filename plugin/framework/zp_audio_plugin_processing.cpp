@@ -23,7 +23,11 @@ namespace {
 // more a block on a Zen 3 processor (more placements with more such instructions), and only when
 // the writes change the mode (tools/mode-switch-placement.sh shows it without this code); one
 // instruction for all shows it in none. It shares a page with the usual block and the entry that
-// calls it: called from another page, it costs a few nanoseconds more in some placements.
+// calls it: called from another page, it costs a few nanoseconds more in some placements. It has a
+// 64-byte line of its own, the usual block starting on the next one: with the block's first
+// instructions on its line, a shorter block (one without the processing lock's entry) had each
+// switch of the mode cost some 15 ns more in every placement, and the same block on a line of its
+// own in none.
 #if defined(_WIN32)
 #define ZP_MODE_PAGE [[gnu::section(".text$zpmode")]]
 // An empty part of the code ahead of the two, aligned to a page, starts them on one (the linker
@@ -41,7 +45,7 @@ __asm__(".section .text$zpmod,\"xr\"\n\t.p2align 12\n\t.text");
 #define ZP_ONE_COPY [[gnu::noipa]]
 #endif
 
-ZP_MODE_PAGE ZP_ONE_COPY void WriteMode(unsigned int mode)
+[[gnu::aligned(64)]] ZP_MODE_PAGE ZP_ONE_COPY void WriteMode(unsigned int mode)
 {
     // Straight from the argument (the intrinsic copies it to a slot of its own first).
     __asm__ volatile("ldmxcsr %0" : : "m"(mode));
@@ -482,7 +486,8 @@ void ZpAudioPlugin::AllowQuietBlocks(int32_t count, const QuietBlock& block)
     mQuietCount = block.mProduct != nullptr ? count : 0;
 }
 
-ZP_MODE_PAGE bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs, int32_t count) noexcept
+[[gnu::aligned(64)]] ZP_MODE_PAGE bool ZpAudioPlugin::ProcessUsualBlock(float** inputs, float** outputs,
+                                                                        int32_t count) noexcept
 {
     // ZpGuardEntry's handlers, written out: its closure would hand the arguments over in memory.
     try
