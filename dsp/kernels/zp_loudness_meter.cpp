@@ -210,10 +210,12 @@ void ZpLoudnessMeter::AddSamples(int32_t channel, const float* samples, int32_t 
     }
     mMomentary[channel].AddSquares(y, count);
     mShortTerm[channel].AddSquares(y, count);
-    // A load and a store, no locked instruction: only this thread writes the sums.
-    std::atomic<double>& total = mIntegratedSum[channel];
-    total.store(total.load(std::memory_order_relaxed) + sum, std::memory_order_relaxed);
+    // A load and a store, no locked instruction: only this thread writes the sums. The count goes
+    // first and the sum after it, released: a reader that takes the sum (acquired) and then the
+    // count divides by at least the samples in it, never shows more than was measured.
     AddCount(channel, count);
+    std::atomic<double>& total = mIntegratedSum[channel];
+    total.store(total.load(std::memory_order_relaxed) + sum, std::memory_order_release);
 }
 
 void ZpLoudnessMeter::AddCount(int32_t channel, int32_t count)
@@ -250,8 +252,13 @@ double ZpLoudnessMeter::GetPower(int32_t mode) const
             p = mMomentary[c].GetMeanSquare();
         else if (mode == kShortTerm)
             p = mShortTerm[c].GetMeanSquare();
-        else if (const uint64_t n = mIntegratedCount[c].load(std::memory_order_relaxed); n > 0)
-            p = mIntegratedSum[c].load(std::memory_order_relaxed) / static_cast<double>(n);
+        else
+        {
+            // The sum before the count (AddSamples).
+            const double sum = mIntegratedSum[c].load(std::memory_order_acquire);
+            if (const uint64_t n = mIntegratedCount[c].load(std::memory_order_relaxed); n > 0)
+                p = sum / static_cast<double>(n);
+        }
         total += p * ChannelWeight(c);
     }
     return total;
