@@ -17,3 +17,16 @@ export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset _zp_root
+
+# A processor list as taskset and /proc print it ("0-3,8"), one number a line.
+zp_expand_cpus() {
+    tr ',' '\n' | awk -F- 'NF { for (c = $1; c <= (NF > 1 ? $2 : $1); c++) print c }'
+}
+# The processes of the Wine session of prefix $1: its server and its Windows programs.
+zp_wine_prefix_pids() {
+    local pid
+    for pid in $(pgrep -f 'wineserver|\.exe' || true); do
+        { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$1" && echo "$pid"
+    done
+    return 0
+}

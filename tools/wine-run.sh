@@ -13,8 +13,7 @@ fi
 if [ -n "${ZP_WINE_CPU:-}" ]; then
     cpu="$ZP_WINE_CPU"
     # The processors this script may use, one a line.
-    allowed=$(awk '/^Cpus_allowed_list/ { n = split($2, parts, ",");
-        for (i = 1; i <= n; i++) { m = split(parts[i], r, "-"); for (c = r[1]; c <= r[m]; c++) print c } }' /proc/self/status)
+    allowed=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status | zp_expand_cpus)
     others=$(grep -vx "$cpu" <<<"$allowed" | paste -sd, -)
     if ! grep -qx "$cpu" <<<"$allowed" || [ -z "$others" ]; then
         echo "wine-run.sh: ZP_WINE_CPU=$cpu: needs one of the processors $(paste -sd, - <<<"$allowed"), and another" >&2
@@ -24,10 +23,8 @@ if [ -n "${ZP_WINE_CPU:-}" ]; then
     # the services up. An already running server (and what it started) moves over.
     taskset -c "$others" wineserver -p60 >/dev/null 2>&1 || true
     taskset -c "$others" wine wineboot >/dev/null 2>&1 || true
-    for pid in $(pgrep -f 'wineserver|\.exe' || true); do
-        if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
-            taskset -a -p -c "$others" "$pid" >/dev/null 2>&1 || true
-        fi
+    for pid in $(zp_wine_prefix_pids "$WINEPREFIX"); do
+        taskset -a -p -c "$others" "$pid" >/dev/null 2>&1 || true
     done
     exec taskset -c "$cpu" timeout --kill-after=10 "${ZP_WINE_TIMEOUT:-300}" wine "$@"
 fi

@@ -7,14 +7,12 @@ set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 export ZP_WINEPREFIX="$1"
 unset ZP_WINE_CPU
+source "$root/tools/wine-env.sh"
 
-expand() {
-    tr ',' '\n' | awk -F- '{ for (c = $1; c <= (NF > 1 ? $2 : $1); c++) print c }'
-}
 affinity() {
     taskset -pc "$1" 2>/dev/null | sed 's/.*: //'
 }
-allowed=$(affinity $$ | expand)
+allowed=$(affinity $$ | zp_expand_cpus)
 if [ "$(wc -l <<<"$allowed")" -lt 2 ]; then
     echo "one processor: nothing to check"
     exit 77
@@ -37,8 +35,7 @@ ZP_WINE_CPU="$cpu" "$root/tools/wine-run.sh" cmd /c "for /l %i in (1,1,300000) d
 run=$!
 seen=0
 while kill -0 "$run" 2>/dev/null; do
-    for pid in $(pgrep -f 'wineserver|\.exe' || true); do
-        { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$ZP_WINEPREFIX" || continue
+    for pid in $(zp_wine_prefix_pids "$ZP_WINEPREFIX"); do
         name=$(cat "/proc/$pid/comm" 2>/dev/null) || continue
         list=$(affinity "$pid") || continue
         [ -n "$list" ] || continue
@@ -46,7 +43,7 @@ while kill -0 "$run" 2>/dev/null; do
         if [ "$name" = cmd.exe ] || [ "$name" = start.exe ]; then
             [ "$name" = cmd.exe ] && seen=1
             [ "$list" = "$cpu" ] || fail "$name runs on $list, not on $cpu alone"
-        elif expand <<<"$list" | grep -qx "$cpu"; then
+        elif zp_expand_cpus <<<"$list" | grep -qx "$cpu"; then
             fail "$name ($pid) may run on the program's processor $cpu ($list)"
         fi
     done
