@@ -78,26 +78,28 @@ inline const char* ProductName(Product product)
 }
 
 // The machine's speed at the moment: the time-stamp counter's ticks for one pass of a loop like a
-// product's (256 samples, a ramp, a gain), the median of 21 timings of 16 passes.
-[[gnu::noinline]] inline double ReferenceTicks()
+// product's (256 samples, a ramp, a gain), the median of 21 timings of 16 passes (or of the
+// timings and passes given: a short probe between rounds).
+[[gnu::noinline]] inline double ReferenceTicks(int timings = 21, int passes = 16)
 {
     alignas(64) static float in[256], out[256];
     for (int i = 0; i < 256; i++)
         in[i] = 0.001f * static_cast<float>(i);
-    std::vector<double> times;
-    for (int r = 0; r < 21; r++)
+    double times[21];
+    timings = std::clamp(timings, 1, 21);
+    for (int r = 0; r < timings; r++)
     {
         const uint64_t t0 = TickClock::Now();
-        for (int k = 0; k < 16; k++)
+        for (int k = 0; k < passes; k++)
         {
             for (int i = 0; i < 256; i++)
                 out[i] = in[i] * 0.7f * static_cast<float>(1.0 + 0.001 * i);
             Escape(out);
         }
-        times.push_back(static_cast<double>(TickClock::Now() - t0) / 16.0);
+        times[r] = static_cast<double>(TickClock::Now() - t0) / passes;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(times, times + timings);
+    return times[timings / 2];
 }
 
 // Whether a reference pass of these ticks ran more than 15 % slower than the fastest one: the
@@ -237,12 +239,9 @@ public:
             const bool pipelineSide = (side == 0) == (mRounds % 2 == 0);
             const uint64_t t0 = TickClock::Now();
             if (pipelineSide)
-                for (int k = 0; k < mRound; k++)
-                    mPlugin->ProcessAudio(mBuffers.in, mBuffers.out, mBlock);
+                PipelineBlocks();
             else
-                // Through its virtual slot, as the pipeline calls it.
-                for (int k = 0; k < mRound; k++)
-                    mProduct->ProcessAudio(&mTime, mBuffers.in, mBuffers.out, mBlock);
+                DirectBlocks();
             (pipelineSide ? p : d) += mClock.Seconds(TickClock::Now() - t0);
         }
         mRounds++;
@@ -271,6 +270,21 @@ public:
     }
 
 private:
+    // Each side's loop in a function of its own, starting on a line: where the caller's code falls
+    // moves neither (a loop inlined into it made the direct side up to 2 % faster or slower from
+    // one build of the caller to the next).
+    [[gnu::noinline, gnu::aligned(64)]] void PipelineBlocks()
+    {
+        for (int k = 0; k < mRound; k++)
+            mPlugin->ProcessAudio(mBuffers.in, mBuffers.out, mBlock);
+    }
+    // The product through its virtual slot, as the pipeline calls it.
+    [[gnu::noinline, gnu::aligned(64)]] void DirectBlocks()
+    {
+        for (int k = 0; k < mRound; k++)
+            mProduct->ProcessAudio(&mTime, mBuffers.in, mBuffers.out, mBlock);
+    }
+
     TickClock mClock;
     int32_t mBlock;
     int mRound;

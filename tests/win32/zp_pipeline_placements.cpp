@@ -9,9 +9,9 @@
 // 90th percentile, the worst one and how many missed the goal.
 // The machine's own speed changes too: in a virtual machine its processor runs slower for
 // stretches of seconds (other guests, the host's clock), and the pipeline's share grows in them.
-// After each placement a fixed loop of no plug-in code is timed; placements where it ran more than
-// 15 % slower than its fastest are counted apart, so that a slow stretch is not taken for a slow
-// placement.
+// Before and after each placement a fixed loop of no plug-in code is timed; placements where it ran
+// more than 15 % slower than its fastest either time are counted apart, so that a slow stretch is
+// not taken for a slow placement.
 // A placement over the goal is measured a second time where it lies. With "check", the program
 // fails when more than 1 % of the placements at full speed are over the goal and over twice the
 // median placement both times, with the placements measured just before and after each under the
@@ -195,8 +195,10 @@ int main(int argc, char** argv)
                         ratios.push_back(measure.Round(pipeline, direct));
                     return (Median(ratios) - 1.0) * 100.0;
                 };
+                // The machine's speed before and after: the slower of the two.
+                const double before = ZpBench::ReferenceTicks();
                 medians.push_back(share());
-                speeds.push_back(ZpBench::ReferenceTicks());
+                speeds.push_back(std::max(before, ZpBench::ReferenceTicks()));
                 again.push_back(medians.back() >= ZpBench::OverheadGoal(product) ? share() : 0.0);
             }
             _mm_setcsr(mode);
