@@ -19,8 +19,14 @@
 // block's mode switches had in a few placements while each had an instruction of its own. It fails
 // too when the median placement at full speed is over twice the goal: a build slow in every
 // placement, as some layouts of the block's code make its mode switches.
+// With "pages", a placement a fifth over the goal both times at full speed is searched for the code
+// page whose placement makes it slow: the pages are moved one at a time, in order, until it is back
+// near the median. On this machine that is the product's own page (in some 1 in 1,000 placements
+// of it the near-empty product's share is 14-16 % instead of 8 %, the test product's 3.2-3.8 %
+// instead of 1.9 %), or the page of the pipeline's block: neither the stack's place nor the mode's
+// writes.
 // Arguments: the number of placements (default 400), the rounds measured at each (default 300)
-// and "check".
+// and "check" or "pages".
 // Outside Wine it measures nothing and says so.
 #include "bench/zp_pipeline_overhead.h"
 
@@ -63,27 +69,46 @@ struct Move
     uintptr_t scratchPages = 0;
 };
 
-// Moves the code to new physical pages; 0, or the failing call's error.
-ZP_OUTSIDE_TEXT long MoveCode(const Move& move, uint32_t seed)
+// Moves pages [first, first + count) of the code to new physical pages, with `scratch` fresh pages
+// taken in between (the kernel hands freed pages back first), writing them back from page `start`
+// of the range on in steps of `step`, which must be coprime with count; 0, or the failing call's
+// error.
+ZP_OUTSIDE_TEXT long MoveRange(const Move& move, uintptr_t first, uintptr_t count, uintptr_t scratch, uintptr_t start,
+                               uintptr_t step)
 {
-    const uintptr_t words = move.pages * kPage / 4;
-    volatile uint32_t* text = reinterpret_cast<volatile uint32_t*>(move.text);
+    const uintptr_t words = count * kPage / 4;
+    volatile uint32_t* text = reinterpret_cast<volatile uint32_t*>(move.text + first * kPage);
     volatile uint32_t* copy = move.copy;
     for (uintptr_t i = 0; i < words; i++)
         copy[i] = text[i];
-    const long size = static_cast<long>(move.pages * kPage);
-    if (const long error = LinuxCall(kMprotect, static_cast<long>(move.text), size, kReadWrite); error != 0)
+    const long at = static_cast<long>(move.text + first * kPage);
+    const long size = static_cast<long>(count * kPage);
+    if (const long error = LinuxCall(kMprotect, at, size, kReadWrite); error != 0)
         return error;
     // Dropped pages come back empty when next written; should the drop fail, the pages keep their
     // places and the copy writes the same words again.
-    const long error = LinuxCall(kMadvise, static_cast<long>(move.text), size, kDontNeed);
-    // The kernel hands freed pages back first: a few fresh scratch pages take some of them, and the
-    // code pages are written back in a shuffled order (a step coprime with the count).
+    const long error = LinuxCall(kMadvise, at, size, kDontNeed);
     const long scratchSize = static_cast<long>(move.scratchPages * kPage);
     LinuxCall(kMadvise, reinterpret_cast<long>(move.scratch), scratchSize, kDontNeed);
-    seed = seed * 1103515245u + 12345u;
-    for (uintptr_t k = 0, n = (seed >> 16) % move.scratchPages; k < n; k++)
+    for (uintptr_t k = 0; k < scratch; k++)
         move.scratch[k * kPage] = 1;
+    uintptr_t page = start;
+    for (uintptr_t j = 0; j < count; j++)
+    {
+        for (uintptr_t i = page * kPage / 4, end = i + kPage / 4; i < end; i++)
+            text[i] = copy[i];
+        page = (page + step) % count;
+    }
+    const long restored = LinuxCall(kMprotect, at, size, kReadExecute);
+    return error != 0 ? error : restored;
+}
+
+// Moves the whole code to new physical pages: a few fresh scratch pages take some of the freed
+// ones, and the code pages are written back in a shuffled order (a step coprime with the count).
+ZP_OUTSIDE_TEXT long MoveCode(const Move& move, uint32_t seed)
+{
+    seed = seed * 1103515245u + 12345u;
+    const uintptr_t scratch = (seed >> 16) % move.scratchPages;
     seed = seed * 1103515245u + 12345u;
     uintptr_t step = (seed >> 8) % move.pages | 1;
     for (;;)
@@ -100,15 +125,7 @@ ZP_OUTSIDE_TEXT long MoveCode(const Move& move, uint32_t seed)
         step += 2;
     }
     seed = seed * 1103515245u + 12345u;
-    uintptr_t page = (seed >> 8) % move.pages;
-    for (uintptr_t j = 0; j < move.pages; j++)
-    {
-        for (uintptr_t i = page * kPage / 4, end = i + kPage / 4; i < end; i++)
-            text[i] = copy[i];
-        page = (page + step) % move.pages;
-    }
-    const long restored = LinuxCall(kMprotect, static_cast<long>(move.text), size, kReadExecute);
-    return error != 0 ? error : restored;
+    return MoveRange(move, 0, move.pages, scratch, (seed >> 8) % move.pages, step);
 }
 
 // The module's code section, in whole pages.
@@ -128,6 +145,33 @@ bool FindCode(uintptr_t& start, uintptr_t& pages)
     return false;
 }
 
+// A placement well over the goal both times, at full speed: moves one page at a time, in order,
+// until a move alone brings it back to `normal` twice, and prints that page (i686-w64-mingw32-nm -C
+// names what lies there). Of two pages whose placements meet, the lower one is found.
+template <typename Share>
+void FindPage(const Move& move, const Share& share, double normal, int placement, double first, double second)
+{
+    std::printf("%-35s placement %d: %.2f %% and %.2f %%;", "", placement, first, second);
+    for (uintptr_t page = 0; page < move.pages; page++)
+    {
+        if (const long error = MoveRange(move, page, 1, 7, 0, 1); error != 0)
+        {
+            std::printf(" moving a page failed (%ld)\n", error);
+            return;
+        }
+        const double a = share();
+        if (a >= normal)
+            continue;
+        if (const double b = share(); b < normal)
+        {
+            std::printf(" with the page at %x moved alone: %.2f %% and %.2f %%\n",
+                        static_cast<unsigned>(move.text + page * kPage), a, b);
+            return;
+        }
+    }
+    std::printf(" no page's move alone brought it back under %.2f %%\n", normal);
+}
+
 double Median(std::vector<double> values, double q = 0.5)
 {
     std::sort(values.begin(), values.end());
@@ -141,6 +185,7 @@ int main(int argc, char** argv)
     const int placements = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 400;
     const int rounds = argc > 2 ? std::max(std::atoi(argv[2]), 4) : 300;
     const bool check = argc > 3 && std::strcmp(argv[3], "check") == 0;
+    const bool pages = argc > 3 && std::strcmp(argv[3], "pages") == 0;
     if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr)
     {
         std::printf("the code is moved through Wine's system calls: nothing measured outside Wine\n");
@@ -178,6 +223,7 @@ int main(int argc, char** argv)
             // again: a placement over the goal is measured once more where it lies (what it costs
             // itself shows again, a passing disturbance does not); 0 for the others.
             std::vector<double> medians, speeds, again;
+            double fastestSoFar = ZpBench::ReferenceTicks();
             for (int p = 0; p < placements; p++)
             {
                 seed = seed * 1664525u + 1013904223u;
@@ -200,6 +246,11 @@ int main(int argc, char** argv)
                 medians.push_back(share());
                 speeds.push_back(std::max(before, ZpBench::ReferenceTicks()));
                 again.push_back(medians.back() >= ZpBench::OverheadGoal(product) ? share() : 0.0);
+                // A fifth over the goal both times: clear of the measurement's spread.
+                if (pages && std::min(medians.back(), again.back()) >= 1.2 * ZpBench::OverheadGoal(product) &&
+                    !ZpBench::Slowed(speeds.back(), fastestSoFar))
+                    FindPage(move, share, 1.1 * Median(medians), p, medians.back(), again.back());
+                fastestSoFar = std::min(fastestSoFar, speeds.back());
             }
             _mm_setcsr(mode);
             const double goal = ZpBench::OverheadGoal(product);
