@@ -17,7 +17,7 @@ while IFS= read -r -d '' f; do
             status=1
         fi
     done < <("$objdump" -p "$f" | awk '/DLL Name:/ {print $3}')
-done < <(find "$build" -type f \( -name '*.exe' -o -name '*.dll' -o -name '*.vst3' \) -not -path '*/wineprefix/*' -not -path '*/deps/*' -not -path '*/CMakeFiles/*' -print0)
+done < <(find "$build" -type f \( -name '*.exe' -o -name '*.dll' -o -name '*.vst3' \) -not -path '*/wineprefix*/*' -not -path '*/deps/*' -not -path '*/CMakeFiles/*' -print0)
 echo "checked $count binaries"
 [ "$count" -gt 0 ] || { echo "no binaries found"; exit 1; }
 exit $status
