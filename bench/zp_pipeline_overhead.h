@@ -34,24 +34,9 @@ public:
         mDescription.mRecordCount = 2;
     }
     int32_t InitProcessing(int32_t, int32_t) override { return 0; }
-    // On a line of its own: on this machine a loop this short runs up to half as fast again by
-    // where it falls in a 64-byte line, and the cost of the pipeline's switch of the denormal mode
-    // before it moves with that (from 1 to 11 % in a timing of the loop alone).
-    [[gnu::aligned(64)]] void ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count) override
-    {
-        gNearEmptyFrame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-        double start = 1.0, step = 0.0, factor = 1.0;
-        GetGainRamp(mRecords[0], count, &start, &step, &factor);
-        const double pan = mRecords[1].mReal.mValue;
-        const float k[2] = {static_cast<float>(pan > 0 ? 1 - pan : 1), static_cast<float>(pan < 0 ? 1 + pan : 1)};
-        for (int c = 0; c < 2; c++)
-        {
-            const float* in = inputs[c];
-            float* out = outputs[c];
-            for (int32_t i = 0; i < count; i++)
-                out[i] = in[i] * k[c] * static_cast<float>(start + step * i);
-        }
-    }
+    // In zp_pipeline_products.cpp, beside the block's code as the products' are (ZP_BLOCK_CODE
+    // takes no inline function).
+    void ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count) override;
     ZpEffectParameter mRecords[2];
 };
 
@@ -60,7 +45,7 @@ class NullProduct : public ZpAudioEffectPlugin
 {
 public:
     int32_t InitProcessing(int32_t, int32_t) override { return 0; }
-    void ProcessAudio(ZpHostTimeInfo*, float**, float**, int32_t) override {}
+    void ProcessAudio(ZpHostTimeInfo*, float**, float**, int32_t) override;
 };
 
 enum class Product

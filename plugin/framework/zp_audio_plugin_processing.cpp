@@ -28,14 +28,14 @@ namespace {
 // instructions on its line, a shorter block (one without the processing lock's entry) had each
 // switch of the mode cost some 15 ns more in every placement, and the same block on a line of its
 // own in none.
+// The products' ProcessAudio follow them (ZP_BLOCK_CODE).
 #if defined(_WIN32)
-#define ZP_MODE_PAGE [[gnu::section(".text$zpmode")]]
+#define ZP_MODE_PAGE [[gnu::section(".text$zpblock1")]]
 // An empty part of the code ahead of the two, aligned to a page, starts them on one (the linker
 // places the parts of .text named after a '$' together, sorted by name).
-__asm__(".section .text$zpmod,\"xr\"\n\t.p2align 12\n\t.text");
+__asm__(".section .text$zpblock0,\"xr\"\n\t.p2align 12\n\t.text");
 #else
-// Natively only kept together, ahead of the rest of the code.
-#define ZP_MODE_PAGE [[gnu::section(".text.hot.zpmode")]]
+#define ZP_MODE_PAGE ZP_BLOCK_CODE
 #endif
 
 // Never copied: not inlined, not cloned (clang knows only the first).

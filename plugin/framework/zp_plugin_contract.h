@@ -324,6 +324,21 @@ protected:
     ZpEffectDescription mDescription;
 };
 
+// Marks a product's ProcessAudio: its code lies beside the pipeline's usual block, which calls it.
+// Called from a page of its own, the product's block cost some 12 to 20 ns more in about 1 in
+// 1,000 placements of the two pages in physical memory on a Zen 3 processor under Wine (moving
+// either page elsewhere mended it); on the block's pages it cost more in none. On Windows the
+// linker places the parts of .text named after a '$' together, sorted by name: the block's code
+// (".text$zpblock1", from a page boundary on), then the products' (".text$zpblock2"). Only on a
+// function defined in a source file: inline functions in a named part share one COMDAT part, which
+// the mingw-w64 linker cuts short (the second one's code came out half zeros).
+#if defined(_WIN32)
+#define ZP_BLOCK_CODE [[gnu::section(".text$zpblock2")]]
+#else
+// Natively only kept together, ahead of the rest of the code.
+#define ZP_BLOCK_CODE [[gnu::section(".text.hot.zpblock")]]
+#endif
+
 // Base of the audio effects: adds the processing slots and the codes 100 to 107.
 class ZpAudioEffectPlugin : public ZpPlugin
 {

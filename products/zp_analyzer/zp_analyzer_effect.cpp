@@ -116,7 +116,8 @@ void ZpAnalyzerAudioEffectPlugin::CopyInputsToOutputs(float** inputs, float** ou
             std::memcpy(outputs[c], inputs[c], sizeof(float) * static_cast<size_t>(count));
 }
 
-void ZpAnalyzerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpAnalyzerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs,
+                                                             int32_t count)
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     // A non-finite block reaches the host, the analyzer and the meters with silence in place of

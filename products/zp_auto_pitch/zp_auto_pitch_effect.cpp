@@ -441,7 +441,7 @@ void Plugin::CorrectNote(double note, int32_t hop)
     mDisplayTargetNote = mCorrector.target;
 }
 
-void Plugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void Plugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;

@@ -44,7 +44,8 @@ void ZpAutopanAudioEffectPlugin::Update()
     ZpUpdateSyncedRate(*this, mSync, mRecords[kRate]);
 }
 
-void ZpAutopanAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpAutopanAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs,
+                                                            int32_t count)
 {
     if (!StartBlock(time, outputs, count))
         return;

@@ -523,7 +523,8 @@ void ZpCompressorAudioEffectPlugin::Compress(float** source, float** inputs, flo
     }
 }
 
-void ZpCompressorAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpCompressorAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs,
+                                                               int32_t count)
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;

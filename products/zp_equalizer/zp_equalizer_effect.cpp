@@ -249,7 +249,8 @@ void ZpEqualizerAudioEffectPlugin::Update()
     mProcessor.Update();
 }
 
-void ZpEqualizerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpEqualizerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs,
+                                                              int32_t count)
 {
     ZpOptionalLockGuard guard(GetLockReference(), -1);
     {

@@ -135,7 +135,8 @@ void ZpFlangerAudioEffectPlugin::Update()
     ZpUpdateSyncedRate(*this, mSync, mRecords[kRate]);
 }
 
-void ZpFlangerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpFlangerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs,
+                                                            int32_t count)
 {
     ProcessBlock(
         time, inputs, outputs, count, [this] { mProcessor.ClearState(); },

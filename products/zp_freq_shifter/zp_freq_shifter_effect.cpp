@@ -231,8 +231,8 @@ void ZpFrequencyShifterAudioEffectPlugin::ClearState()
     }
 }
 
-void ZpFrequencyShifterAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs,
-                                                       int32_t count)
+ZP_BLOCK_CODE void ZpFrequencyShifterAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs,
+                                                                     float** outputs, int32_t count)
 {
     if (outputs == nullptr || count <= 0)
         return;

@@ -279,7 +279,8 @@ void ZpLimiterAudioEffectPlugin::AddHarmonics(float** outputs, int32_t count, do
     }
 }
 
-void ZpLimiterAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpLimiterAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs,
+                                                            int32_t count)
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;

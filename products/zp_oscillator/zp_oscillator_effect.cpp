@@ -207,8 +207,8 @@ void ZpOscillatorAudioEffectPlugin::RestartTransport(double samplePosition)
     }
 }
 
-void ZpOscillatorAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* /*time*/, float** inputs, float** outputs,
-                                                 int32_t count)
+ZP_BLOCK_CODE void ZpOscillatorAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* /*time*/, float** inputs,
+                                                               float** outputs, int32_t count)
 {
     if (outputs == nullptr || count <= 0)
         return;

@@ -92,7 +92,8 @@ void ZpPhaserAudioEffectPlugin::Update()
     ZpUpdateSyncedRate(*this, mSync, mRecords[kRate]);
 }
 
-void ZpPhaserAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpPhaserAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs,
+                                                           int32_t count)
 {
     if (!StartBlock(time, outputs, count))
         return;

@@ -79,7 +79,8 @@ void ZpRingModulatorAudioEffectPlugin::Update()
         mIncrement[k] = std::pow(10.0, mRecords[RecordOf(k, kFrequency0)].mReal.mValue) / mRate;
 }
 
-void ZpRingModulatorAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpRingModulatorAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs,
+                                                                  int32_t count)
 {
     if (outputs == nullptr || count <= 0)
         return;

@@ -186,7 +186,8 @@ void ZpStereoExpanderAudioEffectPlugin::ClearState()
         std::fill(line.begin(), line.end(), 0.0f);
 }
 
-void ZpStereoExpanderAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpStereoExpanderAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs,
+                                                                   int32_t count)
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;

@@ -54,7 +54,8 @@ void ZpTremoloAudioEffectPlugin::Update()
     ZpUpdateSyncedRate(*this, mSync, mRecords[kRate]);
 }
 
-void ZpTremoloAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpTremoloAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs,
+                                                            int32_t count)
 {
     if (!StartBlock(time, outputs, count))
         return;

@@ -40,7 +40,8 @@ int32_t ZpTunerAudioEffectPlugin::InitProcessing(int32_t channelCount, int32_t s
     return 0;
 }
 
-void ZpTunerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpTunerAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs,
+                                                          int32_t count)
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;

@@ -606,7 +606,8 @@ void ZpUtilityAudioEffectPlugin::RunCoder(float** outputs, int32_t count)
     }
 }
 
-void ZpUtilityAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpUtilityAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs,
+                                                            int32_t count)
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;

@@ -100,7 +100,8 @@ void ZpVibratoAudioEffectPlugin::IntegrateChangedShape()
         mShapeChanged = true;
 }
 
-void ZpVibratoAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpVibratoAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs,
+                                                            int32_t count)
 {
     ProcessBlock(
         time, inputs, outputs, count, [this] { mProcessor.ClearLines(); },

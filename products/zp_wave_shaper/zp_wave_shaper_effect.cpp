@@ -181,7 +181,8 @@ void ZpWaveShaperAudioEffectPlugin::ProcessMode(float** inputs, float** outputs,
     }
 }
 
-void ZpWaveShaperAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpWaveShaperAudioEffectPlugin::ProcessAudio(ZpHostTimeInfo*, float** inputs, float** outputs,
+                                                               int32_t count)
 {
     if (inputs == nullptr || outputs == nullptr || count <= 0)
         return;

@@ -21,10 +21,11 @@
 // placement, as some layouts of the block's code make its mode switches.
 // With "pages", a placement a fifth over the goal both times at full speed is searched for the code
 // page whose placement makes it slow: the pages are moved one at a time, in order, until it is back
-// near the median. On this machine that is the product's own page (in some 1 in 1,000 placements
-// of it the near-empty product's share is 14-16 % instead of 8 %, the test product's 3.2-3.8 %
-// instead of 1.9 %), or the page of the pipeline's block: neither the stack's place nor the mode's
-// writes.
+// near the median. While the products' blocks had pages of their own, on this machine that was
+// the product's page or the pipeline's block's (in some 1 in 1,000 placements the near-empty
+// product's share was 14-16 % instead of 8 %, the test product's 3.2-3.8 % instead of 1.9 %), and
+// neither the stack's place nor the mode's writes; with them beside the block (ZP_BLOCK_CODE), no
+// placement of 12,000 was.
 // Arguments: the number of placements (default 400), the rounds measured at each (default 300)
 // and "check" or "pages".
 // Outside Wine it measures nothing and says so.
@@ -277,9 +278,10 @@ int main(int argc, char** argv)
                 std::printf("%-35s placement %zu: %.2f %% and %.2f %%, its neighbours %.2f %% and %.2f %%%s\n", "", p,
                             medians[p], again[p], before, after, alone ? "" : " (a slow stretch)");
             }
-            // More than 1 %: one placement in a thousand or two costs the test product's block some
-            // 18 ns more on this machine, with the host's mode set or clear; the mode switches with
-            // an instruction each had some 3 % of them.
+            // More than 1 %: while the product's block had a page of its own, one placement in a
+            // thousand or two cost the test product's block some 18 ns more on this machine, with
+            // the host's mode set or clear; the mode switches with an instruction each had some 3 %
+            // of them.
             const bool tooMany = static_cast<double>(doubled) > 0.01 * static_cast<double>(full.size());
             const auto over = [&](const std::vector<double>& v) {
                 return static_cast<long>(std::count_if(v.begin(), v.end(), [&](double m) { return m >= goal; }));

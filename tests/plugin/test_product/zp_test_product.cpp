@@ -89,7 +89,7 @@ int32_t ZpTestProduct::InitProcessing(int32_t channelCount, int32_t sampleRate)
     return 0;
 }
 
-void ZpTestProduct::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
+ZP_BLOCK_CODE void ZpTestProduct::ProcessAudio(ZpHostTimeInfo* time, float** inputs, float** outputs, int32_t count)
 {
     if (time != nullptr)
         mLastTempo = time->mTempo;
