@@ -8,19 +8,113 @@
 // between two such probes count only when both found the machine within 15 % of its fastest
 // probe, and the round just after a probe (which meets the caches and predictors as the probe left
 // them) not at all. A configuration with fewer than half its rounds at full speed is measured
-// again, up to three times in all, and says so if it still was. Run it on a processor of its own
-// with Wine's processes kept off it (ZP_WINE_CPU=N tools/wine-run.sh ...).
+// again, up to three times in all, and says so if it still was. A configuration measured while
+// the machine had run slower since the process began, which the process's own probes cannot tell,
+// shows against the fastest probe of earlier runs on this processor model, kept beside the
+// program ("zp_pipeline_overhead.exe.speed"): it says "machine SLOWED throughout". Run it on a
+// processor of its own with Wine's processes kept off it (ZP_WINE_CPU=N tools/wine-run.sh ...).
 // Arguments: the number of rounds (default 2000; CI runs a few) and the blocks a side in a round
 // (default 16).
 #include "bench/zp_pipeline_overhead.h"
 
+#include <cpuid.h>
+#include <windows.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+namespace {
+
+// The processor's name, family and model (a virtual machine may name only the maker's line).
+std::string ProcessorModel()
+{
+    unsigned int words[12] = {};
+    for (unsigned int leaf = 0; leaf < 3; leaf++)
+        if (__get_cpuid(0x80000002u + leaf, &words[4 * leaf], &words[4 * leaf + 1], &words[4 * leaf + 2],
+                        &words[4 * leaf + 3]) == 0)
+            return "unknown processor";
+    char name[49] = {};
+    std::memcpy(name, words, 48);
+    std::string model = name;
+    model.erase(0, model.find_first_not_of(' '));
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) != 0)
+    {
+        const unsigned int family = ((a >> 8) & 0xF) + ((a >> 20) & 0xFF);
+        const unsigned int number = ((a >> 4) & 0xF) | ((a >> 12) & 0xF0);
+        model += ", family " + std::to_string(family) + " model " + std::to_string(number);
+    }
+    return model;
+}
+
+// The fastest reference probe of earlier runs, a line for each processor model ("ticks model").
+// Written to a new file that then replaces the old one, so that a run stopped halfway, or one
+// beside it, leaves a whole file.
+class SpeedRecord
+{
+public:
+    SpeedRecord()
+        : mModel(ProcessorModel())
+    {
+        char program[MAX_PATH] = {};
+        const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+        mPath = std::string(length > 0 && length < MAX_PATH ? program : "zp_pipeline_overhead.exe") + ".speed";
+        if (FILE* file = std::fopen(mPath.c_str(), "r"))
+        {
+            char line[256];
+            while (std::fgets(line, sizeof line, file) != nullptr)
+            {
+                std::string text = line;
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                    text.pop_back();
+                const size_t space = text.find(' ');
+                const double ticks = space == std::string::npos ? 0.0 : std::atof(text.substr(0, space).c_str());
+                if (!(ticks > 0.0))
+                    continue; // not a line of this file: dropped
+                if (text.substr(space + 1) == mModel)
+                    mFastest = mFastest > 0.0 ? std::min(mFastest, ticks) : ticks;
+                else
+                    mOthers.push_back(text);
+            }
+            std::fclose(file);
+        }
+    }
+
+    // 0 when no earlier run on this model was recorded.
+    double Fastest() const { return mFastest; }
+
+    // Keeps ticks when faster than the record.
+    void Keep(double ticks)
+    {
+        if (!(ticks > 0.0) || (mFastest > 0.0 && ticks >= mFastest))
+            return;
+        mFastest = ticks;
+        const std::string temporary = mPath + "." + std::to_string(GetCurrentProcessId());
+        FILE* file = std::fopen(temporary.c_str(), "w");
+        if (file == nullptr)
+            return;
+        bool written = true;
+        for (const std::string& line : mOthers)
+            written = written && std::fprintf(file, "%s\n", line.c_str()) > 0;
+        written = written && std::fprintf(file, "%.1f %s\n", ticks, mModel.c_str()) > 0;
+        written = std::fclose(file) == 0 && written;
+        if (!written || !MoveFileExA(temporary.c_str(), mPath.c_str(), MOVEFILE_REPLACE_EXISTING))
+            DeleteFileA(temporary.c_str());
+    }
+
+private:
+    std::string mPath, mModel;
+    std::vector<std::string> mOthers;
+    double mFastest = 0.0;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -37,6 +131,7 @@ int main(int argc, char** argv)
     double fastest = probe();
     for (int k = 0; k < 50; k++)
         fastest = std::min(fastest, probe());
+    SpeedRecord record;
     const int warmUp = std::max(4, rounds / 10);
     for (const ZpBench::Product product :
          {ZpBench::Product::kTest, ZpBench::Product::kNearEmpty, ZpBench::Product::kNull})
@@ -116,10 +211,15 @@ int main(int argc, char** argv)
                             (ZpBench::RatioQuantile(ratios, 0.75) - 1.0) * 100.0, goal,
                             median < goal ? "" : ", MISSED");
             }
+            // The fastest probe so far against earlier runs' fastest.
+            const bool throughout = record.Fastest() > 0.0 && ZpBench::Slowed(fastest, record.Fastest());
             std::printf("  %s, %zu rounds at full speed, machine %s", agree ? "outputs equal" : "OUTPUTS DIFFER",
-                        ratios.size(), slowed ? "SLOWED" : "at full speed");
+                        ratios.size(), slowed || throughout ? "SLOWED" : "at full speed");
             if (slowed)
                 std::printf(" (up to %.0f %% slower)", (slowest / fastest - 1.0) * 100.0);
+            if (throughout)
+                std::printf(" throughout (fastest probe %.0f ticks, %.0f %% over the %.0f recorded for this model)",
+                            fastest, (fastest / record.Fastest() - 1.0) * 100.0, record.Fastest());
             if (attempts > 1)
                 std::printf(" (measured %d times)", attempts);
             uintptr_t in = 0, out = 0, pipelineFrame = 0, directFrame = 0, plugin = 0, productAt = 0;
@@ -132,5 +232,6 @@ int main(int argc, char** argv)
             std::printf("\n");
             ok = ok && agree;
         }
+    record.Keep(fastest);
     return ok ? 0 : 1;
 }
