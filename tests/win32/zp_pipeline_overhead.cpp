@@ -16,6 +16,7 @@
 // Arguments: the number of rounds (default 2000; CI runs a few) and the blocks a side in a round
 // (default 16).
 #include "bench/zp_pipeline_overhead.h"
+#include "io/zp_stream.h"
 
 #include <cpuid.h>
 #include <windows.h>
@@ -53,9 +54,9 @@ std::string ProcessorModel()
     return model;
 }
 
-// The fastest reference probe of earlier runs, a line for each processor model ("ticks model").
-// Written to a new file that then replaces the old one, so that a run stopped halfway, or one
-// beside it, leaves a whole file.
+// The fastest reference probe of earlier runs, a line for each processor model ("ticks model"),
+// saved through a temporary file so that a run stopped halfway, or one beside it, leaves a whole
+// file. A missing or unreadable file only means no comparison.
 class SpeedRecord
 {
 public:
@@ -64,15 +65,14 @@ public:
     {
         char program[MAX_PATH] = {};
         const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
-        mPath = std::string(length > 0 && length < MAX_PATH ? program : "zp_pipeline_overhead.exe") + ".speed";
-        if (FILE* file = std::fopen(mPath.c_str(), "r"))
+        mPath = ZpString::FromUTF8(length > 0 && length < MAX_PATH ? program : "zp_pipeline_overhead.exe") +
+                ZpString(".speed");
+        try
         {
-            char line[256];
-            while (std::fgets(line, sizeof line, file) != nullptr)
+            ZpStdFileStream file(mPath, ZpStdFileStream::kRead);
+            for (ZpString line; file.ReadTextLine(line);)
             {
-                std::string text = line;
-                while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-                    text.pop_back();
+                const std::string text = line.ToUTF8String();
                 const size_t space = text.find(' ');
                 const double ticks = space == std::string::npos ? 0.0 : std::atof(text.substr(0, space).c_str());
                 if (!(ticks > 0.0))
@@ -80,9 +80,11 @@ public:
                 if (text.substr(space + 1) == mModel)
                     mFastest = mFastest > 0.0 ? std::min(mFastest, ticks) : ticks;
                 else
-                    mOthers.push_back(text);
+                    mOthers += text + "\n";
             }
-            std::fclose(file);
+        }
+        catch (const ZpException&)
+        {
         }
     }
 
@@ -95,22 +97,23 @@ public:
         if (!(ticks > 0.0) || (mFastest > 0.0 && ticks >= mFastest))
             return;
         mFastest = ticks;
-        const std::string temporary = mPath + "." + std::to_string(GetCurrentProcessId());
-        FILE* file = std::fopen(temporary.c_str(), "w");
-        if (file == nullptr)
-            return;
-        bool written = true;
-        for (const std::string& line : mOthers)
-            written = written && std::fprintf(file, "%s\n", line.c_str()) > 0;
-        written = written && std::fprintf(file, "%.1f %s\n", ticks, mModel.c_str()) > 0;
-        written = std::fclose(file) == 0 && written;
-        if (!written || !MoveFileExA(temporary.c_str(), mPath.c_str(), MOVEFILE_REPLACE_EXISTING))
-            DeleteFileA(temporary.c_str());
+        char own[64];
+        std::snprintf(own, sizeof own, "%.1f ", ticks);
+        const std::string text = mOthers + own + mModel + "\n";
+        try
+        {
+            ZpSafeFileStream file(mPath);
+            file.Write(text.data(), static_cast<int32_t>(text.size()));
+            file.Commit();
+        }
+        catch (const ZpException&)
+        {
+        }
     }
 
 private:
-    std::string mPath, mModel;
-    std::vector<std::string> mOthers;
+    ZpString mPath;
+    std::string mModel, mOthers;
     double mFastest = 0.0;
 };
 
